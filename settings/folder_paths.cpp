@@ -1,0 +1,5 @@
+#include "settings/folder_paths.h"
+
+char gProgramFolderPath[2048];
+char gConfigFolderPath[2048];
+char gUserDataFolderPath[2048];
