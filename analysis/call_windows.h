@@ -1,0 +1,47 @@
+// Call analysis routines that need Win32: the Detected Calls window and its lists,
+// the call files written from those lists, the settings dialogs, the rodent-call
+// windows and the WAV file folder batch.
+#pragma once
+#include <windows.h>
+#include "analysis/call_services.h"
+
+extern HWND gDetectedCallsWindow;  // modeless Detected Calls window (dialog 1895)
+extern HWND gUsvWindow;            // modeless USV monitoring window (dialog 161)
+
+// Call measurement; these work on the lists of the Detected Calls window.
+void CallReset(int channel);
+void FinishCallMeasurement(int channel);
+void EvaluateCall(int channel);
+void AddCallLabel(int channel);
+void GetLastCallListField(int channel, char* text);
+void SummarizeCallLogRow(HWND window, int channel);
+void SetCallLogDuration(HWND window, int channel, const char* path);
+void WriteCallListFile(int channel, int recent, int flag);
+void WriteCallStatisticsFile(int channel, int recent);
+int AppendListViewRow(HWND list, const char* text);
+int AddCallLogClassColumn(HWND list, const char* className, const char* callLogPath);
+
+// Dialogs and windows.
+INT_PTR CALLBACK DetectedCallsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CallClassificationDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK ClassNameDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK CallMeasurementSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam,
+                                                LPARAM lParam);
+void UpdateCallMeasurementControls(HWND dialog);
+INT_PTR CALLBACK BatCallTriggerFilterDlgProc(HWND hwnd, UINT message, WPARAM wParam,
+                                             LPARAM lParam);
+
+// Rodent-call monitoring.
+INT_PTR CALLBACK UsvMonitoringDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void UpdateUsvList(int channel);
+INT_PTR CALLBACK UsvMonitoringSetupDlgProc(HWND hwnd, UINT message, WPARAM wParam,
+                                           LPARAM lParam);
+INT_PTR CALLBACK UsvSetupWizardDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK RatMiceBatchDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// WAV file folder batch.
+int StartWavFolderBatch(HWND mainWindow, int skipDialog);
+int FinishOfflineFile(HWND mainWindow, int device);
+void FinishWavFolderBatch(HWND window, int showReport, int endedEarly);
+INT_PTR CALLBACK WavFolderProcessingDlgProc(HWND hwnd, UINT message, WPARAM wParam,
+                                            LPARAM lParam);

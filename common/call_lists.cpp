@@ -1,0 +1,156 @@
+#include "common/call_lists.h"
+
+#include <commctrl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "analysis/call_windows.h"
+#include "common/channel_list.h"
+#include "common/list_views.h"
+#include "common/paths.h"
+#include "common/time_stamps.h"
+#include "settings/configuration.h"
+#include "settings/file_naming.h"
+#include "settings/settings_blocks.h"
+
+constexpr int CLASS_LIST_ID = 1145;
+constexpr int CLASS_NAME_EDIT_ID = 1480;
+constexpr int CLASS_NAME_LIMIT = 30;
+constexpr int LOWER_BOUND_EDIT_FIRST = 1380;
+constexpr int UPPER_BOUND_EDIT_FIRST = 1400;
+constexpr int STATISTICS_CELL_SIZE = 1024;
+constexpr int DETECTED_CLASSES_SIZE = 2048;
+
+static HWND GetStatisticsList(HWND window, int position) {
+  const int id = GetCallStatisticsControlId(position);
+  return window && id ? GetDlgItem(window, id) : nullptr;
+}
+
+static HWND GetCallLogList(HWND window, int channel) {
+  const int id = GetCallLogListControlId(ChannelToActivePosition(channel));
+  return window && id ? GetDlgItem(window, id) : nullptr;
+}
+
+static int GetRowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+void AppendCallLogRow(HWND list, const char* stamp, const char* callText) {
+  if (!list) return;
+  char text[48];
+  if (stamp) {
+    std::snprintf(text, sizeof text - DATE_FORMAT_GROWTH, "%s", stamp);
+  } else {
+    FormatLocalDateTime(text, 1);
+  }
+  ConvertDateFormat(gDateFormat, text);
+  const bool fullPath = static_cast<uint32_t>(gCallSettings.Flags2) & CallFlags2::FULL_PATH;
+  const char* file = fullPath ? callText : callText + GetFileNameOffset(callText);
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = GetRowCount(list);
+  item.pszText = text;
+  const int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  if (row < 0) return;
+  SetListCellText(list, row, 1, file);
+  if (GetRowCount(list) > static_cast<int64_t>(gCallSettings.MaxCallEntries) + 1) {
+    SendMessageA(list, LVM_DELETEITEM, 0, 0);
+  }
+  AutoSizeListViewColumns(list);
+  ScrollListViewToRow(list, GetRowCount(list) - 1);
+}
+
+void IncrementListCount(HWND window, int channel, const char* rowText, int column) {
+  HWND list = GetStatisticsList(window, ChannelToActivePosition(channel));
+  if (!list) return;
+  int row = FindListViewItem(list, rowText);
+  if (row < 0 && (gCallSettings.Flags & CallFlags::MULTIPLE_CLASSES)) row = AppendListViewRow(list, rowText);
+  if (row < 0) return;
+  AddToListCellNumber(list, row, column, 1);
+}
+
+void IncrementClassCounters(HWND window, int channel, const char* className) {
+  HWND list = GetCallLogList(window, channel);
+  if (!list) return;
+  const int row = GetRowCount(list) - 1;
+  if (row < 0) return;
+  int column = FindDataColumn(list, className);
+  const uint32_t flags = static_cast<uint32_t>(gCallSettings.Flags);
+  const uint32_t flags2 = static_cast<uint32_t>(gCallSettings.Flags2);
+  if (column < 0 && (flags & CallFlags::MULTIPLE_CLASSES) && (flags2 & CallFlags2::COMPOSITE_CLASSES)) {
+    char path[PATH_TEXT_SIZE];
+    BuildCallFileName(channel, path, 2, 0);
+    column = AddCallLogClassColumn(list, className, path);
+  }
+  if (column > 0) {
+    AddToListCellNumber(list, row, column, 1);
+  } else {
+    // A composite name such as Pip_Nyc counts in the columns of its parts.
+    char parts[LIST_CELL_TEXT_SIZE];
+    std::snprintf(parts, sizeof parts, "%s", className);
+    for (char* part = parts; part;) {
+      char* next = std::strchr(part, '_');
+      if (next) *next++ = 0;
+      const int partColumn = part[0] ? FindDataColumn(list, part) : -1;
+      if (partColumn > 0) AddToListCellNumber(list, row, partColumn, 1);
+      part = next;
+    }
+  }
+  const int total = FindDataColumn(list, "n");
+  if (total > 0) AddToListCellNumber(list, row, total, 1);
+}
+
+int FindMostFrequentListRow(HWND window, int channel, int column, char* name) {
+  name[0] = 0;
+  HWND list = GetStatisticsList(window, ChannelToActivePosition(channel));
+  if (!list) return 0;
+  int best = -1;
+  int bestCount = 0;
+  const int rows = GetRowCount(list);
+  for (int row = 0; row < rows; ++row) {
+    const int count = GetListCellNumber(list, row, column);
+    if (count > bestCount) {
+      bestCount = count;
+      best = row;
+    }
+  }
+  if (best < 0) return 0;
+  GetListCellText(list, best, 0, name, STATISTICS_CELL_SIZE);
+  return best;
+}
+
+int ListDetectedClasses(HWND window, int position, int column, char* text) {
+  text[0] = 0;
+  HWND list = GetStatisticsList(window, position);
+  if (!list) return 0;
+  int joined = 0;
+  size_t length = 0;
+  const int rows = GetRowCount(list);
+  for (int row = 0; row < rows; ++row) {
+    if (GetListCellNumber(list, row, column) <= 0) continue;
+    char name[STATISTICS_CELL_SIZE];
+    GetListCellText(list, row, 0, name, sizeof name);
+    if (std::strcmp(name, "?") == 0) continue;
+    const size_t needed = std::strlen(name) + (joined ? 1 : 0);
+    if (length + needed >= DETECTED_CLASSES_SIZE) break;
+    if (joined) text[length++] = ' ';
+    std::strcpy(text + length, name);
+    length += std::strlen(name);
+    ++joined;
+  }
+  return joined;
+}
+
+void ShowCallClassEntry(HWND dialog, int row, int pairs) {
+  HWND list = GetDlgItem(dialog, CLASS_LIST_ID);
+  char cell[LIST_CELL_TEXT_SIZE];
+  SendDlgItemMessageA(dialog, CLASS_NAME_EDIT_ID, EM_LIMITTEXT, CLASS_NAME_LIMIT, 0);
+  GetListCellText(list, row, 0, cell, sizeof cell);
+  SetDlgItemTextA(dialog, CLASS_NAME_EDIT_ID, cell);
+  for (int i = 0; i < pairs; ++i) {
+    GetListCellText(list, row, 2 * i + 1, cell, sizeof cell);
+    SetDlgItemTextA(dialog, LOWER_BOUND_EDIT_FIRST + i, cell);
+    GetListCellText(list, row, 2 * i + 2, cell, sizeof cell);
+    SetDlgItemTextA(dialog, UPPER_BOUND_EDIT_FIRST + i, cell);
+  }
+}

@@ -1,0 +1,48 @@
+// Helpers over report-view list views with text items and subitems.
+#pragma once
+#include <windows.h>
+
+// Texts read from cells are at most 2048 characters; numbers are "%i" integers.
+constexpr int LIST_CELL_TEXT_SIZE = 2049;
+
+int GetListColumnCount(HWND list);
+
+// Empty when the cell does not exist; text holds size bytes.
+void GetListCellText(HWND list, int row, int column, char* text, int size);
+void SetListCellText(HWND list, int row, int column, const char* text);
+
+// The cell's number ("%i"; 0 for an empty or non-numeric cell) plus amount, written back.
+void AddToListCellNumber(HWND list, int row, int column, int amount);
+int GetListCellNumber(HWND list, int row, int column);
+
+// The first row whose column-0 text equals the text (case-sensitive), else -1.
+int FindListViewItem(HWND list, const char* text);
+
+// The first column whose header equals the text, else minus the number of columns.
+int FindListViewColumn(HWND list, const char* header);
+
+// As FindListViewColumn from column 1 on; -1 when there is none.
+int FindDataColumn(HWND list, const char* header);
+
+// Inserts a row with the text at row + 1 of the dialog's list view 1145; returns row + 1.
+int InsertListRow(HWND dialog, int row, const char* text);
+
+void AutoSizeListViewColumns(HWND list);
+
+// Scrolls by (row - top row) x the height of row 0, so that the row becomes the top row.
+void ScrollListViewToItem(HWND list, int row);
+void ScrollListViewToRow(HWND list, int row);
+
+// Column 0 of rows 0, 1, ... (the rows exist) gets "k : name" (gConfig's Name) for each
+// channel whose bit is set in shownChannels, in channel order, k counting the rows from 1.
+// FillChannelNameColumn (list) is this with the channels that are active or used as a
+// trigger source.
+void FillChannelNameRows(HWND list, unsigned shownChannels);
+
+enum CallListHeaderKind { CALL_LIST_HEADER_TEXT = 0, CALL_LIST_HEADER_HTML = 1 };
+
+// The header line of a call list file from the column titles: tab-separated (kind 0) or
+// as an HTML table row (kind 1), with the trace titles "t0", "t1", ... when the call
+// settings ask for traces. A non-zero mask takes only the columns 0..7 whose bits are
+// set. out holds outSize bytes; a longer header is cut there.
+void FormatCallListHeader(HWND list, int kind, char* out, unsigned columnMask, int outSize);

@@ -1,0 +1,20 @@
+#include "common/time_controls.h"
+
+#include "common/time_stamps.h"
+#include "settings/settings_blocks.h"
+
+// Menu commands of the date formats, in DateFormat order.
+static const UINT DATE_FORMAT_COMMANDS[] = {231, 232, 233, 259, 270, 271};
+
+int ReadTimeEditValue(HWND edit, int kind) {
+  char text[129] = "";
+  GetWindowTextA(edit, text, sizeof text);
+  return ParseTimeFieldText(text, kind);
+}
+
+void CheckDateFormatMenuItem(HWND mainWindow) {
+  HMENU menu = GetMenu(mainWindow);
+  for (UINT i = 0; i < sizeof DATE_FORMAT_COMMANDS / sizeof DATE_FORMAT_COMMANDS[0]; ++i) {
+    CheckMenuItem(menu, DATE_FORMAT_COMMANDS[i], MF_BYCOMMAND | (i == gDateFormat ? MF_CHECKED : MF_UNCHECKED));
+  }
+}

@@ -1,0 +1,17 @@
+#include "common/window_text.h"
+
+#include <cstdlib>
+
+int CopyWindowText(HWND source, HWND target) {
+  int length = GetWindowTextLengthA(source);
+  char* text = static_cast<char*>(std::malloc(static_cast<size_t>(length > 0 ? length : 0) + 1));
+  if (!text) {
+    SetWindowTextA(target, "");
+    return 1;
+  }
+  text[0] = 0;
+  if (length > 0) GetWindowTextA(source, text, length + 1);
+  SetWindowTextA(target, text);
+  std::free(text);
+  return 1;
+}

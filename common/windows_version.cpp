@@ -1,0 +1,5 @@
+#include "common/windows_version.h"
+
+#include <windows.h>
+
+int GetWindowsMajorVersion() { return LOBYTE(LOWORD(GetVersion())); }

@@ -1,0 +1,24 @@
+// Shared state of the GPS, weather, dXML, time-program and schedule services.
+#include "field/field_services.h"
+
+GpsState gGpsState;
+WeatherValues gWeatherValues;
+void* gWeatherThread;
+
+DxmlState gDxml;
+int32_t& gDxmlFlags = gDxml.Flags;
+int32_t& gDxmlPromptPending = gDxml.WaitingForInput;
+
+TimeIntervalRow gTimeIntervalTable[TIME_PROGRAM_ROWS][TIME_PROGRAM_COUNT];
+int32_t gTimeProgramSpans[TIME_PROGRAM_COUNT][2];
+TimeTableLocation gTimeTableLocation;
+
+int32_t gAlarmRunRequested;
+int32_t& gAlarmActionsPending = gAlarmRunRequested;
+int32_t gAlarmDoneThisMinute;
+uint32_t gPendingLogReset;
+uint32_t gPendingMoveFiles;
+uint64_t gDailyActionTime;
+int32_t gSuspendPending;
+
+DiLabelSettings gDiLabels;

@@ -1,0 +1,77 @@
+// Placeholders of the serial readers, field windows, schedules and hand-overs until
+// they are built; nothing is opened, started or sent. Dialogs end at once.
+#include "field/field_windows.h"
+
+namespace {
+
+INT_PTR EndAtOnce(HWND hwnd, UINT message) {
+  if (message == WM_INITDIALOG) {
+    EndDialog(hwnd, 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int OpenGpsPort(HWND mainWindow, int port, int baudRate, int noWindow) { return 0; }
+void CloseGpsPort() { gGpsState.PortHandle = nullptr; }
+HANDLE StartGpsReaderThread() { return nullptr; }
+void StopGpsReaderThread() {}
+void UpdateGpsWindow(HWND gpsWindow) {}
+void PollLocationHelper() {}
+void StopLocationHelper() {}
+INT_PTR CALLBACK GpsSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+
+void CloseWeatherPort() {
+  gWeatherValues.Port = nullptr;
+  gWeatherValues.Valid = 0;
+}
+HANDLE StartWeatherReaderThread() { return nullptr; }
+INT_PTR CALLBACK WeatherStationSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+void FormatWeatherValuesText(char* text) {}
+
+void OpenDxmlRecordWindow(HWND mainWindow) {}
+INT_PTR CALLBACK DxmlRecordDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+INT_PTR CALLBACK DxmlInputSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+int CommitDxmlRecord(HWND recordWindow) { return 1; }
+void SaveDxmlRecord(int channel) {}
+
+INT_PTR CALLBACK TimeIntervalDefinitionDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+void CheckTrackNumberReset(HWND window) {}
+
+void RunDailyAlarmActions(HWND window) {}
+INT_PTR CALLBACK DailyAlarmActionsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+void CheckShutdownSleepTime(HWND window, int manual) {}
+INT_PTR CALLBACK ShutdownSleepTimeDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+void SendErrorReport() {}
+INT_PTR CALLBACK EmailErrorReportDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+int SendSignalLevelEmail(const char* levelText) { return 0; }
+void RunCommandLine(const char* commandLine, int hidden, int wait) {}
+
+INT_PTR CALLBACK ControlOutputSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+INT_PTR CALLBACK DiLabelsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+INT_PTR CALLBACK DelaySettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+int OpenFileInQuibra(HWND owner, const char* path) { return 0; }

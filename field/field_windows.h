@@ -1,0 +1,58 @@
+// Field data and automation routines that need Win32: serial readers and their
+// threads, the GPS, weather and dXML windows and dialogs, schedules that act on
+// windows or the computer, e-mail and process running, control outputs, labels
+// and the hand-over to the analysis program.
+#pragma once
+#include <windows.h>
+#include "field/field_services.h"
+
+// GPS.
+extern HWND gGpsWindow;  // GPS status window (dialog 165)
+int OpenGpsPort(HWND mainWindow, int port, int baudRate, int noWindow);
+void CloseGpsPort();
+HANDLE StartGpsReaderThread();
+void StopGpsReaderThread();
+void UpdateGpsWindow(HWND gpsWindow);
+void PollLocationHelper();
+void StopLocationHelper();
+INT_PTR CALLBACK GpsSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Ends the GPS status window with result 1 and forgets its handle.
+void EndGpsWindow();
+
+// Weather.
+void CloseWeatherPort();
+HANDLE StartWeatherReaderThread();
+INT_PTR CALLBACK WeatherStationSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam,
+                                               LPARAM lParam);
+// Appends the selected weather values at text (nothing while weather input is off);
+// copies the values under gProcessingLock.
+void FormatWeatherValuesText(char* text);
+
+// dXML.
+void OpenDxmlRecordWindow(HWND mainWindow);
+INT_PTR CALLBACK DxmlRecordDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DxmlInputSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+int CommitDxmlRecord(HWND recordWindow);
+void SaveDxmlRecord(int channel);
+
+// Time programs and schedules.
+INT_PTR CALLBACK TimeIntervalDefinitionDlgProc(HWND hwnd, UINT message, WPARAM wParam,
+                                               LPARAM lParam);
+void CheckTrackNumberReset(HWND window);
+
+// Daily alarm actions, shut-down and reports.
+void RunDailyAlarmActions(HWND window);
+INT_PTR CALLBACK DailyAlarmActionsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void CheckShutdownSleepTime(HWND window, int manual);
+INT_PTR CALLBACK ShutdownSleepTimeDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void SendErrorReport();
+INT_PTR CALLBACK EmailErrorReportDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+int SendSignalLevelEmail(const char* levelText);
+void RunCommandLine(const char* commandLine, int hidden, int wait);
+
+// Control outputs, labels and the analysis program.
+INT_PTR CALLBACK ControlOutputSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam,
+                                              LPARAM lParam);
+INT_PTR CALLBACK DiLabelsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR CALLBACK DelaySettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+int OpenFileInQuibra(HWND owner, const char* path);

@@ -1,0 +1,81 @@
+// Time texts shared by the schedules, the playlist and the track logs.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/calendar.h"
+#include "common/time_stamps.h"
+#include "field/field_services.h"
+
+void FormatIsoTimeWithOffset(uint64_t fileTime, char* text, int local, int utcOffsetHours) {
+  if (local) fileTime += static_cast<int64_t>(utcOffsetHours) * 3600 * FILE_TIME_TICKS_PER_SECOND;
+  CalendarTime t{};
+  FileTimeToCalendarTime(fileTime, &t);
+  if (local) {
+    sprintf(text, "%i-%02i-%02i %02i:%02i:%02i", t.Year, t.Month, t.Day, t.Hour, t.Minute,
+            t.Second);
+  } else {
+    sprintf(text, "%i-%02i-%02iT%02i:%02i:%02iZ", t.Year, t.Month, t.Day, t.Hour, t.Minute,
+            t.Second);
+  }
+}
+
+void FormatIsoTime(uint64_t fileTime, char* text, int local) {
+  FormatIsoTimeWithOffset(fileTime, text, local, local ? GetUtcOffsetHours() : 0);
+}
+
+void FormatHoursMinutesSeconds(char* text, double seconds, int hours, int minutes,
+                               int forceHours, int keepDecimals) {
+  const int64_t wholeMinutes = static_cast<int64_t>(seconds / 60.0);
+  const double rest = seconds - 60.0 * static_cast<double>(wholeMinutes);
+  int64_t m = minutes + wholeMinutes % 60;
+  int carry = 0;
+  if (m >= 60) {
+    m -= 60;
+    carry = 1;
+  }
+  const int64_t h = hours + wholeMinutes / 60 + carry;
+
+  char* out = text;
+  const bool hoursWritten = h != 0 || forceHours;
+  if (hoursWritten) out += sprintf(out, forceHours ? "%02lli:" : "%lli:", static_cast<long long>(h));
+  const bool minutesWritten = hoursWritten || m != 0;
+  if (minutesWritten) {
+    out += sprintf(out, (hoursWritten || forceHours) ? "%02lli:" : "%lli:",
+                   static_cast<long long>(m));
+  }
+  char secondsText[64];
+  snprintf(secondsText, sizeof secondsText, "%.1f", rest);
+  if (!keepDecimals) {
+    size_t length = strlen(secondsText);
+    while (length > 0 && secondsText[length - 1] == '0') secondsText[--length] = '\0';
+    if (length > 0 && secondsText[length - 1] == '.') secondsText[--length] = '\0';
+  }
+  // One integer digit gets a leading zero when something stands before it.
+  const bool oneDigit = secondsText[1] == '\0' || secondsText[1] == '.';
+  if (minutesWritten && oneDigit) *out++ = '0';
+  strcpy(out, secondsText);
+}
+
+float ParseTimeSeconds(const char* source) {
+  char text[64];
+  snprintf(text, sizeof text, "%s", source);
+  char* lastColon = strrchr(text, ':');
+  if (lastColon == nullptr) return static_cast<float>(strtod(text, nullptr));
+
+  const char* first = text;
+  while (*first == ' ') ++first;
+  const bool negative = *first == '-';
+
+  double result = fabs(strtod(lastColon + 1, nullptr));
+  *lastColon = '\0';
+  char* previousColon = strrchr(text, ':');
+  if (previousColon == nullptr) {
+    result += 60.0 * fabs(strtod(text, nullptr));
+  } else {
+    result += 60.0 * fabs(strtod(previousColon + 1, nullptr));
+    result += 3600.0 * fabs(strtod(text, nullptr));  // the hours are read from the start
+  }
+  return static_cast<float>(negative ? -result : result);
+}

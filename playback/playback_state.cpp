@@ -1,0 +1,15 @@
+// Playback flags, paths and the playlist run-time state.
+#include "playback/playback_services.h"
+
+PlaylistState gPlaylist;
+char gPlayFilePath[2048];
+char gPlaybackLogPath[2048];
+char gMakerPlaybackLogPath[2048];
+int32_t gPlayButtonDown;
+int32_t gPauseButtonDown;
+int32_t gLoopButtonDown;
+int32_t gButton3Down;
+int32_t gLoopPlaying;
+int32_t gPlaybackMuted;
+int32_t gPlaybackGateClosed;
+int32_t gPlaybackRunning;

@@ -1,0 +1,70 @@
+// Placeholders of the playback engine, playlists and windows until they are built;
+// nothing plays, and each reports failure or nothing found. Dialogs end at once.
+#include "playback/playback_windows.h"
+
+HWND gPlaylistWindow;
+TouchPanelButtonTable* gTouchPanelButtons;
+HWND gTouchPanelWindow;
+int32_t gTouchPanelCurrent;
+
+namespace {
+
+INT_PTR EndAtOnce(HWND hwnd, UINT message) {
+  if (message == WM_INITDIALOG) {
+    EndDialog(hwnd, 0);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds) { return 0; }
+void StopPlayback(HWND mainWindow, uint8_t device) {}
+void ClearPlayingState(HWND window) { gPlayButtonDown = 0; }
+int AllocateDeviceBuffers(HWND window, uint8_t device) { return 1; }
+int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double endSeconds,
+                     int headerOnly) {
+  return 1;
+}
+int RefillPlaybackBuffer(HWND window, uint8_t device, int first, int* peak1, int* peak2,
+                         int* peak3, int* peak4) {
+  return 1;
+}
+void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1, int* peak2) {}
+void StartControlOutputTask() {}
+
+INT_PTR CALLBACK PlaylistDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+void LoadPlaylist(int fillWindow) {}
+void StartPlaylist() {}
+void StartPlaylistTimetable(HWND mainWindow) {}
+void PlayNextPlaylistEntry(int first) {}
+void PlayDelayedPlaylistEntry() {}
+void ServicePlaylistTimetable(HWND window) {}
+void StopPlaylist() { gPlaylist.Running = 0; }
+void WritePlaylistLog(int started) {}
+void PollPlaybackControlInputs(HWND window) {}
+int OpenBatCallsPlaylist() { return 0; }
+
+void UpdatePlaybackTitle(HWND playlistWindow, uint8_t device, int clear) {}
+int DrawLevelMeter(HWND window, int x, int y, int row, int peak1, int peak2, int peak3,
+                   int peak4, int channels, int clear) {
+  return 0;
+}
+void ShowPlaybackVolumeWindow(HWND window) {}
+void ShowPlaybackVolumeTexts(HWND volumeWindow) {}
+INT_PTR CALLBACK PlaybackSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+int ShowPlaybackOutputDeviceDialog(HWND window) { return 0; }
+INT_PTR CALLBACK OutputDeviceSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+
+INT_PTR CALLBACK TouchPanelPlaylistDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
+  return EndAtOnce(hwnd, message);
+}
+void MarkTouchPanelEntryPlaying() {}
+void SetTouchPanelButtonState(int id, int state) {}

@@ -1,0 +1,78 @@
+// Playback engine, output devices, playlists, the touch panel and the playback
+// windows (Win32).
+#pragma once
+#include <windows.h>
+#include <cstddef>
+#include <cstdint>
+#include "playback/playback_services.h"
+
+// Output buffers, the file and loop-back inputs.
+int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds);
+void StopPlayback(HWND mainWindow, uint8_t device);
+void ClearPlayingState(HWND window);
+int AllocateDeviceBuffers(HWND window, uint8_t device);
+int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double endSeconds,
+                     int headerOnly = 0);
+int RefillPlaybackBuffer(HWND window, uint8_t device, int first, int* peak1, int* peak2,
+                         int* peak3, int* peak4);
+void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1, int* peak2);
+void StartControlOutputTask();
+
+// Playlists.
+extern HWND gPlaylistWindow;  // modeless playlist window (dialog 143), 0 while closed
+INT_PTR CALLBACK PlaylistDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void LoadPlaylist(int fillWindow);
+void StartPlaylist();
+void StartPlaylistTimetable(HWND mainWindow);
+void PlayNextPlaylistEntry(int first);
+void PlayDelayedPlaylistEntry();
+void ServicePlaylistTimetable(HWND window);
+void StopPlaylist();
+void WritePlaylistLog(int started);
+void PollPlaybackControlInputs(HWND window);
+int OpenBatCallsPlaylist();
+
+// Display, controls and volume.
+void UpdatePlaybackTitle(HWND playlistWindow, uint8_t device, int clear);
+int DrawLevelMeter(HWND window, int x, int y, int row, int peak1, int peak2, int peak3,
+                   int peak4, int channels, int clear);
+void ShowPlaybackVolumeWindow(HWND window);
+void ShowPlaybackVolumeTexts(HWND volumeWindow);
+INT_PTR CALLBACK PlaybackSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+int ShowPlaybackOutputDeviceDialog(HWND window);
+INT_PTR CALLBACK OutputDeviceSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam,
+                                             LPARAM lParam);
+
+// Touch-panel playlist (dialog 1899).
+struct TouchPanelButton {
+  int32_t Id;       // -(n + 1) for entry n; 15 Stop, 16 Pause, 17 Loop, 14 Repeat
+  HBITMAP Bitmap;   // face picture or 0
+  int32_t Left;
+  int32_t Top;
+  int32_t Right;
+  int32_t Bottom;
+  int32_t State;      // 1 highlighted
+  int32_t KeepState;  // stays highlighted after release
+  char Path[2048];
+  char Text[256];
+};
+
+// A block of Count records; the last four are Stop, Pause, Loop and Repeat.
+struct TouchPanelButtonTable {
+  int32_t Count;
+  TouchPanelButton Buttons[1];  // Count records are allocated
+};
+inline TouchPanelButton* GetTouchPanelButton(TouchPanelButtonTable* table, int index) {
+  return table->Buttons + index;
+}
+inline size_t TouchPanelButtonTableBytes(int count) {
+  return offsetof(TouchPanelButtonTable, Buttons) + sizeof(TouchPanelButton) * count;
+}
+
+extern TouchPanelButtonTable* gTouchPanelButtons;  // none while the panel has no table
+extern HWND gTouchPanelWindow;
+extern int32_t gTouchPanelCurrent;  // the entry being played
+INT_PTR CALLBACK TouchPanelPlaylistDlgProc(HWND hwnd, UINT message, WPARAM wParam,
+                                           LPARAM lParam);
+void MarkTouchPanelEntryPlaying();
+void SetTouchPanelButtonState(int id, int state);

@@ -1,0 +1,85 @@
+// The configuration defaults with their effects on windows, ports and menus around the
+// platform-free filling.
+#include "settings/defaults.h"
+
+#include "analysis/call_windows.h"
+#include "common/regional_settings.h"
+#include "common/time_controls.h"
+#include "field/field_windows.h"
+#include "resources/resource.h"
+#include "settings/folders.h"
+#include "settings/presets.h"
+#include "ui/buttons.h"
+#include "ui/commands.h"
+#include "ui/pending.h"
+#include "ui/startup.h"
+
+namespace {
+
+constexpr int PAUSE_BUTTON = 3;
+constexpr UINT ETHERNET_DEVICES_ITEM = 287;
+constexpr UINT ETHERNET_RESET_ITEM = 288;
+
+// What the filling resets must not leave open windows, ports or memory behind.
+void CloseWhatTheDefaultsReset() {
+  if (gDxml.Chunk) {
+    GlobalFree(static_cast<HGLOBAL>(gDxml.Chunk));
+    gDxml.Chunk = nullptr;
+  }
+  if (gDxml.RecordWindow) DestroyWindow(static_cast<HWND>(gDxml.RecordWindow));
+  if (gStatusWindow) {
+    DestroyWindow(gStatusWindow);
+    gStatusWindow = nullptr;
+  }
+  FreeTouchPanelButtons();
+  if (gGpsSetupFlags & GpsSetupFlags::ENABLED) {
+    StopGpsReaderThread();
+    CloseGpsPort();
+    EndGpsWindow();
+  }
+  if (gWeatherValues.Port) CloseWeatherPort();
+}
+
+void ShowPausedState(HMENU menu) {
+  gMainButtons[PAUSE_BUTTON - 1].Down = gPaused;
+  DrawMainButton(gMainWindow, PAUSE_BUTTON);
+  if (menu) CheckMenuItem(menu, IDM_PAUSE, MF_BYCOMMAND | (gPaused ? MF_CHECKED : MF_UNCHECKED));
+}
+
+}  // namespace
+
+void ApplyConfigurationDefaults(Configuration* record, uint16_t preset) {
+  CloseWhatTheDefaultsReset();
+
+  char dataFolder[PATH_TEXT_SIZE] = "";
+  char makerFolder[PATH_TEXT_SIZE] = "";
+  GetUserDataFolder(dataFolder, sizeof dataFolder, 0);
+  GetUserDataFolder(makerFolder, sizeof makerFolder, 1);
+  FillConfigurationDefaults(record, preset, {dataFolder, makerFolder});
+  ReadDecimalSeparator();
+
+  HMENU menu = gMainWindow ? GetMenu(gMainWindow) : nullptr;
+  gPaused = GetPresetPausedState(preset);
+  ShowPausedState(menu);
+  if (preset == PRESET_WEA_MONITORING) {
+    // Its 120 s autostart is meant for the next program start.
+    gDelayedAutoStartDone = true;
+    // Nothing is saved at exit.
+    if (menu) {
+      CheckMenuItem(menu, IDM_SAVE_AUTOMATICALLY, MF_BYCOMMAND | MF_UNCHECKED);
+      CheckMenuItem(menu, IDM_SAVE_PROMPT, MF_BYCOMMAND | MF_UNCHECKED);
+    }
+    CheckDateFormatMenuItem(gMainWindow);
+  }
+  if (preset == PRESET_WEA_OFFLINE_ANALYSIS)
+    DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_CALL_MEASUREMENT_SETTINGS), gMainWindow,
+                    CallMeasurementSettingsDlgProc, 0);
+
+  ResetTextModuleMenu(gMainWindow);
+  LayoutMainWindowButtons(gMainWindow);
+  UpdateMenuChecks(gMainWindow);
+  if (menu) {
+    DeleteMenu(menu, ETHERNET_DEVICES_ITEM, MF_BYCOMMAND);
+    DeleteMenu(menu, ETHERNET_RESET_ITEM, MF_BYCOMMAND);
+  }
+}

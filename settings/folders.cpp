@@ -1,0 +1,97 @@
+#include "settings/folders.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/program_names.h"
+#include "resources/resource.h"
+#include "settings/configuration.h"
+#include "settings/folder_paths.h"
+#include "ui/startup.h"
+
+namespace {
+
+void AppendText(char* text, size_t size, const char* tail) {
+  size_t length = strnlen(text, size - 1);
+  std::snprintf(text + length, size - length, "%s", tail);
+}
+
+void AppendFolder(char* text, size_t size, const char* name) {
+  AppendText(text, size, name);
+  AppendText(text, size, "\\");
+}
+
+// The text of "path.txt" beside the program (not trimmed), or a shell folder, or the
+// program folder; with its '\'.
+void GetUserDataBase(char* buffer, size_t size) {
+  char path[PATH_TEXT_SIZE];
+  GetProgramFolder(path, sizeof path);
+  AppendText(path, sizeof path, "path.txt");
+  if (FILE* file = std::fopen(path, "rb")) {
+    size_t limit = size - 1 < 2047 ? size - 1 : 2047;
+    size_t read = std::fread(buffer, 1, limit, file);
+    buffer[read] = 0;
+    std::fclose(file);
+    AppendText(buffer, size, "\\");
+    return;
+  }
+  const int folders[] = {CSIDL_PERSONAL, CSIDL_APPDATA, CSIDL_DESKTOP};
+  char shellPath[MAX_PATH];
+  for (int folder : folders) {
+    if (SHGetSpecialFolderPathA(nullptr, shellPath, folder, TRUE)) {
+      std::snprintf(buffer, size, "%s\\", shellPath);
+      return;
+    }
+  }
+  GetProgramFolder(buffer, size);
+}
+
+void GetMakerFolderName(char* name, size_t size) {
+  if (LoadStringA(gInstance, IDS_MAKER_FOLDER, name, static_cast<int>(size)) <= 0)
+    std::snprintf(name, size, "Quorvel Bioacoustics");
+}
+
+}  // namespace
+
+void GetProgramFolder(char* buffer, size_t size) {
+  if (size == 0) return;
+  char path[PATH_TEXT_SIZE];
+  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+  if (length == 0 || length >= sizeof path) path[0] = 0;
+  char* slash = std::strrchr(path, '\\');
+  if (slash) slash[1] = 0;
+  std::snprintf(buffer, size, "%s", path);
+}
+
+void GetUserDataFolder(char* buffer, size_t size, int makerOnly) {
+  if (size == 0) return;
+  GetUserDataBase(buffer, size);
+  char maker[32];
+  GetMakerFolderName(maker, sizeof maker);
+  AppendFolder(buffer, size, maker);
+  if (makerOnly) return;
+  char dataName[64];
+  BuildDataFolderName(gInstanceNumber, dataName, sizeof dataName);
+  AppendFolder(buffer, size, dataName);
+}
+
+void GetConfigurationFolder(char* buffer, int enable, int instanceNumber) {
+  if (!enable) return;
+  GetUserDataFolder(buffer, PATH_TEXT_SIZE, 1);
+  CreateDirectoryA(buffer, nullptr);
+  AppendFolder(buffer, PATH_TEXT_SIZE, "Configurations");
+  CreateDirectoryA(buffer, nullptr);
+  char dataName[64];
+  BuildDataFolderName(instanceNumber, dataName, sizeof dataName);
+  AppendFolder(buffer, PATH_TEXT_SIZE, dataName);
+  CreateDirectoryA(buffer, nullptr);
+}
+
+void FindProgramFolders() {
+  GetProgramFolder(gProgramFolderPath, sizeof gProgramFolderPath);
+  GetConfigurationFolder(gConfigFolderPath, 1, gInstanceNumber);
+  GetUserDataFolder(gUserDataFolderPath, sizeof gUserDataFolderPath, 0);
+}

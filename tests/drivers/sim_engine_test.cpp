@@ -1,0 +1,387 @@
+// The simulated driver's functions, called directly with a clock the test moves.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "tools/nicaiu_sim/sim_errors.h"
+#include "tools/nicaiu_sim/sim_exports.h"
+#include "tools/nicaiu_sim/sim_state.h"
+
+namespace {
+
+double gFakeNow = 0;
+double FakeNow() { return gFakeNow; }
+void FakeSleep(double seconds) { gFakeNow += seconds; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+int CountSignChanges(const std::vector<int16_t>& samples, size_t channel, size_t channels) {
+  int changes = 0;
+  for (size_t i = channel + channels; i < samples.size(); i += channels)
+    if ((samples[i - channels] < 0) != (samples[i] < 0)) ++changes;
+  return changes;
+}
+
+class SimEngine : public testing::Test {
+ protected:
+  void SetUp() override {
+    gFakeNow = 1000.0;
+    SetSimClock(FakeNow, FakeSleep);
+    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    scriptPath_ = testing::TempDir() + "sim_engine_" + name + ".ini";
+    logPath_ = testing::TempDir() + "sim_engine_" + name + ".log";
+    std::remove(logPath_.c_str());
+  }
+  void TearDown() override {
+    SetSimClock(nullptr, nullptr);
+    ResetSim(SimScript(), "", "");
+    std::remove(scriptPath_.c_str());
+    std::remove(logPath_.c_str());
+  }
+
+  void Load(const std::string& text) {
+    WriteFile(scriptPath_, text);
+    SimScript script;
+    std::string error;
+    ASSERT_TRUE(ParseSimScript(text, &script, &error)) << error;
+    ResetSim(script, scriptPath_, logPath_);
+  }
+
+  TaskHandle StartInputTask(const char* channels, double rate, double maxVolts = 10.0) {
+    TaskHandle task = nullptr;
+    EXPECT_EQ(DAQmxCreateTask("", &task), 0);
+    EXPECT_EQ(DAQmxCreateAIVoltageChan(task, channels, "", DAQMX_TERMINAL_RSE, -maxVolts, maxVolts,
+                                       DAQMX_UNITS_VOLTS, nullptr), 0);
+    EXPECT_EQ(DAQmxCfgSampClkTiming(task, "", rate, DAQMX_EDGE_RISING, DAQMX_SAMPLE_MODE_CONTINUOUS,
+                                    100000), 0);
+    EXPECT_EQ(DAQmxStartTask(task), 0);
+    return task;
+  }
+
+  int32_t ReadAvailable(TaskHandle task, std::vector<int16_t>* samples, uint32_t channels) {
+    std::vector<int16_t> buffer(200000);
+    int32_t read = -1;
+    int32_t status = DAQmxReadBinaryI16(task, DAQMX_READ_ALL_AVAILABLE, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER,
+                                        buffer.data(), static_cast<uint32_t>(buffer.size()), &read, nullptr);
+    EXPECT_EQ(status, 0);
+    samples->insert(samples->end(), buffer.begin(), buffer.begin() + read * channels);
+    return read;
+  }
+
+  std::string scriptPath_;
+  std::string logPath_;
+};
+
+const char TWO_SINES[] =
+    "[Dev1/ai0]\nsignal=sine\nfrequency=1000\namplitude=5\n"
+    "[Dev1/ai1]\nsignal=sine\nfrequency=3000\namplitude=2.5\n";
+
+TEST_F(SimEngine, InputDeliversWhatTheClockHasAcquiredInterleavedByScan) {
+  Load(TWO_SINES);
+  TaskHandle task = StartInputTask("Dev1/ai0:1", 100000);
+  std::vector<int16_t> samples;
+  EXPECT_EQ(ReadAvailable(task, &samples, 2), 0);  // nothing at the start
+  gFakeNow += 0.05;
+  EXPECT_EQ(ReadAvailable(task, &samples, 2), 5000);
+  EXPECT_EQ(ReadAvailable(task, &samples, 2), 0);  // the clock has not moved
+  gFakeNow += 0.15;
+  EXPECT_EQ(ReadAvailable(task, &samples, 2), 15000);
+
+  // The two reads join into one continuous 0.2 s of each sine.
+  EXPECT_NEAR(CountSignChanges(samples, 0, 2), 400, 1);
+  EXPECT_NEAR(CountSignChanges(samples, 1, 2), 1200, 1);
+  int peak0 = 0, peak1 = 0;
+  for (size_t i = 0; i < samples.size(); i += 2) {
+    peak0 = std::max(peak0, std::abs(static_cast<int>(samples[i])));
+    peak1 = std::max(peak1, std::abs(static_cast<int>(samples[i + 1])));
+  }
+  EXPECT_NEAR(peak0, 16384, 2);
+  EXPECT_NEAR(peak1, 8192, 2);
+}
+
+TEST_F(SimEngine, CountedReadsWaitForTheirSamplesOrTimeOut) {
+  Load(TWO_SINES);
+  TaskHandle task = StartInputTask("Dev1/ai0", 100000);
+  std::vector<int16_t> buffer(100000);
+  int32_t read = 0;
+  double before = gFakeNow;
+  EXPECT_EQ(DAQmxReadBinaryI16(task, 10000, 1.0, DAQMX_GROUP_BY_CHANNEL, buffer.data(), 100000, &read,
+                               nullptr), 0);
+  EXPECT_EQ(read, 10000);
+  EXPECT_NEAR(gFakeNow - before, 0.1, 0.0005);
+
+  before = gFakeNow;
+  EXPECT_EQ(DAQmxReadBinaryI16(task, 50000, 0.05, DAQMX_GROUP_BY_CHANNEL, buffer.data(), 100000, &read,
+                               nullptr), SIM_ERROR_TIMEOUT);
+  EXPECT_NEAR(gFakeNow - before, 0.05, 1e-9);
+  EXPECT_NEAR(read, 5000, 20);  // what had arrived is handed over with the error
+
+  EXPECT_EQ(DAQmxReadBinaryI16(task, 200000, 1.0, DAQMX_GROUP_BY_CHANNEL, buffer.data(), 100000, &read,
+                               nullptr), SIM_ERROR_BUFFER_TOO_SMALL);
+}
+
+TEST_F(SimEngine, GroupByChannelPutsEachChannelInOneRun) {
+  Load("[Dev1/ai2]\nsignal=sine\nfrequency=250\namplitude=10\n");
+  TaskHandle task = StartInputTask("Dev1/ai1:2", 1000);
+  gFakeNow += 0.004;
+  int16_t data[8] = {};
+  int32_t read = 0;
+  ASSERT_EQ(DAQmxReadBinaryI16(task, 4, 0.0, DAQMX_GROUP_BY_CHANNEL, data, 8, &read, nullptr), 0);
+  // ai1 is silent, ai2 a quarter period per sample: 0, +full, 0, -full.
+  EXPECT_EQ(std::vector<int16_t>(data, data + 8), (std::vector<int16_t>{0, 0, 0, 0, 0, 32767, 0, -32767}));
+}
+
+TEST_F(SimEngine, AStallHoldsBackSamplesOfEveryTaskOnTheDevice) {
+  Load("[Dev1]\nstall=0.1 0.2\n");
+  TaskHandle task = StartInputTask("Dev1/ai0", 10000);
+  std::vector<int16_t> samples;
+  gFakeNow += 0.2;
+  EXPECT_EQ(ReadAvailable(task, &samples, 1), 1000);
+  gFakeNow += 0.05;
+  EXPECT_EQ(ReadAvailable(task, &samples, 1), 0);
+
+  // A task started again during the stall waits for its end too.
+  ASSERT_EQ(DAQmxClearTask(task), 0);
+  task = StartInputTask("Dev1/ai0", 10000);
+  gFakeNow += 0.1;
+  EXPECT_EQ(ReadAvailable(task, &samples, 1), 500);  // the stall ended 0.05 s after the start
+}
+
+TEST_F(SimEngine, InjectedErrorsHitTheCountedCallsOnly) {
+  Load("[Errors]\nReadBinaryI16=-209100 3 2\nStartTask=-50103 2 1\n");
+  TaskHandle task = StartInputTask("Dev1/ai0", 1000);
+  std::vector<int32_t> results;
+  int16_t data[100];
+  for (int call = 1; call <= 5; ++call) {
+    int32_t read = -1;
+    results.push_back(DAQmxReadBinaryI16(task, DAQMX_READ_ALL_AVAILABLE, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER,
+                                         data, 100, &read, nullptr));
+    if (results.back() != 0) {
+      EXPECT_EQ(read, 0);
+    }
+  }
+  EXPECT_EQ(results, (std::vector<int32_t>{0, 0, -209100, -209100, 0}));
+
+  ASSERT_EQ(DAQmxStopTask(task), 0);
+  EXPECT_EQ(DAQmxStartTask(task), -50103);
+  EXPECT_EQ(DAQmxStartTask(task), 0);
+
+  char text[256];
+  ASSERT_EQ(DAQmxGetErrorString(-209100, text, sizeof text), 0);
+  EXPECT_STREQ(text, "Simulator: injected failure.");
+  ASSERT_EQ(DAQmxGetErrorString(-50103, text, sizeof text), 0);
+  EXPECT_STREQ(text, "Simulator: error -50103.");
+}
+
+TEST_F(SimEngine, RefusesWhatTheDeviceCannotDo) {
+  Load("[Dev1]\nai=4\nmaxrate=200000\n");
+  struct Case {
+    const char* Channel;
+    int32_t Terminal;
+    double Max;
+    int32_t Expected;
+  };
+  const Case channelCases[] = {
+      {"Dev1/ai3", DAQMX_TERMINAL_DEFAULT, 10, 0},
+      {"Dev1/ai3", DAQMX_TERMINAL_DIFF, 1, 0},
+      {"Dev1/ai4", DAQMX_TERMINAL_RSE, 10, SIM_ERROR_INVALID_CHANNEL},
+      {"Dev0/ai0", DAQMX_TERMINAL_RSE, 10, SIM_ERROR_INVALID_DEVICE},
+      {"Dev2/ai0", DAQMX_TERMINAL_RSE, 10, SIM_ERROR_INVALID_DEVICE},
+      {"Dev1/ao0", DAQMX_TERMINAL_RSE, 10, SIM_ERROR_INVALID_CHANNEL},
+      {"Dev1/ai0", 12345, 10, SIM_ERROR_INVALID_VALUE},
+      {"Dev1/ai0", DAQMX_TERMINAL_RSE, -20, SIM_ERROR_INVALID_VALUE},  // min above max
+  };
+  for (const Case& c : channelCases) {
+    TaskHandle task = nullptr;
+    ASSERT_EQ(DAQmxCreateTask("", &task), 0);
+    EXPECT_EQ(DAQmxCreateAIVoltageChan(task, c.Channel, "", c.Terminal, -10, c.Max, DAQMX_UNITS_VOLTS,
+                                       nullptr), c.Expected) << c.Channel << " " << c.Terminal;
+    EXPECT_EQ(DAQmxClearTask(task), 0);
+  }
+
+  TaskHandle task = nullptr;
+  ASSERT_EQ(DAQmxCreateTask("", &task), 0);
+  ASSERT_EQ(DAQmxCreateAIVoltageChan(task, "Dev1/ai0", "", -1, -10, 10, DAQMX_UNITS_VOLTS, ""), 0);
+  EXPECT_EQ(DAQmxCreateAOVoltageChan(task, "Dev1/ao0", "", -10, 10, DAQMX_UNITS_VOLTS, nullptr),
+            SIM_ERROR_MIXED_CHANNELS);
+  EXPECT_EQ(DAQmxStartTask(task), SIM_ERROR_NO_SAMPLE_CLOCK);
+  EXPECT_EQ(DAQmxCfgSampClkTiming(task, nullptr, 200001, DAQMX_EDGE_RISING, DAQMX_SAMPLE_MODE_CONTINUOUS,
+                                  1000), SIM_ERROR_RATE_TOO_HIGH);
+  EXPECT_EQ(DAQmxCfgSampClkTiming(task, nullptr, 200000, DAQMX_EDGE_RISING, DAQMX_SAMPLE_MODE_CONTINUOUS,
+                                  1000), 0);
+  EXPECT_EQ(DAQmxStartTask(task), 0);
+  EXPECT_EQ(DAQmxCreateAIVoltageChan(task, "Dev1/ai1", "", -1, -10, 10, DAQMX_UNITS_VOLTS, ""),
+            SIM_ERROR_TASK_RUNNING);
+
+  // One running task per device's inputs: a leaked task blocks the next start.
+  TaskHandle second = nullptr;
+  ASSERT_EQ(DAQmxCreateTask("", &second), 0);
+  ASSERT_EQ(DAQmxCreateAIVoltageChan(second, "Dev1/ai1", "", -1, -10, 10, DAQMX_UNITS_VOLTS, ""), 0);
+  ASSERT_EQ(DAQmxCfgSampClkTiming(second, nullptr, 1000, DAQMX_EDGE_RISING, DAQMX_SAMPLE_MODE_CONTINUOUS,
+                                  1000), 0);
+  EXPECT_EQ(DAQmxStartTask(second), SIM_ERROR_RESOURCE_RESERVED);
+  ASSERT_EQ(DAQmxClearTask(task), 0);
+  EXPECT_EQ(DAQmxStartTask(second), 0);
+  EXPECT_EQ(DAQmxStopTask(task), SIM_ERROR_INVALID_TASK);  // cleared handles are dead
+  EXPECT_EQ(DAQmxClearTask(nullptr), SIM_ERROR_INVALID_TASK);
+
+  TaskHandle named = nullptr, same = nullptr;
+  EXPECT_EQ(DAQmxCreateTask("ai", &named), 0);
+  EXPECT_EQ(DAQmxCreateTask("ai", &same), SIM_ERROR_DUPLICATE_TASK_NAME);
+}
+
+TEST_F(SimEngine, OutputBufferTakesOnlyWhatFitsAndDrainsWithTheClock) {
+  std::string capture = testing::TempDir() + "sim_engine_capture.raw";
+  std::remove(capture.c_str());
+  Load("[Dev1]\naocapture=" + capture + "\n");
+  TaskHandle task = nullptr;
+  ASSERT_EQ(DAQmxCreateTask("", &task), 0);
+  ASSERT_EQ(DAQmxCreateAOVoltageChan(task, "Dev1/ao0:1", "", -10, 10, DAQMX_UNITS_VOLTS, nullptr), 0);
+  ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 1000, DAQMX_EDGE_RISING, DAQMX_SAMPLE_MODE_CONTINUOUS, 400), 0);
+  ASSERT_EQ(DAQmxSetWriteRegenMode(task, DAQMX_REGEN_DO_NOT_ALLOW), 0);
+  EXPECT_EQ(DAQmxStartTask(task), SIM_ERROR_OUTPUT_BUFFER_EMPTY);
+
+  std::vector<int16_t> block(2 * 300);
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<int16_t>(i);
+  int32_t written = -1;
+  EXPECT_EQ(DAQmxWriteBinaryI16(task, 300, 0, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER, block.data(), &written, nullptr), 0);
+  EXPECT_EQ(written, 300);
+  EXPECT_EQ(DAQmxWriteBinaryI16(task, 300, 0, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER, block.data(), &written, nullptr),
+            DAQMX_ERROR_NO_ROOM_IN_BUFFER);
+  EXPECT_EQ(written, 100);
+  EXPECT_EQ(DAQmxWriteBinaryI16(task, 300, 0, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER, block.data(), &written, nullptr),
+            DAQMX_ERROR_NO_ROOM_IN_BUFFER);
+  EXPECT_EQ(written, 0);
+
+  ASSERT_EQ(DAQmxStartTask(task), 0);
+  gFakeNow += 0.25;  // 250 scans played
+  EXPECT_EQ(DAQmxWriteBinaryI16(task, 300, 0, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER, block.data(), &written, nullptr),
+            DAQMX_ERROR_NO_ROOM_IN_BUFFER);
+  EXPECT_EQ(written, 250);
+
+  // Starved: the clock outruns the data; the write reports the lost scans in the log.
+  gFakeNow += 1.0;
+  EXPECT_EQ(DAQmxWriteBinaryI16(task, 300, 0, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER, block.data(), &written, nullptr), 0);
+  EXPECT_NE(ReadFile(logPath_).find("written=300 peak=599 underflow=600"), std::string::npos);
+
+  std::string raw = ReadFile(capture);
+  ASSERT_EQ(raw.size(), (300 + 100 + 250 + 300) * 2 * sizeof(int16_t));
+  int16_t joint[2] = {};
+  std::memcpy(joint, raw.data() + 599 * sizeof(int16_t), sizeof joint);
+  EXPECT_EQ(joint[0], 599);  // the first write's last sample, then the second's first
+  EXPECT_EQ(joint[1], 0);
+  std::remove(capture.c_str());
+}
+
+TEST_F(SimEngine, OnDemandVoltageWriteSetsTheOutputs) {
+  Load("");
+  TaskHandle task = nullptr;
+  ASSERT_EQ(DAQmxCreateTask("", &task), 0);
+  ASSERT_EQ(DAQmxCreateAOVoltageChan(task, "Dev1/ao0:1", "", -10, 10, DAQMX_UNITS_VOLTS, nullptr), 0);
+  const double volts[2] = {1.25, -2.5};
+  int32_t written = 0;
+  EXPECT_EQ(DAQmxWriteAnalogF64(task, 1, 0, 2.0, DAQMX_GROUP_BY_SCAN_NUMBER, volts, &written, nullptr),
+            SIM_ERROR_TASK_NOT_RUNNING);
+  EXPECT_EQ(DAQmxWriteAnalogF64(task, 1, 1, 2.0, DAQMX_GROUP_BY_SCAN_NUMBER, volts, &written, nullptr), 0);
+  EXPECT_EQ(written, 1);
+  EXPECT_DOUBLE_EQ(gSim.Runs[0].AoVolts[0], 1.25);
+  EXPECT_DOUBLE_EQ(gSim.Runs[0].AoVolts[1], -2.5);
+  EXPECT_NE(ReadFile(logPath_).find("values=1.25,-2.5 -> 0 written=1"), std::string::npos);
+}
+
+TEST_F(SimEngine, DigitalInputsFollowTheScriptFileAndOutputsKeepOtherLines) {
+  Load("[Dev1]\ndi=0xA5\n");
+  auto readPort = [](uint32_t* value) {
+    TaskHandle task = nullptr;
+    EXPECT_EQ(DAQmxCreateTask("", &task), 0);
+    int32_t status = DAQmxCreateDIChan(task, "Dev1/port0", "", DAQMX_LINES_ONE_CHANNEL);
+    if (!status) status = DAQmxStartTask(task);
+    int32_t read = 0;
+    if (!status) status = DAQmxReadDigitalU32(task, 1, 0.0, DAQMX_GROUP_BY_CHANNEL, value, 1, &read, nullptr);
+    DAQmxStopTask(task);
+    DAQmxClearTask(task);
+    return status;
+  };
+  uint32_t value = 0;
+  ASSERT_EQ(readPort(&value), 0);
+  EXPECT_EQ(value, 0xA5u);
+  WriteFile(scriptPath_, "[Dev1]\ndi=0x5A\n");
+  ASSERT_EQ(readPort(&value), 0);
+  EXPECT_EQ(value, 0x5Au);
+  WriteFile(scriptPath_, "[Dev1]\ndi=0x");  // caught half-written
+  ASSERT_EQ(readPort(&value), 0);
+  EXPECT_EQ(value, 0x5Au);
+
+  TaskHandle out = nullptr;
+  ASSERT_EQ(DAQmxCreateTask("", &out), 0);
+  ASSERT_EQ(DAQmxCreateDOChan(out, "Dev1/port0/line4:7", "", DAQMX_LINES_ONE_CHANNEL), 0);
+  const uint32_t word = 0xFFFFFF3Cu;
+  int32_t written = 0;
+  EXPECT_EQ(DAQmxWriteDigitalU32(out, 1, 0, 0.0, DAQMX_GROUP_BY_CHANNEL, &word, &written, nullptr),
+            SIM_ERROR_TASK_NOT_RUNNING);
+  ASSERT_EQ(DAQmxStartTask(out), 0);
+  EXPECT_EQ(DAQmxWriteDigitalU32(out, 1, 0, 0.0, DAQMX_GROUP_BY_CHANNEL, &word, &written, nullptr), 0);
+  EXPECT_EQ(gSim.Runs[0].DoState, 0x30u);  // only the channel's lines change
+  // The port serves one direction at a time.
+  EXPECT_EQ(readPort(&value), SIM_ERROR_RESOURCE_RESERVED);
+
+  TaskHandle wide = nullptr;
+  ASSERT_EQ(DAQmxCreateTask("", &wide), 0);
+  EXPECT_EQ(DAQmxCreateDOChan(wide, "Dev1/port0/line8", "", DAQMX_LINES_ONE_CHANNEL),
+            SIM_ERROR_INVALID_CHANNEL);
+  EXPECT_EQ(DAQmxCreateDOChan(wide, "Dev1/port0", "", 0), SIM_ERROR_INVALID_VALUE);
+}
+
+TEST_F(SimEngine, ErrorStringsReportTheirSizeAndTruncate) {
+  Load("");
+  std::string full = SimErrorText(SIM_ERROR_TIMEOUT);
+  EXPECT_EQ(DAQmxGetErrorString(SIM_ERROR_TIMEOUT, nullptr, 0), static_cast<int32_t>(full.size() + 1));
+  char small[11];
+  std::memset(small, 'x', sizeof small);
+  EXPECT_EQ(DAQmxGetErrorString(SIM_ERROR_TIMEOUT, small, sizeof small), 0);
+  EXPECT_STREQ(small, full.substr(0, 10).c_str());
+  char text[64] = "junk";
+  EXPECT_EQ(DAQmxGetErrorString(0, text, sizeof text), 0);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(DAQmxGetErrorString(DAQMX_ERROR_NO_ROOM_IN_BUFFER, text, sizeof text), 0);
+  EXPECT_EQ(std::string(text).rfind("Simulator: ", 0), 0u);
+}
+
+TEST_F(SimEngine, EveryCallIsOneLineOfTheLog) {
+  Load("[Dev2]\ncategory=15858\n");
+  TaskHandle task = nullptr;
+  DAQmxCreateTask("", &task);
+  DAQmxCreateAIVoltageChan(task, "Dev7/ai0", "", DAQMX_TERMINAL_DIFF, -1, 1, DAQMX_UNITS_VOLTS, nullptr);
+  int32_t category = 0;
+  EXPECT_EQ(DAQmxGetDevProductCategory("Dev2", &category), 0);
+  EXPECT_EQ(category, 15858);
+  EXPECT_EQ(DAQmxGetDevProductCategory("Dev3", &category), SIM_ERROR_INVALID_DEVICE);
+  DAQmxClearTask(task);
+
+  std::istringstream log(ReadFile(logPath_));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(log, line);) lines.push_back(line.substr(0, line.rfind(" t=")));
+  const std::vector<std::string> expected = {
+      "DAQmxCreateTask name=\"\" -> 0 task=1",
+      "DAQmxCreateAIVoltageChan task=1 chan=\"Dev7/ai0\" name=\"\" term=10106 min=-1 max=1 units=10348 "
+      "scale=(null) -> -209002",
+      "DAQmxGetDevProductCategory device=\"Dev2\" -> 0 category=15858",
+      "DAQmxGetDevProductCategory device=\"Dev3\" -> -209002 category=0",
+      "DAQmxClearTask task=1 -> 0",
+  };
+  EXPECT_EQ(lines, expected);
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "tests/rig/rig_support.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+std::string FindRigSoundControlFolder() {
+  const char* folder = std::getenv("TOLVANE_SOUND_CTL");
+  return folder && *folder ? ConvertToWindowsPath(folder) : std::string();
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  return std::fclose(file) == 0 && written;
+}
+
+bool ReadWholeFile(const std::string& path, std::string* text) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  text->clear();
+  char block[4096];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text->append(block, got);
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace
+
+std::string ConvertToWindowsPath(const std::string& unixPath) {
+  if (unixPath.empty() || unixPath[0] != '/') return unixPath;
+  // Wine's drive Z: is the Unix root.
+  std::string path = "Z:" + unixPath;
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+std::string SendRigSoundCommand(const std::string& command, unsigned timeoutMs) {
+  std::string folder = FindRigSoundControlFolder();
+  if (folder.empty()) return "";
+  static LONG sequence = 0;
+  std::string base = folder + "\\win-" + std::to_string(GetCurrentProcessId()) + "-" +
+                     std::to_string(InterlockedIncrement(&sequence));
+  // Renamed into place, so the feeder never reads half a command.
+  if (!WriteWholeFile(base + ".tmp", command + "\n") ||
+      !MoveFileExA((base + ".tmp").c_str(), (base + ".cmd").c_str(), MOVEFILE_REPLACE_EXISTING))
+    return "";
+  std::string reply;
+  ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  while (!ReadWholeFile(base + ".done", &reply)) {
+    if (GetTickCount64() > deadline) {
+      DeleteFileA((base + ".cmd").c_str());
+      return "";
+    }
+    Sleep(5);
+  }
+  DeleteFileA((base + ".done").c_str());
+  while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) reply.pop_back();
+  return reply;
+}
+
+bool IsRigReplyOk(const std::string& reply) { return reply == "ok" || reply.rfind("ok ", 0) == 0; }
+
+bool SetRegionalDecimalSeparator(const char* separator) {
+  if (!SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator)) return false;
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("intl"),
+                      SMTO_ABORTIFHUNG, 1000, &result);
+  return true;
+}
+
+bool ReadRigSinkRecording(const std::string& path, std::vector<int16_t>* samples) {
+  std::string bytes;
+  if (!ReadWholeFile(path, &bytes)) return false;
+  samples->resize(bytes.size() / sizeof(int16_t));
+  for (size_t i = 0; i < samples->size(); ++i)
+    (*samples)[i] = static_cast<int16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                         static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+  return true;
+}

@@ -1,0 +1,29 @@
+// What a Windows test under the rig (tools/rig) uses: the sound feeder behind the default
+// waveIn device, the recorder of what waveOut plays, and the prefix's regional settings.
+// Needs the environment that tools/rig/start prints (scripts/run-wine and ctest give it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+const int RIG_SAMPLE_RATE = 48000;  // the rig's source and sink: 16-bit stereo at this rate
+
+// Sends one command to the feeder and waits until it has taken effect, e.g.
+// "feed sine 1000 10000", "feed file C:\x.wav loop", "feed silence", "sink record C:\out.raw",
+// "sink stop", "status". Returns the reply ("ok ..." or "error ..."), "" when nobody answers.
+std::string SendRigSoundCommand(const std::string& command, unsigned timeoutMs = 5000);
+
+// True when the reply of SendRigSoundCommand reports success.
+bool IsRigReplyOk(const std::string& reply);
+
+// A Unix path (as the rig's environment variables hold them) as this program opens it.
+std::string ConvertToWindowsPath(const std::string& unixPath);
+
+// Sets the user's decimal separator the way the regional settings dialog does: the registry
+// (read by programs started later), this program's locale data, and a WM_SETTINGCHANGE to
+// running programs. Tests that change it run alone (ctest RUN_SERIAL) and set "." back.
+bool SetRegionalDecimalSeparator(const char* separator);
+
+// Interleaved samples of a file the sink recorder wrote ("sink record"); false if unreadable.
+bool ReadRigSinkRecording(const std::string& path, std::vector<int16_t>* samples);

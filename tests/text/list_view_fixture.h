@@ -1,0 +1,72 @@
+// A real window with report-view list views (and edits) as the tests' dialog.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <initializer_list>
+#include <string>
+
+#include <gtest/gtest.h>
+
+class ListViewWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
+    ASSERT_TRUE(InitCommonControlsEx(&controls));
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "ListViewTestParent";
+    RegisterClassA(&windowClass);  // fails harmlessly when registered by an earlier test
+    window_ = CreateWindowExA(0, "ListViewTestParent", "lists", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400,
+                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window_, nullptr);
+  }
+  void TearDown() override { DestroyWindow(window_); }
+
+  // A report-view list with the given column titles.
+  HWND AddList(int id, std::initializer_list<const char*> titles, int height = 300) {
+    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 500, height, window_,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+    int index = 0;
+    for (const char* title : titles) {
+      LVCOLUMNA column{};
+      column.mask = LVCF_TEXT | LVCF_WIDTH;
+      column.cx = 10;
+      column.pszText = const_cast<char*>(title);
+      SendMessageA(list, LVM_INSERTCOLUMNA, index++, reinterpret_cast<LPARAM>(&column));
+    }
+    return list;
+  }
+
+  // Appends a row with the given cell texts.
+  static int AddRow(HWND list, std::initializer_list<const char*> cells) {
+    LVITEMA item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    item.pszText = const_cast<char*>(*cells.begin());
+    const int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    int column = 0;
+    for (const char* cell : cells) {
+      LVITEMA sub{};
+      sub.iSubItem = column++;
+      sub.pszText = const_cast<char*>(cell);
+      SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&sub));
+    }
+    return row;
+  }
+
+  static std::string Cell(HWND list, int row, int column) {
+    char text[2049] = "";
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+  }
+
+  static int RowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+  HWND window_ = nullptr;
+};

@@ -1,0 +1,322 @@
+// Starts the built program under test in a folder of its own (with a "path.txt" that keeps its
+// data and configuration folders there) and watches its windows from outside.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr char kMainClass[] = "TolWClassP_DEVE";
+constexpr char kStatusClass[] = "TolStatus";
+constexpr char kTitle[] = "Quorvel-TOLVANE NI-DAQmx multichannel";
+constexpr char kPresetCaption[] = "Select one of the configuration presets below";
+constexpr char kQuestionCaption[] = "Quorvel TOLVANE";
+constexpr char kQuestionText[] =
+    "The Quorvel TOLVANE is alreayd running. Do you really want to launch a second instance of "
+    "the software?";
+constexpr DWORD kTimeoutMs = 30000;
+
+enum Answer { ANSWER_YES, ANSWER_NO };
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.find_last_of('\\') + 1); }
+
+std::string BuiltProgramPath() {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  // build/<os>/tests/ui/startup_tests.exe -> build/<os>/ui/tolvane32.exe
+  return FolderOf(self) + "..\\..\\ui\\tolvane32.exe";
+}
+
+std::string GetCaption(HWND window) {
+  char text[4096] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string GetClass(HWND window) {
+  char name[256] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+bool MutexExists(int instance) {
+  char name[64];
+  std::snprintf(name, sizeof name, "TOLVANEInstance_DEVE#%d", instance);
+  HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name);
+  if (mutex) CloseHandle(mutex);
+  return mutex != nullptr;
+}
+
+void DeleteTree(const std::string& folder) {
+  WIN32_FIND_DATAA entry;
+  HANDLE find = FindFirstFileA((folder + "*").c_str(), &entry);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::string name = entry.cFileName;
+      if (name == "." || name == "..") continue;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        DeleteTree(folder + name + "\\");
+      else
+        DeleteFileA((folder + name).c_str());
+    } while (FindNextFileA(find, &entry));
+    FindClose(find);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+struct Program {
+  PROCESS_INFORMATION Info{};
+  HWND Window = nullptr;
+  std::string QuestionText;  // text of the second-instance question, when it was asked
+};
+
+// What the window search saw of one process.
+struct WindowSearch {
+  DWORD ProcessId;
+  Answer QuestionAnswer;
+  HWND Main = nullptr;
+  bool DialogOpen = false;
+  std::string* QuestionText;
+};
+
+BOOL CALLBACK InspectWindow(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<WindowSearch*>(parameter);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  if (processId != search->ProcessId) return TRUE;
+  std::string className = GetClass(window);
+  std::string caption = GetCaption(window);
+  if (className == kMainClass) {
+    search->Main = window;
+  } else if (className == "#32770" && IsWindowVisible(window)) {
+    search->DialogOpen = true;
+    if (caption == kPresetCaption) {
+      PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+    } else if (caption == kQuestionCaption) {
+      HWND text = nullptr;
+      while ((text = FindWindowExA(window, text, "Static", nullptr)))
+        if (!GetCaption(text).empty()) *search->QuestionText = GetCaption(text);
+      PostMessageA(window, WM_COMMAND, search->QuestionAnswer == ANSWER_YES ? IDYES : IDNO, 0);
+    }
+  }
+  return TRUE;
+}
+
+class StartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A copy running elsewhere would hold instance number 1.
+    if (MutexExists(1)) GTEST_SKIP() << "another copy of the program is running";
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    static int runs;
+    folder_ = std::string(temp) + "tolvane_startup_" + std::to_string(GetCurrentProcessId()) + "_" +
+              std::to_string(++runs) + "\\";
+    CreateDirectoryA(folder_.c_str(), nullptr);
+    program_ = folder_ + "tolvane32.exe";
+    ASSERT_TRUE(CopyFileA(BuiltProgramPath().c_str(), program_.c_str(), FALSE))
+        << "cannot copy " << BuiltProgramPath();
+    dataBase_ = folder_ + "data";
+    CreateDirectoryA(dataBase_.c_str(), nullptr);
+    WriteFile(folder_ + "path.txt", dataBase_);  // no line break: the whole text is the path
+  }
+
+  void TearDown() override {
+    for (Program* p : started_) {
+      if (WaitForSingleObject(p->Info.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(p->Info.hProcess, 1);
+      WaitForSingleObject(p->Info.hProcess, kTimeoutMs);
+      CloseHandle(p->Info.hProcess);
+      CloseHandle(p->Info.hThread);
+      delete p;
+    }
+    started_.clear();
+    if (!folder_.empty()) DeleteTree(folder_);
+  }
+
+  static void WriteFile(const std::string& path, const std::string& text) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+  }
+
+  std::string ConfigFolder(const char* dataFolderName) const {
+    return dataBase_ + "\\Quorvel Bioacoustics\\Configurations\\" + dataFolderName + "\\";
+  }
+
+  // Starts the program and waits until its main window is shown and no dialog of it is open;
+  // a preset chooser is dismissed, a second-instance question answered.
+  Program* Start(const std::string& arguments, Answer answer = ANSWER_YES) {
+    auto* p = new Program;
+    started_.push_back(p);
+    std::string commandLine = "\"" + program_ + "\" " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    EXPECT_TRUE(CreateProcessA(program_.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
+                               nullptr, folder_.c_str(), &startup, &p->Info));
+    if (!p->Info.hProcess) return p;
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < kTimeoutMs) {
+      WindowSearch search{p->Info.dwProcessId, answer, nullptr, false, &p->QuestionText};
+      EnumWindows(InspectWindow, reinterpret_cast<LPARAM>(&search));
+      if (search.Main) p->Window = search.Main;
+      bool ended = WaitForSingleObject(p->Info.hProcess, 0) == WAIT_OBJECT_0;
+      if (ended) return p;
+      if (search.Main && IsWindowVisible(search.Main) && IsWindowEnabled(search.Main) &&
+          !search.DialogOpen && WaitForInputIdle(p->Info.hProcess, 0) == 0) {
+        // Settled only when a second look finds the same quiet state.
+        Sleep(200);
+        WindowSearch again{p->Info.dwProcessId, answer, nullptr, false, &p->QuestionText};
+        EnumWindows(InspectWindow, reinterpret_cast<LPARAM>(&again));
+        if (!again.DialogOpen && IsWindowEnabled(search.Main)) return p;
+      }
+      Sleep(50);
+    }
+    ADD_FAILURE() << "the program did not settle: " << arguments;
+    return p;
+  }
+
+  static DWORD WaitForExit(Program* p) {
+    EXPECT_EQ(WaitForSingleObject(p->Info.hProcess, kTimeoutMs), WAIT_OBJECT_0);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(p->Info.hProcess, &code);
+    return code;
+  }
+
+  std::string folder_;
+  std::string program_;
+  std::string dataBase_;
+  std::vector<Program*> started_;
+};
+
+TEST_F(StartupTest, FirstInstanceShowsItsTitleWindowsAndMutex) {
+  Program* p = Start("");
+  ASSERT_NE(p->Window, nullptr);
+  EXPECT_EQ(GetCaption(p->Window), std::string(kTitle) + " (TOLVANE.INI)");
+  RECT frame;
+  GetWindowRect(p->Window, &frame);
+  EXPECT_EQ(frame.right - frame.left, 515);
+  EXPECT_EQ(frame.bottom - frame.top, 260);
+  // The status bar sits along the bottom of the client area.
+  HWND status = FindWindowExA(p->Window, nullptr, kStatusClass, nullptr);
+  ASSERT_NE(status, nullptr);
+  EXPECT_TRUE(IsWindowVisible(status));
+  RECT client, bar;
+  GetClientRect(p->Window, &client);
+  GetWindowRect(status, &bar);
+  MapWindowPoints(nullptr, p->Window, reinterpret_cast<POINT*>(&bar), 2);
+  EXPECT_EQ(bar.bottom - bar.top, 16);
+  EXPECT_EQ(bar.bottom, client.bottom);
+  EXPECT_EQ(bar.right - bar.left, client.right);
+  EXPECT_TRUE(MutexExists(1));
+  EXPECT_FALSE(MutexExists(2));
+  // The configuration folder was made level by level below the folder that path.txt names.
+  EXPECT_NE(GetFileAttributesA(ConfigFolder("TOLVANE_DEVE").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  PostMessageA(p->Window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(p), 0u);
+  EXPECT_FALSE(IsWindow(p->Window));
+  EXPECT_FALSE(MutexExists(1));
+}
+
+TEST_F(StartupTest, ExitCommandEndsTheProgramWithCodeZero) {
+  Program* p = Start("");
+  ASSERT_NE(p->Window, nullptr);
+  PostMessageA(p->Window, WM_COMMAND, 258, 0);
+  EXPECT_EQ(WaitForExit(p), 0u);
+  EXPECT_FALSE(IsWindow(p->Window));
+  EXPECT_FALSE(MutexExists(1));
+}
+
+TEST_F(StartupTest, SecondInstanceAsksAndAppendsItsNumber) {
+  Program* first = Start("");
+  ASSERT_NE(first->Window, nullptr);
+  EXPECT_TRUE(first->QuestionText.empty());  // the first copy never asks
+  Program* second = Start("", ANSWER_YES);
+  ASSERT_NE(second->Window, nullptr);
+  EXPECT_EQ(second->QuestionText, kQuestionText);
+  EXPECT_EQ(GetCaption(second->Window), std::string(kTitle) + " #2  (TOLVANE.INI)");
+  EXPECT_TRUE(MutexExists(2));
+  EXPECT_NE(GetFileAttributesA(ConfigFolder("TOLVANE_DEVE_2").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  PostMessageA(second->Window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(second), 0u);
+  EXPECT_FALSE(MutexExists(2));
+  EXPECT_TRUE(MutexExists(1));
+  EXPECT_EQ(GetCaption(first->Window), std::string(kTitle) + " (TOLVANE.INI)");
+  PostMessageA(first->Window, WM_COMMAND, 258, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+}
+
+TEST_F(StartupTest, SecondInstanceAnsweredNoEndsCleanly) {
+  Program* first = Start("");
+  ASSERT_NE(first->Window, nullptr);
+  Program* second = Start("", ANSWER_NO);
+  EXPECT_EQ(second->QuestionText, kQuestionText);
+  EXPECT_EQ(WaitForExit(second), 0u);
+  EXPECT_FALSE(IsWindow(second->Window));
+  EXPECT_FALSE(MutexExists(2));
+  // The first copy runs on untouched.
+  EXPECT_TRUE(IsWindow(first->Window));
+  EXPECT_TRUE(IsWindowEnabled(first->Window));
+  PostMessageA(first->Window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+}
+
+TEST_F(StartupTest, InstanceNumberIsFreeAgainWhenItsProgramEnds) {
+  Program* first = Start("");
+  Program* second = Start("", ANSWER_YES);
+  ASSERT_NE(second->Window, nullptr);
+  PostMessageA(first->Window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+  // Number 1 is free although the second copy saw its mutex when it started.
+  EXPECT_FALSE(MutexExists(1));
+  Program* third = Start("");
+  ASSERT_NE(third->Window, nullptr);
+  EXPECT_TRUE(third->QuestionText.empty());
+  EXPECT_EQ(GetCaption(third->Window), std::string(kTitle) + " (TOLVANE.INI)");
+  PostMessageA(third->Window, WM_CLOSE, 0, 0);
+  PostMessageA(second->Window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(third), 0u);
+  EXPECT_EQ(WaitForExit(second), 0u);
+}
+
+TEST_F(StartupTest, CommandLineChoosesTheConfigurationShownInTheCaption) {
+  const struct {
+    const char* Arguments;
+    const char* MakerConfigFile;  // [tolvane] config_file of QUORVEL.CFG, or none
+    const char* ShownFile;
+  } cases[] = {
+      {"/CFG=bats.ini", nullptr, "bats.ini"},
+      {"/CFG_bats.ini rec.wav", nullptr, "bats.ini"},
+      {"/cfg=bats.ini", nullptr, "TOLVANE.INI"},
+      // Bare options and options with only their separator are ignored, without harm.
+      {"/CFG", nullptr, "TOLVANE.INI"},
+      {"/CFG= /DIR /DIR= /DAT /AUT", nullptr, "TOLVANE.INI"},
+      {"", "D:\\setups\\field.ini", "field.ini"},
+      {"/CFG=bats.ini", "D:\\setups\\field.ini", "bats.ini"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments);
+    std::string makerFile = ConfigFolder("TOLVANE_DEVE") + "QUORVEL.CFG";
+    DeleteFileA(makerFile.c_str());
+    if (c.MakerConfigFile) {
+      CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
+      CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
+      CreateDirectoryA(ConfigFolder("TOLVANE_DEVE").c_str(), nullptr);
+      WriteFile(makerFile, std::string("[tolvane]\r\nconfig_file=") + c.MakerConfigFile + "\r\n");
+    }
+    Program* p = Start(c.Arguments);
+    ASSERT_NE(p->Window, nullptr);
+    EXPECT_EQ(GetCaption(p->Window), std::string(kTitle) + " (" + c.ShownFile + ")");
+    PostMessageA(p->Window, WM_COMMAND, 258, 0);
+    EXPECT_EQ(WaitForExit(p), 0u);
+  }
+}
+
+}  // namespace

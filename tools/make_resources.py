@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Writes the icon, cursors and button bitmaps of tolvane32 into a folder.
+
+The pictures are simple shapes drawn here, so the build needs no art files:
+  make_resources.py OUTPUT_FOLDER
+"""
+import math
+import os
+import struct
+import sys
+
+FACE = (192, 192, 192)  # light grey, the button face of the main window
+DARK = (40, 40, 40)
+RED = (200, 0, 0)
+GREEN = (0, 150, 0)
+BLUE = (0, 60, 200)
+WHITE = (255, 255, 255)
+
+
+class Picture:
+    def __init__(self, width, height, background=FACE):
+        self.width = width
+        self.height = height
+        self.pixels = [[background] * width for _ in range(height)]
+
+    def set(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y][x] = colour
+
+    def rect(self, x0, y0, x1, y1, colour):
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                self.set(x, y, colour)
+
+    def disc(self, cx, cy, r, colour):
+        for y in range(self.height):
+            for x in range(self.width):
+                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                    self.set(x, y, colour)
+
+    def triangle_right(self, x0, y0, x1, y1, colour):
+        mid = (y0 + y1) / 2
+        for x in range(x0, x1):
+            half = (y1 - y0) / 2 * (1 - (x - x0) / max(1, x1 - x0))
+            for y in range(int(mid - half), int(math.ceil(mid + half))):
+                self.set(x, y, colour)
+
+    def triangle_vertical(self, x0, y0, x1, y1, up, colour):
+        mid = (x0 + x1) / 2
+        for y in range(y0, y1):
+            t = (y - y0) / max(1, y1 - y0 - 1)
+            half = (x1 - x0) / 2 * (t if up else 1 - t)
+            for x in range(int(mid - half), int(math.ceil(mid + half))):
+                self.set(x, y, colour)
+
+    def text_bars(self, x, y, digit, colour):
+        # A digit as a column of bars, enough to tell the trigger buttons apart.
+        for i in range(digit):
+            self.rect(x + i * 3, y, x + i * 3 + 2, y + 7, colour)
+
+
+def bmp_bytes(picture):
+    row_bytes = (picture.width * 3 + 3) & ~3
+    data = bytearray()
+    for y in reversed(range(picture.height)):
+        row = bytearray()
+        for r, g, b in picture.pixels[y]:
+            row += bytes((b, g, r))
+        row += b"\0" * (row_bytes - len(row))
+        data += row
+    header = struct.pack("<IiiHHIIiiII", 40, picture.width, picture.height, 1, 24, 0, len(data),
+                         2835, 2835, 0, 0)
+    file_header = struct.pack("<2sIHHI", b"BM", 14 + len(header) + len(data), 0, 0,
+                              14 + len(header))
+    return file_header + header + data
+
+
+def icon_bytes(picture):
+    """A 32-bit icon with one image; every pixel is opaque."""
+    size = picture.width
+    xor = bytearray()
+    for y in reversed(range(size)):
+        for r, g, b in picture.pixels[y]:
+            xor += bytes((b, g, r, 255))
+    and_row = ((size + 31) // 32) * 4
+    mask = b"\0" * (and_row * size)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, len(xor) + len(mask),
+                         0, 0, 0, 0)
+    image = header + xor + mask
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", size, size, 0, 0, 1, 32, len(image), 6 + 16)
+    return directory + entry + image
+
+
+def cursor_bytes(shape, hotspot):
+    """A 32 x 32 monochrome cursor; shape rows use 'X' black, 'o' white, others transparent."""
+    size = 32
+    rows = [line.ljust(size)[:size] for line in shape] + [""] * (size - len(shape))
+    rows = [r.ljust(size) for r in rows]
+    xor = bytearray()
+    mask = bytearray()
+    for row in reversed(rows):
+        xor_bits = 0
+        mask_bits = 0
+        for x, c in enumerate(row):
+            bit = 1 << (31 - x)
+            if c == "o":
+                xor_bits |= bit
+            elif c != "X":
+                mask_bits |= bit
+        xor += struct.pack(">I", xor_bits)
+        mask += struct.pack(">I", mask_bits)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 1, 0, len(xor) + len(mask),
+                         0, 0, 2, 0)
+    palette = bytes((0, 0, 0, 0, 255, 255, 255, 0))
+    image = header + palette + xor + mask
+    directory = struct.pack("<HHH", 0, 2, 1)
+    entry = struct.pack("<BBBBHHII", size, size, 0, 0, hotspot[0], hotspot[1], len(image), 22)
+    return directory + entry + image
+
+
+def cross_shape(white_core):
+    c = "o" if white_core else "X"
+    lines = []
+    for y in range(31):
+        if y == 15:
+            lines.append(c * 31)
+        else:
+            lines.append(" " * 15 + c)
+    return lines
+
+
+def hand_shape():
+    lines = []
+    for y in range(24):
+        if y < 10:
+            lines.append(" " * 6 + "XooX")
+        else:
+            lines.append(" " * 2 + "X" + "o" * 10 + "X")
+    lines.append(" " * 2 + "X" * 12)
+    return lines
+
+
+def button_pictures():
+    pictures = {}
+    p = Picture(32, 18)
+    p.disc(16, 9, 7, RED)
+    pictures["record.bmp"] = p
+    p = Picture(32, 18)
+    p.rect(10, 3, 22, 15, DARK)
+    pictures["stop.bmp"] = p
+    p = Picture(32, 18)
+    p.rect(10, 3, 14, 15, DARK)
+    p.rect(18, 3, 22, 15, DARK)
+    pictures["pause.bmp"] = p
+    p = Picture(24, 18)
+    p.disc(12, 9, 7, DARK)
+    p.disc(12, 9, 3, FACE)
+    pictures["config.bmp"] = p
+    p = Picture(20, 18)
+    for x in range(20):
+        p.set(x, int(9 + 6 * math.sin(x / 19 * 4 * math.pi)), BLUE)
+    pictures["waveform.bmp"] = p
+    p = Picture(20, 18)
+    for x in range(2, 18):
+        for y in range(2, 16):
+            if (x * 7 + y * 3) % 5 < 2:
+                p.set(x, y, DARK)
+    pictures["spectrogram.bmp"] = p
+    p = Picture(20, 18)
+    for i, h in enumerate((4, 9, 13, 7, 11)):
+        p.rect(2 + i * 3, 16 - h, 4 + i * 3, 16, GREEN)
+    pictures["amplitude.bmp"] = p
+    p = Picture(16, 7)
+    p.triangle_vertical(4, 0, 12, 7, True, DARK)
+    pictures["contrup.bmp"] = p
+    p = Picture(16, 7)
+    p.triangle_vertical(4, 0, 12, 7, False, DARK)
+    pictures["contrdown.bmp"] = p
+    p = Picture(24, 18)
+    p.rect(3, 7, 15, 11, BLUE)
+    p.triangle_right(15, 3, 22, 15, BLUE)
+    pictures["transfer.bmp"] = p
+    for n in (1, 2, 3):
+        p = Picture(20, 18)
+        p.disc(10, 9, 7, DARK)
+        p.text_bars(10 - (n * 3 - 1) // 2, 6, n, WHITE)
+        pictures[f"button{n}.bmp"] = p
+    p = Picture(32, 18)
+    p.triangle_right(11, 3, 23, 15, GREEN)
+    pictures["play.bmp"] = p
+    p = Picture(32, 18)
+    p.disc(16, 9, 7, DARK)
+    p.disc(16, 9, 4, FACE)
+    p.rect(16, 1, 24, 8, FACE)
+    p.triangle_vertical(18, 1, 26, 7, False, DARK)
+    pictures["loop.bmp"] = p
+    p = Picture(16, 16)
+    p.disc(8, 8, 6, RED)
+    pictures["buttoni.bmp"] = p
+    p = Picture(120, 40)
+    p.rect(0, 0, 120, 40, WHITE)
+    for x in range(120):
+        p.set(x, int(20 + 14 * math.sin(x / 119 * 6 * math.pi) * math.exp(-x / 80)), BLUE)
+    pictures["logo.bmp"] = p
+    return pictures
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+
+    def write(name, data):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+    for name, picture in button_pictures().items():
+        write(name, bmp_bytes(picture))
+    icon = Picture(32, 32, WHITE)
+    icon.disc(16, 16, 14, BLUE)
+    for x in range(4, 28):
+        icon.set(x, int(16 + 8 * math.sin((x - 4) / 23 * 4 * math.pi)), WHITE)
+    write("tolvane.ico", icon_bytes(icon))
+    write("strip.cur", cursor_bytes(cross_shape(False), (15, 15)))
+    write("strip_dark.cur", cursor_bytes(cross_shape(True), (15, 15)))
+    write("cross.cur", cursor_bytes(cross_shape(False)[8:23], (15, 7)))
+    write("hand.cur", cursor_bytes(hand_shape(), (7, 0)))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,123 @@
+#include "tools/nicaiu_sim/sim_signal.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr double TWO_PI = 6.283185307179586476925286766559;
+
+// Uniform in [-1, 1], from the scan index alone (splitmix64).
+double NoiseValue(uint64_t scan, uint32_t seed) {
+  uint64_t z = scan * 0x9E3779B97F4A7C15ull + (static_cast<uint64_t>(seed) << 32) + seed;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  return static_cast<double>(z >> 11) / static_cast<double>(1ull << 52) - 1.0;
+}
+
+double SignalVolts(const SimSignal& signal, uint64_t scan, double rate) {
+  double t = static_cast<double>(scan) / rate;
+  switch (signal.Kind) {
+    case SIM_SIGNAL_SINE:
+      // The phase from the scan index modulo one period keeps precision over long runs.
+      return signal.Amplitude * std::sin(TWO_PI * std::fmod(signal.Frequency * t, 1.0));
+    case SIM_SIGNAL_BURST: {
+      if (t < signal.BurstStart) return 0.0;
+      // The tolerance keeps a burst's first sample in it despite rounding of the start.
+      double since = t - signal.BurstStart;
+      double inBurst = since - std::floor(since / signal.BurstInterval + 1e-9) * signal.BurstInterval;
+      if (inBurst < 0) inBurst = 0;
+      if (inBurst >= signal.BurstLength) return 0.0;
+      return signal.Amplitude * std::sin(TWO_PI * std::fmod(signal.Frequency * inBurst, 1.0));
+    }
+    default:
+      return 0.0;
+  }
+}
+
+uint32_t ReadLittle32(const unsigned char* bytes) {
+  return bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+}
+
+uint16_t ReadLittle16(const unsigned char* bytes) {
+  return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+bool ReadWholeFile(const char* path, std::vector<unsigned char>* bytes) {
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  unsigned char chunk[65536];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    bytes->insert(bytes->end(), chunk, chunk + got);
+  std::fclose(file);
+  return true;
+}
+
+}  // namespace
+
+int16_t VoltsToSimCode(double volts, double fullScaleVolts) {
+  if (fullScaleVolts <= 0) return 0;
+  double code = std::round(volts / fullScaleVolts * 32767.0);
+  if (code > 32767.0) return 32767;
+  if (code < -32768.0) return -32768;
+  return static_cast<int16_t>(code);
+}
+
+double SimCodeToVolts(int16_t code, double fullScaleVolts) {
+  return code / 32767.0 * fullScaleVolts;
+}
+
+int16_t SimSignalCode(const SimSignal& signal, uint64_t scan, double rate, double fullScaleVolts,
+                      uint32_t noiseSeed) {
+  double noise = signal.Noise > 0 ? signal.Noise * NoiseValue(scan, noiseSeed) : 0.0;
+  if (signal.Kind == SIM_SIGNAL_WAV) {
+    if (signal.WavSamples.empty()) return 0;
+    int16_t sample = signal.WavSamples[scan % signal.WavSamples.size()];
+    if (noise == 0.0) return sample;
+    double code = std::round(sample + noise / fullScaleVolts * 32767.0);
+    return static_cast<int16_t>(code > 32767 ? 32767 : code < -32768 ? -32768 : code);
+  }
+  return VoltsToSimCode(SignalVolts(signal, scan, rate) + noise, fullScaleVolts);
+}
+
+bool LoadWavChannel(const char* path, int channel, std::vector<int16_t>* samples,
+                    std::string* error) {
+  std::vector<unsigned char> bytes;
+  if (!ReadWholeFile(path, &bytes)) return *error = std::string("cannot open ") + path, false;
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    return *error = std::string(path) + " is not a WAV file", false;
+
+  int channels = 0, bits = 0;
+  const unsigned char* data = nullptr;
+  size_t dataBytes = 0;
+  size_t pos = 12;
+  while (pos + 8 <= bytes.size()) {
+    const unsigned char* chunk = bytes.data() + pos;
+    size_t size = ReadLittle32(chunk + 4);
+    size_t available = bytes.size() - pos - 8;
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16 && available >= 16) {
+      uint16_t tag = ReadLittle16(chunk + 8);
+      channels = ReadLittle16(chunk + 10);
+      bits = ReadLittle16(chunk + 22);
+      if (tag != 1 && tag != 0xFFFE) channels = 0;
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      data = chunk + 8;
+      dataBytes = size < available ? size : available;  // tolerate a truncated file
+    }
+    pos += 8 + size + (size & 1);
+  }
+  if (channels < 1 || bits != 16 || !data)
+    return *error = std::string(path) + " is not a 16-bit PCM WAV file", false;
+  if (channel >= channels)
+    return *error = std::string(path) + " has no channel " + std::to_string(channel), false;
+
+  size_t frames = dataBytes / (2u * channels);
+  samples->resize(frames);
+  for (size_t i = 0; i < frames; ++i)
+    (*samples)[i] = static_cast<int16_t>(ReadLittle16(data + (i * channels + channel) * 2));
+  return true;
+}

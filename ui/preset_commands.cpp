@@ -1,0 +1,95 @@
+// The preset commands of the Settings menu and the preset chooser: defaults with the preset,
+// the dialogs the preset needs, then the Configuration dialog.
+#include "analysis/call_windows.h"
+#include "common/pending_core.h"
+#include "field/field_windows.h"
+#include "resources/resource.h"
+#include "settings/defaults.h"
+#include "ui/commands.h"
+#include "ui/pending.h"
+#include "ui/program_title.h"
+#include "ui/startup.h"
+
+namespace {
+
+// The preset code of a preset command, 0 for any other command.
+uint16_t GetCommandPreset(int id) {
+  switch (id) {
+    case PRESET_BASIC_RECORDING:
+    case PRESET_BAT_MONITORING:
+    case PRESET_BIRD_SONG:
+    case PRESET_RODENT_USVS:
+    case PRESET_BAT_HIGH_SPEED:
+    case PRESET_RING_BUFFER:
+    case PRESET_BAT_CALL_FILTER:
+    case PRESET_BAT_FILTER_ON_FOLDER:
+    case PRESET_WEA_OFFLINE_ANALYSIS:
+    case PRESET_BAT_HIGH_SPEED_FILTER:
+    case PRESET_WEA_MONITORING:
+      return static_cast<uint16_t>(id);
+    case PRESET_RING_BUFFER_ITEM:
+      return PRESET_RING_BUFFER;
+  }
+  return PRESET_PLAIN;
+}
+
+bool UsesBatCallFilterDialog(uint16_t preset) {
+  switch (preset) {
+    case PRESET_BAT_CALL_FILTER:
+    case PRESET_BAT_FILTER_ON_FOLDER:
+    case PRESET_WEA_OFFLINE_ANALYSIS:
+    case PRESET_BAT_HIGH_SPEED_FILTER:
+    case PRESET_WEA_MONITORING:
+      return true;
+  }
+  return false;
+}
+
+// A preset changes FFT sizes, buffers and channels under a running monitoring, so the run
+// ends first, as the Stop command ends it.
+void StopMonitoringForPreset(HWND window) {
+  if (!gMonitoring) return;
+  gWatchdogRestart = 0;
+  StopMonitoring(window, 0);
+  if (IsWavFolderBatchRunning()) FinishWavFolderBatch(window, 1, 1);
+}
+
+void EditBatCallFilter(HWND window) {
+  CopyConfigToEdit();
+  if (DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_BAT_CALL_TRIGGER_FILTER), window,
+                      BatCallTriggerFilterDlgProc, 0) > 0)
+    CopyEditToConfig();
+}
+
+void RunPresetFlow(HWND window, uint16_t preset) {
+  StopMonitoringForPreset(window);
+  ApplyConfigurationDefaults(&gConfig, preset);
+  if (preset == PRESET_WEA_MONITORING)
+    DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_DAILY_ALARM_ACTIONS), window,
+                    DailyAlarmActionsDlgProc, 0);
+  if (UsesBatCallFilterDialog(preset)) EditBatCallFilter(window);
+  RunConfigurationDialog(window, preset);
+}
+
+}  // namespace
+
+bool HandlePresetCommand(int id, HWND window) {
+  const uint16_t preset = GetCommandPreset(id);
+  if (preset == PRESET_PLAIN) return false;
+  RunPresetFlow(window, preset);
+  return true;
+}
+
+void RunConfigurationDialog(HWND window, int preset) {
+  DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_CONFIGURATION), window, ConfigurationDlgProc,
+                  0);
+  OpenDxmlRecordWindow(window);
+  if (preset == PRESET_WEA_MONITORING) {
+    SaveConfiguration(window);
+    WritePrivateProfileStringA("tolvane", "config_file", gConfigPath, gMakerConfigFile);
+  }
+  if (preset == PRESET_WEA_OFFLINE_ANALYSIS)
+    MessageBoxA(window, "Close and restart the TOLVANE software before starting the batch process!",
+                gProgramTitle, MB_OK);
+  SetUpMonitorDisplay(window, 1);
+}

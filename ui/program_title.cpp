@@ -1,0 +1,14 @@
+#include "ui/program_title.h"
+
+#include <windows.h>
+
+#include "common/program_names.h"
+#include "ui/startup.h"
+
+char gProgramTitle[128];
+
+void SetMainWindowTitle(const char* text) {
+  char caption[PATH_TEXT_SIZE + 256];
+  BuildMainWindowCaption(gProgramTitle, gConfigPath, text, caption, sizeof caption);
+  SetWindowTextA(gMainWindow, caption);
+}

@@ -1,0 +1,39 @@
+#include "ui/shutdown.h"
+
+#include "analysis/call_windows.h"
+#include "ui/buttons.h"
+#include "ui/pending.h"
+#include "ui/startup.h"
+
+namespace {
+
+constexpr char CLOSING_TEXT[] = "Closing TOLVANE ...";
+
+void StopRunningMonitoring(HWND window) {
+  if (!gMonitoring) return;
+  StopMonitoring(window, 0);
+  gMonitoring = 0;
+}
+
+}  // namespace
+
+void ShutDownOnClose(HWND window) {
+  StopRunningMonitoring(window);
+  if (IsWavFolderBatchRunning()) FinishWavFolderBatch(window, 0, 1);
+  PaintIdleMainWindow(window, CLOSING_TEXT);
+  SaveConfigurationOnExit(window);
+  ExitInstance();
+  PostQuitMessage(0);
+}
+
+void ShutDownOnExitCommand(HWND window) {
+  StopRunningMonitoring(window);
+  PaintIdleMainWindow(window, CLOSING_TEXT);
+  DestroyWindow(window);
+}
+
+void ShutDownOnDestroy(HWND window) {
+  StopRunningMonitoring(window);
+  ExitInstance();
+  PostQuitMessage(0);
+}

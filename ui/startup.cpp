@@ -1,0 +1,327 @@
+#include "ui/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "common/command_line.h"
+#include "common/program_names.h"
+#include "common/time_controls.h"
+#include "engine/processing_lock.h"
+#include "field/field_windows.h"
+#include "playback/playback_windows.h"
+#include "resources/resource.h"
+#include "settings/defaults.h"
+#include "settings/folder_paths.h"
+#include "settings/folders.h"
+#include "settings/settings_blocks.h"
+#include "ui/buttons.h"
+#include "ui/commands.h"
+#include "ui/main_window.h"
+#include "ui/pending.h"
+#include "ui/program_title.h"
+#include "ui/shared_gdi.h"
+#include "ui/shortcuts.h"
+#include "ui/status.h"
+#include "ui/timer_ids.h"
+
+HINSTANCE gInstance;
+int gInstanceNumber;
+HWND gMainWindow;
+HWND gStatusBar;
+char gMainWindowClass[32];
+char gConfigPath[PATH_TEXT_SIZE];
+char gMakerConfigFile[PATH_TEXT_SIZE];
+bool gCommandLineAutoStart;
+bool gDelayedAutoStartDone;
+HANDLE gWakeUpTimer;
+CRITICAL_SECTION gProcessingLock;
+
+namespace {
+
+constexpr int MAX_INSTANCE_NUMBER = 1000;
+constexpr DWORD READER_STOP_WAIT_MS = 1000;
+
+// Presets and playback for the maker's own hardware, which this edition does not drive.
+constexpr UINT kMakerHardwareItems[] = {IDM_PRESET_BAT_HIGH_SPEED, IDM_PRESET_BAT_HIGH_SPEED_FILTER,
+                                        IDM_PRESET_WEA_MONITORING, IDM_BAT_CALL_PLAYBACK,
+                                        IDM_BAT_CALL_PLAYBACK_VISUAL, IDM_PLAYBACK_PLAYER};
+
+bool gProcessingLockReady;
+bool gExitInstanceDone;
+
+void CopyText(char* destination, size_t size, const char* first, const char* second = "") {
+  std::snprintf(destination, size, "%s%s", first, second);
+}
+
+bool CreateMainWindow(HINSTANCE instance) {
+  gMainWindow = CreateWindowExA(0, gMainWindowClass, "Quorvel TOLVANE ",
+                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                                CW_USEDEFAULT, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, nullptr,
+                                nullptr, instance, nullptr);
+  return gMainWindow != nullptr;
+}
+
+void CreateStatusBar(HINSTANCE instance) {
+  gStatusBar = CreateWindowExA(0, STATUS_BAR_CLASS, nullptr,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, gMainWindow,
+                               nullptr, instance, nullptr);
+  // The size message of the window's creation came before the bar existed.
+  RECT client;
+  GetClientRect(gMainWindow, &client);
+  PlaceStatusBar(gStatusBar, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+}
+
+void ResetRunTimeState() {
+  gPaused = 0;
+  gConfigured = 0;
+  gDxml.RecordWindow = nullptr;
+  gDxml.Chunk = nullptr;
+  gGpsSetupFlags = 0;
+  gGpsWindow = nullptr;
+  gWeatherValues.Port = nullptr;
+  gShortcuts = nullptr;
+  gTriggeringDisabled = 0;
+  gFilePromptDialog = nullptr;
+}
+
+// The configuration file in the configuration folder, or the one QUORVEL.CFG names.
+void FindConfigurationPath() {
+  FindProgramFolders();
+  CopyText(gConfigPath, sizeof gConfigPath, gConfigFolderPath, DEFAULT_CONFIG_FILE);
+  CopyText(gMakerConfigFile, sizeof gMakerConfigFile, gConfigFolderPath, MAKER_CONFIG_FILE);
+  char named[PATH_TEXT_SIZE];
+  GetPrivateProfileStringA("tolvane", "config_file", "", named, sizeof named, gMakerConfigFile);
+  if (named[0]) CopyText(gConfigPath, sizeof gConfigPath, named);
+}
+
+void OpenPlaylistWindow() {
+  gPlaylistWindow = CreateDialogParamA(gInstance, MAKEINTRESOURCEA(IDD_PLAYLIST), gMainWindow,
+                                       PlaylistDlgProc, 0);
+}
+
+// Files named before the first "/CFG": played or opened as playlist at once.
+void ReadFirstPass() {
+  static FirstPassResult result;
+  ReadFirstCommandLinePass(__argc, __argv, gConfigFolderPath, &result);
+  for (const CommandLineFile& file : result.Files) {
+    if (file.Kind == COMMAND_LINE_PLAY_FILE) {
+      CopyText(gPlayFilePath, sizeof gPlayFilePath, file.Path);
+      StartPlayback(gMainWindow, 0, 0);
+    } else {
+      CopyText(gPlaylistSettings.PlaylistFile, sizeof gPlaylistSettings.PlaylistFile, file.Path);
+      LoadPlaylist(1);
+      OpenPlaylistWindow();
+      StartPlaylist();
+      SetForegroundWindow(gMainWindow);
+    }
+  }
+  if (result.ConfigNamed) CopyText(gConfigPath, sizeof gConfigPath, result.ConfigPath);
+}
+
+void ReadSecondPass() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  ReadSecondCommandLinePass(__argc, __argv, CalendarDate{now.wYear, now.wMonth, now.wDay},
+                            gConfig.BaseDirectory, sizeof gConfig.BaseDirectory,
+                            &gCommandLineAutoStart);
+}
+
+bool ProfileValueIs(const char* section, const char* key, const char* value) {
+  char text[16];
+  GetPrivateProfileStringA(section, key, "", text, sizeof text, gMakerConfigFile);
+  return std::strcmp(text, value) == 0;
+}
+
+// The two check marks that the save-on-exit step reads.
+void SetSaveModeChecks() {
+  HMENU menu = GetMenu(gMainWindow);
+  CheckMenuItem(menu, IDM_SAVE_AUTOMATICALLY, MF_BYCOMMAND | MF_CHECKED);
+  CheckMenuItem(menu, IDM_SAVE_PROMPT, MF_BYCOMMAND | MF_UNCHECKED);
+  if (ProfileValueIs("system", "exit", "0"))
+    CheckMenuItem(menu, IDM_SAVE_AUTOMATICALLY, MF_BYCOMMAND | MF_UNCHECKED);
+  if (ProfileValueIs("system", "prompt", "1"))
+    CheckMenuItem(menu, IDM_SAVE_PROMPT, MF_BYCOMMAND | MF_CHECKED);
+}
+
+void GrayMakerHardwareItems() {
+  HMENU menu = GetMenu(gMainWindow);
+  for (UINT id : kMakerHardwareItems) EnableMenuItem(menu, id, MF_BYCOMMAND | MF_GRAYED);
+}
+
+void OfferPresetChooser() {
+  INT_PTR command =
+      DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_CONFIGURATION_PRESETS), gMainWindow,
+                      ConfigurationPresetDlgProc, 0);
+  // -1: the dialog could not be shown; like 0, no preset was chosen.
+  if (command > 0) HandleMenuCommand(static_cast<int>(command), 0, gMainWindow);
+}
+
+void StartPlaylistAtStart() {
+  OpenPlaylistWindow();
+  if (gPlaylistSettings.Timetable == 0) {
+    std::srand(GetTickCount());
+    gPlaylist.Running = 1;
+    PlayNextPlaylistEntry(1);
+  } else {
+    StartPlaylistTimetable(gMainWindow);
+  }
+  SetForegroundWindow(gMainWindow);
+}
+
+bool ConfirmAnotherInstance() {
+  char question[256];
+  std::snprintf(question, sizeof question, "The %s is alreayd running. %s", MESSAGE_CAPTION,
+                "Do you really want to launch a second instance of the software?");
+  return MessageBoxA(gMainWindow, question, MESSAGE_CAPTION, MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+// The readers take gProcessingLock; they must be gone before it is deleted.
+bool StopReaderThreads() {
+  if (gGpsState.ReaderThread) StopGpsReaderThread();
+  if (gWeatherThread) {
+    gWeatherSettings.SetupFlags &= ~1;
+    if (WaitForSingleObject(static_cast<HANDLE>(gWeatherThread), READER_STOP_WAIT_MS) !=
+        WAIT_OBJECT_0)
+      return false;
+  }
+  return !gGpsState.ReaderRunning;
+}
+
+}  // namespace
+
+BOOL RegisterWindowClasses(HINSTANCE instance) {
+  WNDCLASSA status{};
+  status.lpfnWndProc = StatusBarWndProc;
+  status.hInstance = instance;
+  status.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  status.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  status.lpszClassName = STATUS_BAR_CLASS;
+  if (!RegisterClassA(&status)) return FALSE;
+
+  CopyText(gMainWindowClass, sizeof gMainWindowClass, "TolWClassP");
+  AppendDeveSuffix(gMainWindowClass, sizeof gMainWindowClass);
+  WNDCLASSA main{};
+  main.style = CS_HREDRAW | CS_VREDRAW;
+  main.lpfnWndProc = MainWndProc;
+  main.hInstance = instance;
+  main.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_PROGRAM));
+  main.hCursor = nullptr;  // the window procedure sets the cursor
+  main.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  main.lpszMenuName = "TolMenu";
+  main.lpszClassName = gMainWindowClass;
+  return RegisterClassA(&main) != 0;
+}
+
+int TakeInstanceNumber() {
+  char name[64];
+  for (int n = 1; n < MAX_INSTANCE_NUMBER; ++n) {
+    BuildInstanceMutexName(n, name, sizeof name);
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, name);
+    if (mutex && GetLastError() != ERROR_ALREADY_EXISTS) return n;  // kept open until exit
+    // Someone else's number: let it go free when its owner ends.
+    if (mutex) CloseHandle(mutex);
+  }
+  return MAX_INSTANCE_NUMBER;
+}
+
+BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
+  gInstance = instance;
+  gInstanceNumber = TakeInstanceNumber();
+  // Made before anything can start playback (command line), whose stop takes the lock.
+  InitializeCriticalSection(&gProcessingLock);
+  gProcessingLockReady = true;
+
+  if (!CreateMainWindow(instance)) return FALSE;
+  CreateStatusBar(instance);
+  BuildProgramTitle(gInstanceNumber, gProgramTitle, sizeof gProgramTitle);
+  gNiDaqDiDevice = NI_DAQMX;
+  LoadProgramCursors(instance);
+  LoadMainButtons(instance);
+  ResetRunTimeState();
+  ApplyConfigurationDefaults(&gConfig, 0);
+  StartDdeServer();
+
+  FindConfigurationPath();
+  ReadFirstPass();
+  SetMainWindowTitle(nullptr);
+  BuildDefaultShortcuts();
+
+  if (!CreateSharedPens()) {
+    ExitInstance();
+    return FALSE;
+  }
+  CreateSharedFonts();
+  if (!AllocateDisplayTables()) {
+    ExitInstance();
+    return FALSE;
+  }
+
+  if (CheckConfigurationFileType(gConfigPath))
+    LoadConfiguration(gMainWindow);
+  else
+    CopyText(gConfigPath, sizeof gConfigPath, gConfigFolderPath, DEFAULT_CONFIG_FILE);
+  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) LoadFileNumber(channel);
+
+  ReadSecondPass();
+  gMainButtons[2].Down = gPaused;
+  if (gPlaylistSettings.PlaylistFile[0]) LoadPlaylist(0);
+  AddShortcutTextsToMenu(gMainWindow);
+  BuildShortcutAccelerators(gMainWindow);
+
+  ShowWindow(gMainWindow, showCommand);
+  EnsureActiveChannel();
+  SetTimer(gMainWindow, HOUSEKEEPING, HOUSEKEEPING_PERIOD_MS, nullptr);
+  LayoutMainWindowButtons(gMainWindow);
+  gDelayedAutoStartDone = false;
+  if (gAutoStart == 1 || gCommandLineAutoStart) StartMonitoring(gMainWindow);
+  UpdateMenuChecks(gMainWindow);
+  SetSaveModeChecks();
+  DragAcceptFiles(gMainWindow, TRUE);
+  gJoystickPresent = static_cast<uint8_t>(StartJoystickCapture(gMainWindow));
+  gDiskErrorCount = 0;
+  CheckDateFormatMenuItem(gMainWindow);
+  SetUpMonitorDisplay(gMainWindow, 0);
+  GrayMakerHardwareItems();
+
+  if (gConfigured == 0) OfferPresetChooser();
+  if (gAutoStartPlay) StartPlaylistAtStart();
+  if (gTouchPlay)
+    gTouchPanelWindow = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_TOUCH_PANEL_PLAYLIST),
+                                           gMainWindow, TouchPanelPlaylistDlgProc, 0);
+  if (gInstanceNumber > 1 && gAskAnotherInstance) {
+    if (!ConfirmAnotherInstance()) {
+      // End through the destroy path, so monitoring started above stops and files close.
+      DestroyWindow(gMainWindow);
+      return FALSE;
+    }
+    gAskAnotherInstance = 0;
+  }
+  return TRUE;
+}
+
+void ExitInstance() {
+  if (gExitInstanceDone) return;
+  gExitInstanceDone = true;
+  WritePlaylistLog(0);
+  if (gWakeUpTimer) {
+    CancelWaitableTimer(gWakeUpTimer);
+    CloseHandle(gWakeUpTimer);
+    gWakeUpTimer = nullptr;
+  }
+  FreeTouchPanelButtons();
+  CloseWeatherPort();
+  CloseGpsPort();
+  StopDdeServer();
+  // A reader that does not stop in time keeps the lock: at exit a leak is harmless.
+  if (gProcessingLockReady && StopReaderThreads()) {
+    DeleteCriticalSection(&gProcessingLock);
+    gProcessingLockReady = false;
+  }
+  FreeSharedGdiObjects();
+  DeleteMainButtonBitmaps();
+  for (UINT timer : {HOUSEKEEPING, ACQUISITION_POLL, PLAYLIST_DELAY}) KillTimer(gMainWindow, timer);
+  ReleaseJoystickCapture();
+  StopLocationHelper();
+}

@@ -1,0 +1,31 @@
+#include <windows.h>
+
+#include "ui/shortcuts.h"
+#include "ui/startup.h"
+#include "ui/pending.h"
+
+namespace {
+
+int RunMessageLoop() {
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    bool translated = false;
+    if (message.hwnd == gMainWindow && gMainAccelerators)
+      translated = TranslateAcceleratorA(gMainWindow, gMainAccelerators, &message) != 0;
+    if (gFilePromptDialog && IsDialogMessageA(gFilePromptDialog, &message)) {
+      if (gDialogAccelerators) TranslateAcceleratorA(gFilePromptDialog, gDialogAccelerators, &message);
+    } else if (!translated) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  return static_cast<int>(message.wParam);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
+  if (!previous && !RegisterWindowClasses(instance)) return 0;
+  if (!InitInstance(instance, previous, showCommand)) return 0;
+  return RunMessageLoop();
+}
