@@ -88,15 +88,14 @@ void FormatNowIsoDateTime(char* text) {
 }
 
 // Copies at most width characters of a field; a leading "0" becomes a blank so that
-// "%i" does not read the field as octal. Returns the characters copied.
-static size_t CopyField(const char* text, size_t length, size_t at, size_t width, bool blankLeadingZero,
+// "%i" does not read the field as octal.
+static void CopyField(const char* text, size_t length, size_t at, size_t width, bool blankLeadingZero,
                         char* field) {
   size_t count = at < length ? length - at : 0;
   if (count > width) count = width;
   std::memcpy(field, text + at, count);
   field[count] = 0;
   if (blankLeadingZero && field[0] == '0') field[0] = ' ';
-  return count;
 }
 
 static bool ScanInteger(const char* field, int* value, int* consumed) {

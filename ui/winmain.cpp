@@ -1,19 +1,23 @@
 #include <windows.h>
 
+#include "ui/pending.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
-#include "ui/pending.h"
 
 namespace {
 
 int RunMessageLoop() {
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+  for (;;) {
+    BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    if (got == 0) break;
+    if (got == -1) return 0;
     bool translated = false;
     if (message.hwnd == gMainWindow && gMainAccelerators)
       translated = TranslateAcceleratorA(gMainWindow, gMainAccelerators, &message) != 0;
     if (gFilePromptDialog && IsDialogMessageA(gFilePromptDialog, &message)) {
-      if (gDialogAccelerators) TranslateAcceleratorA(gFilePromptDialog, gDialogAccelerators, &message);
+      if (gDialogAccelerators)
+        TranslateAcceleratorA(gFilePromptDialog, gDialogAccelerators, &message);
     } else if (!translated) {
       TranslateMessage(&message);
       DispatchMessageA(&message);

@@ -1,5 +1,7 @@
 // Replaces the clock with a fixed reading for the lifetime of a test.
 #pragma once
+#include <gtest/gtest.h>
+
 #include "common/clock.h"
 
 inline ClockReading gFixedReading;

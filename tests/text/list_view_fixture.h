@@ -57,12 +57,13 @@ class ListViewWindowTest : public ::testing::Test {
   }
 
   static std::string Cell(HWND list, int row, int column) {
-    char text[2049] = "";
+    char text[4096] = "";
     LVITEMA item{};
     item.iSubItem = column;
     item.pszText = text;
     item.cchTextMax = sizeof text;
     SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    text[sizeof text - 1] = 0;
     return text;
   }
 

@@ -150,8 +150,10 @@ class StartupTest : public ::testing::Test {
   }
 
   // Starts the program and waits until its main window is shown and no dialog of it is open;
-  // a preset chooser is dismissed, a second-instance question answered.
-  Program* Start(const std::string& arguments, Answer answer = ANSWER_YES) {
+  // a preset chooser is dismissed, the second-instance question answered. With askExpected
+  // the program is settled only once the question was seen (it comes last in the start-up).
+  Program* Start(const std::string& arguments, bool askExpected = false,
+                 Answer answer = ANSWER_YES) {
     auto* p = new Program;
     started_.push_back(p);
     std::string commandLine = "\"" + program_ + "\" " + arguments;
@@ -161,20 +163,18 @@ class StartupTest : public ::testing::Test {
                                nullptr, folder_.c_str(), &startup, &p->Info));
     if (!p->Info.hProcess) return p;
     DWORD start = GetTickCount();
+    int quietLooks = 0;
     while (GetTickCount() - start < kTimeoutMs) {
       WindowSearch search{p->Info.dwProcessId, answer, nullptr, false, &p->QuestionText};
       EnumWindows(InspectWindow, reinterpret_cast<LPARAM>(&search));
       if (search.Main) p->Window = search.Main;
       bool ended = WaitForSingleObject(p->Info.hProcess, 0) == WAIT_OBJECT_0;
       if (ended) return p;
-      if (search.Main && IsWindowVisible(search.Main) && IsWindowEnabled(search.Main) &&
-          !search.DialogOpen && WaitForInputIdle(p->Info.hProcess, 0) == 0) {
-        // Settled only when a second look finds the same quiet state.
-        Sleep(200);
-        WindowSearch again{p->Info.dwProcessId, answer, nullptr, false, &p->QuestionText};
-        EnumWindows(InspectWindow, reinterpret_cast<LPARAM>(&again));
-        if (!again.DialogOpen && IsWindowEnabled(search.Main)) return p;
-      }
+      bool quiet = search.Main && IsWindowVisible(search.Main) && IsWindowEnabled(search.Main) &&
+                   !search.DialogOpen && WaitForInputIdle(p->Info.hProcess, 0) == 0;
+      quietLooks = quiet ? quietLooks + 1 : 0;
+      // Settled when several looks over half a second find the same quiet state.
+      if (quietLooks >= 10 && (!askExpected || !p->QuestionText.empty())) return p;
       Sleep(50);
     }
     ADD_FAILURE() << "the program did not settle: " << arguments;
@@ -237,7 +237,7 @@ TEST_F(StartupTest, SecondInstanceAsksAndAppendsItsNumber) {
   Program* first = Start("");
   ASSERT_NE(first->Window, nullptr);
   EXPECT_TRUE(first->QuestionText.empty());  // the first copy never asks
-  Program* second = Start("", ANSWER_YES);
+  Program* second = Start("", true, ANSWER_YES);
   ASSERT_NE(second->Window, nullptr);
   EXPECT_EQ(second->QuestionText, kQuestionText);
   EXPECT_EQ(GetCaption(second->Window), std::string(kTitle) + " #2  (TOLVANE.INI)");
@@ -256,7 +256,7 @@ TEST_F(StartupTest, SecondInstanceAsksAndAppendsItsNumber) {
 TEST_F(StartupTest, SecondInstanceAnsweredNoEndsCleanly) {
   Program* first = Start("");
   ASSERT_NE(first->Window, nullptr);
-  Program* second = Start("", ANSWER_NO);
+  Program* second = Start("", true, ANSWER_NO);
   EXPECT_EQ(second->QuestionText, kQuestionText);
   EXPECT_EQ(WaitForExit(second), 0u);
   EXPECT_FALSE(IsWindow(second->Window));
@@ -270,7 +270,7 @@ TEST_F(StartupTest, SecondInstanceAnsweredNoEndsCleanly) {
 
 TEST_F(StartupTest, InstanceNumberIsFreeAgainWhenItsProgramEnds) {
   Program* first = Start("");
-  Program* second = Start("", ANSWER_YES);
+  Program* second = Start("", true, ANSWER_YES);
   ASSERT_NE(second->Window, nullptr);
   PostMessageA(first->Window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForExit(first), 0u);
