@@ -8,6 +8,7 @@
 #include "common/command_line.h"
 #include "common/program_names.h"
 #include "common/time_controls.h"
+#include "drivers/nidaqmx.h"
 #include "engine/processing_lock.h"
 #include "field/field_windows.h"
 #include "playback/playback_windows.h"
@@ -237,6 +238,8 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   CreateStatusBar(instance);
   BuildProgramTitle(gInstanceNumber, gProgramTitle, sizeof gProgramTitle);
   gNiDaqDiDevice = NI_DAQMX;
+  // Without the board driver there are simply no NI-DAQmx devices.
+  LoadNiDaqmxDriver();
   LoadProgramCursors(instance);
   LoadMainButtons(instance);
   ResetRunTimeState();
@@ -324,4 +327,5 @@ void ExitInstance() {
   for (UINT timer : {HOUSEKEEPING, ACQUISITION_POLL, PLAYLIST_DELAY}) KillTimer(gMainWindow, timer);
   ReleaseJoystickCapture();
   StopLocationHelper();
+  UnloadNiDaqmxDriver();
 }

@@ -1,0 +1,53 @@
+// An INI document in memory with the rules of the Windows private-profile functions, so that
+// configuration files can be read, checked and written without them.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct IniLine {
+  std::string Key;    // the whole line when HasValue is false (comments, stray text)
+  std::string Value;  // as written after the '='
+  bool HasValue;
+};
+
+struct IniSection {
+  std::string Name;  // exactly as between the brackets, blanks included
+  std::vector<IniLine> Lines;
+};
+
+struct IniDocument {
+  std::vector<IniSection> Sections;  // a nameless first section holds lines before any header
+  bool EndsInsideLine = false;       // the parsed text did not end with a line end
+};
+
+// Files beyond this size are refused rather than read into memory.
+constexpr size_t INI_FILE_SIZE_LIMIT = 4 * 1024 * 1024;
+
+enum IniFileResult { INI_FILE_OK = 0, INI_FILE_MISSING = 1, INI_FILE_REFUSED = 2 };
+
+// Section and key names are compared without regard to case. The value loses the blanks around
+// it and one pair of enclosing double quotes; an empty value counts as missing. The value is cut
+// to size - 1 characters. Returns false, with an empty buffer, when missing.
+bool ReadIniValue(const IniDocument& document, const char* section, const char* key,
+                  char* buffer, size_t size);
+// The same without a length limit.
+bool ReadIniString(const IniDocument& document, const char* section, const char* key,
+                   std::string* value);
+bool HasIniSection(const IniDocument& document, const char* section);
+
+// Replaces the value of an existing key in place, else appends the key to its section, else
+// appends a new section at the end.
+void WriteIniValue(IniDocument& document, const char* section, const char* key,
+                   const char* value);
+
+// Parses text; refuses (with a reason in error) text that holds NUL or other control characters.
+bool ParseIniText(const char* text, size_t length, IniDocument* document, std::string* error);
+// The document as file text with CR LF line ends.
+std::string FormatIniText(const IniDocument& document);
+
+// A missing file gives an empty document and INI_FILE_MISSING. Binary, huge or unreadable files
+// give INI_FILE_REFUSED with a reason that names the file.
+IniFileResult LoadIniFile(const char* path, IniDocument* document, std::string* error);
+// Writes the whole document; false with a reason when the file cannot be written.
+bool SaveIniFile(const char* path, const IniDocument& document, std::string* error);
