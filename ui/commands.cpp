@@ -1,12 +1,57 @@
 #include "ui/commands.h"
 
 #include "resources/resource.h"
+#include "settings/config_file_windows.h"
+#include "ui/pending.h"
+#include "ui/program_title.h"
 #include "ui/shutdown.h"
+#include "ui/startup.h"
+
+// The save-mode items exclude each other; with neither checked nothing is saved at exit.
+static void ToggleSaveModeItem(HWND window, UINT item, UINT other) {
+  HMENU menu = GetMenu(window);
+  if (GetMenuState(menu, item, MF_BYCOMMAND) & MF_CHECKED) {
+    CheckMenuItem(menu, item, MF_BYCOMMAND | MF_UNCHECKED);
+  } else {
+    CheckMenuItem(menu, item, MF_BYCOMMAND | MF_CHECKED);
+    CheckMenuItem(menu, other, MF_BYCOMMAND | MF_UNCHECKED);
+  }
+}
+
+static void RunConfigurationFileCommand(int id, HWND window) {
+  switch (id) {
+    case IDM_OPEN_CONFIGURATION:
+      // The defaults are applied only once a file was chosen and accepted, so a cancelled
+      // dialog cannot leave defaults for the save at exit to write over the user's file.
+      if (gMonitoring) StopMonitoring(window, 0);
+      OpenConfiguration(window);
+      break;
+    case IDM_SAVE_CONFIGURATION:
+      SaveConfiguration(window);
+      break;
+    case IDM_SAVE_CONFIGURATION_AS:
+      SaveConfigurationAs(window);
+      WriteMakerConfigValue("tolvane", "config_file", gConfigPath);
+      SetMainWindowTitle(nullptr);
+      break;
+  }
+}
 
 void HandleMenuCommand(int id, int code, HWND window) {
   id = LOWORD(id);
   if (HandlePresetCommand(id, window)) return;
   switch (id) {
+    case IDM_OPEN_CONFIGURATION:
+    case IDM_SAVE_CONFIGURATION:
+    case IDM_SAVE_CONFIGURATION_AS:
+      RunConfigurationFileCommand(id, window);
+      break;
+    case IDM_SAVE_AUTOMATICALLY:
+      ToggleSaveModeItem(window, IDM_SAVE_AUTOMATICALLY, IDM_SAVE_PROMPT);
+      break;
+    case IDM_SAVE_PROMPT:
+      ToggleSaveModeItem(window, IDM_SAVE_PROMPT, IDM_SAVE_AUTOMATICALLY);
+      break;
     case IDM_EXIT:
       ShutDownOnExitCommand(window);
       break;

@@ -8,7 +8,6 @@
 #include "ui/status.h"
 
 int32_t gMonitoring;
-int32_t gPaused;
 uint8_t gNiDaqDiDevice;
 uint8_t gJoystickPresent;
 int32_t gDiskErrorCount;
@@ -25,14 +24,16 @@ int StartDdeServer() { return 0; }
 // Will unregister the service and free its string handles.
 void StopDdeServer() {}
 
-// Will check the [Info] type key; 0 keeps the defaults.
-int CheckConfigurationFileType(const char* path) { return 0; }
-// Will read every section of gConfigPath.
-void LoadConfiguration(HWND mainWindow) {}
-// Will save automatically or after a prompt, as the save-mode menu items say.
-void SaveConfigurationOnExit(HWND mainWindow) {}
-// Will write gConfig and every settings block into gConfigPath.
-void SaveConfiguration(HWND mainWindow) {}
+// Will read the [SHORTCUTS] e0, e1, ... keys into gShortcuts.
+void LoadShortcuts(const char* path, HWND mainWindow, int dialog) {}
+// Will write gShortcuts as [SHORTCUTS] e0, e1, ...
+void SaveShortcuts(const char* path, HWND mainWindow, int dialog) {}
+// Will put the text into the LOG comment text-module menu item of that index.
+void SetTextModuleMenuItem(HWND mainWindow, const char* text, int index) {}
+// Will copy the text of that text-module menu item (256 characters); empty for now.
+void GetTextModule(HWND mainWindow, char* text, int index) { text[0] = 0; }
+// Will set or clear the paused state of every active channel.
+void SetActiveChannelsPaused(int paused) {}
 
 // Will edit the channels, devices and triggers on gEditConfig; ends at once for now.
 INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
+#include "settings/loose_settings.h"  // gPaused
+
 // Monitoring start, stop and pause.
 extern int32_t gMonitoring;  // monitoring runs
-extern int32_t gPaused;      // recording disabled, triggers still checked
 int StartMonitoring(HWND window);
 void StopMonitoring(HWND window, int diskFull);
 
@@ -16,11 +17,17 @@ void StopMonitoring(HWND window, int diskFull);
 int StartDdeServer();
 void StopDdeServer();
 
-// Configuration files.
-int CheckConfigurationFileType(const char* path);
-void LoadConfiguration(HWND mainWindow);
-void SaveConfigurationOnExit(HWND mainWindow);
-void SaveConfiguration(HWND mainWindow);
+// Configuration files: built in settings/config_file_windows.h.
+#include "settings/config_file_windows.h"
+
+// Keyboard shortcuts of a configuration file and the LOG comment text modules.
+void LoadShortcuts(const char* path, HWND mainWindow, int dialog);
+void SaveShortcuts(const char* path, HWND mainWindow, int dialog);
+void SetTextModuleMenuItem(HWND mainWindow, const char* text, int index);
+void GetTextModule(HWND mainWindow, char* text, int index);
+
+// Pause state of the active channels.
+void SetActiveChannelsPaused(int paused);
 
 // Configuration dialog (125).
 INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

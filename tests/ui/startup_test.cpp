@@ -319,4 +319,45 @@ TEST_F(StartupTest, CommandLineChoosesTheConfigurationShownInTheCaption) {
   }
 }
 
+TEST_F(StartupTest, ConfigurationFileIsLoadedAndSavedBackAtCloseAsTheSaveModeSays) {
+  const struct {
+    const char* SystemSection;  // [system] of QUORVEL.CFG before the start
+    bool Saved;
+    const char* Exit;
+    const char* Prompt;
+  } cases[] = {
+      {"", true, "1", "0"},              // automatic save by default
+      {"exit=0\r\n", false, "0", "0"},  // neither item checked: only QUORVEL.CFG is written
+  };
+  std::string folder = ConfigFolder("TOLVANE_DEVE");
+  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
+  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string config = folder + "bats.ini";
+  std::string maker = folder + "QUORVEL.CFG";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.SystemSection);
+    // bconfigured 1: no preset chooser; the channel name shows the file was read.
+    WriteFile(config, "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nbconfigured=1\r\nname0=bats\r\n");
+    WriteFile(maker, std::string("[system]\r\n") + c.SystemSection);
+    Program* p = Start("/CFG=bats.ini");
+    ASSERT_NE(p->Window, nullptr);
+    EXPECT_EQ(GetCaption(p->Window), std::string(kTitle) + " (bats.ini)");
+    PostMessageA(p->Window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(p), 0u);
+
+    char text[2048];
+    GetPrivateProfileStringA("Info", "configfilename", "", text, sizeof text, config.c_str());
+    EXPECT_EQ(std::string(text).empty(), !c.Saved);
+    GetPrivateProfileStringA("Configuration", "name0", "", text, sizeof text, config.c_str());
+    EXPECT_STREQ(text, "bats");
+    GetPrivateProfileStringA("tolvane", "config_file", "", text, sizeof text, maker.c_str());
+    EXPECT_EQ(lstrcmpiA(text, config.c_str()), 0) << text;
+    GetPrivateProfileStringA("system", "exit", "", text, sizeof text, maker.c_str());
+    EXPECT_STREQ(text, c.Exit);
+    GetPrivateProfileStringA("system", "prompt", "", text, sizeof text, maker.c_str());
+    EXPECT_STREQ(text, c.Prompt);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,58 @@
+// Loading and saving the configuration (gConfig and the settings beside it) over an INI
+// document, without the window steps; the Win32 side reads and writes the file around these.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/ini_file.h"
+
+constexpr char CONFIGURATION_TYPE[] = "TOLVANE";
+// Marks a protected command line: the marker, then the protected bytes in hex.
+constexpr char PROTECTED_TEXT_MARKER[] = "protected:";
+
+struct ConfigLoadReport {
+  std::vector<std::string> Messages;  // one line per refused value
+};
+
+struct ConfigSaveReport {
+  std::vector<std::string> Messages;
+};
+
+// Protection of the command lines that may hold a password, for the current user. Without
+// it those lines are not written (and protected values not read).
+struct TextProtection {
+  bool (*Protect)(const std::string& plain, std::string* blob);
+  bool (*Unprotect)(const std::string& blob, std::string* plain);
+};
+void SetTextProtection(const TextProtection* protection);
+
+// Reads every key of the table over the current settings: missing keys keep their value
+// except direct texts (emptied) and timer (0). Values that would break later code (sizes,
+// divisors, indexes, names that leave the base directory) keep the previous value and are
+// named in the report.
+void LoadConfigurationValues(const IniDocument& document, ConfigLoadReport* report);
+// Writes every key of the table; keys already in the document keep their place.
+void SaveConfigurationValues(IniDocument& document, ConfigSaveReport* report);
+// [Info] type, version and configfilename.
+void WriteConfigurationInfo(IniDocument& document, const char* version, const char* path);
+
+enum ConfigurationTypeResult { CONFIG_TYPE_MISSING = 0, CONFIG_TYPE_OK = 1, CONFIG_TYPE_OTHER = 2 };
+// [Info] type: missing or empty, exactly "TOLVANE", or something else.
+ConfigurationTypeResult CheckConfigurationDocumentType(const IniDocument& document);
+// A configuration file written by the program always ends in a line end; one that does not
+// was cut off. False with a reason then.
+bool CheckConfigurationComplete(const IniDocument& document, std::string* reason);
+
+// C integer-literal syntax (sign, decimal, 0x hex, leading-zero octal); the number ends at the
+// first character that does not fit; false when the text holds no number. Wraps like a 64-bit
+// unsigned sum.
+bool ParseIniInteger(const char* text, int64_t* value);
+// Decimal and exponent forms with '.', whatever the C locale says.
+bool ParseIniFloat(const char* text, double* value);
+// "%f" with '.' always.
+std::string FormatIniFloat(double value);
+
+// A name that becomes one folder or file name: no '\', '/', "..", control character or one of
+// : * ? " < > |.
+bool IsSafeNameComponent(const char* name);

@@ -1,0 +1,293 @@
+#include "settings/config_file_windows.h"
+
+#include <wincrypt.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "common/time_controls.h"
+#include "common/window_clamps.h"
+#include "field/field_windows.h"
+#include "resources/resource.h"
+#include "settings/config_file.h"
+#include "settings/defaults.h"
+#include "settings/loose_settings.h"
+#include "ui/buttons.h"
+#include "ui/pending.h"
+#include "ui/program_title.h"
+#include "ui/shortcuts.h"
+#include "ui/startup.h"
+#include "common/file_dialogs.h"
+
+namespace {
+
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT flags) {
+  return MessageBoxA(owner, text, caption, flags);
+}
+
+constexpr UINT IDS_CONFIG_FILTER = 11286;
+constexpr UINT IDS_SAVE_CONFIG_TO = 153;
+constexpr UINT IDS_SAVE_CONFIG_CHOICES = 159;
+constexpr UINT IDS_VERSION = 246;
+constexpr int PAUSE_BUTTON = 3;
+
+bool ProtectText(const std::string& plain, std::string* blob) {
+  DATA_BLOB in{static_cast<DWORD>(plain.size()),
+               reinterpret_cast<BYTE*>(const_cast<char*>(plain.data()))};
+  DATA_BLOB out{};
+  if (!CryptProtectData(&in, L"command line", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
+                        &out))
+    return false;
+  blob->assign(reinterpret_cast<char*>(out.pbData), out.cbData);
+  LocalFree(out.pbData);
+  return true;
+}
+
+bool UnprotectText(const std::string& blob, std::string* plain) {
+  DATA_BLOB in{static_cast<DWORD>(blob.size()),
+               reinterpret_cast<BYTE*>(const_cast<char*>(blob.data()))};
+  DATA_BLOB out{};
+  if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+    return false;
+  plain->assign(reinterpret_cast<char*>(out.pbData), out.cbData);
+  SecureZeroMemory(out.pbData, out.cbData);
+  LocalFree(out.pbData);
+  return true;
+}
+
+const TextProtection WINDOWS_PROTECTION = {ProtectText, UnprotectText};
+
+void ShowReport(HWND owner, const std::vector<std::string>& messages) {
+  if (messages.empty()) return;
+  std::string text = "Some settings of the configuration file were not taken:\n";
+  for (const std::string& m : messages) text += "\n" + m;
+  gConfigMessageBox(owner, text.c_str(), MESSAGE_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void PositionSection(char* section, size_t size) {
+  if (gInstanceNumber > 1)
+    std::snprintf(section, size, "MainWindowPos%d", gInstanceNumber);
+  else
+    std::snprintf(section, size, "MainWindowPos");
+}
+
+void LoadWindowPosition(HWND window, const IniDocument& document) {
+  char section[32];
+  PositionSection(section, sizeof section);
+  const char* names[4] = {"x1", "y1", "x2", "y2"};
+  int values[4];
+  for (int i = 0; i < 4; ++i) {
+    char text[2048];
+    int64_t number = 0;
+    if (!ReadIniValue(document, section, names[i], text, sizeof text)) return;
+    ParseIniInteger(text, &number);
+    values[i] = static_cast<int>(number);
+  }
+  int left = values[0], top = values[1];
+  ClampStoredPosition(&left, &top, GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                      GetSystemMetrics(SM_CYVIRTUALSCREEN));
+  SetWindowPos(window, nullptr, left, top, values[2] - left, values[3] - top, SWP_NOZORDER);
+  ShowWindow(window, SW_SHOW);
+}
+
+void SaveWindowPosition(HWND window, IniDocument& document) {
+  if (!window || IsIconic(window)) return;
+  RECT r;
+  if (!GetWindowRect(window, &r)) return;
+  char section[32];
+  PositionSection(section, sizeof section);
+  const LONG values[4] = {r.left, r.top, r.right, r.bottom};
+  const char* names[4] = {"x1", "y1", "x2", "y2"};
+  for (int i = 0; i < 4; ++i) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%li", static_cast<long>(values[i]));
+    WriteIniValue(document, section, names[i], text);
+  }
+}
+
+void StartGpsFromSettings(HWND window) {
+  while (gGpsSettings.SetupFlags & GpsSetupFlags::ENABLED) {
+    gGpsState.PortResult = OpenGpsPort(window, gGpsSettings.ComPort, gGpsSettings.BaudRate, 0);
+    if (gGpsSettings.SetupFlags & GpsSetupFlags::LOCATION_HELPER) return;
+    if (gGpsState.PortResult) {
+      gGpsState.ReaderThread = StartGpsReaderThread();
+      return;
+    }
+    const int answer = gConfigMessageBox(
+        window,
+        "GPS receiver not found!\n\nClick at Cancel to deactivate the GPS receiver communication.",
+        MESSAGE_CAPTION, MB_RETRYCANCEL | MB_ICONEXCLAMATION);
+    if (answer != IDRETRY) {
+      gGpsSettings.SetupFlags &= ~GpsSetupFlags::ENABLED;
+      EndGpsWindow();
+      return;
+    }
+  }
+}
+
+void StartWeatherFromSettings() {
+  gWeatherThread = nullptr;
+  gWeatherValues.LastValidTick = 0;
+  ResetWeatherValues();
+  if (gWeatherSettings.SetupFlags & WeatherSetupFlags::ENABLED)
+    gWeatherThread = StartWeatherReaderThread();
+}
+
+void ApplyPauseState(HWND window) {
+  SetActiveChannelsPaused(gPaused);
+  gMainButtons[PAUSE_BUTTON - 1].Down = gPaused != 0;
+  DrawMainButton(window, PAUSE_BUTTON);
+  if (HMENU menu = GetMenu(window))
+    CheckMenuItem(menu, IDM_PAUSE, MF_BYCOMMAND | (gPaused ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// Steps 9 to 16 of a load: everything that lives in windows, ports and threads.
+void ApplyLoadedConfigurationToWindows(HWND window, const IniDocument& document,
+                                       const char* path) {
+  for (int i = 0; i < TEXT_MODULE_COUNT; ++i)
+    if (gTextModules.Found[i]) SetTextModuleMenuItem(window, gTextModules.Text[i], i);
+  LoadShortcuts(path, window, 0);
+  AddShortcutTextsToMenu(window);
+  BuildShortcutAccelerators(window);
+  LoadWindowPosition(window, document);
+  LayoutMainWindowButtons(window);
+  CheckDateFormatMenuItem(window);
+  if (gDxml.Flags & DxmlFlags::ENABLED) OpenDxmlRecordWindow(window);
+  StartGpsFromSettings(window);
+  StartWeatherFromSettings();
+  ApplyPauseState(window);
+}
+
+bool IsChecked(HWND window, UINT id) {
+  HMENU menu = GetMenu(window);
+  return menu && (GetMenuState(menu, id, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+std::string LoadResourceText(UINT id) {
+  char text[1024];
+  const int n = LoadStringA(GetModuleHandleA(nullptr), id, text, sizeof text);
+  return n > 0 ? std::string(text, n) : std::string();
+}
+
+}  // namespace
+
+int (*gConfigMessageBox)(HWND, const char*, const char*, UINT) = ShowMessageBox;
+
+void UseWindowsTextProtection() { SetTextProtection(&WINDOWS_PROTECTION); }
+
+int CheckConfigurationFileType(const char* path) {
+  IniDocument document;
+  std::string error;
+  const IniFileResult result = LoadIniFile(path, &document, &error);
+  if (result == INI_FILE_MISSING) return 0;
+  if (result == INI_FILE_OK && !CheckConfigurationComplete(document, &error))
+    error = std::string("The file ") + path + " was not read: " + error + ".";
+  if (!error.empty()) {
+    gConfigMessageBox(gMainWindow, error.c_str(), gProgramTitle, MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+  }
+  switch (CheckConfigurationDocumentType(document)) {
+    case CONFIG_TYPE_OK: return 1;
+    case CONFIG_TYPE_OTHER:
+      gConfigMessageBox(gMainWindow, "This is not a valid TOLVANE configuration file!",
+                        gProgramTitle, MB_OK | MB_ICONEXCLAMATION);
+      return 0;
+    default: return 0;
+  }
+}
+
+void LoadConfiguration(HWND mainWindow) {
+  char path[PATH_TEXT_SIZE];
+  lstrcpynA(path, gConfigPath, sizeof path);
+  HCURSOR oldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  SetMainWindowTitle(nullptr);
+  UseWindowsTextProtection();
+  IniDocument document;
+  std::string error;
+  if (LoadIniFile(path, &document, &error) == INI_FILE_REFUSED) {
+    SetCursor(oldCursor);
+    gConfigMessageBox(mainWindow, error.c_str(), MESSAGE_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  ConfigLoadReport report;
+  LoadConfigurationValues(document, &report);
+  ApplyLoadedConfigurationToWindows(mainWindow, document, path);
+  SetCursor(oldCursor);
+  ShowReport(mainWindow, report.Messages);
+}
+
+void SaveConfiguration(HWND mainWindow) {
+  PaintIdleMainWindow(mainWindow, "Saving configuration file...");
+  HCURSOR oldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  UseWindowsTextProtection();
+  IniDocument document;
+  std::string error;
+  // Keys written by others (file numbers, window positions) stay; a refused file is replaced.
+  LoadIniFile(gConfigPath, &document, &error);
+  WriteConfigurationInfo(document, LoadResourceText(IDS_VERSION).c_str(), gConfigPath);
+  for (int i = 0; i < TEXT_MODULE_COUNT; ++i)
+    GetTextModule(mainWindow, gTextModules.Text[i], i);
+  ConfigSaveReport report;
+  SaveConfigurationValues(document, &report);
+  SaveWindowPosition(mainWindow, document);
+  if (!SaveIniFile(gConfigPath, document, &error)) {
+    SetCursor(oldCursor);
+    const std::string text = std::string("Cannot save configuration file ") + gConfigPath + " !";
+    gConfigMessageBox(mainWindow, text.c_str(), MESSAGE_CAPTION, MB_OK | MB_ICONEXCLAMATION);
+    PaintIdleMainWindow(mainWindow, nullptr);
+    return;
+  }
+  SaveShortcuts(gConfigPath, mainWindow, 0);
+  SetCursor(oldCursor);
+  PaintIdleMainWindow(mainWindow, nullptr);
+  ShowReport(mainWindow, report.Messages);
+}
+
+void SaveConfigurationAs(HWND owner) {
+  char path[PATH_TEXT_SIZE];
+  lstrcpynA(path, gConfigPath, sizeof path);
+  int filterIndex = 1;
+  if (!BrowseForSaveFile(owner, path, IDS_CONFIG_FILTER, &filterIndex) || !path[0]) return;
+  lstrcpynA(gConfigPath, path, sizeof gConfigPath);
+  SaveConfiguration(owner);
+}
+
+int OpenChosenConfiguration(HWND owner, const char* path) {
+  if (!CheckConfigurationFileType(path)) return 0;
+  // Only now, with a file that will be read, the defaults replace the live settings.
+  ApplyConfigurationDefaults(&gConfig, 0);
+  lstrcpynA(gConfigPath, path, sizeof gConfigPath);
+  LoadConfiguration(owner);
+  for (int c = 0; c < CHANNEL_COUNT; ++c) gConfig.FileNumber[c] = LoadFileNumber(c);
+  return 1;
+}
+
+void OpenConfiguration(HWND owner) {
+  char path[PATH_TEXT_SIZE];
+  lstrcpynA(path, gConfigPath, sizeof path);
+  if (!BrowseForFileWithFilter(owner, path, IDS_CONFIG_FILTER)) return;
+  OpenChosenConfiguration(owner, path);
+}
+
+void WriteMakerConfigValue(const char* section, const char* key, const char* value) {
+  WritePrivateProfileStringA(section, key, value, gMakerConfigFile);
+}
+
+void SaveConfigurationOnExit(HWND mainWindow) {
+  WriteMakerConfigValue("tolvane", "config_file", gConfigPath);
+  const bool automatic = IsChecked(mainWindow, IDM_SAVE_AUTOMATICALLY);
+  const bool prompt = IsChecked(mainWindow, IDM_SAVE_PROMPT);
+  if (automatic) {
+    SaveConfiguration(mainWindow);
+  } else if (prompt) {
+    const std::string text = LoadResourceText(IDS_SAVE_CONFIG_TO) + gConfigPath + " ?" +
+                             LoadResourceText(IDS_SAVE_CONFIG_CHOICES);
+    const int answer = gConfigMessageBox(mainWindow, text.c_str(), gProgramTitle,
+                                         MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES) SaveConfiguration(mainWindow);
+    if (answer == IDNO) SaveConfigurationAs(mainWindow);
+  }
+  WriteMakerConfigValue("system", "exit", automatic ? "1" : "0");
+  WriteMakerConfigValue("system", "prompt", prompt ? "1" : "0");
+}

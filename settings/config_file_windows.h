@@ -1,0 +1,21 @@
+// Configuration files on Windows: load with the window steps, save, save as, open, the type
+// check and the save-on-exit step with QUORVEL.CFG.
+#pragma once
+#include <windows.h>
+
+// Message boxes of these routines go through here, so tests can answer them.
+extern int (*gConfigMessageBox)(HWND owner, const char* text, const char* caption, UINT flags);
+
+int CheckConfigurationFileType(const char* path);
+void LoadConfiguration(HWND mainWindow);
+void SaveConfiguration(HWND mainWindow);
+void SaveConfigurationAs(HWND owner);
+// Choose, type-check, then defaults and load; Cancel or a refused file changes nothing.
+void OpenConfiguration(HWND owner);
+// The part after the file dialog; 1 when the file was loaded.
+int OpenChosenConfiguration(HWND owner, const char* path);
+void SaveConfigurationOnExit(HWND mainWindow);
+// [section] key = value in QUORVEL.CFG (gMakerConfigFile).
+void WriteMakerConfigValue(const char* section, const char* key, const char* value);
+// Installs the data protection of the current Windows user for the command lines.
+void UseWindowsTextProtection();

@@ -1,0 +1,435 @@
+// Loading and saving the configuration through the key table: the round trip, the reading
+// rules on small fixtures, the refused values and the protected command lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <clocale>
+#include <functional>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "settings/config_file.h"
+#include "settings/config_keys.h"
+#include "settings/loose_settings.h"
+#include "settings/presets.h"
+#include "tests/presets/settings_state.h"
+#include "tests/text/fixed_clock.h"
+
+namespace {
+
+constexpr char DATA_FOLDER[] = "C:\\Users\\u\\Documents\\Quorvel Bioacoustics\\TOLVANE_DEVE\\";
+constexpr char MAKER_FOLDER[] = "C:\\Users\\u\\Documents\\Quorvel Bioacoustics\\";
+
+// Stands in for the system's data protection: reversible, but the plain text is not visible.
+bool FakeProtect(const std::string& plain, std::string* blob) {
+  *blob = "FAKE";
+  for (char c : plain) *blob += static_cast<char>(c ^ 0x5A);
+  return true;
+}
+bool FakeUnprotect(const std::string& blob, std::string* plain) {
+  if (blob.compare(0, 4, "FAKE") != 0) return false;
+  plain->clear();
+  for (size_t i = 4; i < blob.size(); ++i) *plain += static_cast<char>(blob[i] ^ 0x5A);
+  return true;
+}
+const TextProtection FAKE_PROTECTION = {FakeProtect, FakeUnprotect};
+
+struct LooseState {
+  int32_t Paused;
+  CommentSettings Comment;
+  TextModuleTexts TextModules;
+};
+
+LooseState CaptureLoose() { return {gPaused, gCommentSettings, gTextModules}; }
+
+class ConfigFileTest : public FixedClockTest {
+ protected:
+  void SetUp() override {
+    FixedClockTest::SetUp();
+    SetTextProtection(&FAKE_PROTECTION);
+    ApplyDefaults();
+  }
+  void TearDown() override {
+    SetTextProtection(nullptr);
+    FixedClockTest::TearDown();
+  }
+  static void ApplyDefaults() {
+    FillConfigurationDefaults(&gConfig, PRESET_PLAIN, DefaultsFolders{DATA_FOLDER, MAKER_FOLDER});
+    gPaused = 0;
+    gCommentSettings = {};
+    gTextModules = {};
+  }
+  static SettingsState Capture() {
+    SettingsState state;
+    CaptureSettings(gConfig, gPaused, &state);
+    return state;
+  }
+  static IniDocument Parse(const std::string& text) {
+    IniDocument document;
+    std::string error;
+    EXPECT_TRUE(ParseIniText(text.data(), text.size(), &document, &error)) << error;
+    return document;
+  }
+  static ConfigLoadReport Load(const std::string& text) {
+    ConfigLoadReport report;
+    LoadConfigurationValues(Parse(text), &report);
+    return report;
+  }
+  static std::string Saved(const char* section, const char* key) {
+    IniDocument document;
+    ConfigSaveReport report;
+    SaveConfigurationValues(document, &report);
+    std::string value;
+    for (const IniSection& s : document.Sections)
+      if (s.Name == section)
+        for (const IniLine& line : s.Lines)
+          if (line.Key == key) return line.Value;
+    return "<not written>";
+  }
+};
+
+void SetNumber(const ConfigKey& key, void* field, int64_t value) {
+  switch (key.Store) {
+    case FIELD_U8: *static_cast<uint8_t*>(field) = static_cast<uint8_t>(value); break;
+    case FIELD_I16: *static_cast<int16_t*>(field) = static_cast<int16_t>(value); break;
+    case FIELD_U16: *static_cast<uint16_t*>(field) = static_cast<uint16_t>(value); break;
+    case FIELD_I32: *static_cast<int32_t*>(field) = static_cast<int32_t>(value); break;
+    case FIELD_I64: *static_cast<int64_t*>(field) = value; break;
+    case FIELD_F32: *static_cast<float*>(field) = static_cast<float>(value) * 0.25f + 0.5f; break;
+    default: break;
+  }
+}
+
+// A valid value for the checked keys, different from the plain defaults.
+bool SetCheckedValue(const ConfigKey& key, void* field, int n) {
+  switch (key.Check) {
+    case CHECK_POWER_OF_TWO: SetNumber(key, field, 1024); return true;
+    case CHECK_OVERLAP: SetNumber(key, field, 8); return true;
+    case CHECK_DEVICE_SLOT: SetNumber(key, field, 3 + n % 7); return true;
+    case CHECK_RANGE:
+      if (key.Store == FIELD_F32)
+        *static_cast<float*>(field) = 0.5f;
+      else
+        SetNumber(key, field, static_cast<int64_t>(key.Max) - n % 2);
+      return true;
+    default: return false;
+  }
+}
+
+// Every saved key gets its own non-default value; load-only keys keep their defaults.
+void SetEveryKeyToADistinctValue() {
+  size_t count;
+  const ConfigKey* keys = GetConfigKeys(&count);
+  int n = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const ConfigKey& key = keys[i];
+    if (key.Flags & KEY_LOAD_ONLY) continue;
+    for (int outer = 0; outer < GetKeyOuterCount(key); ++outer)
+      for (int inner = 0; inner < GetKeyInnerCount(key); ++inner, ++n) {
+        void* field = GetKeyField(key, outer, inner);
+        if (key.Store == FIELD_CHARS) {
+          char text[64];
+          std::snprintf(text, sizeof text, " %s %d ", key.Name, n);  // blanks at both ends
+          if (key.Type == KEY_TEXT || key.Type == KEY_TEXT_DIRECT)
+            std::snprintf(text, sizeof text, "%s%d", key.Name, n);
+          if (key.Type == KEY_MARKED_TEXT)  // leading blanks are lost, trailing ones kept
+            std::snprintf(text, sizeof text, "%s%d  ", key.Name, n);
+          const size_t length = std::min<size_t>(std::strlen(text), key.Size - 1u);
+          std::memcpy(field, text, length);
+          static_cast<char*>(field)[length] = 0;
+        } else if (!SetCheckedValue(key, field, n)) {
+          SetNumber(key, field, key.Type == KEY_BYTE || key.Type == KEY_UNSIGNED_BYTE
+                                    ? 100 + n % 150
+                                    : 1000 + n);
+        }
+      }
+  }
+}
+
+TEST_F(ConfigFileTest, RoundTripRestoresEveryFieldAfterTheDefaults) {
+  SetEveryKeyToADistinctValue();
+  gRunTimes.TimerPeriod = 86400;
+  const SettingsState saved = Capture();
+  const LooseState savedLoose = CaptureLoose();
+
+  IniDocument document;
+  ConfigSaveReport saveReport;
+  SaveConfigurationValues(document, &saveReport);
+  EXPECT_TRUE(saveReport.Messages.empty());
+  const std::string text = FormatIniText(document);
+
+  ApplyDefaults();
+  const SettingsState defaults = Capture();
+  EXPECT_FALSE(ListSettingsDifferences(defaults, saved).empty());
+  ConfigLoadReport loadReport = Load(text);
+  EXPECT_TRUE(loadReport.Messages.empty()) << loadReport.Messages.front();
+
+  const SettingsState loaded = Capture();
+  const auto differences = ListSettingsDifferences(saved, loaded);
+  EXPECT_TRUE(differences.empty()) << differences.front();
+  const LooseState loadedLoose = CaptureLoose();
+  EXPECT_EQ(loadedLoose.Paused, savedLoose.Paused);
+  EXPECT_EQ(std::memcmp(&loadedLoose.Comment, &savedLoose.Comment, sizeof savedLoose.Comment), 0);
+  for (int i = 0; i < TEXT_MODULE_COUNT; ++i) {
+    EXPECT_STREQ(loadedLoose.TextModules.Text[i], savedLoose.TextModules.Text[i]);
+    EXPECT_TRUE(gTextModules.Found[i]);
+  }
+}
+
+// A record field that no key reaches would silently never be saved.
+TEST_F(ConfigFileTest, KeyTableReachesEveryStoredRecordField) {
+  std::set<const char*> reached;
+  size_t count;
+  const ConfigKey* keys = GetConfigKeys(&count);
+  for (size_t i = 0; i < count; ++i)
+    for (int outer = 0; outer < GetKeyOuterCount(keys[i]); ++outer)
+      for (int inner = 0; inner < GetKeyInnerCount(keys[i]); ++inner)
+        reached.insert(static_cast<const char*>(GetKeyField(keys[i], outer, inner)));
+  const std::set<std::string> runTimeOnly = {"RuntimeDevice", "FileNumber", "ActualSampleRate",
+                                             "RuntimeBufferValue", "WavSourcePath"};
+  const char* base = reinterpret_cast<const char*>(&gConfig);
+  for (const RecordField& field : GetRecordFields()) {
+    if (runTimeOnly.count(field.Name)) continue;
+    for (size_t at = 0; at < field.Size; at += field.ElementSize)
+      EXPECT_TRUE(reached.count(base + field.Offset + at)) << field.Name << " at " << at;
+  }
+}
+
+TEST_F(ConfigFileTest, FileWithOnlyInfoEmptiesTheDirectTextsAndTheTimer) {
+  for (int s = 0; s < SLOT_COUNT; ++s) std::strcpy(gConfig.CustomFilterFile[s], ".MEMS.flf");
+  std::strcpy(gDailyAlarm.szLogFileRunProgramName, "a");
+  std::strcpy(gDailyAlarm.szErrorReportProgramName, "b");
+  std::strcpy(gDailyAlarm.MoveFiles_path, "c");
+  std::strcpy(gDailyAlarm.szEmailSPLProgramName, "d");
+  std::strcpy(gPlaylistSettings.PlaylistFile, "e");
+  std::strcpy(gCtrlOutSettings.start, "f");
+  std::strcpy(gCtrlOutSettings.end, "g");
+  gRunTimes.TimerPeriod = 77;
+  SettingsState expected = Capture();
+  for (int s = 0; s < SLOT_COUNT; ++s) expected.Record.CustomFilterFile[s][0] = 0;
+  expected.DailyAlarm.szLogFileRunProgramName[0] = 0;
+  expected.DailyAlarm.szErrorReportProgramName[0] = 0;
+  expected.DailyAlarm.MoveFiles_path[0] = 0;
+  expected.DailyAlarm.szEmailSPLProgramName[0] = 0;
+  expected.Playlist.PlaylistFile[0] = 0;
+  expected.CtrlOut.start[0] = 0;
+  expected.CtrlOut.end[0] = 0;
+  expected.Timers.TimerPeriod = 0;
+
+  EXPECT_TRUE(Load("[Info]\r\ntype=TOLVANE\r\nversion=x\r\n").Messages.empty());
+  const auto differences = ListSettingsDifferences(expected, Capture());
+  EXPECT_TRUE(differences.empty()) << differences.front();
+}
+
+struct FixtureCase {
+  const char* Text;
+  const char* What;
+  std::function<bool()> Holds;
+};
+
+TEST_F(ConfigFileTest, ReadsTheFixturesOfTheReadingRules) {
+  const FixtureCase cases[] = {
+      {"[Configuration]\nactive3=257\n", "low 8 bits of a byte", [] { return gConfig.Active[3] == 1; }},
+      {"[Configuration]\ngain0=65537\n", "low 16 bits of a short", [] { return gConfig.Gain[0] == 1; }},
+      {"[Configuration]\ngain0=40000\n", "short wraps to negative", [] { return gConfig.Gain[0] == -25536; }},
+      {"[Configuration]\nfAbtast0=0x5622\n", "hexadecimal", [] { return gConfig.SampleRate[0] == 22050; }},
+      {"[Configuration]\nntaps0=010\n", "octal", [] { return gConfig.FirTaps[0] == 8; }},
+      {"[Configuration]\nntaps0=-0x10\n", "signed hexadecimal", [] { return gConfig.FirTaps[0] == -16; }},
+      {"[Configuration]\nntaps0=12abc\n", "number ends at the first unfit character", [] { return gConfig.FirTaps[0] == 12; }},
+      {"[Configuration]\nntaps0=0x\n", "0x without digits reads 0", [] { return gConfig.FirTaps[0] == 0; }},
+      {"[Configuration]\nntaps0=abc\n", "no number keeps the value", [] { return gConfig.FirTaps[0] == 77; }},
+      {"[Configuration]\nntaps0=\n", "empty value keeps the value", [] { return gConfig.FirTaps[0] == 77; }},
+      {"[Configuration]\nntaps0=\"  9 \"\n", "quoted number", [] { return gConfig.FirTaps[0] == 9; }},
+      {"[Configuration]\nfpegel0=1.5e-2xyz\n", "float with exponent", [] { return gConfig.TriggerLevel[0] == 0.015f; }},
+      {"[Configuration]\nfpegel0=0,5\n", "a comma ends the float", [] { return gConfig.TriggerLevel[0] == 0.0f; }},
+      {"[Configuration]\nfpegel0=-.25\n", "float without leading digit", [] { return gConfig.TriggerLevel[0] == -0.25f; }},
+      {"[Configuration]\nfpegel0=x1\n", "float without number", [] { return gConfig.TriggerLevel[0] == 3.0f; }},
+      {"[CONFIGURATION]\nACTIVE1=1\nFAbTaSt1=48000\n", "names in capitals", [] { return gConfig.Active[1] == 1 && gConfig.SampleRate[1] == 48000; }},
+      {"[Configuration]\nname0=\"  Bat detector  \"\n", "quotes keep inner blanks", [] { return std::strcmp(gConfig.Name[0], "  Bat detector  ") == 0; }},
+      {"[Configuration]\nDITCTime0=123456789012345\n", "text cut to its field", [] { return std::strcmp(gConfig.DiTimeCodeText[0], "12345678901") == 0; }},
+      {"[Configuration]\nfarbtab=0123456789012345678901234567890123456789\n", "palette cut to 31", [] { return std::strlen(gConfig.PaletteFile) == 31; }},
+      {"[Configuration]\nfiltercustomfile2=\ndevbuffer2=0.5\n", "empty direct text, next key still read", [] { return gConfig.CustomFilterFile[2][0] == 0 && gConfig.BufferLength[2] == 0.5f; }},
+      {"[FileNameMode]\nprefix=abc|\n", "marked text loses its |", [] { return std::strcmp(gFileNameSettings.prefix, "abc") == 0; }},
+      {"[FileNameMode]\nprefix=abc\n", "marked text loses its last character", [] { return std::strcmp(gFileNameSettings.prefix, "ab") == 0; }},
+      {"[FileNameMode]\nprefix=ab  |\n", "marked text keeps trailing blanks", [] { return std::strcmp(gFileNameSettings.prefix, "ab  ") == 0; }},
+      {"[enablesoundcards ]\nchannels=1\n", "section name with its blank", [] { return gEnableSoundcards == 1; }},
+      {"[enablesoundcards]\nchannels=1\n", "section name without the blank is another", [] { return gEnableSoundcards == 0; }},
+      {"[Unknown]\nactive0=0\n[Configuration]\nbogus=1\n", "unknown sections and keys are ignored", [] { return gConfig.Active[0] == 1; }},
+      {"[Configuration]\ntimer=-1\n", "timer keeps 32 bits", [] { return gRunTimes.TimerPeriod == 0xFFFFFFFFll; }},
+      {"[Configuration]\ntimer=0x100000005\n", "timer drops the high bits", [] { return gRunTimes.TimerPeriod == 5; }},
+      {"[Configuration]\ndfrom76=3\nenable76=1\nend7=2\n", "time program keys", [] { return gTimeIntervalTable[6][7].DayFrom == 3 && gTimeIntervalTable[6][7].Enable == 1 && gTimeProgramSpans[7][1] == 2; }},
+      {"[Monitor]\nmode5=4\n[Call]\ncallno5=12\n", "monitor and call keys", [] { return gMonitorSettings.Channel[5].Mode == 4 && gCallMeasurements[5].CallNumber == 12; }},
+      {"[Record]\nEnable=1\n", "paused state", [] { return gPaused == 1; }},
+      {"[TextModules]\nm11=Rain\n", "text module", [] { return std::strcmp(gTextModules.Text[11], "Rain") == 0 && gTextModules.Found[11] && !gTextModules.Found[0]; }},
+  };
+  for (const FixtureCase& c : cases) {
+    ApplyDefaults();
+    gConfig.FirTaps[0] = 77;
+    gConfig.TriggerLevel[0] = 3.0f;
+    gConfig.Active[0] = 1;
+    gEnableSoundcards = 0;
+    Load(c.Text);
+    EXPECT_TRUE(c.Holds()) << c.What;
+  }
+}
+
+struct RefusedCase {
+  const char* Text;
+  const char* Named;  // the message names the key
+  std::function<bool()> Kept;
+};
+
+TEST_F(ConfigFileTest, RefusesValuesThatWouldBreakLaterCode) {
+  const RefusedCase cases[] = {
+      {"[Configuration]\nfftlength=100\n", "fftlength", [] { return gConfig.FftLength == 256; }},
+      {"[Configuration]\nfftlength=0\n", "fftlength", [] { return gConfig.FftLength == 256; }},
+      {"[Configuration]\nfftlength=65536\n", "fftlength", [] { return gConfig.FftLength == 256; }},
+      {"[Configuration]\noverlap=3\n", "overlap", [] { return gConfig.Overlap == 1; }},
+      {"[Configuration]\nnbrwavehdr4=0\n", "nbrwavehdr4", [] { return gConfig.BufferCount[4] == 4; }},
+      {"[Configuration]\nnbrwavehdr4=-3\n", "nbrwavehdr4", [] { return gConfig.BufferCount[4] == 4; }},
+      {"[Configuration]\ndevbuffer0=0\n", "devbuffer0", [] { return gConfig.BufferLength[0] == 7.0f; }},
+      {"[Configuration]\ndevbuffer0=nan\n", "devbuffer0", [] { return gConfig.BufferLength[0] == 7.0f; }},
+      {"[Configuration]\nfAbtast1=0\n", "fAbtast1", [] { return gConfig.SampleRate[1] == 44100; }},
+      {"[Configuration]\nid0=20\n", "id0", [] { return gConfig.DeviceSlot[0] == 0; }},
+      {"[Configuration]\ntriggertype2=200\n", "triggertype2", [] { return gConfig.TriggerSource[2] == 0; }},
+      {"[MultiChannelSoundcard]\nchannels=9\n", "channels", [] { return gMultiChannelSoundcard == 0; }},
+      {"[Configuration]\nname0=..\\..\\Windows\n", "name0", [] { return std::strcmp(gConfig.Name[0], "Keep") == 0; }},
+      {"[Configuration]\nname0=a/b\n", "name0", [] { return std::strcmp(gConfig.Name[0], "Keep") == 0; }},
+      {"[Configuration]\nname0=C:evil\n", "name0", [] { return std::strcmp(gConfig.Name[0], "Keep") == 0; }},
+      {"[FileNameMode]\nprefix=x?y|\n", "prefix", [] { return std::strcmp(gFileNameSettings.prefix, "T") == 0; }},
+      {"[FileNameMode]\nsubfolderprefix=..|\n", "subfolderprefix", [] { return std::strcmp(gFileNameSettings.subfolderprefix, "B") == 0; }},
+  };
+  for (const RefusedCase& c : cases) {
+    ApplyDefaults();
+    gConfig.FftLength = 256;
+    gConfig.Overlap = 1;
+    gConfig.BufferCount[4] = 4;
+    gConfig.BufferLength[0] = 7.0f;
+    gConfig.SampleRate[1] = 44100;
+    gConfig.DeviceSlot[0] = 0;
+    gConfig.TriggerSource[2] = 0;
+    gMultiChannelSoundcard = 0;
+    std::strcpy(gConfig.Name[0], "Keep");
+    const ConfigLoadReport report = Load(c.Text);
+    EXPECT_TRUE(c.Kept()) << c.Text;
+    ASSERT_EQ(report.Messages.size(), 1u) << c.Text;
+    EXPECT_NE(report.Messages[0].find(c.Named), std::string::npos) << report.Messages[0];
+  }
+  ApplyDefaults();
+  EXPECT_TRUE(Load("[Configuration]\nid0=252\nname0=Bat 1\nfftlength=4096\noverlap=8\n").Messages.empty());
+  EXPECT_EQ(gConfig.DeviceSlot[0], 252);
+  EXPECT_STREQ(gConfig.Name[0], "Bat 1");
+}
+
+TEST_F(ConfigFileTest, WritesTheValueForms) {
+  gConfig.WlzhFlags[3] = 0xFFFF;
+  gConfig.Gain[1] = -2;
+  gConfig.TriggerLevel[0] = 0.1f;
+  gConfig.Display = 200;
+  gRunTimes.TimerPeriod = 0x1FFFFFFFFll;
+  std::strcpy(gFileNameSettings.prefix, "ab  ");
+  std::strcpy(gCtrlOutSettings.start, " run.exe ");
+  gPaused = 1;
+  EXPECT_EQ(Saved("Configuration", "WLZHFlags3"), "65535");
+  EXPECT_EQ(Saved("Configuration", "gain1"), "-2");
+  EXPECT_EQ(Saved("Configuration", "fpegel0"), "0.100000");
+  EXPECT_EQ(Saved("Configuration", "display"), "200");
+  EXPECT_EQ(Saved("Configuration", "timer"), "-1");
+  EXPECT_EQ(Saved("FileNameMode", "prefix"), "ab  |");
+  EXPECT_EQ(Saved("CtrlOut", "start"), "\" run.exe \"");
+  EXPECT_EQ(Saved("Record", "Enable"), "1");
+  EXPECT_EQ(Saved("enablesoundcards ", "channels"), "0");
+  EXPECT_EQ(Saved("PlayMode", "playbutton"), "<not written>");
+  EXPECT_EQ(Saved("USVWizard", "channels"), "<not written>");
+  EXPECT_EQ(Saved("Configuration", "EmailSPL_lowsignalthreshold").empty(), false);
+}
+
+TEST_F(ConfigFileTest, FloatsUseAPointWhateverTheLocale) {
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = old ? old : "C";
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "German"))
+    GTEST_SKIP() << "no locale with a decimal comma";
+  double value = 0;
+  EXPECT_TRUE(ParseIniFloat("2.5", &value));
+  EXPECT_EQ(value, 2.5);
+  EXPECT_EQ(FormatIniFloat(2.5), "2.500000");
+  std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+TEST_F(ConfigFileTest, CommandLinesWithPasswordsAreStoredProtected) {
+  const char line[] = " Thirdparty\\SwithMail.exe -u me -pass Secret123 ";
+  std::strcpy(gDailyAlarm.szLogFileRunProgramName, line);
+  std::strcpy(gDailyAlarm.szErrorReportProgramName, line);
+  std::strcpy(gDailyAlarm.szEmailSPLProgramName, "");
+  IniDocument document;
+  ConfigSaveReport saveReport;
+  SaveConfigurationValues(document, &saveReport);
+  const std::string text = FormatIniText(document);
+  EXPECT_EQ(text.find("Secret123"), std::string::npos);
+  EXPECT_NE(text.find(std::string("szLogFileRunProgramName=") + PROTECTED_TEXT_MARKER), std::string::npos);
+  EXPECT_NE(text.find("szEmailSPLProgramName=\"\""), std::string::npos);
+
+  ApplyDefaults();
+  EXPECT_TRUE(Load(text).Messages.empty());
+  EXPECT_STREQ(gDailyAlarm.szLogFileRunProgramName, line);
+  EXPECT_STREQ(gDailyAlarm.szErrorReportProgramName, line);
+
+  // A plain line of an older file is read as it is, and written back protected.
+  Load("[Configuration]\nszEmailSPLProgramName=\" mail.exe -pass Old \"\n");
+  EXPECT_STREQ(gDailyAlarm.szEmailSPLProgramName, " mail.exe -pass Old ");
+  EXPECT_EQ(Saved("Configuration", "szEmailSPLProgramName").find("Old"), std::string::npos);
+
+  // Another user's protected text can't be read: empty, and said so.
+  const ConfigLoadReport report = Load(std::string("[Configuration]\nszErrorReportProgramName=") +
+                                       PROTECTED_TEXT_MARKER + "00FF\n");
+  EXPECT_STREQ(gDailyAlarm.szErrorReportProgramName, "");
+  ASSERT_EQ(report.Messages.size(), 1u);
+  EXPECT_NE(report.Messages[0].find("szErrorReportProgramName"), std::string::npos);
+
+  // Without protection the line is not written at all, never in the clear.
+  SetTextProtection(nullptr);
+  std::strcpy(gDailyAlarm.szLogFileRunProgramName, line);
+  ConfigSaveReport unprotected;
+  IniDocument plain;
+  SaveConfigurationValues(plain, &unprotected);
+  EXPECT_EQ(FormatIniText(plain).find("Secret123"), std::string::npos);
+  EXPECT_EQ(unprotected.Messages.size(), 1u);
+}
+
+TEST_F(ConfigFileTest, TypeCheckAndTruncationCheck) {
+  EXPECT_EQ(CheckConfigurationDocumentType(Parse("[Info]\ntype=TOLVANE\n")), CONFIG_TYPE_OK);
+  EXPECT_EQ(CheckConfigurationDocumentType(Parse("[INFO]\nTYPE=\"TOLVANE\"\n")), CONFIG_TYPE_OK);
+  EXPECT_EQ(CheckConfigurationDocumentType(Parse("[Info]\ntype=tolvane\n")), CONFIG_TYPE_OTHER);
+  EXPECT_EQ(CheckConfigurationDocumentType(Parse("[Info]\ntype=\n")), CONFIG_TYPE_MISSING);
+  EXPECT_EQ(CheckConfigurationDocumentType(Parse("[Configuration]\nactive0=1\n")), CONFIG_TYPE_MISSING);
+  std::string reason;
+  EXPECT_FALSE(CheckConfigurationComplete(Parse("[Info]\ntype=TOLVANE\nversion=1\n[Configuration]\nact"), &reason));
+  EXPECT_NE(reason.find("truncated"), std::string::npos);
+  EXPECT_TRUE(CheckConfigurationComplete(Parse("[Info]\ntype=TOLVANE\r\nversion=1\r\n"), &reason));
+  EXPECT_TRUE(CheckConfigurationComplete(Parse("[Info]\ntype=TOLVANE\nactive0=1"), &reason));
+}
+
+TEST(IniNumbers, IntegerLiteralsAsTheCRuntimeReadsThem) {
+  const struct {
+    const char* Text;
+    bool Found;
+    int64_t Value;
+  } cases[] = {{"42", true, 42},     {"-42", true, -42}, {"+7", true, 7},      {"0x1F", true, 31},
+               {"0X1f", true, 31},   {"017", true, 15},  {"019", true, 1},     {"0", true, 0},
+               {"", false, 0},       {"-", false, 0},    {"x12", false, 0},    {"0xg", true, 0},
+               {"12 34", true, 12}};
+  for (const auto& c : cases) {
+    int64_t value = -999;
+    EXPECT_EQ(ParseIniInteger(c.Text, &value), c.Found) << c.Text;
+    if (c.Found) {
+      EXPECT_EQ(value, c.Value) << c.Text;
+    }
+  }
+  EXPECT_TRUE(IsSafeNameComponent("Bat 1 (left)"));
+  EXPECT_TRUE(IsSafeNameComponent(""));
+  for (const char* bad : {"a\\b", "a/b", "..", "x..y", "a:b", "a*", "a?", "a\"", "a<", "a>", "a|", "a\tb"})
+    EXPECT_FALSE(IsSafeNameComponent(bad)) << bad;
+}
+
+}  // namespace
