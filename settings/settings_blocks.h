@@ -3,7 +3,7 @@
 // defaults, the loader and the saver fill and write them; nothing copies them with
 // gConfig/gEditConfig, so dialogs change them in place.
 //
-// Naming: a field carries the spec's name where one is given, else the INI key in
+// Naming: a field carries its documented name where one is given, else the INI key in
 // CamelCase. Byte keys are int32 fields unless the owner keeps a byte (uint8_t).
 // A few blocks carry a field that the program also knows by a global name of its
 // own (gCallSettingsFlags, gGpsSetupFlags, gControlOutputFlags, gLogResetEnabled ...);

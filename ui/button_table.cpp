@@ -2,7 +2,7 @@
 
 MainButton gMainButtons[MAIN_BUTTON_COUNT];
 
-const MainButtonSpec gMainButtonSpecs[LAID_OUT_BUTTON_COUNT] = {
+const MainButtonLayout gMainButtonLayouts[LAID_OUT_BUTTON_COUNT] = {
     {"BMP_RECORD", 9, 9, 1, 2},
     {"BMP_STOP", 49, 84, 0, 3},
     {"BMP_PAUSE", 89, 159, 1, 4},
@@ -38,18 +38,18 @@ SIZE GetBitmapSize(HBITMAP bitmap) {
 
 void LoadMainButtons(HINSTANCE instance) {
   for (int i = 0; i < LAID_OUT_BUTTON_COUNT; ++i) {
-    const MainButtonSpec& spec = gMainButtonSpecs[i];
+    const MainButtonLayout& layout = gMainButtonLayouts[i];
     MainButton& b = gMainButtons[i];
     b.Id = static_cast<uint16_t>(i + 1);
-    b.Bitmap = LoadBitmapA(instance, spec.BitmapName);
+    b.Bitmap = LoadBitmapA(instance, layout.BitmapName);
     SIZE size = GetBitmapSize(b.Bitmap);
-    b.Left = spec.NormalLeft;
+    b.Left = layout.NormalLeft;
     b.Top = (b.Id == 9) ? 15 : 4;
     b.Right = b.Left + size.cx + 4;
     b.Bottom = b.Top + size.cy + 4;
     b.Down = 0;
-    b.Latching = spec.Latching;
-    b.HelpStringId = spec.HelpStringId;
+    b.Latching = layout.Latching;
+    b.HelpStringId = layout.HelpStringId;
   }
   // One bitmap serves all channel buttons; they lie off the window until laid out.
   HBITMAP channelBitmap = LoadBitmapA(instance, "BMP_BUTTONI");

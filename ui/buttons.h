@@ -21,7 +21,7 @@ struct MainButton {
 };
 
 // Fixed data of buttons 1..17 (index = id - 1).
-struct MainButtonSpec {
+struct MainButtonLayout {
   const char* BitmapName;
   int32_t NormalLeft;
   int32_t LargeLeft;  // -100: outside the window with large buttons
@@ -30,7 +30,7 @@ struct MainButtonSpec {
 };
 
 extern MainButton gMainButtons[MAIN_BUTTON_COUNT];  // button n at index n - 1
-extern const MainButtonSpec gMainButtonSpecs[LAID_OUT_BUTTON_COUNT];
+extern const MainButtonLayout gMainButtonLayouts[LAID_OUT_BUTTON_COUNT];
 
 // Loads the bitmaps and fills gMainButtons with their start values (normal layout).
 void LoadMainButtons(HINSTANCE instance);
