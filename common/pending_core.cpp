@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/clock.h"
+#include "common/time_stamps.h"
 #include "settings/file_naming.h"
 
 // Will build the path of a channel's call result file from the recording folder.
@@ -21,7 +22,6 @@ char gCallStatisticsDate[CALL_STATISTICS_DATE_SIZE];
 
 // Will come with the file naming; already complete.
 void FormatTodayIsoDate(char* text) {
-  const CalendarTime today = ReadLocalTime();
-  std::snprintf(text, CALL_STATISTICS_DATE_SIZE, " %04d-%02d-%02d", today.Year, today.Month,
-                today.Day);
+  text[0] = ' ';
+  FormatIsoDate(ReadLocalTime(), text + 1, CALL_STATISTICS_DATE_SIZE - 1);
 }

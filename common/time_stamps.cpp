@@ -87,6 +87,10 @@ void FormatNowIsoDateTime(char* text) {
   text[ISO_DATE_TIME_SIZE - 1] = 0;
 }
 
+void FormatIsoDate(const CalendarTime& date, char* out, size_t size) {
+  std::snprintf(out, size, "%04d-%02d-%02d", date.Year, date.Month, date.Day);
+}
+
 // Copies at most width characters of a field; a leading "0" becomes a blank so that
 // "%i" does not read the field as octal.
 static void CopyField(const char* text, size_t length, size_t at, size_t width, bool blankLeadingZero,

@@ -2,7 +2,10 @@
 // The base stamp is MM/DD/YY hh:mm:ss, optionally followed by the decimal separator
 // and three millisecond digits; the other date forms are made from it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "common/clock.h"
 
 // Buffer sizes, NUL included.
 constexpr int TIME_STAMP_SIZE = 22;         // MM/DD/YY hh:mm:ss,fff
@@ -25,6 +28,9 @@ void FormatLocalDateTime(char* text, int withMilliseconds);
 void ConvertDateFormat(uint8_t format, char* text);
 
 void FormatNowIsoDateTime(char* text);
+
+// Writes the date as YYYY-MM-DD, cut to the buffer.
+void FormatIsoDate(const CalendarTime& date, char* out, size_t size);
 
 // Reads YYYY-MM-DD?hh:mm:ss[.fff] at fixed positions into a file time (see
 // common/calendar.h); 0 when the text is too short, a field is no number or the date

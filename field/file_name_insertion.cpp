@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/clock.h"
+#include "common/time_stamps.h"
 #include "field/field_services.h"
 
 namespace {
@@ -52,9 +53,8 @@ void AddDateTextToFileName(char* path, const char* isoDate) {
 }
 
 void AddDateToFileName(char* path) {
-  CalendarTime today = ReadLocalTime();
   char date[16];
-  snprintf(date, sizeof date, "%04d-%02d-%02d", today.Year, today.Month, today.Day);
+  FormatIsoDate(ReadLocalTime(), date, sizeof date);
   AddDateTextToFileName(path, date);
 }
 
