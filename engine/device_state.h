@@ -1,0 +1,85 @@
+// Run-time record of every input device of a monitoring run; record 8 is the playback output.
+// Ring positions are byte addresses inside the ring; sample counters are 64-bit.
+#pragma once
+#include <cstdint>
+
+#include "settings/configuration.h"
+
+constexpr int DEVICE_STATE_COUNT = 9;
+constexpr int PLAYBACK_DEVICE_STATE = 8;
+constexpr int MAX_WAVE_HEADERS = 128;
+constexpr int CUSTOM_FILTER_FILE_SIZE = 64;
+
+
+// Sample format codes of a device slot.
+enum SampleFormatCode : uint8_t {
+  FORMAT_16_INT = 0,
+  FORMAT_16_OFFSET = 1,
+  FORMAT_12_INT = 2,
+  FORMAT_12_OFFSET = 3,
+  FORMAT_24_INT = 4,
+  FORMAT_32_INT = 5,
+};
+
+struct DeviceState {
+  uint8_t* RingStart;
+  uint8_t* BlockData;          // first byte of the current block
+  uint8_t* NextBufferPos;      // data of the next queued wave buffer
+  uint8_t* DecimatedWritePos;  // DECIMATED only
+  uint8_t* AcquirePos;         // NI-DAQmx only
+  uint8_t* RingEnd;            // one past the ring's last byte
+  uint8_t* ProcessedPos;       // block processing has drawn up to here
+  int32_t RingBytes;
+  int32_t BufferBytes;
+  void* Handle;                // wave-in / wave-out handle or NI-DAQmx task
+  void* WaveHeaders[MAX_WAVE_HEADERS];  // WAVEHDR blocks, dwUser = device number
+  int32_t HeaderIndex;
+  float StepTimeMs;
+  float AvailableTimeMs;
+  int32_t StepBytes;
+  void* RingMemory;
+  void* HeaderMemory[MAX_WAVE_HEADERS];
+  int32_t HeaderCount;
+  int32_t DisplayX;
+  uint8_t ConfigSlot;
+  uint8_t DeviceType;
+  uint8_t SampleFormat;
+  uint8_t OutFormat;
+  uint8_t BytesPerSample;
+  int16_t DeviceId;
+  int32_t DecimationIndex;
+  int32_t DecimationFactor;
+  int32_t DecimationCountdown;
+  int32_t DecimationTaps;
+  void* DecimationCoefficientMemory;
+  float* DecimationCoefficients;
+  void* DecimationDelayMemory;
+  float* DecimationDelays;
+  int32_t Decimated;
+  int32_t Differential;
+  int32_t PositionLineX;
+  int32_t ChannelCount;
+  int32_t FirstDeviceChannel;
+  int32_t HighPassOn;
+  int32_t CustomFilterOn;
+  char CustomFilterFile[CUSTOM_FILTER_FILE_SIZE];
+  float FilterGain;
+  int32_t FilterMask;
+  int32_t FirTaps;
+  void* FilterCoefficientMemory;
+  float* FilterCoefficients;
+  void* FilterDelayMemory;
+  float* FilterDelays;
+  int16_t AssignedCount;
+  uint8_t ChannelList[CHANNEL_COUNT];
+  uint64_t SampleCount;        // frames delivered since the device started
+  void* SourceFile;            // file of a WAV file or folder source
+  int32_t SourcePosition;
+};
+
+extern DeviceState gDeviceStates[DEVICE_STATE_COUNT];
+extern int32_t gDeviceCount;       // records in use
+extern int32_t gInputDeviceCount;  // records formed by the grouping
+
+// Adds frames to the device's 64-bit sample count.
+void AddDeviceSampleCount(int device, uint64_t frames);
