@@ -8,20 +8,57 @@
 #include "common/time_stamps.h"
 #include "settings/file_naming.h"
 
-// Will build the path of a channel's call result file from the recording folder.
-void BuildCallFileName(int channel, char* path, int kind, int recent) { path[0] = 0; }
+int32_t gDigitalInputPerChannel;
 
-int32_t gTriggerFlags[TRIGGER_FLAG_COUNT];
 int32_t gWatchdogRestart;
 int32_t gLastRecordedChannel = -1;
 uint8_t gDialogChannel;
 uint8_t gSelectedDeviceSlot;
 uint32_t gControlOutputState;
 uint32_t gControlOutputPrevious;
-char gCallStatisticsDate[CALL_STATISTICS_DATE_SIZE];
+void* gControlOutputTask;
+// Will clear the step counter, trigger steps and peaks of every channel.
+void ResetBlockRunState() {}
+char gFileTimeTexts[8][FILE_TIME_TEXT_SIZE];
 
-// Will come with the file naming; already complete.
-void FormatTodayIsoDate(char* text) {
-  text[0] = ' ';
-  FormatIsoDate(ReadLocalTime(), text + 1, CALL_STATISTICS_DATE_SIZE - 1);
-}
+char gChannelLogText[8][4096];
+char gRunStartTexts[8][RUN_START_TEXT_SIZE];
+// Will describe the decimator of the device; empty for now.
+void FormatDecimationNote(int device, char* text) { text[0] = 0; }
+// Will describe the device's input filter for that device channel; empty for now.
+void FormatInputFilterNote(int device, int deviceChannel, char* text) { text[0] = 0; }
+
+
+// Will draw the status and recording texts and the recording indicator in the caption line.
+void DrawTriggerCaption(int channel, const char* status, const char* recording, int recordingOn) {}
+// Will fill the caption area right of the status text with light grey.
+void ClearRecordingCaption(int channel) {}
+// Will write the channel's spectrogram column into the display bitmap.
+void DrawSpectrogramColumn(const ChannelStep& step) {}
+// Will draw the channel's energy or waveform column.
+void DrawLevelColumn(const ChannelStep& step) {}
+// Will draw the grid marks and the file-source caption at the column.
+void DrawGridMarks(const ChannelStep& step) {}
+// Will move the device's drawing column back to the strip's left edge at its right end.
+void WrapDisplayColumn(uint8_t device) {}
+// Will draw the channel's level meter, spectrum readout and monitor marks.
+void DrawChannelReadouts(uint8_t device, int position, int overloaded) {}
+// Will append the "GPS " chunk; appends nothing for now.
+int AppendGpsChunk(int channel, void* file) { return 0; }
+// Will compare the sample counts of the input devices.
+int AreDeviceSampleCountsEqual() { return 0; }
+
+// Will design the device's high-pass input FIR.
+void SetUpHighPassFilter(int device) {}
+// Will load the device's .flf filter file.
+void SetUpCustomFilter(int device) {}
+// Will release the device's input filter tables; safe when there are none.
+void FreeInputFilter(int device) {}
+// Will design the decimator that feeds the device's DECIMATED record.
+void SetUpDecimationFilter(int device, int factor) {}
+// Will release the device's decimator tables; safe when there are none.
+void FreeDecimationFilter(int device) {}
+// Will release the channel's frequency and amplitude traces.
+void ReleaseCallTraceBuffers(int channel) {}
+// Will mark the test-signal autorun as due.
+void MarkTestSignalDue() {}

@@ -4,10 +4,11 @@
 #pragma once
 #include <cstdint>
 
-// Trigger decision: one array in four parts (channel buttons 0..7, toggle latches 8..79,
-// previous states 80..151, current states 152..223).
-constexpr int TRIGGER_FLAG_COUNT = 224;
-extern int32_t gTriggerFlags[TRIGGER_FLAG_COUNT];
+// Trigger table: engine/trigger_flags.h.
+#include "engine/trigger_flags.h"
+
+// Digital inputs: input line c triggers channel c whatever its trigger source.
+extern int32_t gDigitalInputPerChannel;
 
 // Window timers: monitoring is to be started again by the watchdog.
 extern int32_t gWatchdogRestart;
@@ -22,9 +23,80 @@ extern uint8_t gSelectedDeviceSlot;
 // Control outputs: bit c = channel c on, now and at the previous update.
 extern uint32_t gControlOutputState;
 extern uint32_t gControlOutputPrevious;
+// The NI-DAQmx digital output task of the control outputs; null while none runs.
+extern void* gControlOutputTask;
 
-// Call result file names: a blank and the date as YYYY-MM-DD.
-constexpr int CALL_STATISTICS_DATE_SIZE = 16;
-extern char gCallStatisticsDate[CALL_STATISTICS_DATE_SIZE];
-// Writes a blank and today's date as YYYY-MM-DD.
-void FormatTodayIsoDate(char* text);
+// Block processing: clears the run state it keeps per channel for a new device start (step
+// counter, first and last trigger steps, peak level and positions).
+void ResetBlockRunState();
+
+// Call result file names and today's date text: settings/file_naming.h.
+#include "settings/file_naming.h"
+
+// WAV recordings: local start time of each channel's current recording (MM/DD/YY hh:mm:ss
+// plus separator and milliseconds).
+constexpr int FILE_TIME_TEXT_SIZE = 34;
+extern char gFileTimeTexts[8][FILE_TIME_TEXT_SIZE];
+
+// WAV recordings: per channel the LOG text of the current recording and the run start stamp
+// (MM/DD/YY hh:mm:ss plus separator and milliseconds) taken at monitoring start.
+constexpr int RUN_START_TEXT_SIZE = 34;
+extern char gChannelLogText[8][4096];
+extern char gRunStartTexts[8][RUN_START_TEXT_SIZE];
+
+// Labels: built in engine/labels.h.
+#include "engine/labels.h"
+
+// Device notes of LOG lines and recordings; each ends in ';'.
+void FormatDecimationNote(int device, char* text);
+void FormatInputFilterNote(int device, int deviceChannel, char* text);
+
+// Block processing: calendar time of the current block, the interval timer's next deadline
+// (seconds) and the overload sound request. Defined with block processing
+// (engine/block_processing.h); declared here too for the files that include only this one.
+extern int64_t gTimeNow;
+extern int64_t gIntervalDeadline;
+extern int32_t gOverloadSoundPending;
+
+// Trigger decision: engine/trigger.h.
+#include "engine/trigger.h"
+
+// Caption line of a channel's strip: the trigger status text and the recording text (drawn
+// with the recording indicator lit while recording is set); after a close the area right of
+// the status text is cleared.
+void DrawTriggerCaption(int channel, const char* status, const char* recording, int recordingOn);
+void ClearRecordingCaption(int channel);
+
+// Live display strips of block processing (one step of one channel, and per block).
+struct ChannelStep;
+void DrawSpectrogramColumn(const ChannelStep& step);
+void DrawLevelColumn(const ChannelStep& step);
+void DrawGridMarks(const ChannelStep& step);
+void WrapDisplayColumn(uint8_t device);
+// position: index in the device's ChannelList (block peak in gBlockPeaks[position]).
+void DrawChannelReadouts(uint8_t device, int position, int overloaded);
+// Strip left edge and caption height: built in ui/display_layout.h.
+#include "ui/display_layout.h"
+
+// WAV file format reading: engine/wav_reading.h.
+#include "engine/wav_reading.h"
+
+// Recordings: appends the "GPS " chunk of the recording's position texts and patches the RIFF
+// size; returns the bytes appended.
+int AppendGpsChunk(int channel, void* file);
+
+// Input devices: every input device has counted the same number of frames.
+int AreDeviceSampleCountsEqual();
+
+// Input filters and decimators of a device record (set up at monitoring start).
+void SetUpHighPassFilter(int device);
+void SetUpCustomFilter(int device);
+void FreeInputFilter(int device);
+void SetUpDecimationFilter(int device, int factor);
+void FreeDecimationFilter(int device);
+
+// Call measurement: releases the channel's two trace buffers at monitoring stop.
+void ReleaseCallTraceBuffers(int channel);
+
+// Daily alarm actions: the test signal is to play at the next tick.
+void MarkTestSignalDue();

@@ -34,6 +34,7 @@ constexpr NiDaqmxApi MISSING_DRIVER_TABLE = {
     STUB(DAQmxCfgSampClkTiming),
     STUB(DAQmxSetWriteRegenMode),
     STUB(DAQmxReadBinaryI16),
+    STUB(DAQmxReadBinaryI32),
     STUB(DAQmxReadDigitalU32),
     STUB(DAQmxWriteBinaryI16),
     STUB(DAQmxWriteAnalogF64),
@@ -60,6 +61,7 @@ bool ResolveDriverTable(HMODULE module, NiDaqmxApi* api) {
          RESOLVE(DAQmxCreateAOVoltageChan) && RESOLVE(DAQmxCreateDIChan) &&
          RESOLVE(DAQmxCreateDOChan) && RESOLVE(DAQmxCfgSampClkTiming) &&
          RESOLVE(DAQmxSetWriteRegenMode) && RESOLVE(DAQmxReadBinaryI16) &&
+         RESOLVE(DAQmxReadBinaryI32) &&
          RESOLVE(DAQmxReadDigitalU32) && RESOLVE(DAQmxWriteBinaryI16) &&
          RESOLVE(DAQmxWriteAnalogF64) && RESOLVE(DAQmxWriteDigitalU32) &&
          RESOLVE(DAQmxGetDevProductCategory) && RESOLVE(DAQmxGetErrorString);

@@ -39,6 +39,10 @@ struct NiDaqmxApi {
   int32_t (*DAQmxReadBinaryI16)(TaskHandle task, int32_t samplesPerChannel, double timeout,
                                 int32_t fillMode, int16_t* data, uint32_t arraySize,
                                 int32_t* samplesPerChannelRead, int32_t* reserved);
+  // The same for boards wider than 16 bits: 32-bit codes at the board's resolution.
+  int32_t (*DAQmxReadBinaryI32)(TaskHandle task, int32_t samplesPerChannel, double timeout,
+                                int32_t fillMode, int32_t* data, uint32_t arraySize,
+                                int32_t* samplesPerChannelRead, int32_t* reserved);
   int32_t (*DAQmxReadDigitalU32)(TaskHandle task, int32_t samplesPerChannel, double timeout,
                                  int32_t fillMode, uint32_t* data, uint32_t arraySize,
                                  int32_t* samplesPerChannelRead, int32_t* reserved);

@@ -22,7 +22,6 @@ INT_PTR EndAtOnce(HWND hwnd, UINT message) {
 int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds) { return 0; }
 void StopPlayback(HWND mainWindow, uint8_t device) {}
 void ClearPlayingState(HWND window) { gPlayButtonDown = 0; }
-int AllocateDeviceBuffers(HWND window, uint8_t device) { return 1; }
 int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double endSeconds,
                      int headerOnly) {
   return 1;

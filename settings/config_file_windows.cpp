@@ -259,7 +259,7 @@ int OpenChosenConfiguration(HWND owner, const char* path) {
   ApplyConfigurationDefaults(&gConfig, 0);
   lstrcpynA(gConfigPath, path, sizeof gConfigPath);
   LoadConfiguration(owner);
-  for (int c = 0; c < CHANNEL_COUNT; ++c) gConfig.FileNumber[c] = LoadFileNumber(c);
+  for (int c = 0; c < CHANNEL_COUNT; ++c) LoadFileNumber(c);
   return 1;
 }
 

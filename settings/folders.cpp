@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "settings/configuration.h"
 #include "settings/folder_paths.h"
+#include "settings/run_folders.h"
 #include "ui/startup.h"
 
 namespace {
@@ -24,20 +25,27 @@ void AppendFolder(char* text, size_t size, const char* name) {
   AppendText(text, size, "\\");
 }
 
-// The text of "path.txt" beside the program (not trimmed), or a shell folder, or the
-// program folder; with its '\'.
-void GetUserDataBase(char* buffer, size_t size) {
+// The folder named in "path.txt" beside the program, without the line break an editor leaves
+// behind it; false when there is none, it is empty, or it neither exists nor can be made.
+bool ReadPathFile(char* buffer, size_t size) {
   char path[PATH_TEXT_SIZE];
   GetProgramFolder(path, sizeof path);
   AppendText(path, sizeof path, "path.txt");
-  if (FILE* file = std::fopen(path, "rb")) {
-    size_t limit = size - 1 < 2047 ? size - 1 : 2047;
-    size_t read = std::fread(buffer, 1, limit, file);
-    buffer[read] = 0;
-    std::fclose(file);
-    AppendText(buffer, size, "\\");
-    return;
-  }
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  const size_t limit = size - 1 < 2047 ? size - 1 : 2047;
+  const size_t read = std::fread(buffer, 1, limit, file);
+  std::fclose(file);
+  buffer[read] = 0;
+  TrimPathFileText(buffer);
+  if (!buffer[0]) return false;
+  AppendText(buffer, size, "\\");
+  return CreateDirectoryPath(buffer) && GetFileAttributesA(buffer) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The "path.txt" folder, or a shell folder, or the program folder; with its '\'.
+void GetUserDataBase(char* buffer, size_t size) {
+  if (ReadPathFile(buffer, size)) return;
   const int folders[] = {CSIDL_PERSONAL, CSIDL_APPDATA, CSIDL_DESKTOP};
   char shellPath[MAX_PATH];
   for (int folder : folders) {
@@ -55,6 +63,13 @@ void GetMakerFolderName(char* name, size_t size) {
 }
 
 }  // namespace
+
+void TrimPathFileText(char* text) {
+  size_t length = std::strlen(text);
+  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
+  while (length > 0 && text[length - 1] == '\\') --length;
+  text[length] = 0;
+}
 
 void GetProgramFolder(char* buffer, size_t size) {
   if (size == 0) return;

@@ -5,7 +5,13 @@
 
 void GetProgramFolder(char* buffer, size_t size);
 
-// The data folder of this instance, or with makerOnly set only the maker's folder above it.
+// The text of "path.txt" as a folder: line breaks and '\' at its end removed.
+void TrimPathFileText(char* text);
+
+// The data folder of this instance below the user data base: the folder "path.txt" beside
+// the program names (made when missing; one that cannot be made counts as none), else the
+// documents, application data or desktop folder, else the program folder. With makerOnly set
+// only the maker's folder above the data folder.
 // Does nothing when size is 0.
 void GetUserDataFolder(char* buffer, size_t size, int makerOnly);
 

@@ -1,24 +1,19 @@
 #include "ui/main_window.h"
 
-#include "ui/buttons.h"
+#include <mmsystem.h>
+
 #include "ui/commands.h"
-#include "ui/pending.h"
+#include "ui/input_block_road.h"
+#include "ui/main_window_handlers.h"
 #include "ui/shutdown.h"
-#include "ui/startup.h"
 #include "ui/status.h"
+#include "ui/startup.h"
+#include "ui/timers.h"
 
 namespace {
 
-void OnPaint(HWND window) {
-  PAINTSTRUCT paint;
-  BeginPaint(window, &paint);
-  if (!gMonitoring) {
-    PaintIdleMainWindow(window, nullptr);
-  } else {
-    for (int id = 1; id <= MAIN_BUTTON_COUNT; ++id) DrawMainButton(window, id);
-  }
-  EndPaint(window, &paint);
-}
+int LowWord(LPARAM value) { return static_cast<int16_t>(LOWORD(value)); }
+int HighWord(LPARAM value) { return static_cast<int16_t>(HIWORD(value)); }
 
 }  // namespace
 
@@ -30,13 +25,61 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_SIZE:
       return PlaceStatusBar(gStatusBar, wParam, lParam);
     case WM_PAINT:
-      OnPaint(window);
+      PaintMainWindow(window);
       return 0;
     case WM_CLOSE:
       ShutDownOnClose(window);
       return 0;
+    case WM_KEYDOWN:
+      HandleTriggerKeyDown(static_cast<int>(wParam));
+      return 0;
+    case WM_KEYUP:
+      HandleTriggerKeyUp(static_cast<int>(wParam));
+      return 0;
     case WM_COMMAND:
       HandleMenuCommand(static_cast<int>(wParam), static_cast<int>(lParam), window);
+      return 0;
+    case WM_TIMER:
+      HandleTimerMessage(window, wParam);
+      return 0;
+    case WM_MENUSELECT:
+      ShowMenuItemHelp(window, LOWORD(wParam));
+      return 0;
+    case WM_MOUSEMOVE:
+      HandleMouseMove(window, LowWord(lParam), HighWord(lParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+      HandleLeftButtonDown(window, LowWord(lParam), HighWord(lParam));
+      return 0;
+    case WM_LBUTTONUP:
+      HandleLeftButtonUp(window, LowWord(lParam), HighWord(lParam));
+      return 0;
+    case WM_RBUTTONDOWN:
+      HandleRightButtonDown(window, LowWord(lParam), HighWord(lParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      HandleMouseWheel(window, static_cast<int16_t>(HIWORD(wParam)),
+                       (LOWORD(wParam) & MK_SHIFT) != 0, (LOWORD(wParam) & MK_CONTROL) != 0);
+      return 0;
+    case WM_POWERBROADCAST:
+      HandlePowerBroadcast(window, wParam);
+      return 0;
+    case WM_DROPFILES:
+      HandleDroppedFiles(window, reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case MM_JOY1MOVE:
+    case MM_JOY2MOVE:
+    case MM_JOY1BUTTONDOWN:
+    case MM_JOY2BUTTONDOWN:
+    case MM_JOY1BUTTONUP:
+    case MM_JOY2BUTTONUP:
+      HandleJoystickMessage(window);
+      return 0;
+    case MM_WOM_DONE:
+      HandleWaveOutDone(window, lParam);
+      return 0;
+    case MM_WIM_DATA:
+      HandleWaveInData(window, lParam);
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

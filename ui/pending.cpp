@@ -1,23 +1,19 @@
 // Stubs of functions whose real bodies come with later work; each is deleted when built.
 #include "ui/pending.h"
 
+#include <cstring>
+
+#include "drivers/nidaqmx.h"
+
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/shared_gdi.h"
 #include "ui/shortcuts.h"
 #include "ui/status.h"
 
-int32_t gMonitoring;
 uint8_t gNiDaqDiDevice;
 uint8_t gJoystickPresent;
-int32_t gDiskErrorCount;
-int32_t gTriggeringDisabled;
-HWND gFilePromptDialog;
 
-// Will open every device of the configuration and arm the channels.
-int StartMonitoring(HWND window) { return 0; }
-// Will close recordings and devices and write the stop LOG lines.
-void StopMonitoring(HWND window, int diskFull) {}
 
 // Will register the DDE service "TOLVANE" (+ instance number) with topic "main".
 int StartDdeServer() { return 0; }
@@ -32,8 +28,6 @@ void SaveShortcuts(const char* path, HWND mainWindow, int dialog) {}
 void SetTextModuleMenuItem(HWND mainWindow, const char* text, int index) {}
 // Will copy the text of that text-module menu item (256 characters); empty for now.
 void GetTextModule(HWND mainWindow, char* text, int index) { text[0] = 0; }
-// Will set or clear the paused state of every active channel.
-void SetActiveChannelsPaused(int paused) {}
 
 // Will edit the channels, devices and triggers on gEditConfig; ends at once for now.
 INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -63,16 +57,16 @@ void ResetTextModuleMenu(HWND mainWindow) {
   }
 }
 
-// Will read the channel's file-number file; -1 when missing.
-int32_t LoadFileNumber(int channel) { return -1; }
 
 // Will capture joysticks 0 and 1; returns how many.
 int StartJoystickCapture(HWND window) { return 0; }
 // Will release the captured joystick.
 void ReleaseJoystickCapture() {}
 
-// Will lay out the channel strips on the display surface.
-int SetUpMonitorDisplay(HWND window, int rebuildOnly) { return 1; }
+// Will read the eight digital input lines into the trigger table.
+void ReadDigitalInputs(int quiet) {}
+// Will empty that column of the channel's call statistics list.
+void ClearCallListColumn(HWND window, int channel, int column) {}
 
 // Will show each command's keys behind its menu text.
 void AddShortcutTextsToMenu(HWND mainWindow) {}
@@ -103,3 +97,78 @@ void PaintIdleMainWindow(HWND window, const char* text) {
 
 // Will bring the check marks of the state-bearing menu items up to date.
 void UpdateMenuChecks(HWND window) {}
+
+int32_t gExitRequested;
+int32_t gLoopPlayback;
+// Will refresh the status window's cells.
+void UpdateStatusWindow() {}
+// Will add the alert word to the status window's alert cell.
+void AddStatusAlert(const char* alert) {}
+// Will draw the main window's two status texts.
+void DrawMainWindowStatusTexts(HWND window) {}
+// Will poll the captured joystick into the trigger table; 1 after a poll.
+int PollJoystick() { return 0; }
+// Will split open recordings on the rising edge of the split source; returns its state.
+int CheckSplitTrigger(HWND window) { return 0; }
+// Will hold the playlist while its gate source is off.
+void UpdatePlaylistGate() {}
+// Will open the device's on-disk ring file.
+void StartRingFile(int device) {}
+// Will switch the channel's control output and run its start or end action.
+void RunControlOutputAction(int channel, int on) {}
+// Will move to the device listing; already complete.
+int UsesDefaultTerminalConfig(const char* deviceName) {
+  int32_t category = 0;
+  if (gNiDaqmx.DAQmxGetDevProductCategory(deviceName, &category) < 0) return 0;
+  for (int32_t asks : DAQMX_DEFAULT_TERMINAL_CATEGORIES)
+    if (category == asks) return 1;
+  return 0;
+}
+// Will filter the device's current block in place; returns the overload mask.
+uint32_t ApplyInputFilter(int device) { return 0; }
+// Will feed the decimator and run the virtual device's complete blocks.
+void ProcessDecimatedDevice(HWND window, int device) {}
+// Will write the device's block into the on-disk ring file.
+void WriteRingBufferFile(int device) {}
+// Will feed the channel's block to its acoustic monitor output.
+int FeedAcousticMonitor(int channel, int channelFilter) { return 0; }
+// Will build the popup menu of the shortcut entries marked for it; with one entry its
+// command instead of a menu.
+HMENU BuildShortcutPopupMenu(HWND window, int* command) {
+  *command = 103;
+  return nullptr;
+}
+
+// Will open the channel's acoustic monitor output.
+void SetUpAcousticMonitor(int channel) {}
+// Will close the channel's acoustic monitor output; safe when it is not open.
+void CloseAcousticMonitor(int channel) {}
+// Will allocate the voice buffers (once) and load the voice message files.
+void LoadVoiceMessages() {}
+// Will play the voice sound of the slot (memory, asynchronous, no default; noStop: no cut).
+int PlayVoiceSound(int slot, int noStop) { return 0; }
+// Will set the status window's "since" date to now.
+void ResetStatusSince() {}
+// Will add a row to the channel's call log list (AppendCallLogRow with the recording's stamp).
+void AppendCallLogEntry(int channel, const char* text) {}
+// Will read the spectrogram contrast file into the contrast table.
+int LoadContrastFile(const char* file) { return 1; }
+// Will read the palette file into gPaletteTable; 1 when read.
+int LoadPaletteFile(const char* path) { return 1; }
+// Will select gMainFont into the DC and return the previous font.
+HFONT SelectMainFont(HDC dc) { return static_cast<HFONT>(gMainFont ? SelectObject(dc, gMainFont) : nullptr); }
+// Will invert the two trigger-mark ticks at height y beside the strip at stripX.
+void DrawChannelMarkTicks(HWND window, int stripX, int y) {}
+
+// Will move to the configuration dialog; already complete.
+int ValidateFileNameText(HWND owner, const char* text, int pathsAllowed) {
+  for (const char* p = text; *p; ++p) {
+    const bool pathCharacter = *p == ':' || *p == '\\';
+    if (!std::strchr("\"*/<>?|", *p) && (!pathCharacter || pathsAllowed)) continue;
+    char message[64];
+    wsprintfA(message, "The character %c is not allowed in filenames!", *p);
+    MessageBoxA(owner, message, "Quorvel TOLVANE", MB_OK | MB_ICONINFORMATION);
+    return 0;
+  }
+  return 1;
+}

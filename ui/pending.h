@@ -6,12 +6,16 @@
 
 #include <cstdint>
 
+#include "engine/block_processing.h"  // gPlaybackTriggerUsed, ProcessInputBlock
+#include "engine/devices.h"  // RequeueWaveInBuffer
+#include "engine/sample_conversion.h"  // ConvertSamplesTo16Bit
 #include "settings/loose_settings.h"  // gPaused
+#include "engine/wav_recording.h"  // recordings: open, write, split, close
 
-// Monitoring start, stop and pause.
-extern int32_t gMonitoring;  // monitoring runs
-int StartMonitoring(HWND window);
-void StopMonitoring(HWND window, int diskFull);
+// Monitoring start, stop and pause: built in engine/monitoring.h; LOG files in
+// engine/log_file_windows.h.
+#include "engine/log_file_windows.h"
+#include "engine/monitoring.h"
 
 // DDE server.
 int StartDdeServer();
@@ -26,8 +30,6 @@ void SaveShortcuts(const char* path, HWND mainWindow, int dialog);
 void SetTextModuleMenuItem(HWND mainWindow, const char* text, int index);
 void GetTextModule(HWND mainWindow, char* text, int index);
 
-// Pause state of the active channels.
-void SetActiveChannelsPaused(int paused);
 
 // Configuration dialog (125).
 INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -38,8 +40,10 @@ extern HWND gStatusWindow;  // 0 while closed
 // LOG comment text modules: every module item's text becomes one blank, its keys stay.
 void ResetTextModuleMenu(HWND mainWindow);
 
-// File numbers.
-int32_t LoadFileNumber(int channel);
+// File numbers: built in engine/file_numbers.h.
+#include "engine/file_numbers.h"
+// Base directory switch and old recordings: built in engine/recording_tools_windows.h.
+#include "engine/recording_tools_windows.h"
 
 // Digital inputs and joystick.
 extern uint8_t gNiDaqDiDevice;    // device type that delivers digital inputs
@@ -47,14 +51,53 @@ extern uint8_t gJoystickPresent;  // joysticks captured at start-up
 int StartJoystickCapture(HWND window);
 void ReleaseJoystickCapture();
 
-// Live display set-up; 0 when it failed (reported there).
-int SetUpMonitorDisplay(HWND window, int rebuildOnly);
+// Live display set-up: built in ui/monitor_display.h.
+#include "ui/monitor_display.h"
+// Display copy: built in engine/display_copy.h.
+#include "engine/display_copy.h"
 
-// Window timers.
-extern int32_t gDiskErrorCount;  // base-directory switches after a full disk
+// Digital inputs: reads the eight input lines into the trigger table (quiet: no latching).
+void ReadDigitalInputs(int quiet);
 
-// Trigger decision.
-extern int32_t gTriggeringDisabled;
+// Detected Calls window: empties the column of the channel's call statistics list.
+void ClearCallListColumn(HWND window, int channel, int column);
 
-// File-name prompt.
-extern HWND gFilePromptDialog;  // modeless prompt, 0 while closed
+// Trigger decision: gTriggeringDisabled, gDiskErrorCount.
+#include "engine/trigger.h"
+
+// Configuration dialog: 1 when the text may be part of a file or folder name (colon and
+// backslash only with pathsAllowed); else shows which character is refused and returns 0.
+int ValidateFileNameText(HWND owner, const char* text, int pathsAllowed);
+
+// Main window and timers: functions of other work that the block road, the window procedure
+// and the timers call.
+void UpdateStatusWindow();
+void AddStatusAlert(const char* alert);
+void DrawMainWindowStatusTexts(HWND window);
+int PollJoystick();
+int CheckSplitTrigger(HWND window);
+void UpdatePlaylistGate();
+void StartRingFile(int device);
+void RunControlOutputAction(int channel, int on);
+int UsesDefaultTerminalConfig(const char* deviceName);
+uint32_t ApplyInputFilter(int device);
+void ProcessDecimatedDevice(HWND window, int device);
+void WriteRingBufferFile(int device);
+int FeedAcousticMonitor(int channel, int channelFilter);
+HMENU BuildShortcutPopupMenu(HWND window, int* command);
+extern int32_t gExitRequested;        // the DDE server received "exit"
+extern int32_t gLoopPlayback;         // loop the file being played
+
+// Monitoring start and stop: the services of other work they call.
+void SetUpAcousticMonitor(int channel);
+void CloseAcousticMonitor(int channel);
+void LoadVoiceMessages();
+// Voice messages: plays the loaded voice sound of the slot from memory; 1 when it started.
+int PlayVoiceSound(int slot, int noStop);
+void ResetStatusSince();
+void AppendCallLogEntry(int channel, const char* text);
+// Palette and contrast files, fonts and trigger marks of the display drawing.
+int LoadContrastFile(const char* file);
+int LoadPaletteFile(const char* path);
+HFONT SelectMainFont(HDC dc);
+void DrawChannelMarkTicks(HWND window, int stripX, int y);

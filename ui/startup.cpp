@@ -9,17 +9,20 @@
 #include "common/program_names.h"
 #include "common/time_controls.h"
 #include "drivers/nidaqmx.h"
+#include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
 #include "field/field_windows.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
 #include "settings/defaults.h"
+#include "settings/file_services_windows.h"
 #include "settings/folder_paths.h"
 #include "settings/folders.h"
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/main_window.h"
+#include "ui/file_prompt.h"
 #include "ui/pending.h"
 #include "ui/program_title.h"
 #include "ui/shared_gdi.h"
@@ -233,6 +236,8 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   // Made before anything can start playback (command line), whose stop takes the lock.
   InitializeCriticalSection(&gProcessingLock);
   gProcessingLockReady = true;
+  InstallWindowsPlatformHooks();
+  InstallFileServices();
 
   if (!CreateMainWindow(instance)) return FALSE;
   CreateStatusBar(instance);

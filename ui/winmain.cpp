@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "ui/file_prompt.h"
 #include "ui/pending.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"

@@ -1,4 +1,5 @@
 // The simulated driver's functions, called directly with a clock the test moves.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -382,6 +383,74 @@ TEST_F(SimEngine, EveryCallIsOneLineOfTheLog) {
       "DAQmxClearTask task=1 -> 0",
   };
   EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SimEngine, WideReadsGiveCodesAtTheDeviceResolution) {
+  // ai0: +5 V of a 10 V range; ai1: -2.5 V; the same scans read at 16 and at 24 bits.
+  const struct {
+    int Bits;
+    int32_t Top;
+  } cases[] = {{16, 32767}, {24, 8388607}, {32, 2147483647}};
+  for (const auto& c : cases) {
+    Load("[Dev1]\naibits=" + std::to_string(c.Bits) +
+         "\n[Dev1/ai0]\nsignal=sine\nfrequency=250\namplitude=5\n"
+         "[Dev1/ai1]\nsignal=sine\nfrequency=250\namplitude=2.5\n");
+    TaskHandle task = StartInputTask("Dev1/ai0:1", 1000);
+    gFakeNow += 0.001;  // scan 1: a quarter period in, the sines at their peaks
+    std::vector<int32_t> codes(4);
+    int32_t read = 0;
+    ASSERT_EQ(DAQmxReadBinaryI32(task, DAQMX_READ_ALL_AVAILABLE, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER,
+                                 codes.data(), 4, &read, nullptr), 0);
+    ASSERT_EQ(read, 1);
+    EXPECT_EQ(codes[0], 0) << c.Bits;  // scan 0: sin(0)
+    EXPECT_EQ(codes[1], 0) << c.Bits;
+    gFakeNow += 0.001;
+    ASSERT_EQ(DAQmxReadBinaryI32(task, DAQMX_READ_ALL_AVAILABLE, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER,
+                                 codes.data(), 4, &read, nullptr), 0);
+    ASSERT_EQ(read, 1);
+    EXPECT_EQ(codes[0], static_cast<int32_t>(std::llround(0.5 * c.Top))) << c.Bits;
+    EXPECT_EQ(codes[1], static_cast<int32_t>(std::llround(0.25 * c.Top))) << c.Bits;
+    EXPECT_NE(ReadFile(logPath_).find("DAQmxReadBinaryI32 task="), std::string::npos);
+    DAQmxClearTask(task);
+  }
+}
+
+TEST_F(SimEngine, WideReadsOfAWavSignalMoveTheSamplesUp) {
+  std::string wav = testing::TempDir() + "sim_engine_wide.wav";
+  // One channel, samples 100, -200, 300, -400.
+  const int16_t samples[] = {100, -200, 300, -400};
+  {
+    std::ofstream file(wav, std::ios::binary);
+    auto put32 = [&](uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
+    file.write("RIFF", 4);
+    put32(36 + 8);
+    file.write("WAVEfmt ", 8);
+    put32(16), put16(1), put16(1), put32(1000), put32(2000), put16(2), put16(16);
+    file.write("data", 4);
+    put32(8);
+    file.write(reinterpret_cast<const char*>(samples), 8);
+  }
+  std::string text = "[Dev1]\naibits=24\n[Dev1/ai0]\nsignal=wav\nfile=" + wav + "\n";
+  WriteFile(scriptPath_, text);
+  SimScript script;
+  std::string error;
+  ASSERT_TRUE(LoadSimScriptFile(scriptPath_.c_str(), &script, &error)) << error;
+  ResetSim(script, scriptPath_, logPath_);
+  TaskHandle task = StartInputTask("Dev1/ai0", 1000);
+  gFakeNow += 0.004;
+  std::vector<int32_t> codes(8);
+  int32_t read = 0;
+  ASSERT_EQ(DAQmxReadBinaryI32(task, DAQMX_READ_ALL_AVAILABLE, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER,
+                               codes.data(), 8, &read, nullptr), 0);
+  ASSERT_EQ(read, 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(codes[i], samples[i] * 256) << i;
+  DAQmxClearTask(task);
+  std::remove(wav.c_str());
 }
 
 }  // namespace

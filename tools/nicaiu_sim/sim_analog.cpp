@@ -38,23 +38,36 @@ uint64_t AvailableInputScans(const SimTask& task, double now) {
   return acquired > task.Scans ? acquired - task.Scans : 0;
 }
 
-void FillInputScans(const SimTask& task, uint64_t scans, int32_t fillMode, int16_t* data) {
+int16_t InputCode(const SimSignal& signal, uint64_t scan, const SimTask& task,
+                  const SimChannel& channel, uint32_t seed, int16_t*) {
+  return SimSignalCode(signal, scan, task.Rate, channel.FullScale, seed);
+}
+
+int32_t InputCode(const SimSignal& signal, uint64_t scan, const SimTask& task,
+                  const SimChannel& channel, uint32_t seed, int32_t*) {
+  return SimSignalCodeWide(signal, scan, task.Rate, channel.FullScale, seed,
+                           SimDevice(channel.Device).AiBits);
+}
+
+template <typename Sample>
+void FillInputScans(const SimTask& task, uint64_t scans, int32_t fillMode, Sample* data) {
   size_t channels = task.Channels.size();
   for (size_t c = 0; c < channels; ++c) {
     const SimChannel& channel = task.Channels[c];
     const SimSignal& signal = SimDevice(channel.Device).Signals[channel.Index];
     uint32_t seed = static_cast<uint32_t>(channel.Device * 256 + channel.Index + 1);
     for (uint64_t i = 0; i < scans; ++i) {
-      int16_t code = SimSignalCode(signal, task.Scans + i, task.Rate, channel.FullScale, seed);
+      Sample code = InputCode(signal, task.Scans + i, task, channel, seed, data);
       size_t at = fillMode == DAQMX_GROUP_BY_SCAN_NUMBER ? i * channels + c : c * scans + i;
       data[at] = code;
     }
   }
 }
 
+template <typename Sample>
 int32_t ReadAnalogInput(std::unique_lock<std::mutex>& lock, TaskHandle handle,
                         int32_t samplesPerChannel, double timeout, int32_t fillMode,
-                        int16_t* data, uint32_t arraySize, int32_t* read) {
+                        Sample* data, uint32_t arraySize, int32_t* read) {
   SimTask* task = FindSimTask(handle);
   if (!task) return SIM_ERROR_INVALID_TASK;
   if (task->Kind != SIM_TASK_AI) return SIM_ERROR_INVALID_VALUE;
@@ -210,6 +223,21 @@ extern "C" int32_t DAQmxReadBinaryI16(TaskHandle task, int32_t samplesPerChannel
     status = ReadAnalogInput(lock, task, samplesPerChannel, timeout, fillMode, data, arraySize, &read);
   if (samplesPerChannelRead) *samplesPerChannelRead = read;
   WriteSimLogLine("DAQmxReadBinaryI16 task=%u samps=%d timeout=%g fill=%d size=%u -> %d read=%d",
+                  TaskId(task), samplesPerChannel, timeout, fillMode, arraySize, status, read);
+  return status;
+}
+
+extern "C" int32_t DAQmxReadBinaryI32(TaskHandle task, int32_t samplesPerChannel, double timeout,
+                                      int32_t fillMode, int32_t* data, uint32_t arraySize,
+                                      int32_t* samplesPerChannelRead, int32_t* reserved) {
+  std::unique_lock<std::mutex> lock(gSimLock);
+  EnsureSimInitialized();
+  int32_t read = 0;
+  int32_t status = TakeInjectedError(__func__);
+  if (!status)
+    status = ReadAnalogInput(lock, task, samplesPerChannel, timeout, fillMode, data, arraySize, &read);
+  if (samplesPerChannelRead) *samplesPerChannelRead = read;
+  WriteSimLogLine("DAQmxReadBinaryI32 task=%u samps=%d timeout=%g fill=%d size=%u -> %d read=%d",
                   TaskId(task), samplesPerChannel, timeout, fillMode, arraySize, status, read);
   return status;
 }

@@ -8,6 +8,7 @@
 //   ai=8                   ; analog inputs ai0.. (default 8)
 //   ao=2                   ; analog outputs ao0.. (default 2)
 //   maxrate=500000         ; highest sample clock rate in Hz (default 2000000)
+//   aibits=24              ; resolution of the 32-bit reads, 16..32 bits (default 16)
 //   dilines=8              ; input lines of port0 (default 8)
 //   dolines=8              ; output lines of port0 (default 8)
 //   di=0xFE                ; input port state; re-read from the file on every digital read
@@ -46,7 +47,8 @@ const char* const SIM_FUNCTION_NAMES[] = {
     "DAQmxCreateTask",         "DAQmxStartTask",           "DAQmxStopTask",
     "DAQmxClearTask",          "DAQmxCreateAIVoltageChan", "DAQmxCreateAOVoltageChan",
     "DAQmxCreateDIChan",       "DAQmxCreateDOChan",        "DAQmxCfgSampClkTiming",
-    "DAQmxSetWriteRegenMode",  "DAQmxReadBinaryI16",       "DAQmxReadDigitalU32",
+    "DAQmxSetWriteRegenMode",  "DAQmxReadBinaryI16",       "DAQmxReadBinaryI32",
+    "DAQmxReadDigitalU32",
     "DAQmxWriteBinaryI16",     "DAQmxWriteAnalogF64",      "DAQmxWriteDigitalU32",
     "DAQmxGetDevProductCategory", "DAQmxGetErrorString",
 };
@@ -154,6 +156,9 @@ bool ApplyDeviceKey(const ScriptEntry& entry, SimDeviceConfig* device, std::stri
     if (!ParseNumber(entry.Value, &number) || number <= 0)
       return *error = LineError(entry, "bad rate"), false;
     device->MaxRate = number;
+  } else if (key == "aibits") {
+    if (!integerIn(16, 32)) return *error = LineError(entry, "bad resolution"), false;
+    device->AiBits = static_cast<int>(integer);
   } else if (key == "di") {
     if (!integerIn(0, UINT32_MAX)) return *error = LineError(entry, "bad port state"), false;
     device->DiState = static_cast<uint32_t>(integer);

@@ -25,6 +25,7 @@ struct SimDeviceConfig {
   int AiCount = 8;
   int AoCount = 2;
   double MaxRate = 2000000.0;
+  int AiBits = 16;  // resolution of DAQmxReadBinaryI32 codes
   int DiLines = 8;  // lines of port0 that can be read
   int DoLines = 8;  // lines of port0 that can be written
   uint32_t DiState = 0xFF;

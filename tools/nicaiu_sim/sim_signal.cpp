@@ -83,6 +83,24 @@ int16_t SimSignalCode(const SimSignal& signal, uint64_t scan, double rate, doubl
   return VoltsToSimCode(SignalVolts(signal, scan, rate) + noise, fullScaleVolts);
 }
 
+int32_t SimSignalCodeWide(const SimSignal& signal, uint64_t scan, double rate,
+                          double fullScaleVolts, uint32_t noiseSeed, int bits) {
+  double top = std::ldexp(1.0, bits - 1) - 1.0;
+  double noise = signal.Noise > 0 ? signal.Noise * NoiseValue(scan, noiseSeed) : 0.0;
+  double code = 0;
+  if (signal.Kind == SIM_SIGNAL_WAV) {
+    if (signal.WavSamples.empty()) return 0;
+    code = std::ldexp(signal.WavSamples[scan % signal.WavSamples.size()], bits - 16);
+    if (fullScaleVolts > 0) code += std::round(noise / fullScaleVolts * top);
+  } else {
+    if (fullScaleVolts <= 0) return 0;
+    code = std::round((SignalVolts(signal, scan, rate) + noise) / fullScaleVolts * top);
+  }
+  if (code > top) code = top;
+  if (code < -top - 1) code = -top - 1;
+  return static_cast<int32_t>(code);
+}
+
 bool LoadWavChannel(const char* path, int channel, std::vector<int16_t>* samples,
                     std::string* error) {
   std::vector<unsigned char> bytes;

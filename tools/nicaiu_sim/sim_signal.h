@@ -13,6 +13,11 @@
 int16_t SimSignalCode(const SimSignal& signal, uint64_t scan, double rate, double fullScaleVolts,
                       uint32_t noiseSeed);
 
+// The same at a resolution of `bits` (16..32): full scale is 2^(bits-1) - 1; WAV samples
+// are moved up to the top of that range.
+int32_t SimSignalCodeWide(const SimSignal& signal, uint64_t scan, double rate,
+                          double fullScaleVolts, uint32_t noiseSeed, int bits);
+
 // Code of `volts` on a channel of range +-fullScaleVolts, and back.
 int16_t VoltsToSimCode(double volts, double fullScaleVolts);
 double SimCodeToVolts(int16_t code, double fullScaleVolts);

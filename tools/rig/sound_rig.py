@@ -2,8 +2,9 @@
 """Feeds the rig's pipe source and drains its pipe sink, both at real-time pace.
 
 The pipe source consumes whatever is written into its FIFO, so this process writes
-48000 Hz 16-bit stereo continuously (silence unless told otherwise) and the source
-never starves. The pipe sink writes into another FIFO; this process always drains
+continuously (silence unless told otherwise) and the source never starves. The source
+runs at 48000 Hz 16-bit stereo until a "source" command loads it with another rate,
+channel count and sample format. The pipe sink writes into another FIFO; this process always drains
 it and, on request, copies what the sink plays into a file.
 
 Control: a client writes one command line into CTL/<name>.cmd (written as .tmp and
@@ -17,36 +18,72 @@ import os
 import select
 import signal
 import struct
+import subprocess
 import sys
 import termios
 import time
 import wave
 
-RATE = 48000
-CHANNELS = 2
-FRAME_BYTES = 4
-CHUNK_FRAMES = RATE // 100          # 10 ms; 1920 bytes, below PIPE_BUF, so writes are atomic
-LEAD_FRAMES = 2 * CHUNK_FRAMES      # how far the FIFO may run ahead of the clock
-MAX_BEHIND_FRAMES = RATE // 5       # after a stall, skip ahead instead of flooding
-# The pipe source reads its FIFO only while someone records; meanwhile the FIFO would fill
-# with old signal that a new recording then gets first. Keep at most this much queued.
-MAX_QUEUED_BYTES = RATE // 10 * FRAME_BYTES
+PIPE_BUF = 4096                     # writes up to this size into a FIFO are atomic
+# No 3-byte format: the pipe source reads its FIFO in PIPE_BUF pieces and aborts the sound
+# server on a piece that is not whole frames. A 24-bit device is fed from s32le samples whose
+# low byte is 0; the server's conversion to 24 bits is then exact.
+FORMATS = {"s16le": 2, "s32le": 4}
 
-SILENCE_CHUNK = bytes(CHUNK_FRAMES * FRAME_BYTES)
+
+class SourceFormat:
+    """Rate, channels and sample width of the pipe source, and the chunk sizes they give."""
+
+    def __init__(self, rate=48000, channels=2, name="s16le"):
+        self.rate, self.channels, self.name = rate, channels, name
+        self.sample_bytes = FORMATS[name]
+        self.frame_bytes = channels * self.sample_bytes
+        self.chunk_frames = rate // 100              # 10 ms
+        self.lead_frames = 2 * self.chunk_frames     # how far the FIFO may run ahead of the clock
+        self.max_behind_frames = rate // 5           # after a stall, skip ahead instead of flooding
+        # The pipe source reads its FIFO only while someone records; meanwhile the FIFO would
+        # fill with old signal that a new recording then gets first. Keep at most this queued.
+        self.max_queued_bytes = rate // 10 * self.frame_bytes
+        self.chunk_bytes = self.chunk_frames * self.frame_bytes
+        # Pieces written at once: whole frames, atomic, so the source never sees half a frame.
+        self.piece_bytes = PIPE_BUF // self.frame_bytes * self.frame_bytes
+
+    def describe(self):
+        return "%d %d %s" % (self.rate, self.channels, self.name)
+
+    def pack(self, samples):
+        """Interleaved integer samples as little-endian bytes of this width."""
+        if self.sample_bytes == 2:
+            out = array.array("h", samples)
+        else:
+            out = array.array("i", samples)
+        if sys.byteorder != "little":
+            out.byteswap()
+        raw = out.tobytes()
+        if self.sample_bytes != 3:
+            return raw
+        packed = bytearray(len(samples) * 3)
+        for b in range(3):
+            packed[b::3] = raw[b::4]
+        return bytes(packed)
 
 
 class Silence:
+    def __init__(self, fmt):
+        self.chunk = bytes(fmt.chunk_bytes)
+
     def describe(self):
         return "silence"
 
     def next_chunk(self):
-        return SILENCE_CHUNK
+        return self.chunk
 
 
 class Sine:
-    def __init__(self, freq_l, amp_l, freq_r, amp_r):
+    def __init__(self, fmt, freq_l, amp_l, freq_r, amp_r):
+        self.fmt = fmt
         self.params = (freq_l, amp_l, freq_r, amp_r)
-        self.step = (2 * math.pi * freq_l / RATE, 2 * math.pi * freq_r / RATE)
+        self.step = (2 * math.pi * freq_l / fmt.rate, 2 * math.pi * freq_r / fmt.rate)
         self.amp = (amp_l, amp_r)
         self.frame = 0
 
@@ -55,21 +92,22 @@ class Sine:
 
     def next_chunk(self):
         # Phase from the absolute frame number, so it never drifts over long runs.
-        out = array.array("h", bytes(CHUNK_FRAMES * FRAME_BYTES))
+        frames, channels = self.fmt.chunk_frames, self.fmt.channels
         (sl, sr), (al, ar) = self.step, self.amp
+        out = [0] * (frames * channels)
         f0 = self.frame
-        for i in range(CHUNK_FRAMES):
+        for i in range(frames):
             n = f0 + i
-            out[2 * i] = int(round(al * math.sin(sl * n)))
-            out[2 * i + 1] = int(round(ar * math.sin(sr * n)))
-        self.frame += CHUNK_FRAMES
-        if sys.byteorder != "little":
-            out.byteswap()
-        return out.tobytes()
+            out[channels * i] = int(round(al * math.sin(sl * n)))
+            if channels > 1:
+                out[channels * i + 1] = int(round(ar * math.sin(sr * n)))
+        self.frame += frames
+        return self.fmt.pack(out)
 
 
 class FilePlayback:
-    def __init__(self, path, data, loop):
+    def __init__(self, fmt, path, data, loop):
+        self.fmt = fmt
         self.path, self.data, self.loop = path, data, loop
         self.pos = 0
 
@@ -81,7 +119,7 @@ class FilePlayback:
         return "file %s %s" % (state, self.path)
 
     def next_chunk(self):
-        want = CHUNK_FRAMES * FRAME_BYTES
+        want = self.fmt.chunk_bytes
         out = bytearray()
         while len(out) < want:
             if self.pos >= len(self.data):
@@ -104,20 +142,24 @@ def unix_path(path, prefix):
     return path
 
 
-def load_signal_file(path):
-    """WAV (16-bit PCM, 48000 Hz, mono or stereo) or raw s16le 48000 Hz stereo."""
+def load_signal_file(path, fmt):
+    """Raw samples in the source's format, or a WAV file of the source's rate and width with
+    its channel count or, on a 16-bit stereo source, one channel."""
     with open(path, "rb") as f:
         head = f.read(4)
     if head != b"RIFF":
         with open(path, "rb") as f:
             data = f.read()
-        return data[:len(data) - len(data) % FRAME_BYTES]
+        return data[:len(data) - len(data) % fmt.frame_bytes]
     with wave.open(path, "rb") as w:
-        if w.getsampwidth() != 2 or w.getframerate() != RATE or w.getnchannels() not in (1, 2):
-            raise ValueError("need 16-bit %d Hz mono or stereo, got %d-bit %d Hz %d channels"
-                             % (RATE, 8 * w.getsampwidth(), w.getframerate(), w.getnchannels()))
+        width, rate, channels = w.getsampwidth(), w.getframerate(), w.getnchannels()
+        mono_ok = fmt.sample_bytes == 2 and fmt.channels == 2 and channels == 1
+        if width != fmt.sample_bytes or rate != fmt.rate or (channels != fmt.channels and not mono_ok):
+            raise ValueError("need %d-bit %d Hz with %d channels, got %d-bit %d Hz %d channels"
+                             % (8 * fmt.sample_bytes, fmt.rate, fmt.channels, 8 * width, rate,
+                                channels))
         frames = w.readframes(w.getnframes())
-        if w.getnchannels() == 2:
+        if not mono_ok:
             return frames
     mono = array.array("h", frames)
     stereo = array.array("h", bytes(2 * len(frames)))
@@ -126,14 +168,28 @@ def load_signal_file(path):
     return stereo.tobytes()
 
 
+def open_source_fifo(path):
+    # O_RDWR on a FIFO never blocks at open and never sees EOF, whatever the other side does.
+    fd = os.open(path, os.O_RDWR | os.O_NONBLOCK)
+    # Room for more than the queue limit at the highest rates (the default 64 KiB is 40 ms of
+    # 192 kHz 32-bit stereo), so that a sound server that lags a little loses nothing.
+    try:
+        fcntl.fcntl(fd, getattr(fcntl, "F_SETPIPE_SZ", 1031), 1 << 20)
+    except OSError:
+        pass
+    return fd
+
+
 class Rig:
     def __init__(self, source_fifo, sink_fifo, ctl_dir, prefix):
-        # O_RDWR on a FIFO never blocks at open and never sees EOF, whatever the other side does.
-        self.source_fd = os.open(source_fifo, os.O_RDWR | os.O_NONBLOCK)
+        self.source_fd = open_source_fifo(source_fifo)
         self.sink_fd = os.open(sink_fifo, os.O_RDWR | os.O_NONBLOCK)
+        self.source_fifo = source_fifo
         self.ctl_dir = ctl_dir
         self.prefix = prefix
-        self.signal = Silence()
+        self.fmt = SourceFormat()
+        self.restart_clock = False
+        self.signal = Silence(self.fmt)
         self.capture = None
         self.capture_path = None
         self.capture_bytes = 0
@@ -150,11 +206,13 @@ class Rig:
             return self.sink(words[1:], line)
         if words[0] == "status":
             return self.status()
+        if words[0] == "source":
+            return self.source(words[1:])
         return "error unknown command " + words[0]
 
     def feed(self, args, line):
         if args == ["silence"]:
-            self.signal = Silence()
+            self.signal = Silence(self.fmt)
         elif args and args[0] == "sine" and len(args) in (3, 5):
             try:
                 v = [float(a) for a in args[1:]]
@@ -162,9 +220,10 @@ class Rig:
                 return "error sine needs numbers"
             if len(v) == 2:
                 v += v
-            if any(abs(a) > 32767 for a in v[1::2]) or any(f < 0 or f >= RATE / 2 for f in v[0::2]):
-                return "error sine frequency must be 0..%d Hz, amplitude 0..32767" % (RATE // 2)
-            self.signal = Sine(*v)
+            top = (1 << (8 * self.fmt.sample_bytes - 1)) - 1
+            if any(abs(a) > top for a in v[1::2]) or any(f < 0 or f >= self.fmt.rate / 2 for f in v[0::2]):
+                return "error sine frequency must be 0..%d Hz, amplitude 0..%d" % (self.fmt.rate // 2, top)
+            self.signal = Sine(self.fmt, *v)
         elif len(args) >= 2 and args[0] == "file":
             # The path is the rest of the line (it may hold blanks), less a final "loop".
             path = line.split(None, 2)[2]
@@ -173,10 +232,10 @@ class Rig:
                 path = path[:path.rstrip().rfind(" ")].rstrip()
             path = unix_path(path, self.prefix)
             try:
-                data = load_signal_file(path)
+                data = load_signal_file(path, self.fmt)
             except (OSError, ValueError, EOFError, wave.Error, struct.error) as e:
                 return "error %s: %s" % (path, e)
-            self.signal = FilePlayback(path, data, loop)
+            self.signal = FilePlayback(self.fmt, path, data, loop)
         else:
             return "error usage: feed silence | feed sine FREQ AMP [FREQ_R AMP_R] | feed file PATH [loop]"
         self.discard_queued(0)  # the new signal is the next thing a recording gets
@@ -203,7 +262,46 @@ class Rig:
 
     def status(self):
         sink = "recording %d" % self.capture_bytes if self.capture else "idle"
-        return "ok feed=%s; sink=%s; dropped=%d" % (self.signal.describe(), sink, self.dropped_chunks)
+        return "ok feed=%s; sink=%s; dropped=%d; source=%s" % (
+            self.signal.describe(), sink, self.dropped_chunks, self.fmt.describe())
+
+    def source(self, args):
+        """Loads the pipe source again with another rate, channel count and format; the feed
+        becomes silence. The source keeps its name, so it stays the default."""
+        usage = "error usage: source RATE CHANNELS s16le|s32le"
+        if len(args) != 3 or args[2] not in FORMATS:
+            return usage
+        try:
+            rate, channels = int(args[0]), int(args[1])
+        except ValueError:
+            return usage
+        if not 1000 <= rate <= 384000 or not 1 <= channels <= 8:
+            return "error rate must be 1000..384000 Hz, channels 1..8"
+        fmt = SourceFormat(rate, channels, args[2])
+        if fmt.describe() == self.fmt.describe():
+            self.signal = Silence(fmt)
+            return "ok source " + fmt.describe()
+        try:
+            modules = subprocess.run(["pactl", "list", "short", "modules"], capture_output=True,
+                                     text=True, check=True, timeout=10).stdout
+            for line in modules.splitlines():
+                fields = line.split("\t")
+                if len(fields) > 2 and fields[1] == "module-pipe-source" and "source_name=rig_source" in fields[2]:
+                    subprocess.run(["pactl", "unload-module", fields[0]], check=True, timeout=10)
+            os.close(self.source_fd)
+            if os.path.exists(self.source_fifo):
+                os.unlink(self.source_fifo)  # the module makes its FIFO itself
+            subprocess.run(["pactl", "load-module", "module-pipe-source", "source_name=rig_source",
+                            "file=" + self.source_fifo, "format=" + fmt.name, "rate=%d" % rate,
+                            "channels=%d" % channels], check=True, capture_output=True, timeout=10)
+            subprocess.run(["pactl", "set-default-source", "rig_source"], check=True, timeout=10)
+        except (OSError, subprocess.SubprocessError) as e:
+            return "error source reload failed: %s" % e
+        self.source_fd = open_source_fifo(self.source_fifo)
+        self.fmt = fmt
+        self.signal = Silence(fmt)
+        self.restart_clock = True
+        return "ok source " + fmt.describe()
 
     def close_capture(self):
         if self.capture is not None:
@@ -251,7 +349,7 @@ class Rig:
     def discard_queued(self, keep):
         # Our descriptor is also open for reading: reading takes the oldest bytes.
         excess = self.queued_bytes() - keep
-        excess -= excess % FRAME_BYTES
+        excess -= excess % self.fmt.frame_bytes
         while excess > 0:
             try:
                 excess -= len(os.read(self.source_fd, excess))
@@ -259,25 +357,32 @@ class Rig:
                 return
 
     def write_chunk(self):
-        self.discard_queued(MAX_QUEUED_BYTES)
-        try:
-            os.write(self.source_fd, self.signal.next_chunk())
-        except BlockingIOError:
-            # Nobody consumes the source (sound server stalled): drop, keep the clock.
-            self.dropped_chunks += 1
+        self.discard_queued(self.fmt.max_queued_bytes)
+        chunk = self.signal.next_chunk()
+        step = self.fmt.piece_bytes
+        for at in range(0, len(chunk), step):
+            try:
+                os.write(self.source_fd, chunk[at:at + step])
+            except BlockingIOError:
+                # Nobody consumes the source (sound server stalled): drop, keep the clock.
+                self.dropped_chunks += 1
+                return
 
     def serve(self):
         start = time.monotonic()
         written = 0
         while True:
             self.poll_commands()
-            due = int((time.monotonic() - start) * RATE) + LEAD_FRAMES
-            if due - written > MAX_BEHIND_FRAMES:
-                written = due - LEAD_FRAMES
-            while written + CHUNK_FRAMES <= due:
+            fmt = self.fmt
+            if self.restart_clock:
+                start, written, self.restart_clock = time.monotonic(), 0, False
+            due = int((time.monotonic() - start) * fmt.rate) + fmt.lead_frames
+            if due - written > fmt.max_behind_frames:
+                written = due - fmt.lead_frames
+            while written + fmt.chunk_frames <= due:
                 self.write_chunk()
-                written += CHUNK_FRAMES
-            wait = (written + CHUNK_FRAMES - LEAD_FRAMES) / RATE - (time.monotonic() - start)
+                written += fmt.chunk_frames
+            wait = (written + fmt.chunk_frames - fmt.lead_frames) / fmt.rate - (time.monotonic() - start)
             ready, _, _ = select.select([self.sink_fd], [], [], max(0.0, min(wait, 0.01)))
             if ready:
                 self.drain_sink()

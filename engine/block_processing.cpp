@@ -1,0 +1,371 @@
+#include "engine/block_processing.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "analysis/call_services.h"
+#include "engine/channel_state.h"
+#include "engine/detection.h"
+#include "engine/fft.h"
+#include "engine/levels.h"
+#include "engine/platform_hooks.h"
+#include "field/field_services.h"
+#include "playback/playback_services.h"
+#include "settings/settings_blocks.h"
+#include "ui/display_layout.h"
+#include "ui/tick_tasks.h"
+
+int64_t gTimeNow;
+int64_t gIntervalDeadline;
+int32_t gOverloadSoundPending;
+int32_t gDisplayFrozen;
+int32_t gSyncDeviceTriggers;
+int32_t gPendingChannelHits[CHANNEL_COUNT];
+uint32_t gTimeProgramBits;
+int32_t gPlaybackTriggerUsed;
+int32_t gTriggerSeen;
+int32_t gBlockMarkSeen[CHANNEL_COUNT];
+uint8_t* gBlockFirstMark[CHANNEL_COUNT];
+int32_t gBlockPeaks[CHANNEL_COUNT];
+
+namespace {
+
+constexpr int TEXT_BUFFER_SIZE = 2048;
+constexpr int TIME_PROGRAM_COUNT = 8;
+constexpr int32_t CALL_MEASUREMENT_FLAG = 0x200000;
+constexpr int32_t CALL_EXPORT_FLAGS = 0x200003;
+constexpr int EVENT_MARK_OFFSET_X = 93;
+constexpr char EVENT_MARK_TEXT[] = "EVENT";
+constexpr char EVENT_MARK_BLANK[] = "                 ";  // 17 blanks
+
+// A device's block is never processed inside its own processing.
+bool gDeviceBusy[DEVICE_STATE_COUNT];
+
+int64_t RingSize(const DeviceState& d) { return d.RingEnd - d.RingStart; }
+
+bool PointsIntoRing(const DeviceState& d, const uint8_t* p) {
+  auto at = reinterpret_cast<uintptr_t>(p);
+  return at >= reinterpret_cast<uintptr_t>(d.RingStart) && at <= reinterpret_cast<uintptr_t>(d.RingEnd);
+}
+
+int64_t OffsetInRing(const DeviceState& d, const uint8_t* p) {
+  return static_cast<int64_t>(reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(d.RingStart));
+}
+
+int64_t FrameBytes(const DeviceState& d) { return static_cast<int64_t>(d.BytesPerSample) * d.ChannelCount; }
+
+int64_t LeastCommonMultiple(int64_t a, int64_t b) {
+  int64_t x = a, y = b;
+  while (y) {
+    int64_t t = x % y;
+    x = y;
+    y = t;
+  }
+  return a / x * b;
+}
+
+// The values the step walk divides by or indexes with; the monitoring start refuses a device
+// that fails them, this only keeps a broken record from being walked.
+bool IsDeviceWalkable(const DeviceState& d, int fftLength, int overlap) {
+  if (!d.RingStart || d.RingEnd <= d.RingStart) return false;
+  if (d.BytesPerSample < 1 || d.BytesPerSample > 4 || d.ChannelCount < 1) return false;
+  int64_t frame = FrameBytes(d);
+  if (d.StepBytes <= 0 || d.StepBytes % frame != 0 || RingSize(d) % frame != 0) return false;
+  if (OffsetInRing(d, d.BlockData) % frame != 0) return false;
+  if (fftLength < FFT_MIN_LENGTH || fftLength > FFT_MAX_LENGTH || (fftLength & (fftLength - 1))) return false;
+  return overlap >= 1 && overlap <= fftLength / 2;
+}
+
+bool IsFileSource(uint8_t deviceType) {
+  return deviceType == WAV_FILE || deviceType == WAV_FILE_FOLDER || deviceType == PLAYBACK;
+}
+
+void UpdateTimerSources() {
+  gTimeNow = gPlatformHooks.CalendarSeconds();
+  if (gTimeNow > gIntervalDeadline) {
+    gIntervalDeadline += gRunTimes.TimerPeriod;
+    TriggerSourceEntry(SOURCE_INDEX_INTERVAL_TIMER) = INTERVAL_TIMER_BLOCKS;
+  }
+  if (gTimeNow > gRunTimes.IntervalStartTime + gRunTimes.TimerPeriod)
+    TriggerSourceEntry(SOURCE_INDEX_PERMANENT_LIMITED) = 0;
+
+  if (TriggerSourceEntry(SOURCE_INDEX_CALL_CLASS) > 0) TriggerSourceEntry(SOURCE_INDEX_CALL_CLASS) = 0;
+  if (gPlaybackTriggerUsed && TriggerSourceEntry(SOURCE_INDEX_WAV_PLAYBACK) > 0)
+    TriggerSourceEntry(SOURCE_INDEX_WAV_PLAYBACK) -= 1;
+
+  gPlatformHooks.ReadDigitalInputs(0);
+  for (int n = 0; n < TIME_PROGRAM_COUNT; ++n)
+    if (gTimeProgramBits & (1u << n))
+      TriggerSourceEntry(SOURCE_INDEX_TIME_PROGRAM_FIRST + n) = IsTimeProgramActive(static_cast<uint8_t>(n), 0, 0);
+}
+
+bool IsSpectrumNeeded(int c, const Configuration& config) {
+  int e = ResolveTriggerSourceIndex(c, config.TriggerSource[c]);
+  if (config.FreqRange[c] && e >= 0 && e <= SOURCE_INDEX_ANY_CHANNEL) return true;
+  if (config.Display == 2 || config.Display == 3) return true;
+  return config.WhistleTracking[c] || config.WtBcf[c] || gUsvMonitoring || (gCallSettingsFlags & CALL_MEASUREMENT_FLAG);
+}
+
+// Marker input of channel c: previous takes current, current takes this step's flag, and a
+// rise flips the toggle latch.
+void UpdateMarkerSource(int c, int32_t marked) {
+  int e = SOURCE_INDEX_MARKER_FIRST + c;
+  TriggerPreviousEntry(e) = TriggerSourceEntry(e);
+  TriggerSourceEntry(e) = marked;
+  if (TriggerPreviousEntry(e) == 0 && marked != 0) TriggerToggleEntry(e) = TriggerToggleEntry(e) ? 0 : 1;
+}
+
+void DrawEventMarks() {
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    const ChannelState& cs = gChannelStates[c];
+    if (!cs.UsedAsTriggerSource) continue;
+    gPlatformHooks.DrawDisplayText(GetStripLeft() + cs.StripX + EVENT_MARK_OFFSET_X,
+                                   cs.StripY - GetStripCaptionHeight() - 1,
+                                   TriggerSourceEntry(c) ? EVENT_MARK_TEXT : EVENT_MARK_BLANK);
+  }
+}
+
+void MovePositionLine(uint8_t device) {
+  DeviceState& d = gDeviceStates[device];
+  if (gConfig.Display == 0 || gDisplayFrozen || d.PositionLineX == d.DisplayX - 1) return;
+  gPlatformHooks.DrawDeviceChannelLinks(device);
+  d.PositionLineX = d.DisplayX - 1;
+  gPlatformHooks.DrawDeviceChannelLinks(device);
+}
+
+// After a pause of more than twice the group time, the most frequent class of each channel's
+// running group is counted once.
+void ExportDetectedCalls() {
+  if ((gCallSettingsFlags & CALL_EXPORT_FLAGS) != CALL_EXPORT_FLAGS) return;
+  for (int i = 0; i < CHANNEL_COUNT; ++i) {
+    int device = gConfig.RuntimeDevice[i];
+    int slot = gConfig.DeviceSlot[i];
+    if (device >= DEVICE_STATE_COUNT || slot >= SLOT_COUNT || gConfig.SampleRate[slot] <= 0) continue;
+    uint32_t now = static_cast<uint32_t>(gDeviceStates[device].SampleCount);
+    uint32_t last = static_cast<uint32_t>(gCallMeasurements[i].PreviousStart);
+    uint32_t pause = (now - last) / static_cast<uint32_t>(gConfig.SampleRate[slot]);
+    if (pause <= 2.0 * gCallSettings.GroupTime) continue;
+    if (gPlatformHooks.ExportDetectedCalls(i, gLogResetEnabled)) gCallMeasurements[i].StatisticsChanged = 1;
+  }
+}
+
+void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
+  char text[TEXT_BUFFER_SIZE];
+  text[0] = 0;
+  const Configuration& config = gConfig;
+  const int fftLength = config.FftLength;
+  const int overlap = config.Overlap;
+  const float fftGain = 1.26f / GetWindowGain(config.WindowType);
+
+  UpdateTimerSources();
+
+  DeviceState& d = gDeviceStates[device];
+  if (!d.RingStart || !PointsIntoRing(d, d.BlockData)) return;
+  if (!IsDeviceWalkable(d, fftLength, overlap)) return;
+
+  uint8_t outType = d.ConfigSlot < SLOT_COUNT ? config.OutType[d.ConfigSlot] : static_cast<uint8_t>(SOUND_CARD);
+  StepPlan plan = PlanBlockSteps(d, fftLength, outType);
+  if (static_cast<int64_t>(plan.BlockSteps) * d.StepBytes > 0) gWatchdogTicks = 0;
+
+  const int64_t frameBytes = FrameBytes(d);
+  int64_t readOffset = WrapRingOffset(d, OffsetInRing(d, d.BlockData) + d.StepBytes - frameBytes * fftLength);
+  const uint64_t t0 = gPlatformHooks.TickCountMs();
+
+  const int positions = std::clamp<int>(d.AssignedCount, 0, CHANNEL_COUNT);
+  for (int k = 0; k < CHANNEL_COUNT; ++k) gBlockPeaks[k] = 0;
+  for (int k = 0; k < positions; ++k) {
+    int c = d.ChannelList[k];
+    if (c >= CHANNEL_COUNT) continue;
+    if ((TriggerSourceEntry(c) & 0xff) >= 1) TriggerSourceEntry(c) -= 1;
+    gBlockMarkSeen[c] = 0;
+    gBlockFirstMark[c] = nullptr;
+  }
+
+  // One frame buffer for the whole call; the largest FFT length.
+  int16_t frame16[FRAME_MAX_SAMPLES];
+  uint8_t frame8[FRAME_MAX_SAMPLES];
+  const int scanCount = fftLength / overlap;
+  const int scanStart = fftLength / 2 - (fftLength / 2) / overlap;
+  const bool eightBit = d.BytesPerSample == 1;
+
+  for (int s = 0; s < plan.Steps; ++s) {
+    for (int k = 0; k < positions; ++k) {
+      int c = d.ChannelList[k];
+      if (c >= CHANNEL_COUNT || config.DeviceChannel[c] >= d.ChannelCount) continue;
+      ChannelState& cs = gChannelStates[c];
+      ExtractChannelFrame(d, readOffset + static_cast<int64_t>(config.DeviceChannel[c]) * d.BytesPerSample, fftLength,
+                          frame16, frame8);
+
+      ChannelStep step{};
+      step.Device = device;
+      step.Channel = c;
+      step.Position = k;
+      step.Step = s;
+      step.Steps = plan.Steps;
+      step.StepBytes = plan.StepBytes;
+      step.OverloadMask = overloadMask;
+      if (IsSpectrumNeeded(c, config)) {
+        RealFftMagnitudes(fftLength, eightBit ? static_cast<const void*>(frame8) : frame16, gSpectrum,
+                          gFftWindowTable, gFftTwiddles, eightBit ? 128 : 32767,
+                          config.FloatFft ? fftGain : fftGain * 0.1f);
+        if (config.SpectrumDisplay) UpdateSpectrumAverage(c, gSpectrum);
+        step.SpectrumDone = 1;
+      }
+
+      int overloaded;
+      int32_t marked = 0;
+      if (eightBit) {
+        overloaded = ScanLevels8(frame8 + scanStart, scanCount, &step.FrameMin, &step.FrameMax, &gBlockPeaks[k],
+                                 &cs.LevelEnvelope, &step.FrameRms);
+      } else {
+        // Marks are reported as ring addresses of frames, from the first scanned frame on.
+        uint8_t* scanPos = d.RingStart + WrapRingOffset(d, readOffset + frameBytes * scanStart);
+        uint8_t anyMark = 0;
+        overloaded = ScanLevels16(frame16 + scanStart, scanCount, &step.FrameMin, &step.FrameMax, &gBlockPeaks[k],
+                                  &marked, &anyMark, scanPos, config.DiTimeCode[c] ? nullptr : &gBlockFirstMark[c],
+                                  d.ChannelCount, config.Invert[c], &cs.LevelEnvelope, &step.FrameRms);
+        if (gBlockFirstMark[c] && !PointsIntoRing(d, gBlockFirstMark[c]))
+          gBlockFirstMark[c] = d.RingStart + WrapRingOffset(d, OffsetInRing(d, gBlockFirstMark[c]));
+        if (anyMark) gBlockMarkSeen[c] = 1;
+        step.AnyMark = anyMark;
+      }
+      step.Marked = marked;
+      step.Overloaded = overloaded || (overloadMask & (1u << k));
+      if (overloaded || overloadMask) gOverloadSoundPending = 1;
+
+      DrawSpectrogramColumn(step);
+
+      DetectionStep input{};
+      input.Spectrum = gSpectrum;
+      input.FrameMin = step.FrameMin;
+      input.FrameMax = step.FrameMax;
+      input.FrameRms = step.FrameRms;
+      input.Frame = eightBit ? nullptr : frame16;
+      input.Frame8 = eightBit ? frame8 : nullptr;
+      input.StartSample = d.SampleCount + static_cast<uint64_t>(fftLength) * s / overlap;
+      input.StepBytes = plan.StepBytes;
+      input.LastStep = s == plan.Steps - 1;
+      input.TimeNow = gTimeNow;
+      DetectionResult result = DetectChannelStep(c, input);
+      step.Level = result.Level;
+      step.EntropyRatio = result.EntropyRatio;
+      step.PeakBin = result.PeakBin;
+      step.Hit = result.Hit;
+      step.WhistleRan = result.WhistleRan;
+      step.MarkedEventAge = result.MarkedEventAge;
+
+      DrawLevelColumn(step);
+      UpdateMarkerSource(c, marked);
+      TriggerSourceEntry(SOURCE_INDEX_PLAY_BUTTON) = gPlayButtonDown;
+      DrawGridMarks(step);
+    }
+    if (!gDisplayFrozen) {
+      d.DisplayX += 1;
+      WrapDisplayColumn(device);
+    }
+    readOffset = WrapRingOffset(d, readOffset + plan.StepBytes);
+  }
+
+  if (plan.Steps)
+    for (int k = 0; k < positions; ++k)
+      if (d.ChannelList[k] < CHANNEL_COUNT) DrawChannelReadouts(device, k, (overloadMask >> k) & 1);
+
+  MergeChannelTriggerFlags();
+  const int decisions = gMultichannelFile && positions > 0 ? 1 : positions;
+  for (int k = 0; k < decisions; ++k)
+    if (d.ChannelList[k] < CHANNEL_COUNT) DecideChannelTrigger(window, device, d.ChannelList[k], plan.BlockSteps, text);
+
+  if (plan.Steps)
+    d.StepTimeMs = static_cast<float>(gPlatformHooks.TickCountMs() - t0) / static_cast<float>(plan.Steps);
+  d.ProcessedPos = d.RingStart + plan.EndOffset;
+
+  DrawEventMarks();
+  MovePositionLine(device);
+  if (plan.Steps && TriggerSourceEntry(SOURCE_INDEX_INTERVAL_TIMER) > 0)
+    TriggerSourceEntry(SOURCE_INDEX_INTERVAL_TIMER) -= 1;
+
+  if (gSyncDeviceTriggers && AreDeviceSampleCountsEqual()) {
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+      TriggerSourceEntry(c) = gPendingChannelHits[c];
+      gPendingChannelHits[c] = 0;
+    }
+  }
+  ExportDetectedCalls();
+
+  gPlatformHooks.EnterProcessingLock();
+  gPlatformHooks.CopyDisplayToWindow(window, 0);
+  gPlatformHooks.LeaveProcessingLock();
+  if (gDiLabels.enable) AddDigitalInputLabels();
+}
+
+}  // namespace
+
+int ResolveTriggerSourceIndex(int channel, int source) {
+  if (source == TRIGGER_OWN_LEVEL) return channel;
+  if (source == TRIGGER_OWN_MARKER) return SOURCE_INDEX_MARKER_FIRST + channel;
+  if (source > 0 && source < TRIGGER_SOURCE_COUNT) return source - 1;
+  return -1;
+}
+
+int64_t WrapRingOffset(const DeviceState& d, int64_t offset) {
+  int64_t size = RingSize(d);
+  if (size <= 0) return 0;
+  offset %= size;
+  return offset < 0 ? offset + size : offset;
+}
+
+StepPlan PlanBlockSteps(const DeviceState& d, int fftLength, uint8_t outType) {
+  StepPlan plan{};
+  int64_t size = RingSize(d);
+  if (size <= 0 || d.StepBytes <= 0) return plan;
+  plan.EndOffset = WrapRingOffset(
+      d, OffsetInRing(d, d.BlockData) + d.StepBytes - static_cast<int64_t>(d.BytesPerSample) * fftLength);
+  // A position outside the ring (not yet set) starts the count afresh at this block.
+  int64_t distance = 0;
+  if (PointsIntoRing(d, d.ProcessedPos)) {
+    distance = plan.EndOffset - WrapRingOffset(d, OffsetInRing(d, d.ProcessedPos));
+    if (distance < 0) distance += size;
+  }
+  plan.BlockSteps = static_cast<int32_t>(distance / d.StepBytes);
+  plan.Steps = plan.BlockSteps;
+  plan.StepBytes = d.StepBytes;
+
+  bool exempt = IsFileSource(d.DeviceType) && outType == PLAYBACK;
+  if (exempt || plan.Steps == 0 || !(d.StepTimeMs > d.AvailableTimeMs) || !(d.AvailableTimeMs > 0.0f)) return plan;
+
+  double grown = static_cast<double>(d.StepBytes) * d.StepTimeMs * 1.2 / d.AvailableTimeMs;
+  if (grown > static_cast<double>(INT32_MAX / 2)) grown = static_cast<double>(INT32_MAX / 2);
+  int64_t stepBytes = static_cast<int64_t>(grown);
+  // Multiples of 4 that stay whole frames (3-byte samples, odd channel counts).
+  int64_t unit = FrameBytes(d) > 0 ? LeastCommonMultiple(4, FrameBytes(d)) : 4;
+  stepBytes -= stepBytes % unit;
+  if (stepBytes < d.StepBytes) stepBytes = d.StepBytes;
+  int32_t steps = static_cast<int32_t>(static_cast<double>(plan.Steps) * d.AvailableTimeMs * 0.833 / d.StepTimeMs);
+  if (steps == 0) return {1, d.StepBytes, plan.BlockSteps, plan.EndOffset};
+  plan.Steps = steps;
+  plan.StepBytes = static_cast<int32_t>(stepBytes);
+  return plan;
+}
+
+void ExtractChannelFrame(const DeviceState& d, int64_t start, int fftLength, int16_t* frame16, uint8_t* frame8) {
+  const int64_t size = RingSize(d);
+  const int64_t stride = FrameBytes(d);
+  const int bytes = d.BytesPerSample;
+  int64_t at = WrapRingOffset(d, start);
+  for (int i = 0; i < fftLength; ++i) {
+    const uint8_t* sample = d.RingStart + at;
+    if (bytes == 1)
+      frame8[i] = sample[0];
+    else
+      frame16[i] = ReadSample16(sample, bytes);
+    at += stride;
+    if (at >= size) at -= size;
+  }
+}
+
+void ProcessInputBlock(void* window, uint8_t device, uint32_t overloadMask) {
+  if (device >= DEVICE_STATE_COUNT || gDeviceBusy[device]) return;
+  gDeviceBusy[device] = true;
+  ProcessBlock(window, device, overloadMask);
+  gDeviceBusy[device] = false;
+}

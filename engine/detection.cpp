@@ -1,0 +1,548 @@
+#include "engine/detection.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "analysis/call_services.h"
+#include "common/pending_core.h"
+#include "engine/block_processing.h"
+#include "engine/channel_state.h"
+#include "engine/device_state.h"
+#include "engine/platform_hooks.h"
+#include "settings/configuration.h"
+#include "settings/settings_blocks.h"
+
+int32_t gCurrentPeakBin[8];
+int32_t gTrackedPeakLevel[8];
+int32_t gTrackedPeakBin[8];
+int64_t gTrackedPeakTime[8];
+int32_t gPeakTrackingFlag[8];
+
+namespace {
+
+constexpr int32_t CALL_MEASUREMENT_ON = 0x200000;
+constexpr int32_t CLASS_TEXT_IN_LABELS = 0x200001;
+constexpr int32_t NO_WHISTLE_LABELS = 0x4200000;
+constexpr int32_t PEAK_TO_PEAK_ENERGY = 0x20;      // [CallSettings] flags2
+constexpr int32_t LABEL_EVERY_EVENT = 0x1000;      // USVmonitoringFlags
+constexpr int WHISTLE_LABEL_KIND = 12;
+constexpr int LABEL_TEXT_SIZE = 128;
+
+bool HasBits(int32_t value, int32_t bits) { return (value & bits) == bits; }
+
+// Everything one step of one channel works on.
+struct StepContext {
+  int channel;
+  ChannelState* state;
+  const DeviceState* device;
+  const DetectionStep* step;
+  int n;          // FftLength
+  int ov;         // Overlap
+  int lo, hi;     // analysis band, FFT bins lo .. hi - 1
+  BandValues band;
+  bool callMeasurement;  // automated call measurement is on
+};
+
+// The device plays a WAV file or playback source file.
+bool PlaysFile(const DeviceState& device) { return device.SourceFile != nullptr; }
+
+bool IsFileSource(uint8_t type) {
+  return type == WAV_FILE || type == WAV_FILE_FOLDER || type == PLAYBACK;
+}
+
+// File sources that do not play through the loop-back are read as fast as processing goes.
+bool IsFreeRunningFileSource(const DeviceState& device) {
+  if (!IsFileSource(device.DeviceType)) return false;
+  int slot = device.DeviceType == PLAYBACK ? PLAYBACK_SLOT : device.ConfigSlot;
+  if (slot >= SLOT_COUNT) return false;
+  return gConfig.OutType[slot] != PLAYBACK;
+}
+
+int32_t DeviceSampleRate(const DeviceState& device) {
+  return device.ConfigSlot < SLOT_COUNT ? gConfig.SampleRate[device.ConfigSlot] : 0;
+}
+
+// The criterion holds are step counts (loaded with a step count); they run down one per step.
+void CountDownCriterionHold(int32_t& hold) {
+  if (hold > 0) hold -= 1;
+}
+
+void SetTriggerLowByte(int channel, int32_t value) {
+  int32_t& entry = TriggerSourceEntry(channel);
+  entry = (entry & ~0xff) | (value & 0xff);
+}
+
+// One bin raised the running maximum of a scan while the peak is tracked.
+void TrackPeak(int channel, int bin, int32_t magnitude, int64_t now) {
+  gCurrentPeakBin[channel] = bin;
+  if (magnitude > gTrackedPeakLevel[channel]) {
+    gTrackedPeakLevel[channel] = magnitude;
+    gTrackedPeakBin[channel] = bin;
+  }
+  gTrackedPeakTime[channel] = now;
+  gPeakTrackingFlag[channel] = TRACKING_ON;
+}
+
+void EndPeakTracking(int channel) {
+  gTrackedPeakLevel[channel] = 0;
+  if (gPeakTrackingFlag[channel] == TRACKING_ON) gPeakTrackingFlag[channel] = TRACKING_ENDED;
+}
+
+// First bin with the largest positive magnitude in first .. last (inclusive); 0 when none.
+int FindPeakBin(const int16_t* spectrum, int first, int last, int32_t* magnitude) {
+  int peak = 0;
+  int32_t best = 0;
+  for (int b = first; b <= last; ++b) {
+    if (spectrum[b] > best) {
+      best = spectrum[b];
+      peak = b;
+    }
+  }
+  *magnitude = best;
+  return peak;
+}
+
+// --- whistle analysis --------------------------------------------------------------------
+
+struct WhistleOutcome {
+  bool hit;
+  int32_t markedAge;
+  int32_t level;
+  int32_t peakBin;
+};
+
+bool HighLowRatioMet(const StepContext& x) {
+  const int16_t* spectrum = x.step->Spectrum;
+  int corner = x.state->RatioCornerBin;
+  int lastBin = x.n / 2 - 1;
+  if (corner < 1) corner = 1;
+  if (corner > lastBin) corner = lastBin;
+  int32_t low = 0, high = 0;
+  for (int b = 1; b < corner; ++b) low = spectrum[b] > low ? spectrum[b] : low;
+  for (int b = corner; b <= x.n / 2 - 2; ++b) high = spectrum[b] > high ? spectrum[b] : high;
+  if (low == 0) return high > 0;
+  return static_cast<float>(high) / static_cast<float>(low) > gConfig.HiLowRatio[x.channel];
+}
+
+// The ends of a whistle event, common to both events: whether it is accepted.
+bool EventAccepted(int c, int32_t len, int32_t maxSteps) {
+  return !(gConfig.WtMaxDurEnable[c] && len > maxSteps);
+}
+
+void AddWhistleLabel(const StepContext& x, int32_t len) {
+  int c = x.channel;
+  const ChannelState& s = *x.state;
+  char text[LABEL_TEXT_SIZE];
+  int number = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON) ? gCallMeasurements[c].CallNumber
+                                                                 : s.CallCount;
+  std::snprintf(text, sizeof text, "%d", number);
+  if (HasBits(gCallSettingsFlags, CLASS_TEXT_IN_LABELS)) {
+    char cls[LABEL_TEXT_SIZE * 16];
+    cls[0] = '\0';
+    gPlatformHooks.GetLastCallListField(c, cls);
+    size_t used = std::strlen(text);
+    std::snprintf(text + used, sizeof text - used, " %s", cls);
+  }
+  double start, end;
+  if (!WhistleLabelSpan(c, len, &start, &end)) return;
+  AddChannelLabel(c, start, end, text, WHISTLE_LABEL_KIND);
+}
+
+void CountAcceptedCall(const StepContext& x, int32_t len) {
+  ChannelState& s = *x.state;
+  s.CallCount += 1;
+  if (len > s.CallMaxSteps) s.CallMaxSteps = len;
+  if (len < s.CallMinSteps) s.CallMinSteps = len;
+  s.CallSumSteps += len;
+  s.CallSumSquares += static_cast<double>(len) * len;
+  if ((gUsvReportFlags & LABEL_EVERY_EVENT) && !HasBits(gCallSettingsFlags, NO_WHISTLE_LABELS))
+    AddWhistleLabel(x, len);
+}
+
+void FinishMeasuredCall(const StepContext& x) {
+  CallMeasurement& m = gCallMeasurements[x.channel];
+  m.StepCount -= x.state->WtHoldSteps;
+  gPlatformHooks.FinishCallMeasurement(x.channel);
+}
+
+WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
+  const int c = x.channel;
+  ChannelState& s = *x.state;
+  const Configuration& cf = gConfig;
+  const int16_t* spectrum = x.step->Spectrum;
+  CallMeasurement& measurement = gCallMeasurements[c];
+  WhistleOutcome out{};
+
+  // Criteria, each held for a while after it was last met.
+  if (cf.EntropyEnable[c] || cf.RejectWind[c]) {
+    CountDownCriterionHold(s.EntropyHold);
+    if (x.band.EntropyRatio < cf.EntropyLimit[c]) s.EntropyHold = s.WtMaxDur2Steps;
+  }
+  if (cf.WtLevel[c]) {
+    CountDownCriterionHold(s.LevelHold);
+    int32_t level = cf.Energy[c] ? static_cast<int32_t>(std::sqrt(x.band.Power) * 10.0f)
+                                 : 2 * x.band.Maximum;
+    out.level = level;
+    if (level > s.TriggerThreshold) {
+      s.LevelHold = s.WtMaxDur2Steps;
+      if (gTrackFrequency != 0) {
+        int32_t running = 0;
+        for (int b = x.lo; b < x.hi; ++b) {
+          if (spectrum[b] > running) {
+            running = spectrum[b];
+            TrackPeak(c, b, running, x.step->TimeNow);
+          }
+        }
+      }
+    } else {
+      EndPeakTracking(c);
+    }
+  }
+  if (cf.HiLowRatioEnable[c]) {
+    CountDownCriterionHold(s.RatioHold);
+    if (HighLowRatioMet(x)) s.RatioHold = s.WtMaxDur2Steps;
+  }
+
+  // Event counters and the call measurement's step count.
+  if (s.EventAge1 != 0) s.EventAge1 += 1;
+  if (s.HoldSteps1 != 0) s.HoldSteps1 -= 1;
+  if (s.EventAge2 != 0) s.EventAge2 += 1;
+  bool overflow = false;
+  if (s.EventAge1 != 0 || s.EventAge2 != 0) {
+    if (measurement.StepCount < CALL_TRACE_MAX_STEPS)
+      measurement.StepCount += 1;
+    else
+      overflow = true;
+  }
+  if (s.HoldSteps2 != 0) s.HoldSteps2 -= 1;
+
+  // Peak of this step.
+  int32_t m = 0;
+  int p = cf.WtOutside[c] ? FindPeakBin(spectrum, 2, x.n / 2 - 2, &m)
+                          : FindPeakBin(spectrum, x.lo, x.hi - 1, &m);
+  if (overflow) p = 0;
+  out.peakBin = p;
+
+  // Course of the peak.
+  int d = p - s.LastPeakBin;
+  bool onlyBcf = cf.WtBcf[c] && !cf.WhistleTracking[c] && !gUsvMonitoring;
+  bool ok1, ok2;
+  if (onlyBcf) {
+    ok1 = cf.WtMinChange[c] <= d && d <= cf.WtMaxChange[c];
+    ok2 = cf.WtMinChange2[c] <= d && d <= cf.WtMaxChange2[c];
+  } else if (cf.WtSlope[c] && !gUsvMonitoring) {
+    ok1 = cf.WtMinChange[c] <= d && d <= cf.WtMaxChange[c];
+    ok2 = false;
+  } else {
+    ok1 = std::abs(d) <= cf.WtMaxChange[c];
+    ok2 = false;
+  }
+  if (cf.WtMonotonic[c]) {
+    // A fall by one bin counts as no change: the peak of a steady tone wavers downwards.
+    int slope = d == -1 ? 0 : d > 1 ? 1 : d < -1 ? -1 : d;
+    if (s.LastSlope + slope == 0 && slope != 0) ok1 = ok2 = false;
+    s.LastSlope = slope;
+  }
+  if (cf.WtLevel[c] && s.LevelHold <= 0) ok1 = ok2 = false;
+  if (cf.EntropyEnable[c] && s.EntropyHold <= 0) ok1 = ok2 = false;
+  if (cf.HiLowRatioEnable[c] && s.RatioHold <= 0) ok1 = ok2 = false;
+
+  bool peakInBand = x.lo < p && p < x.hi && p != 0;
+
+  // First event.
+  if (ok1 && peakInBand) {
+    s.RunSteps1 += 1;
+    if (s.EventAge1 == 0) {
+      s.EventAge1 = 1;
+      if (s.EventAge2 == 0) BeginCallMeasurement(c, x.step->StartSample, 1);
+    }
+    if (s.RunSteps1 > s.WtMinDurSteps) {
+      s.HoldSteps1 = s.WtHoldSteps;
+      if (!cf.WtMaxDurEnable[c]) out.hit = true;
+    }
+  } else {
+    s.RunSteps1 = 0;
+    if (s.HoldSteps1 == 0) s.EventAge1 = 0;
+  }
+
+  if (x.callMeasurement) {
+    int at = measurement.StepCount;
+    if (at >= 0 && at < CALL_TRACE_ENTRIES) {
+      if (measurement.FrequencyTrace) measurement.FrequencyTrace[at] = static_cast<int16_t>(p);
+      if (measurement.AmplitudeTrace) measurement.AmplitudeTrace[at] = static_cast<int16_t>(m);
+    }
+  }
+
+  // Second event.
+  if (ok2 && peakInBand) {
+    s.RunSteps2 += 1;
+    if (s.EventAge2 == 0) {
+      s.EventAge2 = 1;
+      if (s.EventAge1 == 0) BeginCallMeasurement(c, x.step->StartSample, 1);
+    }
+    if (s.RunSteps2 > s.WtMinDur2Steps) {
+      s.HoldSteps2 = s.WtHoldSteps;
+      if (!cf.WtMaxDurEnable[c]) out.hit = true;
+    }
+  } else {
+    s.RunSteps2 = 0;
+    if (s.HoldSteps2 == 0) s.EventAge2 = 0;
+  }
+
+  // End of the first event.
+  if (s.HoldSteps1 == 1) {
+    int32_t len = s.EventAge1 - s.WtHoldSteps + 1;
+    if (len >= s.WtMinDurSteps && len >= s.WtMinDurTotalSteps) {
+      if (EventAccepted(c, len, s.WtMaxDurSteps)) {
+        if (cf.WtMaxDurEnable[c]) out.hit = true;
+        out.markedAge = s.EventAge1;
+      }
+      if (x.callMeasurement && s.EventAge2 == 0) FinishMeasuredCall(x);
+      if (s.RecordingOpen || PlaysFile(*x.device)) CountAcceptedCall(x, len);
+    }
+    s.HoldSteps1 = 0;
+    s.EventAge1 = 0;
+  }
+
+  // End of the second event.
+  if (s.HoldSteps2 == 1) {
+    int32_t len = s.EventAge2 - s.WtHoldSteps + 1;
+    if (len >= s.WtMinDur2Steps) {
+      if (EventAccepted(c, len, s.WtMaxDur2Steps)) {
+        if (cf.WtMaxDurEnable[c]) out.hit = true;
+        if (out.markedAge == 0) out.markedAge = s.EventAge2;
+      }
+      if (x.callMeasurement && s.EventAge1 == 0) FinishMeasuredCall(x);
+    }
+    s.HoldSteps2 = 0;
+    s.EventAge2 = 0;
+    s.RatioHold = 0;
+    s.LevelHold = 0;
+    s.EntropyHold = 0;
+  }
+
+  s.LastPeakBin = p;
+  if (gUsvMonitoring && x.step->LastStep) gPlatformHooks.UpdateUsvList(c);
+  return out;
+}
+
+// --- level trigger -----------------------------------------------------------------------
+
+int32_t LevelOfStep(const StepContext& x) {
+  int c = x.channel;
+  if (gConfig.FreqRange[c]) {
+    if (gConfig.Energy[c]) {
+      int32_t energy = static_cast<int32_t>(std::sqrt(x.band.Power) * 10.0f);
+      return static_cast<int32_t>(energy * 1.41);
+    }
+    return static_cast<int32_t>(x.band.Maximum * 2.443);
+  }
+  int32_t v;
+  if (gConfig.Rms[c]) {
+    v = x.step->FrameRms;
+  } else {
+    v = -x.step->FrameMin;
+    if (x.step->FrameMax > v) v = x.step->FrameMax;
+  }
+  return static_cast<int32_t>((v / 4) * 1.2215);
+}
+
+void UpdateWindRainRejection(const StepContext& x, int32_t level) {
+  int c = x.channel;
+  ChannelState& s = *x.state;
+  double windHit = (level > s.WindThreshold && x.band.EntropyRatio > gConfig.RwEntropy[c]) ? 1.0 : 0.0;
+  s.WindDuty += (windHit - s.WindDuty) * s.WindCoefficient;
+  if (s.WindDuty > gConfig.RwDutyCycle[c])
+    s.WindRainBlock = WindRainHoldSteps(DeviceSampleRate(*x.device), gConfig.RwHoldTime[c], x.n, x.ov);
+  if (s.WindRainBlock > 0) s.WindRainBlock -= 1;
+}
+
+// Amplitude and energy of a step for the call measurement with the peak-to-peak option.
+void MeasureFrameEnergy(const StepContext& x, int32_t* amplitude, double* energy) {
+  int first = x.n / 2 - (x.n / x.ov) / 2;
+  int end = x.n / 2 + (x.n / x.ov) / 2;  // one past the last sample
+  if (end <= first) {
+    *amplitude = -65535;
+    *energy = 0.0;
+    return;
+  }
+  *amplitude = x.step->FrameMax - x.step->FrameMin;
+  double sum = 0.0;
+  for (int i = first; i < end; ++i) {
+    double v = 0.0;
+    if (x.step->Frame)
+      v = x.step->Frame[i];
+    else if (x.step->Frame8)
+      v = static_cast<int>(x.step->Frame8[i]) - 128;
+    sum += v * v;
+  }
+  *energy = sum;
+}
+
+bool RunLevelTrigger(const StepContext& x, bool whistleRan, int32_t* levelOut) {
+  const int c = x.channel;
+  ChannelState& s = *x.state;
+  CallMeasurement& measurement = gCallMeasurements[c];
+
+  int32_t level = LevelOfStep(x);
+  *levelOut = level;
+  bool entropyOk = true;
+  if (gConfig.EntropyEnable[c]) entropyOk = x.band.EntropyRatio < gConfig.EntropyLimit[c];
+  if (gConfig.RejectWind[c]) UpdateWindRainRejection(x, level);
+
+  bool hit = level > s.TriggerThreshold && entropyOk;
+  if (hit) {
+    if (gSyncDeviceTriggers)
+      gPendingChannelHits[c] = LEVEL_HIT;
+    else
+      TriggerSourceEntry(c) = LEVEL_HIT;
+  }
+
+  if (entropyOk && (gTrackFrequency != 0 || x.callMeasurement)) {
+    const int16_t* spectrum = x.step->Spectrum;
+    int32_t running = 0;
+    for (int b = x.lo; b < x.hi; ++b) {
+      if (spectrum[b] > running) {
+        running = spectrum[b];
+        gCurrentPeakBin[c] = b;
+      }
+      if (gTrackFrequency != 0) {
+        if (running > gTrackedPeakLevel[c]) {
+          gTrackedPeakLevel[c] = running;
+          gTrackedPeakBin[c] = gCurrentPeakBin[c];
+        }
+        gTrackedPeakTime[c] = x.step->TimeNow;
+        gPeakTrackingFlag[c] = TRACKING_ON;
+      }
+    }
+    if (x.callMeasurement && !whistleRan) {
+      if (measurement.StepCount == 0) BeginCallMeasurement(c, x.step->StartSample, 1);
+      int32_t amplitude = running;
+      double energy = 0.0;
+      if (gCallSettings.Flags2 & PEAK_TO_PEAK_ENERGY) MeasureFrameEnergy(x, &amplitude, &energy);
+      s.HoldSteps1 = s.WtHoldSteps;
+      AddCallMeasurementStep(c, gCurrentPeakBin[c], amplitude, 1, 0, energy);
+    }
+  } else {
+    EndPeakTracking(c);
+    if (x.callMeasurement && !whistleRan && measurement.StepCount != 0) {
+      if (s.HoldSteps1 == 1) {
+        measurement.StepCount -= s.WtHoldSteps;
+        gPlatformHooks.EvaluateCall(c);
+      } else {
+        measurement.StepCount += 1;
+      }
+      if (s.HoldSteps1 != 0) s.HoldSteps1 -= 1;
+    }
+  }
+  return hit;
+}
+
+}  // namespace
+
+BandValues MeasureBand(const int16_t* spectrum, int lo, int hi) {
+  BandValues v{};
+  if (hi <= lo) return v;
+  float sum = 0.0f, squares = 0.0f;
+  int32_t maximum = 0;
+  for (int b = lo; b < hi; ++b) {
+    float m = spectrum[b];
+    if (spectrum[b] > maximum) maximum = spectrum[b];
+    sum += m;
+    squares += m * m;
+  }
+  float count = static_cast<float>(hi - lo);
+  v.Maximum = maximum;
+  v.Mean = sum / count;
+  v.Power = squares / count;
+  float root = std::sqrt(v.Power);
+  v.EntropyRatio = root > 0.0f ? v.Mean / root : 0.0f;
+  return v;
+}
+
+int WhistleLabelSpan(int channel, int32_t len, double* start, double* end) {
+  const ChannelState& s = gChannelStates[channel];
+  const DeviceState& d = gDeviceStates[s.DeviceIndex];
+  int n = gConfig.FftLength;
+  int ov = gConfig.Overlap;
+  int32_t rate = DeviceSampleRate(d);
+  if (n <= 0 || ov <= 0 || rate <= 0) return 0;
+  // The steps of one block: the recording opened at the end of the block that triggered it, so
+  // its steps were counted from one block after the event's steps began.
+  int32_t blockSamples = 0;
+  if (d.AssignedCount > 0 && d.BytesPerSample > 0)
+    blockSamples = d.BufferBytes / d.AssignedCount / d.BytesPerSample;
+  int32_t k = blockSamples * ov / n;
+  if (IsFreeRunningFileSource(d)) k *= 2;
+  double stepSamples = n / ov;
+  double pos = static_cast<double>(s.RecordingSteps) - s.WtHoldSteps + k;
+  *end = (pos * stepSamples - n / 2) / rate;
+  *start = ((pos - len) * stepSamples - n / 2) / rate;
+  return 1;
+}
+
+int32_t WindRainHoldSteps(int32_t sampleRate, float holdSeconds, int fftLength, int overlap) {
+  if (fftLength <= 0 || overlap <= 0) return 1;
+  // Seconds times steps per second (rate / (N / Ov)).
+  int32_t steps = static_cast<int32_t>(static_cast<double>(sampleRate) * holdSeconds * overlap / fftLength);
+  return steps < 1 ? 1 : steps;
+}
+
+DetectionResult DetectChannelStep(int channel, const DetectionStep& step) {
+  DetectionResult result{};
+  ChannelState& s = gChannelStates[channel];
+  const DeviceState& device = gDeviceStates[s.DeviceIndex];
+  const Configuration& cf = gConfig;
+
+  StepContext x{};
+  x.channel = channel;
+  x.state = &s;
+  x.device = &device;
+  x.step = &step;
+  x.n = cf.FftLength;
+  x.ov = cf.Overlap > 0 ? cf.Overlap : 1;
+  int enlarge = cf.Enlarge > 0 ? cf.Enlarge : 1;
+  x.lo = s.LowerBin / enlarge;
+  x.hi = s.UpperBin / enlarge;
+  if (x.hi > x.n / 2) x.hi = x.n / 2;
+  if (x.lo < 0) x.lo = 0;
+  x.band = MeasureBand(step.Spectrum, x.lo, x.hi);
+  x.callMeasurement = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON);
+
+  if (s.RecordingOpen || PlaysFile(device)) s.RecordingSteps += 1;
+
+  bool whistleFamily = cf.WhistleTracking[channel] || cf.WtBcf[channel];
+  bool hit = false;
+  if (cf.EntropyEnable[channel] || cf.RejectWind[channel]) result.EntropyRatio = x.band.EntropyRatio;
+
+  if (whistleFamily || gUsvMonitoring) {
+    WhistleOutcome w = RunWhistleAnalysis(x);
+    result.WhistleRan = 1;
+    result.PeakBin = w.peakBin;
+    result.MarkedEventAge = w.markedAge;
+    result.Level = w.level;
+    if (whistleFamily && w.hit) {
+      SetTriggerLowByte(channel, WHISTLE_HIT);
+      result.Hit = WHISTLE_HIT;
+      hit = true;
+    }
+  }
+  if (!whistleFamily) {
+    if (RunLevelTrigger(x, result.WhistleRan != 0, &result.Level)) {
+      result.Hit = LEVEL_HIT;
+      hit = true;
+    }
+  }
+
+  if (hit) {
+    if (s.MinSyllableSamples != 0) {
+      int32_t frameBytes = device.BytesPerSample * device.AssignedCount;
+      if (frameBytes > 0) s.HitSamples += step.StepBytes / frameBytes;
+      if (s.HitSamples > s.MaxHitSamples) s.MaxHitSamples = s.HitSamples;
+    } else {
+      s.HitSamples = 0;
+    }
+  }
+  return result;
+}

@@ -1,0 +1,652 @@
+#include "engine/devices.h"
+
+#include <mmreg.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "common/pending_core.h"
+#include "drivers/nidaqmx.h"
+#include "engine/block_processing.h"
+#include "engine/log_file.h"
+#include "engine/sample_conversion.h"
+#include "playback/playback_windows.h"
+#include "resources/resource.h"
+#include "settings/configuration.h"
+#include "settings/file_naming.h"
+#include "settings/settings_blocks.h"
+#include "ui/pending.h"
+#include "ui/startup.h"
+#include "ui/timer_ids.h"
+
+int64_t gMonitoringStartTime;
+uint32_t gNiDaqmxOverruns[DEVICE_STATE_COUNT];
+
+namespace {
+
+constexpr int NIDAQMX_TEXT_SIZE = 2048;
+constexpr char SOUNDCARD_CAPTION[] = "Soundcard error:";
+constexpr char SOUNDCARD_HINT[] =
+    "The combination of sample rate, bit-depth and/or channel number is not supported by the "
+    "selected audio interface hardware. Chose a compatible format!";
+constexpr char FILE_NUMBER_FAILED_TEXT[] =
+    "Write access to filenumber.txt failed!\n\nCheck whether there is any write-protection "
+    "activated on this file or the current base directory or select a different folder from "
+    "Options > Configuration... > Base directory.";
+
+// {00000001-0000-0010-8000-00AA00389B71}: integer PCM inside the extensible format.
+constexpr GUID PCM_SUBFORMAT = {0x00000001, 0x0000, 0x0010,
+                                {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+
+// NI-DAQmx read state per device: bytes read beyond the end of the block at BlockData, and
+// whether the ring is full right now (one LOG line per episode).
+int64_t gNiDaqmxPendingBytes[DEVICE_STATE_COUNT];
+bool gNiDaqmxRingFull[DEVICE_STATE_COUNT];
+
+bool DeviceErrorsQuiet() { return gWatchdogEnabled && gWatchdogRestart; }
+
+void LoadEngineString(UINT id, const char* fallback, char* text, int size) {
+  if (LoadStringA(GetModuleHandleA(nullptr), id, text, size) <= 0)
+    std::snprintf(text, size, "%s", fallback);
+}
+
+uint8_t DeviceSlot(const DeviceState& d) { return d.ConfigSlot < SLOT_COUNT ? d.ConfigSlot : 0; }
+
+void CopyActualSampleRate(const DeviceState& d) {
+  gConfig.ActualSampleRate[DeviceSlot(d)] = gConfig.SampleRate[DeviceSlot(d)];
+}
+
+void FreeRing(DeviceState& d) {
+  if (d.RingMemory) {
+    GlobalUnlock(d.RingMemory);
+    GlobalFree(d.RingMemory);
+  }
+  d.RingMemory = nullptr;
+  d.RingStart = d.RingEnd = d.BlockData = d.NextBufferPos = d.ProcessedPos = nullptr;
+  d.DecimatedWritePos = d.AcquirePos = nullptr;
+}
+
+// A zero-filled movable ring of `bytes` (the device ring and, behind it, any second ring).
+bool AllocateRing(DeviceState& d, int64_t bytes) {
+  FreeRing(d);
+  if (d.RingBytes <= 0 || bytes < d.RingBytes) return false;
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(bytes));
+  if (!memory) return false;
+  void* data = GlobalLock(memory);
+  if (!data) {
+    GlobalFree(memory);
+    return false;
+  }
+  d.RingMemory = memory;
+  d.RingStart = static_cast<uint8_t*>(data);
+  d.RingEnd = d.RingStart + d.RingBytes;
+  return true;
+}
+
+void FreeWaveHeaders(DeviceState& d) {
+  for (int i = 0; i < MAX_WAVE_HEADERS; ++i) {
+    if (d.HeaderMemory[i]) {
+      GlobalUnlock(d.HeaderMemory[i]);
+      GlobalFree(d.HeaderMemory[i]);
+    }
+    d.HeaderMemory[i] = nullptr;
+    d.WaveHeaders[i] = nullptr;
+  }
+}
+
+WAVEHDR* WaveHeader(const DeviceState& d, int i) { return static_cast<WAVEHDR*>(d.WaveHeaders[i]); }
+
+bool IsDeviceHeader(const DeviceState& d, LPARAM header) {
+  for (int i = 0; i < MAX_WAVE_HEADERS; ++i)
+    if (d.WaveHeaders[i] && reinterpret_cast<LPARAM>(d.WaveHeaders[i]) == header) return true;
+  return false;
+}
+
+// Buffers that a reset returned are still posted to the window; their headers are freed
+// next, so those messages go (the other devices' messages are posted again).
+void DropReturnedBuffers(HWND window, const DeviceState& d) {
+  if (!window) return;
+  std::vector<MSG> others;
+  MSG message;
+  while (PeekMessageA(&message, window, MM_WIM_DATA, MM_WIM_DATA, PM_REMOVE))
+    if (!IsDeviceHeader(d, message.lParam)) others.push_back(message);
+  for (const MSG& m : others) PostMessageA(window, m.message, m.wParam, m.lParam);
+}
+
+void CloseSoundCard(HWND window, DeviceState& d) {
+  HWAVEIN handle = static_cast<HWAVEIN>(d.Handle);
+  if (handle) {
+    waveInStop(handle);
+    waveInReset(handle);
+    for (int i = 0; i < d.HeaderCount && i < MAX_WAVE_HEADERS; ++i)
+      if (WaveHeader(d, i)) waveInUnprepareHeader(handle, WaveHeader(d, i), sizeof(WAVEHDR));
+    waveInClose(handle);
+    d.Handle = nullptr;
+    DropReturnedBuffers(window, d);
+  }
+  FreeWaveHeaders(d);
+}
+
+// Waits for played buffers as the output close does: one header tested per 250 ms, at most
+// until 2 s after the reset.
+void WaitForPlayedHeaders(const DeviceState& d) {
+  DWORD start = GetTickCount();
+  int i = 0;
+  while (i < d.HeaderCount && i < MAX_WAVE_HEADERS) {
+    Sleep(250);
+    if (GetTickCount() - start > 2000) break;
+    const WAVEHDR* header = WaveHeader(d, i);
+    if (!header || (header->dwFlags & WHDR_DONE)) ++i;
+  }
+}
+
+void CloseFileInput(HWND window, DeviceState& d) {
+  uint8_t outType = gConfig.OutType[DeviceSlot(d)];
+  if (outType == SOUND_CARD) {
+    HWAVEOUT handle = static_cast<HWAVEOUT>(d.Handle);
+    if (handle) {
+      waveOutReset(handle);
+      WaitForPlayedHeaders(d);
+      for (int i = 0; i < d.HeaderCount && i < MAX_WAVE_HEADERS; ++i)
+        if (WaveHeader(d, i)) waveOutUnprepareHeader(handle, WaveHeader(d, i), sizeof(WAVEHDR));
+      waveOutClose(handle);
+    }
+  } else if (outType == NI_DAQMX) {
+    if (d.Handle) {
+      gNiDaqmx.DAQmxStopTask(d.Handle);
+      gNiDaqmx.DAQmxClearTask(d.Handle);
+    }
+  } else if (outType == PLAYBACK) {
+    KillTimer(window, ACQUISITION_POLL);
+  }
+  d.Handle = nullptr;
+  FreeWaveHeaders(d);
+  if (d.SourceFile && d.SourceFile != INVALID_HANDLE_VALUE) CloseHandle(d.SourceFile);
+  d.SourceFile = nullptr;
+  gPlaybackRunning = 0;
+}
+
+void CloseNiDaqmxInput(HWND window, DeviceState& d) {
+  if (d.Handle) {
+    gNiDaqmx.DAQmxStopTask(d.Handle);
+    gNiDaqmx.DAQmxClearTask(d.Handle);
+  }
+  d.Handle = nullptr;
+  KillTimer(window, ACQUISITION_POLL);
+}
+
+// The driver's text for the status, with the caption "NIDAQmx error : <call><suffix>".
+void ShowNiDaqmxError(HWND window, int32_t status, const char* call, const char* suffix,
+                      UINT icon) {
+  char text[NIDAQMX_TEXT_SIZE];
+  GetNiDaqmxErrorText(status, text, sizeof text);
+  char caption[NIDAQMX_TEXT_SIZE + 64];
+  LoadEngineString(IDS_NIDAQMX_ERROR, "NIDAQmx error", caption, 64);
+  std::snprintf(caption + std::strlen(caption), sizeof caption - std::strlen(caption),
+                "%s%s%s", call[0] ? " : " : "", call, suffix);
+  MessageBoxA(window, text, caption, icon | MB_OK);
+}
+
+// One LOG line, stamped, for every channel the device serves.
+void LogDeviceEvent(const DeviceState& d, const char* text) {
+  char line[LOG_LINE_SIZE] = "\r\n";
+  FormatLogStamp(line + 2);
+  for (char* p = line; *p; ++p)
+    if (*p == ' ') *p = '\t';
+  std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), "\t%s\r\n", text);
+  for (int i = 0; i < d.AssignedCount && i < CHANNEL_COUNT; ++i)
+    if (d.ChannelList[i] < CHANNEL_COUNT) WriteLogLine(d.ChannelList[i], line, 0);
+}
+
+int32_t TerminalConfiguration(const DeviceState& d) {
+  char deviceName[16];
+  std::snprintf(deviceName, sizeof deviceName, "Dev%d", d.DeviceId);
+  if (UsesDefaultTerminalConfig(deviceName)) return DAQMX_TERMINAL_DEFAULT;
+  return gConfig.Differential[DeviceSlot(d)] ? DAQMX_TERMINAL_DIFF : DAQMX_TERMINAL_RSE;
+}
+
+// The analog input task of an NI-DAQmx device; on failure the task is cleared again.
+int StartNiDaqmxInput(HWND window, int device) {
+  DeviceState& d = gDeviceStates[device];
+  if (!AllocateRing(d, 2 * static_cast<int64_t>(d.RingBytes))) {
+    ShowOutOfMemoryError(window);
+    return 0;
+  }
+  d.NextBufferPos = d.AcquirePos = d.RingStart;
+  d.BlockData = d.ProcessedPos = d.RingEnd - d.BufferBytes;
+  gNiDaqmxPendingBytes[device] = 0;
+  gNiDaqmxRingFull[device] = false;
+  gNiDaqmxOverruns[device] = 0;
+
+  TaskHandle task = nullptr;
+  gNiDaqmx.DAQmxCreateTask("", &task);
+  d.Handle = task;
+  bool quiet = DeviceErrorsQuiet();
+  auto fail = [&](int32_t status, const char* call, const char* suffix) {
+    if (!quiet) ShowNiDaqmxError(window, status, call, suffix, MB_ICONWARNING);
+    if (d.Handle) gNiDaqmx.DAQmxClearTask(d.Handle);
+    d.Handle = nullptr;
+    return 0;
+  };
+
+  uint8_t slot = DeviceSlot(d);
+  for (int i = 0; i < d.ChannelCount && i < CHANNEL_COUNT; ++i) {
+    uint8_t c = d.ChannelList[i] < CHANNEL_COUNT ? d.ChannelList[i] : 0;
+    char physical[64];
+    FormatNiDaqmxPhysicalChannel(d.DeviceId, gConfig.DeviceChannel[c], physical, sizeof physical);
+    // A gain below 1 (only a hand-edited file holds one) would make the range infinite.
+    double gain = gConfig.Gain[c] >= 1 ? static_cast<double>(gConfig.Gain[c]) : 1.0;
+    int32_t status = gNiDaqmx.DAQmxCreateAIVoltageChan(
+        d.Handle, physical, "", TerminalConfiguration(d), -10.0 / gain, 10.0 / gain,
+        DAQMX_UNITS_VOLTS, nullptr);
+    if (status < 0) {
+      char suffix[96];
+      std::snprintf(suffix, sizeof suffix, " (%s )", physical);
+      return fail(status, "DAQmxCreateAIVoltageChan", suffix);
+    }
+  }
+  uint64_t samplesPerChannel =
+      d.ChannelCount > 0 ? 2 * static_cast<uint64_t>(d.BufferBytes) / d.ChannelCount : 0;
+  int32_t status = gNiDaqmx.DAQmxCfgSampClkTiming(
+      d.Handle, "", static_cast<double>(gConfig.SampleRate[slot]), DAQMX_EDGE_RISING,
+      DAQMX_SAMPLE_MODE_CONTINUOUS, samplesPerChannel);
+  if (status < 0) return fail(status, "DAQmxCfgSampClkTiming", "");
+  CopyActualSampleRate(d);
+  status = gNiDaqmx.DAQmxStartTask(d.Handle);
+  if (status < 0) return fail(status, "DAQmxStartTask (AI)", "");
+  SetTimer(window, ACQUISITION_POLL, GetNiDaqmxPollPeriod(gConfig.BufferLength[slot]), nullptr);
+  return 1;
+}
+
+int StartSoundCard(HWND window, int device) {
+  DeviceState& d = gDeviceStates[device];
+  if (AllocateDeviceBuffers(window, static_cast<uint8_t>(device)) != 0) {
+    ShowOutOfMemoryError(window);
+    return 0;
+  }
+  MMRESULT result = OpenWaveInDevice(window, device);
+  if (result != MMSYSERR_NOERROR) {
+    if (!DeviceErrorsQuiet()) ShowSoundcardError(window, result);
+    d.Handle = nullptr;
+    FreeWaveHeaders(d);
+    return 0;
+  }
+  gWatchdogRestart = 0;
+  d.HeaderIndex = 0;
+  for (int i = 0; i < d.HeaderCount; ++i) {
+    result = static_cast<MMRESULT>(RequeueWaveInBuffer(window, device, 1));
+    if (result != MMSYSERR_NOERROR) {
+      ShowSoundcardError(window, result);
+      CloseSoundCard(window, d);
+      return 0;
+    }
+  }
+  CopyActualSampleRate(d);
+  return 1;
+}
+
+int StartFileInput(HWND window, int device) {
+  DeviceState& d = gDeviceStates[device];
+  gPlaylist.DrainCount = 0;
+  if (AllocateDeviceBuffers(window, static_cast<uint8_t>(device)) != 0) {
+    ShowOutOfMemoryError(window);
+    return 0;
+  }
+  int result = OpenPlaybackFile(window, static_cast<uint8_t>(device), 0, 0);
+  if (result != 0) {
+    if (d.DeviceType == WAV_FILE) ShowSoundcardError(window, static_cast<MMRESULT>(result));
+    CloseFileInput(window, d);
+    return 0;
+  }
+  if (gConfig.OutType[DeviceSlot(d)] == PLAYBACK) {
+    RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 1, nullptr, nullptr, nullptr,
+                         nullptr);
+  } else {
+    d.HeaderIndex = 0;
+    for (int i = 0; i < d.HeaderCount; ++i) {
+      result = RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 1, nullptr, nullptr,
+                                    nullptr, nullptr);
+      if (result != 0) {
+        if (d.DeviceType == WAV_FILE) ShowSoundcardError(window, static_cast<MMRESULT>(result));
+        CloseFileInput(window, d);
+        return 0;
+      }
+    }
+  }
+  CopyActualSampleRate(d);
+  return 1;
+}
+
+int StartDecimatedDevice(HWND window, int device) {
+  DeviceState& d = gDeviceStates[device];
+  if (!AllocateRing(d, 2 * static_cast<int64_t>(d.RingBytes))) {
+    ShowOutOfMemoryError(window);
+    return 0;
+  }
+  d.BlockData = d.DecimatedWritePos = d.NextBufferPos = d.ProcessedPos = d.RingStart;
+  CopyActualSampleRate(d);
+  return 1;
+}
+
+// Step 2 of the start: every active channel's file number must be writable.
+int SaveActiveFileNumbers(HWND window) {
+  bool failed = false;
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    if (!gConfig.Active[c] || c + 1 == gConfig.Notes) continue;
+    if (!SaveFileNumber(c)) failed = true;
+  }
+  if (failed && !gMultichannelFile) {
+    MessageBoxA(window, FILE_NUMBER_FAILED_TEXT, MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
+    return 0;
+  }
+  return 1;
+}
+
+void ResetRunStateForStart(int device) {
+  ResetBlockRunState();
+  for (int e = 0; e < CHANNEL_COUNT; ++e) {
+    TriggerSourceEntry(e) = 0;
+    TriggerPreviousEntry(e) = 0;
+    TriggerToggleEntry(e) = 0;
+  }
+  gTriggeringDisabled = 0;
+  gFilePromptOpen = 0;
+  if (gRingFlags & 1) StartRingFile(device);
+}
+
+// One read into the ring at AcquirePos of at most `frames` frames; the status of the read.
+int32_t ReadNiDaqmxFrames(DeviceState& d, int64_t frames, int64_t* framesRead) {
+  int32_t read = 0;
+  int32_t status = 0;
+  uint32_t samples = static_cast<uint32_t>(frames * d.ChannelCount);
+  if (d.BytesPerSample == 2) {
+    status = gNiDaqmx.DAQmxReadBinaryI16(d.Handle, DAQMX_READ_ALL_AVAILABLE, 0.0,
+                                         DAQMX_GROUP_BY_SCAN_NUMBER,
+                                         reinterpret_cast<int16_t*>(d.AcquirePos), samples, &read,
+                                         nullptr);
+  } else if (d.BytesPerSample == 4) {
+    status = gNiDaqmx.DAQmxReadBinaryI32(d.Handle, DAQMX_READ_ALL_AVAILABLE, 0.0,
+                                         DAQMX_GROUP_BY_SCAN_NUMBER,
+                                         reinterpret_cast<int32_t*>(d.AcquirePos), samples, &read,
+                                         nullptr);
+  } else {
+    // 24-bit boards: 32-bit codes packed into the ring's 3-byte samples.
+    static std::vector<int32_t> codes;
+    if (codes.size() < samples) codes.resize(samples);
+    status = gNiDaqmx.DAQmxReadBinaryI32(d.Handle, DAQMX_READ_ALL_AVAILABLE, 0.0,
+                                         DAQMX_GROUP_BY_SCAN_NUMBER, codes.data(), samples, &read,
+                                         nullptr);
+    if (status >= 0 && read > 0)
+      StoreSamplesAtWidth(codes.data(), static_cast<int64_t>(read) * d.ChannelCount, 3,
+                          d.AcquirePos);
+  }
+  if (read < 0 || read > frames) read = 0;
+  *framesRead = status < 0 ? 0 : read;
+  return status;
+}
+
+void HandleNiDaqmxReadError(HWND window, int device, int32_t status, int readNumber) {
+  DeviceState& d = gDeviceStates[device];
+  char text[NIDAQMX_TEXT_SIZE + 16];
+  GetNiDaqmxErrorText(status, text, NIDAQMX_TEXT_SIZE);
+  std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " #%d", readNumber);
+  char logText[NIDAQMX_TEXT_SIZE + 64];
+  std::snprintf(logText, sizeof logText, "NI-DAQmx read error: %s", text);
+  LogDeviceEvent(d, logText);
+  if (gStatusWindow) AddStatusAlert("NIDAQMX");
+  gWatchdogRestart = 1;
+  StopMonitoring(window, 0);
+  if (!gWatchdogEnabled) {
+    char caption[64];
+    LoadEngineString(IDS_NIDAQMX_ERROR, "NIDAQmx error", caption, sizeof caption);
+    MessageBoxA(window, text, caption, MB_OK | MB_ICONINFORMATION);
+  }
+}
+
+}  // namespace
+
+int AllocateDeviceBuffers(HWND window, uint8_t device) {
+  (void)window;
+  if (device >= DEVICE_STATE_COUNT) return 1;
+  DeviceState& d = gDeviceStates[device];
+  FreeWaveHeaders(d);
+  if (d.HeaderCount < 0 || d.HeaderCount > MAX_WAVE_HEADERS) return 1;
+  for (int i = 0; i < d.HeaderCount; ++i) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT, sizeof(WAVEHDR));
+    WAVEHDR* header = memory ? static_cast<WAVEHDR*>(GlobalLock(memory)) : nullptr;
+    if (!header) {
+      if (memory) GlobalFree(memory);
+      FreeWaveHeaders(d);
+      return 1;
+    }
+    header->dwUser = device;
+    d.HeaderMemory[i] = memory;
+    d.WaveHeaders[i] = header;
+  }
+  // The selective heterodyne monitor mixes into a second ring behind the device ring; any
+  // channel of the device may use it, not only the monitor entry of the device's number.
+  bool mixingRing = device < CHANNEL_COUNT && gMonitorSettings.Channel[device].Mode == 4;
+  for (int i = 0; i < d.AssignedCount && i < CHANNEL_COUNT; ++i)
+    if (d.ChannelList[i] < CHANNEL_COUNT && gMonitorSettings.Channel[d.ChannelList[i]].Mode == 4)
+      mixingRing = true;
+  if (!AllocateRing(d, (mixingRing ? 2 : 1) * static_cast<int64_t>(d.RingBytes))) {
+    FreeWaveHeaders(d);
+    return 1;
+  }
+  d.BlockData = d.NextBufferPos = d.ProcessedPos = d.RingStart;
+  return 0;
+}
+
+void ShowOutOfMemoryError(HWND window) {
+  char text[256];
+  LoadEngineString(IDS_OUT_OF_MEMORY, "Out of memory", text, sizeof text);
+  MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
+}
+
+void ShowSoundcardError(HWND window, MMRESULT code) {
+  char text[512 + sizeof SOUNDCARD_HINT + 8];
+  if (waveInGetErrorTextA(code, text, 512) != MMSYSERR_NOERROR)
+    std::snprintf(text, 512, "Error %u", code);
+  std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "\n\n%s",
+                SOUNDCARD_HINT);
+  MessageBoxA(window, text, SOUNDCARD_CAPTION, MB_OK);
+}
+
+void FormatNiDaqmxPhysicalChannel(int deviceId, int deviceChannel, char* text, size_t size) {
+  std::snprintf(text, size, "Dev%d/ai%d", deviceId, deviceChannel);
+}
+
+UINT GetNiDaqmxPollPeriod(float bufferLength) {
+  uint16_t lengthMs = static_cast<uint16_t>(static_cast<int32_t>(bufferLength * 1000));
+  UINT period = lengthMs / 4;
+  return period < 100 ? period : 100;
+}
+
+int StartInputDevice(HWND window, int device) {
+  if (device < 0 || device >= DEVICE_STATE_COUNT) return 0;
+  DeviceState& d = gDeviceStates[device];
+  gMonitoringStartTime = static_cast<int64_t>(std::time(nullptr));
+  if (!SaveActiveFileNumbers(window)) return 0;
+  int ready = 1;
+  switch (d.DeviceType) {
+    case SOUND_CARD:
+      ready = StartSoundCard(window, device);
+      break;
+    case WAV_FILE:
+    case WAV_FILE_FOLDER:
+      ready = StartFileInput(window, device);
+      break;
+    case NI_DAQMX:
+      ready = StartNiDaqmxInput(window, device);
+      break;
+    case PLAYBACK:
+      gPlaylist.DrainCount = 0;
+      if (AllocateDeviceBuffers(window, static_cast<uint8_t>(device)) != 0) {
+        ShowOutOfMemoryError(window);
+        ready = 0;
+      }
+      break;
+    case DECIMATED:
+      ready = StartDecimatedDevice(window, device);
+      break;
+    case DEVICE_NONE:
+      return 0;
+    default:
+      break;
+  }
+  if (!ready) return 0;
+  ResetRunStateForStart(device);
+  return 1;
+}
+
+MMRESULT OpenWaveInDevice(HWND window, int device) {
+  DeviceState& d = gDeviceStates[device];
+  WAVEFORMATEXTENSIBLE format = {};
+  WORD bits = static_cast<WORD>(8 * d.BytesPerSample);
+  format.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+  format.Format.nChannels = static_cast<WORD>(d.ChannelCount);
+  format.Format.nSamplesPerSec = static_cast<DWORD>(gConfig.SampleRate[DeviceSlot(d)]);
+  format.Format.wBitsPerSample = bits;
+  format.Format.nBlockAlign = static_cast<WORD>(d.ChannelCount * d.BytesPerSample);
+  format.Format.nAvgBytesPerSec = format.Format.nSamplesPerSec * format.Format.nBlockAlign;
+  format.Format.cbSize = 22;
+  format.Samples.wValidBitsPerSample = bits;
+  format.dwChannelMask = 0;
+  format.SubFormat = PCM_SUBFORMAT;
+  if (gNoWaveFormatExtensible) {
+    format.Format.wFormatTag = WAVE_FORMAT_PCM;
+    format.Format.cbSize = 0;
+  }
+  UINT id = static_cast<UINT>(static_cast<int>(d.DeviceId));
+  HWAVEIN handle = nullptr;
+  MMRESULT result = waveInOpen(&handle, id, &format.Format, reinterpret_cast<DWORD_PTR>(window), 0,
+                               CALLBACK_WINDOW | WAVE_ALLOWSYNC);
+  if (result != MMSYSERR_NOERROR) {
+    format.Format.wFormatTag = WAVE_FORMAT_PCM;
+    format.Format.cbSize = 0;
+    handle = nullptr;
+    result = waveInOpen(&handle, id, &format.Format, reinterpret_cast<DWORD_PTR>(window), 0,
+                        CALLBACK_WINDOW | WAVE_ALLOWSYNC);
+  }
+  d.Handle = result == MMSYSERR_NOERROR ? handle : nullptr;
+  return result;
+}
+
+int StartWaveIn(HWND window, int device) {
+  DeviceState& d = gDeviceStates[device];
+  if (d.DeviceType != SOUND_CARD) return 1;
+  MMRESULT result = waveInStart(static_cast<HWAVEIN>(d.Handle));
+  if (LOWORD(result) != 0) {
+    ShowSoundcardError(window, result);
+    return 0;
+  }
+  return 1;
+}
+
+int RequeueWaveInBuffer(HWND window, int device, int first) {
+  (void)window;
+  DeviceState& d = gDeviceStates[device];
+  if (d.HeaderCount <= 0 || d.HeaderIndex < 0 || d.HeaderIndex >= d.HeaderCount ||
+      !WaveHeader(d, d.HeaderIndex) || !d.RingStart)
+    return MMSYSERR_INVALPARAM;
+  HWAVEIN handle = static_cast<HWAVEIN>(d.Handle);
+  WAVEHDR* header = WaveHeader(d, d.HeaderIndex);
+  if (!first) waveInUnprepareHeader(handle, header, sizeof(WAVEHDR));
+  header->lpData = reinterpret_cast<LPSTR>(d.NextBufferPos);
+  header->dwBufferLength = static_cast<DWORD>(d.BufferBytes);
+  header->dwBytesRecorded = 0;
+  header->dwFlags = 0;
+  header->dwLoops = 0;
+  waveInPrepareHeader(handle, header, sizeof(WAVEHDR));
+  MMRESULT result = waveInAddBuffer(handle, header, sizeof(WAVEHDR));
+  d.HeaderIndex = (d.HeaderIndex + 1) % d.HeaderCount;
+  d.NextBufferPos += d.BufferBytes;
+  if (d.NextBufferPos + d.BufferBytes > d.RingEnd) d.NextBufferPos = d.RingStart;
+  return static_cast<int>(result);
+}
+
+void StopControlOutputs() {
+  for (int c = 0; c < CHANNEL_COUNT; ++c)
+    if (gConfig.Active[c]) RunControlOutputAction(c, 0);
+  if ((gControlOutputFlags & 1) && gControlOutputTask) {
+    gNiDaqmx.DAQmxStopTask(gControlOutputTask);
+    gNiDaqmx.DAQmxClearTask(gControlOutputTask);
+    gControlOutputTask = nullptr;
+  }
+}
+
+void CloseInputDevice(HWND window, int device) {
+  if (device >= 0 && device < DEVICE_STATE_COUNT) {
+    DeviceState& d = gDeviceStates[device];
+    switch (d.DeviceType) {
+      case SOUND_CARD:
+        CloseSoundCard(window, d);
+        break;
+      case WAV_FILE:
+      case WAV_FILE_FOLDER:
+        CloseFileInput(window, d);
+        break;
+      case NI_DAQMX:
+        CloseNiDaqmxInput(window, d);
+        break;
+      default:
+        break;
+    }
+  }
+  StopControlOutputs();
+}
+
+NiDaqmxPollResult PollNiDaqmxDevice(HWND window, int device) {
+  DeviceState& d = gDeviceStates[device];
+  if (!d.Handle || !d.RingStart || d.ChannelCount <= 0 || d.BufferBytes <= 0)
+    return NIDAQMX_POLL_NO_BLOCK;
+  int64_t frameBytes = static_cast<int64_t>(d.ChannelCount) * d.BytesPerSample;
+  int64_t& pending = gNiDaqmxPendingBytes[device];
+  // Reads fill up to the ring end, then once more from the ring start, but never into the
+  // block at BlockData or the blocks behind AcquirePos that wait to be taken.
+  bool limitedByRoom = false;
+  for (int readNumber = 1; readNumber <= 2; ++readNumber) {
+    int64_t room = d.RingBytes - d.BufferBytes - pending;
+    int64_t toEnd = d.RingEnd - d.AcquirePos;
+    int64_t span = room < toEnd ? room : toEnd;
+    int64_t frames = span > 0 ? span / frameBytes : 0;
+    if (frames <= 0) {
+      limitedByRoom = room < toEnd || room <= 0;
+      break;
+    }
+    int64_t framesRead = 0;
+    int32_t status = ReadNiDaqmxFrames(d, frames, &framesRead);
+    if (status < 0) {
+      HandleNiDaqmxReadError(window, device, status, readNumber);
+      return NIDAQMX_POLL_READ_ERROR;
+    }
+    d.AcquirePos += framesRead * frameBytes;
+    pending += framesRead * frameBytes;
+    if (d.AcquirePos >= d.RingEnd) d.AcquirePos = d.RingStart;
+    if (framesRead < frames) break;  // the driver had no more
+    limitedByRoom = span < toEnd;
+    if (limitedByRoom) break;
+  }
+  if (limitedByRoom && !gNiDaqmxRingFull[device]) {
+    ++gNiDaqmxOverruns[device];
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "NI-DAQmx read overrun: the input ring of Dev%d is full, samples wait in the "
+                  "driver",
+                  d.DeviceId);
+    LogDeviceEvent(d, text);
+  }
+  gNiDaqmxRingFull[device] = limitedByRoom;
+
+  if (pending < d.BufferBytes) return NIDAQMX_POLL_NO_BLOCK;
+  int64_t next = (d.BlockData - d.RingStart + d.BufferBytes) % d.RingBytes;
+  d.BlockData = d.RingStart + next;
+  pending -= d.BufferBytes;
+  gWatchdogRestart = 0;
+  ConvertSamplesTo16Bit(reinterpret_cast<uint16_t*>(d.BlockData), d.BufferBytes / 2,
+                        d.SampleFormat);
+  AddDeviceSampleCount(device, static_cast<uint64_t>(d.BufferBytes / frameBytes));
+  return NIDAQMX_POLL_BLOCK;
+}

@@ -1,0 +1,19 @@
+// Monitoring start, stop and pause: the only places that open and close the input devices.
+#pragma once
+#include <windows.h>
+
+#include "engine/monitoring_state.h"
+
+// 1 when monitoring runs (also when it already ran), 0 when it did not start; a failed start
+// leaves no device open and nothing of the run allocated.
+int StartMonitoring(HWND window);
+// Closes open recordings and the devices and writes the stop LOG lines; diskFull 1 when the
+// disk-space check stops it. Safe to call while monitoring does not run.
+void StopMonitoring(HWND window, int diskFull);
+// Pause keeps the devices running, closes the recordings and disarms the channels.
+void TogglePauseMonitoring(HWND window);
+// Buttons button1..3 and the channel buttons released, their trigger states cleared.
+void ResetButtonStates(HWND window);
+// Stops monitoring when the limited permanent trigger of every active channel has run out
+// (and starts again in rat batch mode); 1 when it stopped.
+int StopMonitoringAtTimerEnd();

@@ -1,0 +1,81 @@
+// Platform services that the platform-free engine reaches through one table of function
+// pointers. The core defaults are harmless (a monotonic tick, no lock, no display, message
+// boxes only queued); start-up fills the table with the Win32 versions, tests with their own.
+#pragma once
+#include <cstdint>
+
+struct PlatformHooks {
+  // Milliseconds since some fixed start, never going back.
+  uint64_t (*TickCountMs)();
+  // Calendar time in seconds (local run times, interval deadlines).
+  int64_t (*CalendarSeconds)();
+  // The program's processing lock (gProcessingLock on Windows).
+  void (*EnterProcessingLock)();
+  void (*LeaveProcessingLock)();
+  // Copies the off-screen display to the window; flags as the display code defines them.
+  void (*CopyDisplayToWindow)(void* window, int flags);
+  // Draws a text line into the off-screen display at x, y (display pixels).
+  void (*DrawDisplayText)(int x, int y, const char* text);
+  // Shows a message box now; called only by ShowQueuedMessageBoxes, never inside block
+  // processing. Returns the box's result.
+  int (*ShowMessageBox)(void* window, const char* text, const char* caption, uint32_t type);
+  // Reads the digital input lines into the trigger table (flag as the digital-input code
+  // defines it).
+  void (*ReadDigitalInputs)(int flag);
+  // Call analysis at the end of a whistle event or tracked call, and the USV list row (the
+  // Detected Calls and USV windows are Win32).
+  void (*FinishCallMeasurement)(int channel);
+  void (*EvaluateCall)(int channel);
+  void (*UpdateUsvList)(int channel);
+  // Class text of the last row of the channel's call list; empty when none.
+  void (*GetLastCallListField)(int channel, char* text);
+  // Inverts the device's position line in the strips of its channels (at PositionLineX).
+  void (*DrawDeviceChannelLinks)(uint8_t device);
+  // Detected-calls export of one channel after a pause: moves the most frequent class of the
+  // call-statistics column into the counts (also the reset column when logReset is set) and
+  // empties the column. Returns 1 when a class was exported.
+  int (*ExportDetectedCalls)(int channel, int logReset);
+  // Trigger decision: moves the base directory to the default data folder when it lies on
+  // another drive (1 when moved); shows the status window that was just switched on and
+  // rebuilds the display; adds a status alert word; opens the channel's LOG file in its
+  // viewer; plays a loaded voice sound slot from memory (1 when it started); switches the
+  // channel's control output.
+  int (*SwitchBaseDirectoryToDefault)(void* window);
+  void (*ShowStatusWindow)(void* window);
+  void (*AddStatusAlert)(const char* alert);
+  void (*OpenChannelLogFile)(int channel);
+  int (*PlayVoiceSound)(int slot, int noStop);
+  void (*RunControlOutputAction)(int channel, int on);
+};
+
+extern PlatformHooks gPlatformHooks;
+
+// Puts the core defaults back into every entry (tests call it between cases).
+void ResetPlatformHooks();
+
+// Message boxes raised inside block processing, a DDE callback or under the processing lock
+// are queued here and shown after the block by ShowQueuedMessageBoxes.
+constexpr int MESSAGE_QUEUE_SIZE = 8;
+constexpr int QUEUED_TEXT_SIZE = 256;
+constexpr int QUEUED_CAPTION_SIZE = 64;
+
+struct QueuedMessageBox {
+  char Text[QUEUED_TEXT_SIZE];
+  char Caption[QUEUED_CAPTION_SIZE];
+  uint32_t Type;
+};
+
+// Queues a box; a full queue drops the new one (the same texts repeat, the first ones count).
+// Returns 1 when queued.
+int QueueMessageBox(const char* text, const char* caption, uint32_t type);
+// Boxes waiting to be shown.
+int QueuedMessageBoxCount();
+// Takes the oldest queued box into *box; 0 when none.
+int TakeQueuedMessageBox(QueuedMessageBox* box);
+// Shows and removes every queued box through gPlatformHooks.ShowMessageBox. Call it after a
+// block, outside the processing lock. Each box is taken off the queue before it is shown, so a
+// block processed inside the box's message loop may queue again safely.
+void ShowQueuedMessageBoxes(void* window);
+
+// Win32 builds: fills the table with the Windows versions (start-up calls it once).
+void InstallWindowsPlatformHooks();

@@ -1,0 +1,71 @@
+// Fills the engine's platform table with the Windows services.
+#include <windows.h>
+
+#include "analysis/call_windows.h"
+#include "common/call_lists.h"
+#include "engine/display_copy.h"
+#include "engine/platform_hooks.h"
+#include "engine/processing_lock.h"
+#include "engine/wav_recording.h"
+#include "ui/monitor_display.h"
+#include "ui/pending.h"
+
+namespace {
+
+uint64_t WindowsTickCountMs() { return static_cast<uint64_t>(GetTickCount64()); }
+void WindowsEnterProcessingLock() { EnterCriticalSection(&gProcessingLock); }
+void WindowsLeaveProcessingLock() { LeaveCriticalSection(&gProcessingLock); }
+void WindowsCopyDisplayToWindow(void* window, int flags) {
+  CopyDisplayToWindow(static_cast<HWND>(window), flags);
+}
+int WindowsShowMessageBox(void* window, const char* text, const char* caption, uint32_t type) {
+  return MessageBoxA(static_cast<HWND>(window), text, caption, type);
+}
+void WindowsReadDigitalInputs(int flag) { ReadDigitalInputs(flag); }
+void WindowsDrawDisplayText(int x, int y, const char* text) {
+  if (gDisplayDC) TextOutA(gDisplayDC, x, y, text, static_cast<int>(lstrlenA(text)));
+}
+
+// Column 3 of a channel's call statistics gathers the classes of the running group; its most
+// frequent class counts once in column 2 (and 5 with the log reset) when the group ends.
+int WindowsExportDetectedCalls(int channel, int logReset) {
+  char text[1024];
+  FindMostFrequentListRow(gDetectedCallsWindow, channel, 3, text);
+  if (!text[0]) return 0;
+  IncrementListCount(gDetectedCallsWindow, channel, text, 2);
+  if (logReset) IncrementListCount(gDetectedCallsWindow, channel, text, 5);
+  ClearCallListColumn(gDetectedCallsWindow, channel, 3);
+  return 1;
+}
+
+int WindowsSwitchBaseDirectory(void* window) {
+  return SwitchBaseDirectoryToDefault(static_cast<HWND>(window), gConfig);
+}
+void WindowsShowStatusWindow(void* window) {
+  UpdateStatusWindow();
+  SetUpMonitorDisplay(static_cast<HWND>(window), 1);
+}
+
+}  // namespace
+
+void InstallWindowsPlatformHooks() {
+  gPlatformHooks.TickCountMs = WindowsTickCountMs;
+  gPlatformHooks.EnterProcessingLock = WindowsEnterProcessingLock;
+  gPlatformHooks.LeaveProcessingLock = WindowsLeaveProcessingLock;
+  gPlatformHooks.CopyDisplayToWindow = WindowsCopyDisplayToWindow;
+  gPlatformHooks.ShowMessageBox = WindowsShowMessageBox;
+  gPlatformHooks.ReadDigitalInputs = WindowsReadDigitalInputs;
+  gPlatformHooks.DrawDisplayText = WindowsDrawDisplayText;
+  gPlatformHooks.FinishCallMeasurement = FinishCallMeasurement;
+  gPlatformHooks.EvaluateCall = EvaluateCall;
+  gPlatformHooks.UpdateUsvList = UpdateUsvList;
+  gPlatformHooks.GetLastCallListField = GetLastCallListField;
+  gPlatformHooks.ExportDetectedCalls = WindowsExportDetectedCalls;
+  InstallWindowsRecordingHooks();
+  gPlatformHooks.SwitchBaseDirectoryToDefault = WindowsSwitchBaseDirectory;
+  gPlatformHooks.ShowStatusWindow = WindowsShowStatusWindow;
+  gPlatformHooks.AddStatusAlert = AddStatusAlert;
+  gPlatformHooks.OpenChannelLogFile = OpenChannelLogFile;
+  gPlatformHooks.PlayVoiceSound = PlayVoiceSound;
+  gPlatformHooks.RunControlOutputAction = RunControlOutputAction;
+}

@@ -1,0 +1,73 @@
+#include "engine/recording_io.h"
+
+#include <cstdio>
+
+int64_t gRecordingFileSizeLimit = -1;
+
+namespace {
+
+FILE* AsFile(void* file) { return static_cast<FILE*>(file); }
+
+int SeekFile(FILE* f, int64_t offset, int whence) {
+#if defined(_WIN32)
+  return _fseeki64(f, offset, whence);
+#else
+  return fseeko(f, static_cast<off_t>(offset), whence);
+#endif
+}
+
+int64_t TellFile(FILE* f) {
+#if defined(_WIN32)
+  return _ftelli64(f);
+#else
+  return static_cast<int64_t>(ftello(f));
+#endif
+}
+
+}  // namespace
+
+void* CreateRecordingFile(const char* path) { return std::fopen(path, "w+b"); }
+
+void* OpenRecordingFile(const char* path) { return std::fopen(path, "r+b"); }
+
+void* OpenRecordingFileForReading(const char* path) { return std::fopen(path, "rb"); }
+
+void CloseRecordingFile(void* file) {
+  if (file) std::fclose(AsFile(file));
+}
+
+size_t WriteRecordingBytes(void* file, const void* data, size_t size) {
+  if (!file) return 0;
+  size_t allowed = size;
+  if (gRecordingFileSizeLimit >= 0) {
+    const int64_t room = gRecordingFileSizeLimit - TellFile(AsFile(file));
+    if (room < static_cast<int64_t>(size)) allowed = room > 0 ? static_cast<size_t>(room) : 0;
+  }
+  size_t written = allowed ? std::fwrite(data, 1, allowed, AsFile(file)) : 0;
+  // A buffered write that the disk refuses only shows at the flush.
+  if (written && std::fflush(AsFile(file)) != 0) written = 0;
+  return written;
+}
+
+size_t ReadRecordingBytes(void* file, void* data, size_t size) {
+  return file ? std::fread(data, 1, size, AsFile(file)) : 0;
+}
+
+int SeekRecordingFile(void* file, int64_t offset, int origin) {
+  if (!file) return 0;
+  return SeekFile(AsFile(file), offset, origin == 2 ? SEEK_END : SEEK_SET) == 0;
+}
+
+int64_t TellRecordingFile(void* file) { return file ? TellFile(AsFile(file)) : -1; }
+
+int64_t RecordingFileSize(void* file) {
+  if (!file) return -1;
+  FILE* f = AsFile(file);
+  const int64_t here = TellFile(f);
+  if (here < 0 || SeekFile(f, 0, SEEK_END) != 0) return -1;
+  const int64_t size = TellFile(f);
+  SeekFile(f, here, SEEK_SET);
+  return size;
+}
+
+int DeleteRecordingFile(const char* path) { return std::remove(path) == 0; }

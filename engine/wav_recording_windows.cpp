@@ -1,0 +1,131 @@
+// The Windows services around opening and closing a recording: call lists, control output,
+// file numbers, dXML record, echo playback, auto transfer and the file-name prompt.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "analysis/call_services.h"
+#include "analysis/call_windows.h"
+#include "common/call_lists.h"
+#include "engine/channel_state.h"
+#include "engine/recording_tools.h"
+#include "engine/trigger.h"
+#include "engine/wav_recording.h"
+#include "field/field_services.h"
+#include "field/field_windows.h"
+#include "playback/playback_services.h"
+#include "playback/playback_windows.h"
+#include "settings/configuration.h"
+#include "settings/file_naming.h"
+#include "settings/settings_blocks.h"
+#include "ui/file_prompt.h"
+#include "ui/pending.h"
+#include "ui/program_title.h"
+#include "ui/startup.h"
+
+namespace {
+
+constexpr uint32_t CALL_LOG_ON = CallFlags::MEASUREMENTS_ON | CallFlags::CLASSIFY;
+constexpr uint32_t CONTROL_OUTPUT_FOLLOWS_TRIGGER = 2;
+constexpr uint32_t GPS_ON = 0x20;
+constexpr uint32_t GPS_INDIVIDUAL_LOGS = 0x100;
+
+bool CallLogOn() { return (static_cast<uint32_t>(gCallSettings.Flags) & CALL_LOG_ON) == CALL_LOG_ON; }
+bool ControlOutputShowsFile() { return !(static_cast<uint32_t>(gControlOutputFlags) & CONTROL_OUTPUT_FOLLOWS_TRIGGER); }
+
+void WindowsRecordingOpened(int channel) {
+  const uint32_t flags = static_cast<uint32_t>(gCallSettings.Flags);
+  if (CallLogOn()) {
+    if (gDetectedCallsReady == 1) AppendCallLogEntry(channel, gChannelStates[channel].FilePath);
+    if (flags & CallFlags::CLASS_NAMES_IN_FILE_NAME)
+      ClearCallListColumn(gDetectedCallsWindow, channel, GetCurrentFileColumn());
+    if (flags & CallFlags::LOG_PER_FILE) ClearCallListColumn(gDetectedCallsWindow, channel, 1);
+  }
+  if (ControlOutputShowsFile()) RunControlOutputAction(channel, 1);
+  if (!SaveFileNumber(channel) && gStatusEnabled) AddStatusAlert("FileNumber");
+}
+
+void WindowsEmptyRecordingRemoved(int channel) {
+  const uint32_t gps = static_cast<uint32_t>(gGpsSetupFlags);
+  if ((gps & GPS_ON) && !(gps & GPS_INDIVIDUAL_LOGS)) {
+    switch (gGpsSettings.RecordingsLogFormat) {
+      case GPX: RemoveLastTrackElement(gGpsState.RecordingsLogPath, "wpt"); break;
+      case KML: RemoveLastTrackElement(gGpsState.RecordingsLogPath, "Placemark"); break;
+      case SHAPEFILE: RemoveLastShapefilePoint(gGpsState.RecordingsLogPath); break;
+      default: break;
+    }
+  }
+  SaveFileNumber(channel);
+}
+
+// The class text of the channel's current-file column names the recording.
+void RenameByDetectedClass(int channel) {
+  const uint32_t flags = static_cast<uint32_t>(gCallSettings.Flags);
+  char classText[1024] = "";
+  const int column = GetCurrentFileColumn();
+  if (flags & CallFlags::SINGLE_CLASS_NAME) FindMostFrequentListRow(gDetectedCallsWindow, channel, column, classText);
+  else ListDetectedClasses(gDetectedCallsWindow, channel, column, classText);
+  if (!classText[0] || std::strcmp(classText, "?") == 0) return;
+  char newPath[LAST_CLOSED_FILE_SIZE];
+  std::snprintf(newPath, sizeof newPath, "%s", gChannelStates[channel].FilePath);
+  if (static_cast<uint32_t>(gCallSettings.Flags2) & CallFlags2::CLASS_NAME_SUFFIX) InsertBeforeExtension(newPath, classText);
+  else PrefixFileName(newPath, classText);
+  if (RenameRecording(channel, gChannelStates[channel].FilePath, newPath))
+    std::snprintf(gLastClosedFile, sizeof gLastClosedFile, "%s", newPath);
+  ClearCallListColumn(gDetectedCallsWindow, channel, column);
+}
+
+void WindowsRecordingClosed(int channel, int interactive) {
+  ChannelState& s = gChannelStates[channel];
+  const bool prompting = interactive && gFileNameSettings.PromptForFilename;
+  if (!prompting && gDxmlFlags == 1) SaveDxmlRecord(channel);
+
+  if (CallLogOn()) {
+    if (gDetectedCallsReady == 1) {
+      SummarizeCallLogRow(gDetectedCallsWindow, channel);
+      SetCallLogDuration(gDetectedCallsWindow, channel, s.FilePath);
+      WriteCallListFile(channel, 0, 1);
+    }
+    if (static_cast<uint32_t>(gCallSettings.Flags) & CallFlags::CLASS_NAMES_IN_FILE_NAME) RenameByDetectedClass(channel);
+  }
+
+  if (gAutoStart) {
+    char key[32], value[32];
+    std::snprintf(key, sizeof key, "filenumber%d", channel);
+    std::snprintf(value, sizeof value, "%li", static_cast<long>(gConfig.FileNumber[channel]));
+    WritePrivateProfileStringA("Configuration", key, value, gConfigPath);
+  }
+
+  if (gPlayModeSettings.Echo && gLastRecordedChannel >= 0 && gLastRecordedChannel < CHANNEL_COUNT) {
+    std::snprintf(gPlayFilePath, sizeof gPlayFilePath, "%s", gChannelStates[gLastRecordedChannel].FilePath);
+    StartPlayback(gMainWindow, 0, 0);
+  }
+
+  const bool kept = (gConfig.MinDuration[channel] <= 0 || s.MinFileSamples <= s.SamplesWritten) &&
+                    (s.MinSyllableSamples < 1 || s.MinSyllableSamples <= s.MaxHitSamples);
+  if (ControlOutputShowsFile() && kept) RunControlOutputAction(channel, 0);
+
+  if (!prompting) {
+    if (gConfig.AutoTransfer == channel + 1 || gAutoTransferAllChannels) {
+      OpenFileInQuibra(gMainWindow, gLastClosedFile);
+      if (gConfig.AutoTransferWait) gTriggeringDisabled = 1;
+    }
+  } else {
+    gFilePromptOpen = 1;
+    OpenFileNamePrompt(gMainWindow, channel);
+  }
+
+  if (gUsvMonitoring) UpdateUsvList(channel);
+}
+
+const char* WindowsProgramTitle() { return gProgramTitle; }
+
+}  // namespace
+
+void InstallWindowsRecordingHooks() {
+  gRecordingHooks.RecordingOpened = WindowsRecordingOpened;
+  gRecordingHooks.EmptyRecordingRemoved = WindowsEmptyRecordingRemoved;
+  gRecordingHooks.RecordingClosed = WindowsRecordingClosed;
+  gRecordingHooks.ProgramTitle = WindowsProgramTitle;
+}

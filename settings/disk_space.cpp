@@ -1,0 +1,43 @@
+#include "settings/disk_space.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "engine/device_state.h"
+#include "field/field_services.h"
+#include "settings/configuration.h"
+
+FreeDiskBytesQuery gFreeDiskBytesQuery = QueryFreeDiskBytes;
+
+double QueryFreeDiskBytes(const char* folder) {
+  std::string text(folder);
+  while (text.size() > 1 && (text.back() == '\\' || text.back() == '/')) text.pop_back();
+  const std::filesystem::path path(text);
+  std::error_code error;
+  std::filesystem::create_directory(path, error);
+  if (error && !std::filesystem::is_directory(path, error)) return -1.0;
+  const std::filesystem::space_info space = std::filesystem::space(path, error);
+  if (error) return 0.0;
+  return static_cast<double>(space.available);
+}
+
+double GetFreeDiskBytes() {
+  const double bytes = gFreeDiskBytesQuery(gConfig.BaseDirectory);
+  return bytes > 0.0 ? bytes : 0.0;
+}
+
+int FormatRemainingRecordingTime(char* text, int withHours) {
+  const double bytes = gFreeDiskBytesQuery(gConfig.BaseDirectory);
+  if (bytes < 0.0) return 0;
+  const DeviceState& device = gDeviceStates[0];
+  if (device.ConfigSlot >= 8) return 0;
+  const int rate = gConfig.SampleRate[device.ConfigSlot];
+  if (rate <= 0) return 0;
+  const double seconds = device.BytesPerSample ? bytes / rate / device.BytesPerSample
+                                               : bytes / rate * 0.5;
+  FormatHoursMinutesSeconds(text, seconds, 0, 0, withHours, 1);
+  if (char* dot = std::strchr(text, '.')) *dot = 0;
+  return 1;
+}

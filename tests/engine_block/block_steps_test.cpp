@@ -1,0 +1,264 @@
+// Cutting blocks into display steps, the carry-over of the processed position, the step
+// adaptation and the frame extraction from the ring.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/fft.h"
+#include "engine/platform_hooks.h"
+#include "settings/settings_blocks.h"
+#include "ui/tick_tasks.h"
+#include "tests/engine_block/block_fixture.h"
+
+namespace {
+
+struct StepCase {
+  const char* Name;
+  RingLayout Layout;
+  int64_t BlockOffset;
+  int64_t Behind;  // bytes from the processed position to the block's end position
+  int Steps;
+};
+
+TEST_F(BlockFixture, StepCountsAndProcessedPosition) {
+  const StepCase cases[] = {
+      {"less than a step", {64, 1, 1, 2, 4096}, 1024, 64, 0},
+      {"nothing new", {64, 1, 1, 2, 4096}, 1024, 0, 0},
+      {"four whole steps", {64, 1, 1, 2, 4096}, 1024, 512, 4},
+      {"remainder dropped", {64, 1, 1, 2, 4096}, 1024, 600, 4},
+      {"processed position behind the wrap", {64, 1, 1, 2, 4096}, 128, 512, 4},
+      {"stereo, overlap 4, end position before the ring start", {64, 4, 2, 2, 4096}, 0, 256, 4},
+      {"24-bit, overlap 2", {64, 2, 1, 3, 4608}, 2304, 480, 5},
+      {"32-bit, four channels", {64, 8, 4, 4, 8192}, 4096, 3 * 128, 3},
+  };
+  for (const StepCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    SetUp();
+    MakeDevice(t.Layout);
+    PlaceBlock(t.BlockOffset, t.Behind);
+    int64_t end = EndOffset();
+    Process();
+    for (int c = 0; c < t.Layout.ChannelCount; ++c) EXPECT_EQ(TakeSteps(c), t.Steps) << "channel " << c;
+    EXPECT_EQ(Device().DisplayX, t.Steps);
+    EXPECT_EQ(Device().ProcessedPos, At(end));
+    EXPECT_EQ(sCopies, 1) << "the display is copied also after a block without steps";
+  }
+}
+
+TEST_F(BlockFixture, ZeroStepBlockKeepsStepTimeAndWatchdog) {
+  MakeDevice({});
+  Device().StepTimeMs = 7.0f;
+  gWatchdogTicks = 12;
+  PlaceBlock(1024, 100);
+  Process();
+  EXPECT_EQ(TakeSteps(0), 0);
+  EXPECT_EQ(Device().StepTimeMs, 7.0f);
+  EXPECT_EQ(gWatchdogTicks, 12);
+
+  PlaceBlock(1024, 256);
+  gPlatformHooks.TickCountMs = [] { return sTick += 6; };
+  Process();
+  EXPECT_EQ(TakeSteps(0), 2);
+  EXPECT_FLOAT_EQ(Device().StepTimeMs, 3.0f) << "6 ms over two steps";
+  EXPECT_EQ(gWatchdogTicks, 0);
+}
+
+// Blocks arrive one after the other; each call counts from where the previous one ended, and
+// a part step at a block's end is dropped, not carried.
+TEST_F(BlockFixture, ProcessedPositionCarriesOverConsecutiveBlocks) {
+  MakeDevice({});
+  const int64_t sizes[] = {512, 512, 320, 512, 512, 512, 512, 512, 512, 512, 512};
+  const int steps[] = {4, 4, 2, 4, 4, 4, 4, 4, 4, 4, 4};
+  int64_t block = 0;
+  PlaceBlock(0, 512);
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      block = WrapRingOffset(Device(), block + sizes[i]);
+      Device().BlockData = At(block);
+    }
+    Process();
+    EXPECT_EQ(TakeSteps(0), steps[i]);
+    EXPECT_EQ(Device().ProcessedPos, At(EndOffset()));
+  }
+}
+
+TEST_F(BlockFixture, BlockOutsideTheRingIsSkipped) {
+  MakeDevice({});
+  PlaceBlock(1024, 512);
+  uint8_t* before = Device().ProcessedPos;
+  Device().BlockData = Device().RingEnd + 2;
+  Process();
+  EXPECT_EQ(TakeSteps(0), 0);
+  EXPECT_EQ(Device().ProcessedPos, before);
+  EXPECT_EQ(sCopies, 0);
+}
+
+struct AdaptCase {
+  const char* Name;
+  uint8_t DeviceType;
+  uint8_t OutType;
+  RingLayout Layout;
+  float StepTimeMs;
+  int Steps;
+  int StepBytes;  // 0: the device's own
+};
+
+TEST_F(BlockFixture, StepAdaptation) {
+  const RingLayout mono{64, 1, 1, 2, 4096};
+  const RingLayout mono24{64, 1, 1, 3, 6144};
+  const AdaptCase cases[] = {
+      {"fast enough", SOUND_CARD, SOUND_CARD, mono, 10.0f, 10, 0},
+      {"twice too slow: longer and fewer steps", SOUND_CARD, SOUND_CARD, mono, 20.0f, 4, 304},
+      {"far too slow: one step of the plain size", SOUND_CARD, SOUND_CARD, mono, 1000.0f, 1, 0},
+      {"file played through the playback output: not adapted", WAV_FILE, PLAYBACK, mono, 20.0f, 10, 0},
+      {"file folder through the playback output", WAV_FILE_FOLDER, PLAYBACK, mono, 20.0f, 10, 0},
+      {"playback input through the playback output", PLAYBACK, PLAYBACK, mono, 20.0f, 10, 0},
+      {"file played through a sound card: adapted", WAV_FILE, SOUND_CARD, mono, 20.0f, 4, 304},
+      {"24-bit: whole frames as well as multiples of 4", SOUND_CARD, SOUND_CARD, mono24, 15.0f, 5, 336},
+  };
+  for (const AdaptCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    SetUp();
+    MakeDevice(t.Layout);
+    DeviceState& d = Device();
+    d.DeviceType = t.DeviceType;
+    gConfig.OutType[0] = t.OutType;
+    d.StepTimeMs = t.StepTimeMs;
+    PlaceBlock(10 * d.StepBytes, 10 * d.StepBytes);
+    StepPlan plan = PlanBlockSteps(d, t.Layout.FftLength, t.OutType);
+    EXPECT_EQ(plan.BlockSteps, 10);
+    EXPECT_EQ(plan.Steps, t.Steps);
+    EXPECT_EQ(plan.StepBytes, t.StepBytes ? t.StepBytes : d.StepBytes);
+    int32_t ownStepBytes = d.StepBytes;
+    Process();
+    EXPECT_EQ(TakeSteps(0), t.Steps);
+    EXPECT_EQ(d.StepBytes, ownStepBytes) << "the device keeps its step size";
+  }
+}
+
+// Sample value of frame f, input ch, as its top 16 bits.
+int16_t TopValue(int f, int ch) { return static_cast<int16_t>((f * 3 + ch) * 100 - 12000); }
+
+TEST_F(BlockFixture, FrameExtractionAcrossTheRingEnd) {
+  const int frames = 80, channels = 3, length = 64, firstFrame = 50, input = 2;
+  for (int bytes = 1; bytes <= 4; ++bytes) {
+    SCOPED_TRACE(bytes);
+    SetUp();
+    MakeDevice({length, 1, channels, bytes, frames * channels * bytes});
+    for (int f = 0; f < frames; ++f)
+      for (int ch = 0; ch < channels; ++ch) {
+        uint8_t* s = At((f * channels + ch) * bytes);
+        uint16_t top = static_cast<uint16_t>(TopValue(f, ch));
+        std::memset(s, 0xab, static_cast<size_t>(bytes));  // low bytes of 24/32-bit samples: noise
+        if (bytes == 1) {
+          s[0] = static_cast<uint8_t>(f * 3 + ch);
+        } else {
+          s[bytes - 2] = static_cast<uint8_t>(top & 0xff);
+          s[bytes - 1] = static_cast<uint8_t>(top >> 8);
+        }
+      }
+    int16_t frame16[FRAME_MAX_SAMPLES] = {};
+    uint8_t frame8[FRAME_MAX_SAMPLES] = {};
+    ExtractChannelFrame(Device(), (firstFrame * channels + input) * bytes, length, frame16, frame8);
+    for (int i = 0; i < length; ++i) {
+      int f = (firstFrame + i) % frames;
+      if (bytes == 1)
+        ASSERT_EQ(frame8[i], f * 3 + input) << "sample " << i;
+      else
+        ASSERT_EQ(frame16[i], TopValue(f, input)) << "sample " << i;
+    }
+  }
+}
+
+struct OverloadCase {
+  const char* Name;
+  int Bytes;
+  uint8_t Fill[4];  // every sample's bytes, low byte first
+  uint32_t OverloadMask;
+  int Overloaded;
+  int32_t Peak;  // the block's frame peak, 16-bit units
+};
+
+// The level scan sees 8-bit samples around 128 and the top 16 bits of wide samples.
+TEST_F(BlockFixture, LevelScanOfEachSampleSize) {
+  const OverloadCase cases[] = {
+      {"8-bit at 128 is silence", 1, {128}, 0, 0, 0},
+      {"8-bit at 255 is overloaded", 1, {255}, 0, 1, 127 * 256},
+      {"8-bit at 0 is overloaded", 1, {0}, 0, 1, 128 * 256},
+      {"16-bit small", 2, {0x00, 0x10}, 0, 0, 0x1000},
+      {"16-bit near full scale", 2, {0x00, 0x7f}, 0, 1, 0x7f00},
+      {"24-bit: full low byte, small top", 3, {0xff, 0x00, 0x10}, 0, 0, 0x1000},
+      {"24-bit: large top", 3, {0x00, 0x00, 0x7f}, 0, 1, 0x7f00},
+      {"32-bit: full low word, small top", 4, {0xff, 0xff, 0x00, 0x10}, 0, 0, 0x1000},
+      {"32-bit: most negative top", 4, {0x00, 0x00, 0x00, 0x80}, 0, 1, 32768},
+      {"silence with the caller's overload bit", 2, {0, 0}, 0x1, 1, 0},
+  };
+  for (const OverloadCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    SetUp();
+    MakeDevice({64, 1, 1, t.Bytes, 1024 * t.Bytes});
+    for (size_t i = 0; i < ring.size(); ++i) ring[i] = t.Fill[i % static_cast<size_t>(t.Bytes)];
+    PlaceBlock(256 * t.Bytes, Device().StepBytes);
+    Process(t.OverloadMask);
+    EXPECT_EQ(TakeSteps(0), 1);
+    EXPECT_EQ(gOverloadSoundPending, t.Overloaded);
+    EXPECT_EQ(gBlockPeaks[0], t.Peak);
+  }
+}
+
+TEST_F(BlockFixture, FrozenDisplayStillAnalysesButKeepsTheColumn) {
+  MakeDevice({});
+  gDisplayFrozen = 1;
+  Device().DisplayX = 17;
+  PlaceBlock(1024, 512);
+  Process();
+  EXPECT_EQ(TakeSteps(0), 4);
+  EXPECT_EQ(Device().DisplayX, 17);
+}
+
+}  // namespace
+
+namespace {
+
+// A tone of 8 cycles per 64 samples, as a fraction of full scale, in every sample size: the
+// spectrum of the step peaks at bin 8 with the same height whatever the size (8-bit samples
+// are analysed around 128 with full scale 128, wide ones on their top 16 bits).
+TEST_F(BlockFixture, SpectrumOfEachSampleSize) {
+  const int length = 64, bin = 8;
+  int16_t heights[5] = {};
+  for (int bytes = 1; bytes <= 4; ++bytes) {
+    SCOPED_TRACE(bytes);
+    SetUp();
+    MakeDevice({length, 2, 1, bytes, 1024 * bytes});
+    gConfig.Display = 2;
+    gConfig.FloatFft = 1;
+    BuildFftWindowTable(length, 1, 0);
+    BuildSineTable(gFftTwiddles, length);
+    for (int f = 0; f < 1024; ++f) {
+      double x = 0.78125 * std::sin(2.0 * 3.14159265358979 * bin * f / length);
+      uint8_t* s = At(int64_t{f} * bytes);
+      std::memset(s, 0x5a, static_cast<size_t>(bytes));
+      if (bytes == 1) {
+        s[0] = static_cast<uint8_t>(std::lround(128 + 128 * x));
+      } else {
+        auto top = static_cast<uint16_t>(static_cast<int16_t>(std::lround(32768 * x)));
+        s[bytes - 2] = static_cast<uint8_t>(top & 0xff);
+        s[bytes - 1] = static_cast<uint8_t>(top >> 8);
+      }
+    }
+    PlaceBlock(512 * bytes, 3 * Device().StepBytes);
+    Process();
+    ASSERT_EQ(TakeSteps(0), 3);
+    int peak = 1;
+    for (int b = 1; b < length / 2; ++b)
+      if (gSpectrum[b] > gSpectrum[peak]) peak = b;
+    EXPECT_EQ(peak, bin);
+    EXPECT_GT(gSpectrum[bin], 1000);
+    heights[bytes] = gSpectrum[bin];
+  }
+  for (int bytes = 2; bytes <= 4; ++bytes) EXPECT_NEAR(heights[bytes], heights[1], heights[1] * 0.02) << bytes;
+}
+
+}  // namespace

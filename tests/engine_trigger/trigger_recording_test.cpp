@@ -1,0 +1,390 @@
+// Triggered recordings over the block road: opening with the pre-trigger, the hold, the
+// close, the minimum lengths, AND gates, sources from other channels, multichannel files,
+// open and write failures.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/file_numbers.h"
+#include "tests/engine_trigger/trigger_fixture.h"
+
+namespace {
+
+TEST_F(TriggerTest, BurstOpensWithPreTriggerHoldsAndClosesAfterTheHold) {
+  MakeDevice(1, {0});
+  ChannelState& s = gChannelStates[0];
+  const int pre = 300;   // more than one block: the pre-trigger reaches two blocks back
+  const int hold = 600;  // two and a bit blocks
+  s.PreTriggerBytes = pre * 2;
+  s.HoldReload = hold;
+  gMonitorSettings.Channel[0].SayStartStop = 1;
+  WarmUp(3);
+
+  SetLoud({0});
+  Deliver();
+  ASSERT_EQ(s.RecordingOpen, 1) << "the first loud block opens the recording";
+  const uint64_t burstStart = 3 * kBlockFrames;
+  EXPECT_EQ(s.SamplesWritten, pre + kBlockFrames) << "pre-trigger and the whole trigger block";
+  Deliver(2);  // a burst of three blocks
+  EXPECT_EQ(s.HoldCountdown, hold - kBlockFrames) << "every loud block reloads the hold";
+
+  SetLoud({});
+  int closedAfter = 0;
+  for (int i = 1; i <= 8 && s.RecordingOpen; ++i) {
+    Deliver();
+    closedAfter = i;
+  }
+  ASSERT_EQ(s.RecordingOpen, 0);
+  // The hit stays visible one more block (the entry 2 counts down to 1), then the hold of
+  // ceil(600 / 256) = 3 blocks runs out; the block that finds it run out is still written.
+  EXPECT_EQ(closedAfter, 1 + 3);
+  const uint64_t frames = pre + 3 * kBlockFrames + closedAfter * kBlockFrames;
+  EXPECT_GE(frames, static_cast<uint64_t>(pre + 3 * kBlockFrames + hold));
+  EXPECT_LE(frames, static_cast<uint64_t>(pre + 3 * kBlockFrames + hold + 2 * kBlockFrames));
+
+  const std::vector<std::string> files = WavFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(DataOf(files[0]), ExpectedData(burstStart - pre, frames, {0})) << "pre-trigger, burst and hold in order";
+  EXPECT_EQ(gConfig.FileNumber[0], 6) << "kept: the track number stays advanced";
+  EXPECT_EQ(gTestSounds, (std::vector<int>{VOICE_SOUND_START * 10, VOICE_SOUND_STOP * 10}));
+
+  const std::string log = LogOf(0);
+  const std::string name = files[0].substr(files[0].find_last_of("/\\") + 1);
+  EXPECT_NE(log.find(name), std::string::npos) << log;
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "\t%.1f s", frames / 48000.0);
+  EXPECT_NE(log.find(seconds), std::string::npos) << log;
+}
+
+TEST_F(TriggerTest, ATriggerWhileOpenOnlyReloadsTheHold) {
+  MakeDevice(1, {0});
+  ChannelState& s = gChannelStates[0];
+  s.PreTriggerBytes = 100 * 2;
+  s.HoldReload = 3 * kBlockFrames;
+  WarmUp();
+  SetLoud({0});
+  Deliver();
+  SetLoud({});
+  Deliver(2);
+  const int32_t written = s.SamplesWritten;
+  SetLoud({0});
+  Deliver();
+  EXPECT_EQ(s.SamplesWritten, written + kBlockFrames) << "no second pre-trigger";
+  EXPECT_EQ(s.HoldCountdown, 3 * kBlockFrames - kBlockFrames);
+  EXPECT_EQ(WavFiles().size(), 1u);
+}
+
+struct LengthCase {
+  const char* name;
+  int32_t increment;
+  float minDuration;
+  int32_t minFileSamples;
+  int32_t minSyllableSamples;
+  bool kept;
+  int32_t fileNumberAfter;
+};
+
+TEST_F(TriggerTest, MinimumLengthsKeepOrDeleteTheRecording) {
+  // Two loud blocks: 512 frames of own hits; the file holds 2 + 1 + 1 blocks = 1024 frames.
+  const LengthCase cases[] = {
+      {"long enough", 1, 0.01f, 1024, 0, true, 6},
+      {"too short", 1, 0.01f, 1025, 0, false, 5},
+      {"no minimum duration set", 1, 0.0f, 100000, 0, true, 6},
+      {"syllable long enough", 1, 0.0f, 0, 512, true, 6},
+      {"syllable too short", 1, 0.0f, 0, 513, false, 5},
+      {"no checks without Increment", 0, 0.01f, 100000, 100000, true, 5},
+  };
+  for (const LengthCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (const std::string& f : WavFiles()) std::filesystem::remove(f);
+    char log[LOG_PATH_SIZE];
+    BuildLogFilePath(0, log, 0);
+    std::filesystem::remove(log);
+    gChannelStates[0] = ChannelState{};
+    MakeDevice(1, {0});
+    gConfig.Increment[0] = k.increment;
+    gConfig.MinDuration[0] = k.minDuration;
+    gChannelStates[0].MinFileSamples = k.minFileSamples;
+    gChannelStates[0].MinSyllableSamples = k.minSyllableSamples;
+    WarmUp();
+    SetLoud({0});
+    Deliver(2);
+    SetLoud({});
+    Deliver(3);
+    ASSERT_EQ(gChannelStates[0].RecordingOpen, 0);
+    EXPECT_EQ(WavFiles().size(), k.kept ? 1u : 0u);
+    EXPECT_EQ(gConfig.FileNumber[0], k.fileNumberAfter);
+    EXPECT_EQ(LogOf(0).find(" s") != std::string::npos, k.kept) << LogOf(0);
+    EXPECT_EQ(gChannelStates[0].MaxHitSamples, 0) << "cleared at the close";
+  }
+}
+
+struct GateCase {
+  const char* name;
+  int32_t gateSource;  // 1-based code
+  int32_t invert;
+  bool keyDown;        // key 1
+  bool otherLoud;      // channel 2 (device channel 1)
+  bool opens;
+};
+
+TEST_F(TriggerTest, AndGatesWithAKeyAndAnotherChannel) {
+  const GateCase cases[] = {
+      {"key gate down", TRIGGER_KEY_FIRST, 0, true, false, true},
+      {"key gate up", TRIGGER_KEY_FIRST, 0, false, false, false},
+      {"inverted key gate up", TRIGGER_KEY_FIRST, 1, false, false, true},
+      {"inverted key gate down", TRIGGER_KEY_FIRST, 1, true, false, false},
+      {"channel gate loud", TRIGGER_CHANNEL_FIRST + 1, 0, false, true, true},
+      {"channel gate quiet", TRIGGER_CHANNEL_FIRST + 1, 0, false, false, false},
+  };
+  for (int second = 0; second < 2; ++second)
+    for (const GateCase& k : cases) {
+      SCOPED_TRACE(std::string(k.name) + (second ? " (second gate)" : " (first gate)"));
+      for (const std::string& f : WavFiles()) std::filesystem::remove(f);
+      gChannelStates[0] = ChannelState{};
+      gChannelStates[1] = ChannelState{};
+      std::memset(gTriggerFlags, 0, sizeof gTriggerFlags);
+      MakeDevice(2, {0, 1});
+      gChannelStates[1].Armed = 0;  // channel 2 only feeds the gate
+      gTriggerLogicSettings = TriggerLogicSettings{};
+      (second ? gTriggerLogicSettings.triggerand2 : gTriggerLogicSettings.triggerand) = k.gateSource;
+      (second ? gTriggerLogicSettings.triggerandnot2 : gTriggerLogicSettings.triggerandnot) = k.invert;
+      WarmUp(4);
+      TriggerSourceEntry(TRIGGER_KEY_FIRST - 1) = k.keyDown;
+      SetLoud(k.otherLoud ? std::set<int>{0, 1} : std::set<int>{0});
+      Deliver();
+      EXPECT_EQ(gChannelStates[0].RecordingOpen, k.opens ? 1 : 0);
+      EXPECT_EQ(gChannelStates[1].RecordingOpen, 0);
+      EXPECT_EQ(IsTriggerGateOpen(k.gateSource, k.invert), k.opens ? 1 : 0);
+    }
+}
+
+TEST_F(TriggerTest, AnotherChannelsHitDrivesTheChannelForTwoBlocks) {
+  for (int source : {TRIGGER_CHANNEL_FIRST + 1, static_cast<int>(TRIGGER_ANY_CHANNEL)}) {
+    SCOPED_TRACE(source);
+    for (const std::string& f : WavFiles()) std::filesystem::remove(f);
+    gChannelStates[0] = ChannelState{};
+    gChannelStates[1] = ChannelState{};
+    std::memset(gTriggerFlags, 0, sizeof gTriggerFlags);
+    MakeDevice(2, {0, 1});
+    gConfig.TriggerSource[0] = static_cast<uint8_t>(source);
+    gChannelStates[1].Armed = 0;
+    gChannelStates[0].HoldReload = 10 * kBlockFrames;
+    WarmUp(4);
+    if (source != TRIGGER_ANY_CHANNEL) {
+      SetLoud({0});  // its own loudness does not count
+      Deliver();
+      EXPECT_EQ(gChannelStates[0].RecordingOpen, 0);
+    }
+    SetLoud({1});
+    Deliver();  // the hit of channel 2 in this block
+    ASSERT_EQ(gChannelStates[0].RecordingOpen, 1);
+    EXPECT_EQ(gChannelStates[0].HoldCountdown, 9 * kBlockFrames);
+    SetLoud({});
+    Deliver();  // still 1: reloaded
+    EXPECT_EQ(gChannelStates[0].HoldCountdown, 9 * kBlockFrames);
+    Deliver();  // 0: counts down
+    EXPECT_EQ(gChannelStates[0].HoldCountdown, 8 * kBlockFrames);
+  }
+}
+
+TEST_F(TriggerTest, MultichannelFileFollowsOnlyTheFirstChannel) {
+  MakeDevice(2, {0, 1});
+  gMultichannelFile = 1;
+  gChannelStates[0].HoldReload = kBlockFrames;
+  WarmUp(4);
+  SetLoud({1});
+  Deliver(2);
+  EXPECT_EQ(gChannelStates[0].RecordingOpen + gChannelStates[1].RecordingOpen, 0) << "the second channel never decides";
+
+  SetLoud({0});
+  Deliver();
+  ASSERT_EQ(gChannelStates[0].RecordingOpen, 1);
+  EXPECT_EQ(gChannelStates[0].HoldCountdown, 0) << "the hold counts frames of the device, not samples";
+  SetLoud({});
+  for (int i = 0; i < 6 && gChannelStates[0].RecordingOpen; ++i) Deliver();
+  ASSERT_EQ(gChannelStates[0].RecordingOpen, 0);
+  const std::vector<std::string> files = WavFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(FileChannels(files[0]), 2);
+  // Trigger block, the block the hit is still seen, then the block that finds the hold out.
+  EXPECT_EQ(DataOf(files[0]), ExpectedData(6 * kBlockFrames, 3 * kBlockFrames, {0, 1}));
+}
+
+TEST_F(TriggerTest, TriggersWaitUntilTheDeviceCountedABlocksBytesInFrames) {
+  for (int deviceChannels : {1, 2}) {
+    SCOPED_TRACE(deviceChannels);
+    for (const std::string& f : WavFiles()) std::filesystem::remove(f);
+    gChannelStates[0] = ChannelState{};
+    gChannelStates[1] = ChannelState{};
+    MakeDevice(deviceChannels, deviceChannels == 1 ? std::vector<int>{0} : std::vector<int>{0, 1});
+    gChannelStates[0].HoldReload = 100 * kBlockFrames;
+    SetLoud({0});
+    int openedAt = 0;
+    for (int block = 1; block <= 6 && !openedAt; ++block) {
+      Deliver();
+      if (gChannelStates[0].RecordingOpen) openedAt = block;
+    }
+    // 16-bit mono: the frames of two blocks; stereo: of four.
+    EXPECT_EQ(openedAt, 2 * deviceChannels);
+  }
+}
+
+struct BlockerCase {
+  const char* name;
+  void (*apply)();
+};
+
+TEST_F(TriggerTest, StateGatesKeepTheChannelFromOpening) {
+  const BlockerCase cases[] = {
+      {"triggering disabled", [] { gTriggeringDisabled = 1; }},
+      {"file prompt of this channel", [] { gFilePromptOpen = 1; gPromptChannel = 0; }},
+      {"disabled while the play button is down", [] { gPlayModeSettings.DisableTrigger = 1; gPlayButtonDown = 1; }},
+      {"dXML record awaited", [] { gDxml.Flags = 0x81; gDxml.WaitingForInput = 1; }},
+      {"disarmed", [] { gChannelStates[0].Armed = 0; }},
+      {"wind and rain", [] { gChannelStates[0].WindRainBlock = 1000; }},
+  };
+  for (const BlockerCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    gChannelStates[0] = ChannelState{};
+    MakeDevice(1, {0});
+    WarmUp();
+    k.apply();
+    SetLoud({0});
+    Deliver();
+    EXPECT_EQ(gChannelStates[0].RecordingOpen, 0);
+    EXPECT_TRUE(WavFiles().empty());
+    gTriggeringDisabled = 0;
+    gFilePromptOpen = 0;
+    gPlayModeSettings.DisableTrigger = 0;
+    gPlayButtonDown = 0;
+    gDxml.Flags = 0;
+    gDxml.WaitingForInput = 0;
+  }
+  EXPECT_TRUE(WavFiles().empty());
+
+  // A prompt open for another channel does not block this one.
+  gChannelStates[0] = ChannelState{};
+  MakeDevice(1, {0});
+  WarmUp();
+  gFilePromptOpen = 1;
+  gPromptChannel = 3;
+  SetLoud({0});
+  Deliver();
+  EXPECT_EQ(gChannelStates[0].RecordingOpen, 1);
+}
+
+TEST_F(TriggerTest, DxmlWaitFreezesTheDisplayAtTheOpen) {
+  MakeDevice(1, {0});
+  gDxml.Flags = 0x81;
+  WarmUp();
+  SetLoud({0});
+  Deliver();
+  EXPECT_EQ(gChannelStates[0].RecordingOpen, 1);
+  EXPECT_EQ(gDxml.WaitingForInput, 1);
+  EXPECT_EQ(gDisplayFrozen, 1);
+  Deliver();
+  EXPECT_EQ(gChannelStates[0].HoldCountdown, 0) << "no reload while the record is awaited";
+}
+
+TEST_F(TriggerTest, AFileThatCannotBeCreatedIsNeverOpen) {
+  MakeDevice(1, {0});
+  std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s",
+                (FolderText() + "no/such/folder/").c_str());
+  gStatusEnabled = 1;
+  WarmUp();
+  SetLoud({0});
+  Deliver();
+  EXPECT_EQ(gChannelStates[0].RecordingOpen, 0);
+  EXPECT_EQ(gChannelStates[0].HoldCountdown, 0);
+  EXPECT_EQ(gConfig.FileNumber[0], 5) << "the track number is taken back";
+  EXPECT_EQ(gDiskErrorCount, 10);
+  EXPECT_EQ(QueuedBoxes("Unable to create .wav file!"), 1);
+  EXPECT_EQ(gTestAlerts, std::vector<std::string>{"HDD"});
+  Deliver();  // tried again, no second box
+  EXPECT_EQ(gChannelStates[0].RecordingOpen, 0);
+  EXPECT_EQ(gDiskErrorCount, 20);
+  EXPECT_EQ(QueuedBoxes("Unable to create .wav file!"), 1);
+  EXPECT_EQ(gTestSounds, std::vector<int>{});
+}
+
+TEST_F(TriggerTest, AFailedOpenMovesToTheDefaultFolderWithALogNote) {
+  MakeDevice(1, {0});
+  const std::string good = FolderText();
+  std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s", (good + "gone/deeper/").c_str());
+  gTestSwitchResult = 1;
+  gTestSwitchFolder = good;
+  WarmUp();
+  SetLoud({0});
+  Deliver();
+  EXPECT_EQ(gChannelStates[0].RecordingOpen, 1) << "opened again in the default folder";
+  EXPECT_EQ(gDiskErrorCount, 1);
+  EXPECT_EQ(gStatusEnabled, 1);
+  EXPECT_EQ(gTestStatusShown, 1);
+  EXPECT_EQ(gTestAlerts, std::vector<std::string>{"HDD"});
+  EXPECT_EQ(QueuedMessageBoxCount(), 0);
+  EXPECT_NE(LogOf(0).find("Writing data to the external drive has failed! The Base directory has therefore been "
+                          "changed to MyDocuments"),
+            std::string::npos)
+      << LogOf(0);
+}
+
+TEST_F(TriggerTest, AShortFirstWriteShowsTheDiskFullBoxOncePerRun) {
+  MakeDevice(1, {0});
+  gChannelStates[0].PreTriggerBytes = 200;
+  WarmUp();
+  gRecordingFileSizeLimit = 44 + 100;  // the placeholder header and part of the pre-trigger
+  SetLoud({0});
+  Deliver();
+  EXPECT_EQ(gDiskErrorCount, 1);
+  EXPECT_EQ(QueuedBoxes("An error occurred while writing data onto disk. Disk full?"), 1);
+  gRecordingFileSizeLimit = 44 + 10;
+  for (int i = 0; i < 3; ++i) {
+    SetLoud({});
+    Deliver(3);
+    SetLoud({0});
+    Deliver();
+  }
+  EXPECT_GE(gDiskErrorCount, 2);
+  EXPECT_EQ(QueuedBoxes("An error occurred while writing data onto disk. Disk full?"), 1);
+}
+
+TEST_F(TriggerTest, ControlOutputFollowsTheTriggerStateAndOverloadSoundPlaysOnce) {
+  MakeDevice(1, {0});
+  gControlOutputFlags = 2;
+  gMonitorSettings.Channel[0].SayOverload = 1;
+  WarmUp();
+  gTestControlOutputs.clear();
+  SetLoud({0});
+  Deliver();
+  SetLoud({});
+  Deliver(2);
+  EXPECT_EQ(gTestControlOutputs, (std::vector<int>{1, 1, 0})) << "on, on (hit still seen), off";
+
+  gOverloadSoundPending = 1;
+  gTestSounds.clear();
+  DecideChannelTrigger(nullptr, 0, 0, 0, std::vector<char>(2048).data());
+  EXPECT_EQ(gTestSounds, std::vector<int>{VOICE_SOUND_OVERLOAD * 10 + 1});
+  EXPECT_EQ(gOverloadSoundPending, 0);
+  gPlatformHooks.PlayVoiceSound = [](int, int) { return 0; };  // not loaded
+  gOverloadSoundPending = 1;
+  DecideChannelTrigger(nullptr, 0, 0, 0, std::vector<char>(2048).data());
+  EXPECT_EQ(gOverloadSoundPending, 1) << "stays pending until a sound starts";
+}
+
+TEST_F(TriggerTest, ABlockWithoutStepsStillClosesAnExpiredRecording) {
+  MakeDevice(1, {0});
+  WarmUp();
+  SetLoud({0});
+  Deliver();
+  ASSERT_EQ(gChannelStates[0].RecordingOpen, 1);
+  gChannelStates[0].HoldCountdown = 0;
+  gChannelStates[0].ManualTrigger = 1;  // a trigger in a block without steps opens nothing
+  DecideChannelTrigger(nullptr, 0, 0, 0, std::vector<char>(2048).data());
+  EXPECT_EQ(gChannelStates[0].RecordingOpen, 0);
+  EXPECT_EQ(gChannelStates[0].HoldCountdown, 0);
+  EXPECT_EQ(WavFiles().size(), 1u);
+}
+
+}  // namespace

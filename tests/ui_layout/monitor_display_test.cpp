@@ -1,0 +1,144 @@
+// The display set-up on a window of the test's own (with the menu items it touches), after a
+// preset: the surface's size and pixel layout, the strips, the LOG-file menu and a re-layout.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/channel_state.h"
+#include "engine/device_state.h"
+#include "engine/processing_lock.h"
+#include "settings/defaults.h"
+#include "settings/settings_blocks.h"
+#include "ui/buttons.h"
+#include "ui/monitor_display.h"
+#include "ui/pending.h"
+#include "ui/startup.h"
+
+namespace {
+
+class MonitorDisplayTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InitializeCriticalSection(&gProcessingLock); }  // as start-up does
+  static void TearDownTestSuite() { DeleteCriticalSection(&gProcessingLock); }
+
+  void SetUp() override {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "MonitorDisplayWindow";
+    RegisterClassA(&windowClass);
+    gMainWindow = CreateWindowA("MonitorDisplayWindow", "main", WS_OVERLAPPEDWINDOW, 0, 0, 900, 600,
+                                nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    menu_ = CreateMenu();
+    HMENU display = CreatePopupMenu();
+    for (UINT id : {123u, 125u, 126u, 240u, 277u, 278u, 279u, 280u, 138u, 292u, 295u})
+      AppendMenuA(display, MF_STRING, id, "item");
+    AppendMenuA(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(display), "&Display");
+    logMenu_ = CreatePopupMenu();
+    AppendMenuA(logMenu_, MF_STRING, 1640, "old.log");
+    AppendMenuA(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(logMenu_), "&LOG-Files");
+    SetMenu(gMainWindow, menu_);
+    ApplyConfigurationDefaults(&gConfig, PRESET_BAT_MONITORING);
+    // Two channels on one sound card; no palette or contrast file is needed by the stubs.
+    gConfig.Active[1] = 1;
+    gConfig.DeviceSlot[1] = gConfig.DeviceSlot[0];
+    gConfig.DeviceType[1] = gConfig.DeviceType[0];
+    gConfig.DeviceChannel[1] = 1;
+    gConfig.Display = DISPLAY_WAVEFORM;
+    gMonitoring = 1;
+  }
+  void TearDown() override {
+    gMonitoring = 0;
+    DeleteMonitorDisplay();
+    DestroyWindow(gMainWindow);
+    gMainWindow = nullptr;
+  }
+
+  static uint32_t Pixel(int x, int y) {
+    GdiFlush();
+    const uint8_t* row = gDisplayBits - static_cast<ptrdiff_t>(y + 1) * gDisplayWidth * 4;
+    return *reinterpret_cast<const uint32_t*>(row + 4 * x) & 0xFFFFFF;
+  }
+
+  HMENU menu_ = nullptr;
+  HMENU logMenu_ = nullptr;
+};
+
+TEST_F(MonitorDisplayTest, FullSetUpMakesAClientSizedBottomUpSurface) {
+  RECT client;
+  GetClientRect(gMainWindow, &client);
+  ASSERT_EQ(SetUpMonitorDisplay(gMainWindow, 0), 1);
+  ASSERT_NE(gDisplayDC, nullptr);
+  DIBSECTION dib{};
+  ASSERT_EQ(GetObjectA(gDisplayBitmap, sizeof dib, &dib), static_cast<int>(sizeof dib));
+  EXPECT_EQ(dib.dsBm.bmWidth, client.right);
+  EXPECT_EQ(dib.dsBm.bmHeight, client.bottom);
+  EXPECT_EQ(dib.dsBm.bmBitsPixel, 32);
+  EXPECT_GT(dib.dsBmih.biHeight, 0) << "bottom-up";
+  EXPECT_EQ(gDisplayBits, static_cast<uint8_t*>(dib.dsBm.bmBits) + client.right * client.bottom * 4);
+
+  // The background is light grey; a waveform strip is black inside its frame.
+  const ChannelState& first = gChannelStates[0];
+  EXPECT_EQ(Pixel(2, 2), 0xC0C0C0u);
+  EXPECT_EQ(Pixel(first.StripX + gStripLeft + 5, first.StripY + 5), 0u);
+  EXPECT_EQ(gChannelStates[1].StripY, first.StripY + gChannelStripHeight + 20);
+
+  // One device record for both channels, sized for the run.
+  EXPECT_EQ(gDeviceCount, 1);
+  EXPECT_EQ(gDeviceStates[0].AssignedCount, 2);
+  EXPECT_GT(gDeviceStates[0].RingBytes, 0);
+  EXPECT_EQ(gDeviceStates[0].DisplayX, gStripLeft + 1);
+  EXPECT_TRUE(GetMenuState(menu_, 123, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_EQ(GetMenuState(menu_, 295, MF_BYCOMMAND), UINT(-1)) << "deleted";
+
+  // The LOG-file menu lists the active channels only.
+  ASSERT_EQ(GetMenuItemCount(logMenu_), 2);
+  char text[64];
+  GetMenuStringA(logMenu_, 1633, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_EQ(std::string(text), std::string(gConfig.Name[0]) + ".log");
+  EXPECT_EQ(GetMenuState(logMenu_, 1640, MF_BYCOMMAND), UINT(-1));
+}
+
+TEST_F(MonitorDisplayTest, LevelBarSurfaceIsOnlyAsHighAsTheBars) {
+  gConfig.Display = DISPLAY_LEVEL_BARS;
+  ASSERT_EQ(SetUpMonitorDisplay(gMainWindow, 0), 1);
+  DIBSECTION dib{};
+  ASSERT_TRUE(GetObjectA(gDisplayBitmap, sizeof dib, &dib));
+  EXPECT_EQ(dib.dsBm.bmHeight, gDisplayTop + 24 * 2);
+}
+
+TEST_F(MonitorDisplayTest, ReLayoutKeepsDevicesAndRunningRecordings) {
+  ASSERT_EQ(SetUpMonitorDisplay(gMainWindow, 0), 1);
+  int32_t ring = gDeviceStates[0].RingBytes;
+  gChannelStates[0].HoldCountdown = 777;
+  gChannelStates[0].RecordingOpen = 1;
+  gDeviceStates[0].AssignedCount = 2;
+  gConfig.Display = DISPLAY_SPECTROGRAM;
+  MoveWindow(gMainWindow, 0, 0, 1200, 700, FALSE);
+  ASSERT_EQ(SetUpMonitorDisplay(gMainWindow, 1), 1);
+  RECT client;
+  GetClientRect(gMainWindow, &client);
+  DIBSECTION dib{};
+  ASSERT_TRUE(GetObjectA(gDisplayBitmap, sizeof dib, &dib));
+  EXPECT_EQ(dib.dsBm.bmWidth, client.right);
+  EXPECT_EQ(gChannelStates[0].HoldCountdown, 777);
+  EXPECT_EQ(gChannelStates[0].RecordingOpen, 1);
+  EXPECT_EQ(gDeviceStates[0].RingBytes, ring);
+  EXPECT_EQ(gChannelStripHeight, gSpectrogramRows);
+}
+
+TEST_F(MonitorDisplayTest, DecimatedDeviceFirstRefusesTheStart) {
+  gConfig.DeviceType[0] = DECIMATED;
+  gConfig.DeviceType[1] = DECIMATED;
+  // The refusal box would wait for a click; the test answers it from a timer.
+  SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = FindWindowA("#32770", MESSAGE_CAPTION);
+    if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_EQ(SetUpMonitorDisplay(gMainWindow, 0), 0);
+  EXPECT_EQ(gMonitoring, 0);
+}
+
+}  // namespace

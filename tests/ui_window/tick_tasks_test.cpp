@@ -1,0 +1,155 @@
+// Decisions of the window timers' tasks: watchdog, stall alert, delayed starts, disk full,
+// wake-up targets.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/channel_state.h"
+#include "engine/device_state.h"
+#include "ui/tick_tasks.h"
+
+namespace {
+
+TEST(MonitoringWatchdog, RestartsAfterMoreThanHundredTicksAndOnEveryTickAfter) {
+  int32_t restart = 0, ticks = 0;
+  for (int tick = 1; tick <= 101; ++tick)
+    ASSERT_FALSE(StepMonitoringWatchdog(true, true, &restart, &ticks)) << "tick " << tick;
+  EXPECT_EQ(restart, 0);
+  EXPECT_TRUE(StepMonitoringWatchdog(true, true, &restart, &ticks));
+  EXPECT_EQ(restart, 1);
+  // Monitoring did not come back: the flag keeps the watchdog counting and retrying.
+  EXPECT_TRUE(StepMonitoringWatchdog(true, false, &restart, &ticks));
+  EXPECT_TRUE(StepMonitoringWatchdog(true, false, &restart, &ticks));
+  ticks = 0;  // a processed block
+  EXPECT_FALSE(StepMonitoringWatchdog(true, true, &restart, &ticks));
+  EXPECT_EQ(ticks, 1);
+}
+
+TEST(MonitoringWatchdog, CountsOnlyWhenEnabledAndRunningOrRestartPending) {
+  struct Case {
+    bool Enabled, Monitoring;
+    int32_t Restart;
+    int32_t TicksAfter;
+  } cases[] = {
+      {false, true, 0, 200}, {false, true, 1, 200}, {true, false, 0, 200},
+      {true, true, 0, 201},  {true, false, 1, 201},
+  };
+  for (const Case& c : cases) {
+    int32_t restart = c.Restart, ticks = 200;
+    bool restarted = StepMonitoringWatchdog(c.Enabled, c.Monitoring, &restart, &ticks);
+    EXPECT_EQ(ticks, c.TicksAfter) << c.Enabled << c.Monitoring << c.Restart;
+    EXPECT_EQ(restarted, c.TicksAfter == 201);
+  }
+}
+
+TEST(InputStallCheck, AlertsOnceWhenTheCountStandsStillOverFiftyTicks) {
+  InputStallCheck check{};
+  uint32_t count = 0;
+  for (int tick = 1; tick <= 50; ++tick) {
+    count = 1000 + 480 * tick;
+    ASSERT_FALSE(StepInputStallCheck(&check, count)) << "moving count, tick " << tick;
+  }
+  // From here the count stands still at the value the 50th tick remembered.
+  for (int tick = 1; tick < 50; ++tick) ASSERT_FALSE(StepInputStallCheck(&check, count));
+  EXPECT_TRUE(StepInputStallCheck(&check, count));
+  // Never again in this run, however long it stands.
+  for (int tick = 0; tick < 500; ++tick) ASSERT_FALSE(StepInputStallCheck(&check, count));
+}
+
+TEST(DelayedStarts, AutostartCountsFromTheComputersStartAndFiresOnce) {
+  struct Case {
+    bool Done;
+    int32_t AutoStart;
+    uint64_t UptimeMs;
+    bool Due;
+  } cases[] = {
+      {false, 120, 120999, false},  // 120 s are not yet more than 120 s
+      {false, 120, 121000, true},   {true, 120, 500000, false},
+      {false, 1, 500000, false},    // 1 starts at program start, not here
+      {false, 0, 500000, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsDelayedAutoStartDue(c.Done, c.AutoStart, c.UptimeMs), c.Due)
+        << c.AutoStart << " at " << c.UptimeMs;
+  EXPECT_FALSE(IsTickDeadlinePassed(0, 1000000));
+  EXPECT_FALSE(IsTickDeadlinePassed(5000, 5000));
+  EXPECT_TRUE(IsTickDeadlinePassed(5000, 5001));
+}
+
+TEST(IntervalTimer, DeadlineMovesOnByThePeriodWhenPassed) {
+  int64_t deadline = 1000;
+  EXPECT_FALSE(StepIntervalTimer(1000, &deadline, 60));
+  EXPECT_TRUE(StepIntervalTimer(1001, &deadline, 60));
+  EXPECT_EQ(deadline, 1060);
+}
+
+class DiskFullTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::memset(gDeviceStates, 0, sizeof gDeviceStates);
+    std::memset(gChannelStates, 0, sizeof gChannelStates);
+    gDeviceStates[0].AssignedCount = 3;
+    gDeviceStates[0].ChannelList[0] = 2;
+    gDeviceStates[0].ChannelList[1] = 3;
+    gDeviceStates[0].ChannelList[2] = 5;
+  }
+};
+
+TEST_F(DiskFullTest, OnlyAnArmedChannelWithAnOpenRecordingCounts) {
+  EXPECT_EQ(FindRecordingChannelOfDevice(0), -1);
+  gChannelStates[3].RecordingOpen = 1;  // open but not armed (paused channel)
+  gChannelStates[2].Armed = 1;          // armed without a recording
+  EXPECT_EQ(FindRecordingChannelOfDevice(0), -1);
+  gChannelStates[5].RecordingOpen = 1;
+  gChannelStates[5].Armed = 1;
+  EXPECT_EQ(FindRecordingChannelOfDevice(0), 5);
+  gChannelStates[3].Armed = 1;
+  EXPECT_EQ(FindRecordingChannelOfDevice(0), 3);
+  // Channels not assigned to the device are not looked at.
+  gDeviceStates[0].AssignedCount = 1;
+  EXPECT_EQ(FindRecordingChannelOfDevice(0), -1);
+}
+
+TEST(DiskFullAction, TheBaseDirectorySwitchesAtMostTwiceInARun) {
+  int32_t count = 0;
+  EXPECT_EQ(DecideDiskFullAction(true, &count), DISK_FULL_RESTART);
+  EXPECT_EQ(DecideDiskFullAction(true, &count), DISK_FULL_RESTART);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(DecideDiskFullAction(true, &count), DISK_FULL_SHOW_MESSAGE);
+  EXPECT_EQ(count, 12);
+  count = 0;
+  EXPECT_EQ(DecideDiskFullAction(false, &count), DISK_FULL_SHOW_MESSAGE);
+  EXPECT_EQ(DecideDiskFullAction(true, &count), DISK_FULL_SHOW_MESSAGE);
+}
+
+TEST(WakeUpTarget, AFixedTimeEarlierInTheDayMeansTomorrow) {
+  const int64_t midnight = 1'700'000'000;
+  // 06:00 set at 06:00:30 lies in the past but in the current minute: today.
+  EXPECT_EQ(ComputeFixedWakeUpTarget(midnight, 6 * 60, 6, 0), midnight + 6 * 3600);
+  EXPECT_EQ(ComputeFixedWakeUpTarget(midnight, 6 * 60 + 1, 6, 0), midnight + 86400 + 6 * 3600);
+  EXPECT_EQ(ComputeFixedWakeUpTarget(midnight, 23 * 60, 23, 59), midnight + 23 * 3600 + 59 * 60);
+}
+
+int64_t gActiveFrom;
+int gQueries;
+int ActiveFrom(uint8_t, int64_t time, int) {
+  ++gQueries;
+  return time >= gActiveFrom;
+}
+int NeverActive(uint8_t, int64_t, int) {
+  ++gQueries;
+  return 0;
+}
+
+TEST(WakeUpTarget, TimeProgramSearchTakesWholeMinutesAndIsBounded) {
+  const int64_t now = 1'700'000'017;
+  gActiveFrom = now + 301;  // active from just past five minutes ahead
+  EXPECT_EQ(FindTimeProgramWakeUpTarget(now, 2, ActiveFrom), now + 360);
+  gActiveFrom = 0;
+  EXPECT_EQ(FindTimeProgramWakeUpTarget(now, 2, ActiveFrom), now + 60);
+  gQueries = 0;
+  EXPECT_EQ(FindTimeProgramWakeUpTarget(now, 2, NeverActive), -1);
+  EXPECT_EQ(gQueries, WAKE_UP_SEARCH_MINUTES);
+}
+
+}  // namespace

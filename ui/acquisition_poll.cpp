@@ -1,0 +1,174 @@
+// Timer 2: NI-DAQmx inputs and WAV file inputs that play through the playback loop-back.
+#include <cstdio>
+
+#include "analysis/call_services.h"
+#include "analysis/call_windows.h"
+#include "common/pending_core.h"
+#include "engine/block_processing.h"
+#include "drivers/nidaqmx.h"
+#include "engine/channel_state.h"
+#include "engine/device_state.h"
+#include "playback/playback_windows.h"
+#include "settings/configuration.h"
+#include "settings/settings_blocks.h"
+#include "ui/block_road_state.h"
+#include "ui/input_block_road.h"
+#include "ui/pending.h"
+#include "ui/startup.h"
+#include "ui/timers.h"
+
+namespace {
+
+constexpr UINT NIDAQMX_ERROR_CAPTION_ID = 179;
+constexpr int ERROR_TEXT_SIZE = 2048;
+
+bool IsPollOpen() { return gMonitoring && !gSkipInputBlocks; }
+
+// Dispatches what waits, so that file inputs are fed no faster than the rest of the program
+// keeps up. A quit message is put back for the main loop.
+void DispatchWaitingMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+bool IsCallStatisticsOn() {
+  return (gCallSettings.Flags & CallFlags::CLASSIFY) &&
+         (gCallSettings.Flags & CallFlags::MEASUREMENTS_ON);
+}
+
+void WriteChangedCallStatistics(int channel) {
+  if (!gCallMeasurements[channel].StatisticsChanged) return;
+  WriteCallStatisticsFile(channel, 0);
+  if (gDailyAlarm.LogFile_reset) WriteCallStatisticsFile(channel, 1);
+  gCallMeasurements[channel].StatisticsChanged = 0;
+}
+
+int RingDistance(const DeviceState& state, const uint8_t* from, const uint8_t* to) {
+  long distance = static_cast<long>(to - from);
+  if (distance < 0) distance += state.RingBytes;
+  return static_cast<int>(distance);
+}
+
+uint64_t FramesPerBuffer(const DeviceState& state) {
+  int divisor = state.ChannelCount * (state.BytesPerSample ? state.BytesPerSample : 1);
+  return divisor ? static_cast<uint64_t>(state.BufferBytes) / divisor : 0;
+}
+
+// Returns false when monitoring ended meanwhile (the loop must not touch the devices then).
+bool PollFileInput(HWND window, int device) {
+  DispatchWaitingMessages();
+  if (!IsPollOpen()) return false;
+  DeviceState& state = gDeviceStates[device];
+  if (IsCallStatisticsOn() && state.ChannelList[0] < CHANNEL_COUNT)
+    WriteChangedCallStatistics(state.ChannelList[0]);
+  if (RingDistance(state, state.ProcessedPos, state.BlockData) >= state.BufferBytes) return true;
+  AddDeviceSampleCount(device, FramesPerBuffer(state));
+  state.BlockData = state.NextBufferPos;
+  RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 0, nullptr, nullptr, nullptr,
+                       nullptr);
+  uint32_t overload = FilterAndDecimateBlock(window, device);
+  // Here block processing sees the block first; only recordings that were open already get it
+  // written, one opened now has it in its pre-trigger part.
+  int count = CountRecordingChannels(device);
+  bool wasOpen[CHANNEL_COUNT] = {};
+  for (int i = 0; i < count; ++i)
+    if (state.ChannelList[i] < CHANNEL_COUNT)
+      wasOpen[i] = gChannelStates[state.ChannelList[i]].RecordingOpen != 0;
+  if (!gMonitoring) return false;
+  ProcessInputBlock(window, device, overload);
+  if (!gMonitoring) return false;
+  for (int i = 0; i < count; ++i) {
+    int channel = state.ChannelList[i];
+    if (!wasOpen[i] || !gChannelStates[channel].RecordingOpen) continue;
+    WriteRecordingBlock(channel);
+    SplitRecordingIfDue(channel);
+  }
+  return true;
+}
+
+void ShowNiDaqmxReadError(HWND window, int32_t status, int read) {
+  if (gStatusEnabled) AddStatusAlert("NIDAQMX");
+  gWatchdogRestart = 1;
+  StopMonitoring(window, 0);
+  gMonitoring = 0;
+  ClearDeferredDeviceBlocks();
+  if (gWatchdogEnabled) return;  // the watchdog starts monitoring again; only logged
+  char text[ERROR_TEXT_SIZE + 8];
+  GetNiDaqmxErrorText(status, text, ERROR_TEXT_SIZE);
+  std::snprintf(text + lstrlenA(text), 8, " #%d", read);
+  char caption[64] = "NIDAQmx error";
+  LoadStringA(gInstance, NIDAQMX_ERROR_CAPTION_ID, caption, sizeof caption);
+  MessageBoxA(window, text, caption, MB_OK | MB_ICONINFORMATION);
+}
+
+// Reads what the board has into the ring at the write position; false after an error.
+bool ReadNiDaqmxSamples(HWND window, int device, int read) {
+  DeviceState& state = gDeviceStates[device];
+  int32_t samples = 0;
+  auto arraySize = static_cast<uint32_t>((state.RingEnd - state.AcquirePos) / 2);
+  int32_t status = gNiDaqmx.DAQmxReadBinaryI16(
+      static_cast<TaskHandle>(state.Handle), DAQMX_READ_ALL_AVAILABLE, 0.0,
+      DAQMX_GROUP_BY_SCAN_NUMBER, reinterpret_cast<int16_t*>(state.AcquirePos), arraySize,
+      &samples, nullptr);
+  if (status < 0) {
+    ShowNiDaqmxReadError(window, status, read);
+    return false;
+  }
+  state.AcquirePos += static_cast<long>(samples) * state.ChannelCount * 2;
+  return true;
+}
+
+bool PollNiDaqmxInput(HWND window, int device) {
+  DeviceState& state = gDeviceStates[device];
+  if (!ReadNiDaqmxSamples(window, device, 1)) return false;
+  if (state.AcquirePos >= state.RingEnd) {
+    state.AcquirePos = state.RingStart;
+    if (!ReadNiDaqmxSamples(window, device, 2)) return false;
+  }
+  if (RingDistance(state, state.BlockData, state.AcquirePos) < state.BufferBytes) return true;
+  gWatchdogRestart = 0;
+  ConvertSamplesTo16Bit(reinterpret_cast<uint16_t*>(state.BlockData), state.BufferBytes / 2,
+                        state.SampleFormat);
+  AddDeviceSampleCount(device, FramesPerBuffer(state));
+  uint32_t overload = FilterAndDecimateBlock(window, device);
+  WriteBlockToOpenRecordings(device);
+  if (gRingFlags & 1) WriteRingBufferFile(device);
+  ProcessInputBlock(window, device, overload);
+  if (!gMonitoring) return false;
+  FeedAcousticMonitors(device);
+  state.BlockData += state.BufferBytes;
+  if (state.BlockData >= state.RingEnd) state.BlockData = state.RingStart;
+  return true;
+}
+
+bool IsLoopbackFileInput(const DeviceState& state) {
+  return (state.DeviceType == WAV_FILE || state.DeviceType == WAV_FILE_FOLDER) &&
+         state.ConfigSlot < SLOT_COUNT && gConfig.OutType[state.ConfigSlot] == PLAYBACK;
+}
+
+}  // namespace
+
+void PollAcquisitionInputs(HWND window) {
+  if (!IsPollOpen()) return;
+  EnterAcquisitionPoll();
+  for (int device = 0; device < gDeviceCount && device < DEVICE_STATE_COUNT; ++device) {
+    if (!IsPollOpen()) break;
+    const DeviceState& state = gDeviceStates[device];
+    bool file = IsLoopbackFileInput(state);
+    if (!file && state.DeviceType != NI_DAQMX) continue;
+    // A nested tick of this timer must not feed the same device again.
+    if (!EnterDeviceBlockRoad(device)) continue;
+    bool goOn = file ? PollFileInput(window, device) : PollNiDaqmxInput(window, device);
+    LeaveDeviceBlockRoad(device);
+    if (!goOn) break;
+  }
+  LeaveAcquisitionPoll();
+  RunActionsAfterBlocks(window);
+}

@@ -1,0 +1,114 @@
+#include "ui/mark_dragging.h"
+
+#include "engine/channel_state.h"
+#include "engine/fft.h"
+#include "settings/configuration.h"
+#include "settings/settings_blocks.h"
+#include "ui/display_layout.h"
+#include "ui/main_window_handlers.h"
+#include "ui/mark_positions.h"
+#include "ui/pending.h"
+#include "ui/startup.h"
+#include "ui/status.h"
+
+namespace {
+
+constexpr int READOUT_BAND_TOP = 15;  // the level readout band above a strip's top
+constexpr int READOUT_BAND_BOTTOM = 3;
+
+MarkGrab gGrab;
+int gMarkY;  // y of the held mark's ticks as last drawn (XOR: drawing again erases them)
+
+int GrabDistance() { return gLargeButtons ? 10 : 3; }
+
+bool IsOverReadoutBand(const StripBox& box, int x, int y) {
+  return x >= box.Left && x < box.AreaRight && y >= box.Top - READOUT_BAND_TOP &&
+         y <= box.Top - READOUT_BAND_BOTTOM;
+}
+
+void ShowHelp(uint16_t id) {
+  if (id == gLastHelpTextId) return;
+  gLastHelpTextId = id;
+  SetStatusText(gStatusBar, id);
+}
+
+uint16_t HelpOfMark(int channel, MarkKind kind) {
+  switch (kind) {
+    case MARK_LEVEL_UPPER:
+    case MARK_LEVEL_LOWER:
+    case MARK_ENERGY: return gConfig.Rms[channel] ? 279 : 95;
+    case MARK_FREQ_LOWER:
+    case MARK_FREQ_UPPER: return 245;
+    case MARK_HETERODYNE: return 218;
+    case MARK_ENTROPY: return 12;
+    default: return 0;
+  }
+}
+
+uint16_t HelpOfStrip(int channel) {
+  switch (gConfig.Display) {
+    case DISPLAY_WAVEFORM: return 239;
+    case DISPLAY_SPECTROGRAM: return 216;
+    case DISPLAY_ENERGY:
+      return gConfig.EntropyEnable[channel] || gConfig.RejectWind[channel] ? 240 : 239;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+HCURSOR GrabChannelMark(int x, int y, HCURSOR cursor) {
+  gGrab = {};
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    if (!gConfig.Active[c] && !gChannelStates[c].UsedAsTriggerSource) continue;
+    StripBox box = GetStripBox(c);
+    if (IsOverReadoutBand(box, x, y) ||
+        (FindSpectrumPanelAt(x, y) == c)) {
+      gMeasureStartX = x - box.Left;
+      return cursor;
+    }
+  }
+  gGrab = FindMarkNear(x, y, GrabDistance());
+  if (gGrab.Kind == MARK_NONE) return cursor;
+  gMarkY = GetMarkY(gGrab.Channel, gGrab.Kind);
+  return LoadCursorA(nullptr, IDC_SIZENS);
+}
+
+void ReleaseChannelMark() { gGrab = {}; }
+
+HCURSOR TrackPointerOverStrips(HWND window, int x, int y, HCURSOR cursor) {
+  if (gGrab.Kind != MARK_NONE) {
+    const ChannelState& state = gChannelStates[gGrab.Channel];
+    DrawChannelMarkTicks(window, state.StripX, gMarkY);  // erase
+    MoveGrabbedMark(gGrab, y);
+    gMarkY = GetMarkY(gGrab.Channel, gGrab.Kind);
+    DrawChannelMarkTicks(window, state.StripX, gMarkY);
+    ShowHelp(HelpOfMark(gGrab.Channel, gGrab.Kind));
+    return LoadCursorA(nullptr, IDC_SIZENS);
+  }
+  MarkGrab hovered = FindMarkNear(x, y, GrabDistance());
+  if (hovered.Kind != MARK_NONE) {
+    ShowHelp(HelpOfMark(hovered.Channel, hovered.Kind));
+    return LoadCursorA(nullptr, IDC_SIZENS);
+  }
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    if (!gConfig.Active[c] && !gChannelStates[c].UsedAsTriggerSource) continue;
+    StripBox box = GetStripBox(c);
+    if (IsOverReadoutBand(box, x, y) || FindSpectrumPanelAt(x, y) == c) {
+      ShowHelp(FindSpectrumPanelAt(x, y) == c ? 238 : 278);
+      return cursor;
+    }
+    if (x >= box.Left && x < box.AreaRight && y >= box.Top && y <= box.Top + box.Height) {
+      ShowHelp(HelpOfStrip(c));
+      return cursor;
+    }
+  }
+  return cursor;
+}
+
+bool ClearSpectrumUnderPointer(int x, int y) {
+  int channel = FindSpectrumPanelAt(x, y);
+  if (channel < 0) return false;
+  ClearSpectrumAverage(channel);
+  return true;
+}

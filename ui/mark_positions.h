@@ -1,0 +1,42 @@
+// Where the trigger marks of a channel strip lie and what dragging one to a new height sets.
+#pragma once
+#include <cstdint>
+
+enum MarkKind : uint8_t {
+  MARK_NONE = 0,
+  MARK_LEVEL_UPPER,  // waveform threshold above the centre line
+  MARK_LEVEL_LOWER,  // waveform threshold below it
+  MARK_FREQ_LOWER,   // spectrogram lower frequency
+  MARK_FREQ_UPPER,
+  MARK_HETERODYNE,   // acoustic monitor centre frequency (mode 4)
+  MARK_ENERGY,       // energy threshold
+  MARK_ENTROPY,
+};
+
+struct MarkGrab {
+  int Channel;
+  MarkKind Kind;
+  int Offset;  // pointer y minus the mark's y at the press
+};
+
+// The strip of a channel in window pixels (from its ChannelState and the layout values).
+struct StripBox {
+  int Left, Top, Height;
+  int AreaRight;               // end of the display area
+  int PanelLeft, PanelRight;   // spectrum panel; empty without one
+};
+StripBox GetStripBox(int channel);
+
+// The y at which the mark's ticks are drawn.
+int GetMarkY(int channel, MarkKind kind);
+
+// The mark near the pointer (within grabDistance, x inside the display area) for the
+// configuration's display mode, in the order of the press rules; Kind NONE when none.
+MarkGrab FindMarkNear(int x, int y, int grabDistance);
+
+// Moves the grabbed mark to the pointer's y: the channel's threshold, frequency, centre or
+// entropy setting and its tick position.
+void MoveGrabbedMark(const MarkGrab& grab, int y);
+
+// Channel whose shown strip holds the pointer over its spectrum panel, -1 none.
+int FindSpectrumPanelAt(int x, int y);

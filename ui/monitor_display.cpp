@@ -1,0 +1,516 @@
+#include "ui/monitor_display.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "common/channel_list.h"
+#include "common/edition_constants.h"
+#include "common/file_dialogs.h"
+#include "common/file_reading.h"
+#include "common/pending_core.h"
+#include "engine/block_processing.h"
+#include "engine/channel_state.h"
+#include "engine/device_state.h"
+#include "engine/processing_lock.h"
+#include "settings/folders.h"
+#include "settings/settings_blocks.h"
+#include "ui/buttons.h"
+#include "ui/device_grouping.h"
+#include "ui/pending.h"
+#include "ui/shared_gdi.h"
+#include "ui/startup.h"
+
+HDC gDisplayDC;
+HBITMAP gDisplayBitmap;
+HPEN gSavedDisplayPen;
+HFONT gSavedDisplayFont;
+HPEN gDisplayPens[DISPLAY_PEN_COUNT];
+
+namespace {
+
+constexpr UINT CHANNEL_BUTTON_FIRST_ID = 18;
+constexpr UINT LAST_BUTTON_ID = 26;
+constexpr COLORREF TEXT_BACKGROUND = RGB(192, 192, 192);
+
+struct PenStyle {
+  int Style;
+  COLORREF Colour;
+};
+constexpr PenStyle DISPLAY_PEN_STYLES[DISPLAY_PEN_COUNT] = {
+    {PS_DOT, RGB(255, 64, 0)},    {PS_SOLID, RGB(255, 64, 0)},  {PS_SOLID, RGB(128, 80, 0)},
+    {PS_SOLID, RGB(255, 160, 0)}, {PS_SOLID, RGB(255, 192, 0)}, {PS_SOLID, RGB(192, 192, 192)},
+    {PS_SOLID, RGB(0, 200, 0)},   {PS_SOLID, RGB(0, 128, 0)},   {PS_SOLID, RGB(255, 64, 0)},
+    {PS_SOLID, RGB(255, 192, 0)},
+};
+
+// ---------------------------------------------------------------------------
+// Menu marks
+
+void CheckItem(HMENU menu, UINT id, int on) {
+  CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+void EnableItem(HMENU menu, UINT id, int on) {
+  EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+
+void UpdateDisplayModeMarks(HMENU menu) {
+  for (int id = 5; id <= 7; ++id) gMainButtons[id - 1].Down = 0;
+  CheckItem(menu, 123, 0);
+  CheckItem(menu, 125, 0);
+  CheckItem(menu, 126, 0);
+  EnableItem(menu, 240, 0);
+  switch (gConfig.Display) {
+    case DISPLAY_WAVEFORM:
+      CheckItem(menu, 123, 1);
+      gMainButtons[4].Down = 1;
+      break;
+    case DISPLAY_SPECTROGRAM:
+      CheckItem(menu, 125, 1);
+      gMainButtons[5].Down = 1;
+      EnableItem(menu, 240, 1);
+      break;
+    case DISPLAY_ENERGY:
+      CheckItem(menu, 126, 1);
+      gMainButtons[6].Down = 1;
+      break;
+    default: break;
+  }
+  for (UINT id = 277; id <= 284; ++id) CheckItem(menu, id, 0);
+  CheckItem(menu, 276 + gConfig.DisplayColumns, 1);
+}
+
+void UpdateOptionMarks(HMENU menu) {
+  CheckItem(menu, 237, gSaveConfigOnStart);
+  CheckItem(menu, 138, gGridEnabled);
+  CheckItem(menu, 292, gRmsEnabled);
+  CheckItem(menu, 225, gLargeButtons);
+  CheckItem(menu, 130, gMultiChannelSoundcard);
+  CheckItem(menu, 154, gNoWaveFormatExtensible);
+  CheckItem(menu, 167, gEnableSoundcards);
+  CheckItem(menu, 293, gNiDaqmxTriggerAlt);
+  CheckItem(menu, 290, gEnableDecimation);
+  CheckItem(menu, 291, gEnableFileSizeCh);
+  DeleteMenu(menu, 295, MF_BYCOMMAND);
+  EnableItem(menu, 291, 1);
+  EnableItem(menu, 292, gConfig.Display == DISPLAY_WAVEFORM);
+  EnableItem(menu, 164, gPlayModeSettings.CreateLogFile);
+  CheckItem(menu, 147, gAutoTransferAllChannels);
+  CheckItem(menu, 272, gWatchdogEnabled);
+  CheckItem(menu, 162, gResetButtons);
+  CheckItem(menu, 241, gStatusEnabled);
+}
+
+HMENU FindLogFileMenu(HMENU menu) {
+  for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    char text[64];
+    if (GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION) > 0 && strcmp(text, LOG_MENU_CAPTION) == 0)
+      return GetSubMenu(menu, i);
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Surface
+
+void DeleteSurface() {
+  if (gDisplayDC) {
+    if (gSavedDisplayPen) SelectObject(gDisplayDC, gSavedDisplayPen);
+    if (gSavedDisplayFont) SelectObject(gDisplayDC, gSavedDisplayFont);
+    DeleteDC(gDisplayDC);
+  }
+  if (gDisplayBitmap) DeleteObject(gDisplayBitmap);
+  for (HPEN& pen : gDisplayPens) {
+    if (pen) DeleteObject(pen);
+    pen = nullptr;
+  }
+  gDisplayDC = nullptr;
+  gDisplayBitmap = nullptr;
+  gDisplayBits = nullptr;
+  gSavedDisplayPen = nullptr;
+  gSavedDisplayFont = nullptr;
+}
+
+void CreateSurface(HWND window) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = gDisplayWidth;
+  info.bmiHeader.biHeight = gDisplayHeight;  // positive: bottom-up
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  HDC screen = GetDC(window);
+  void* pixels = nullptr;
+  gDisplayBitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+  gDisplayDC = CreateCompatibleDC(screen);
+  ReleaseDC(window, screen);
+  gDisplayBits = pixels ? static_cast<uint8_t*>(pixels) + static_cast<size_t>(gDisplayWidth) * gDisplayHeight * 4
+                        : nullptr;
+  SelectObject(gDisplayDC, gDisplayBitmap);
+  gSavedDisplayFont = SelectMainFont(gDisplayDC);
+  SetBkColor(gDisplayDC, RGB(255, 255, 255));
+  SelectObject(gDisplayDC, GetStockObject(LTGRAY_BRUSH));
+  gSavedDisplayPen = static_cast<HPEN>(SelectObject(gDisplayDC, GetStockObject(NULL_PEN)));
+  Rectangle(gDisplayDC, 0, 0, gDisplayWidth + 1, gDisplayHeight + 1);
+  SetBkColor(gDisplayDC, TEXT_BACKGROUND);
+}
+
+// A sunken frame: white along the bottom and the right, the grid pen along the top and left.
+void DrawSunkenFrame(HDC dc, int left, int top, int right, int bottom) {
+  HGDIOBJ old = SelectObject(dc, GetStockObject(WHITE_PEN));
+  MoveToEx(dc, left, bottom, nullptr);
+  LineTo(dc, right, bottom);
+  LineTo(dc, right, top);
+  SelectObject(dc, gGridPen);
+  LineTo(dc, left, top);
+  LineTo(dc, left, bottom);
+  SelectObject(dc, old);
+}
+
+void LoadDisplayTables(HWND window, bool fullSetUp) {
+  char path[PATH_TEXT_SIZE + 16];
+  if (fullSetUp) {
+    GetProgramFolder(path, PATH_TEXT_SIZE);
+    strncat(path, gConfig.PaletteFile, sizeof path - strlen(path) - 1);
+    if (!LoadPaletteFile(path)) {
+      char text[sizeof path + 16];
+      snprintf(text, sizeof text, "%s not found!", path);
+      MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK);
+    }
+  }
+  if (!LoadContrastFile(gConfig.ContrastFile)) {
+    char text[64];
+    snprintf(text, sizeof text, "%s not found!", gConfig.ContrastFile);
+    MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK);
+  }
+}
+
+void ChooseDisplayCursor() {
+  uint32_t first = gPaletteTable ? gPaletteTable[0] : 0;
+  uint32_t dark = (2u << 24) | (128u << 16) | (128u << 8) | 128u;
+  gDisplayCursor = first < dark ? gProgramCursors[1] : gProgramCursors[0];
+}
+
+// ---------------------------------------------------------------------------
+// Strips
+
+void DrawLabel(HDC dc, int x, int y, const char* text, UINT align) {
+  SetTextAlign(dc, align);
+  TextOutA(dc, x, y, text, static_cast<int>(strlen(text)));
+}
+
+void DrawTick(HDC dc, int x1, int x2, int y) {
+  MoveToEx(dc, x1, y, nullptr);
+  LineTo(dc, x2, y);
+}
+
+// Ticks at both strip edges (and at the spectrum panel) and the labels of one value axis.
+void DrawValueAxis(HDC dc, int c, int colX, int colW, int y, int H, const ValueAxis& axis) {
+  int labelX = colX + gStripLeft - 4;
+  int leftFrom = colX + gStripLeft - 3;
+  int right = colX + colW - gStripTextX - 10;
+  HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+  for (int i = 0; i < axis.Count; ++i) {
+    const AxisTick& tick = axis.Ticks[i];
+    int o = tick.Offset;
+    switch (gConfig.Display) {
+      case DISPLAY_WAVEFORM: {
+        int mid = y + H / 2;
+        for (int ty : {mid - o, mid + o}) {
+          DrawTick(dc, leftFrom, colX + gStripLeft, ty);
+          DrawTick(dc, colX + colW - 8, colX + colW - 11, ty);
+        }
+        DrawLabel(dc, labelX, mid - o - 7, tick.Label, TA_RIGHT | TA_TOP);
+        if (tick.NegativeLabel[0]) DrawLabel(dc, labelX, mid + o - 7, tick.NegativeLabel, TA_RIGHT | TA_TOP);
+        break;
+      }
+      case DISPLAY_SPECTROGRAM: {
+        int ty = y + H - o;
+        DrawTick(dc, leftFrom, colX + gStripLeft, ty);
+        DrawTick(dc, right + 2, right - 1, ty);
+        if (gStripTextX) {
+          int panelLeft = colX + colW - gChannelStripWidth - 13;
+          DrawTick(dc, panelLeft - 3, panelLeft, ty);
+        }
+        if (tick.Label[0]) DrawLabel(dc, labelX, y + H - o - 8, tick.Label, TA_RIGHT | TA_TOP);
+        break;
+      }
+      default: {
+        int ty = y + H - o;
+        DrawTick(dc, leftFrom, colX + gStripLeft, ty);
+        DrawTick(dc, colX + colW - 8, colX + colW - 11, ty);
+        DrawLabel(dc, labelX, ty - 7, tick.Label, TA_RIGHT | TA_TOP);
+        break;
+      }
+    }
+  }
+  SelectObject(dc, old);
+  (void)c;
+}
+
+void BuildChannelAxis(int c, int y, int H, ValueAxis* axis) {
+  int slot = gConfig.DeviceSlot[c] < SLOT_COUNT ? gConfig.DeviceSlot[c] : 0;
+  switch (gConfig.Display) {
+    case DISPLAY_WAVEFORM: BuildWaveformAxis(H, gWaveformScale, axis); break;
+    case DISPLAY_SPECTROGRAM:
+      BuildSpectrogramAxis(H, gConfig.Enlarge, gConfig.FftLength, gConfig.SampleRate[slot],
+                           GetDeviceFrequencyOffset(gChannelStates[c].DeviceIndex), axis);
+      break;
+    default:
+      BuildEnergyAxis(H, gAmplitudeScale, gConfig.FreqRange[c] && gConfig.FloatFft, axis);
+      break;
+  }
+  FillGridLineTable(gConfig.Display, *axis, y, H, gStripDisplayState[c].GridLines);
+}
+
+void DrawStripFrames(HDC dc, HBRUSH brush, int colX, int colW, int y, int H, int bottom) {
+  int rows = gStripRows > 1 ? gStripRows : 1;
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+  for (int r = 0; r < rows; ++r) {
+    if (STRIP_TITLE_HEIGHT + STRIP_SPACING + y + H >= bottom) break;
+    int xoff = r == 0 ? gStripTextX : 0;
+    int right = colX + colW - xoff - 10;
+    DrawSunkenFrame(dc, colX + gStripLeft - 1, y - 1, right, y + H + 1);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+    Rectangle(dc, colX + gStripLeft, y, right, y + H + 1);
+    if (xoff) {
+      int panelLeft = colX + colW - gChannelStripWidth - 13;
+      DrawSunkenFrame(dc, panelLeft - 1, y - 1, colX + colW - 10, y + H + 1);
+      Rectangle(dc, panelLeft, y, colX + colW - 10, y + H + 1);
+    }
+    SelectObject(dc, oldPen);
+    if (gStripRows > 0) y += H + STRIP_SPACING;
+  }
+  SelectObject(dc, oldBrush);
+}
+
+void DrawStrips(HWND window, const RECT& client, HBRUSH brush, const StripLayout& layout) {
+  HDC dc = gDisplayDC;
+  int H = gChannelStripHeight;
+  int colW = layout.ColumnWidth;
+  TimeGrid grid{};
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    MainButton& button = gMainButtons[CHANNEL_BUTTON_FIRST_ID - 1 + c];
+    const ButtonRectangle& rect = layout.TriggerButton[c];
+    button.Left = rect.Left;
+    button.Top = rect.Top;
+    button.Right = rect.Right;
+    button.Bottom = rect.Bottom;
+    if (!IsChannelShown(c)) continue;
+    int colX = layout.StripX[c];
+    int y = layout.StripY[c];
+    if (gConfig.Display == DISPLAY_LEVEL_BARS) {
+      DrawSunkenFrame(dc, colX + gStripLeft - 1, y - 1, colX + colW - gChannelStripWidth - 30, y + H);
+    } else {
+      DrawStripFrames(dc, brush, colX, colW, y, H, client.bottom);
+    }
+    if (y + H + STRIP_TITLE_HEIGHT + STRIP_SPACING < client.bottom)
+      DrawLabel(dc, colX + gStripLeft + 3, y - STRIP_TITLE_HEIGHT - 1, gConfig.Name[c], TA_LEFT | TA_TOP);
+    if (gConfig.Display == DISPLAY_LEVEL_BARS) continue;
+    ValueAxis axis;
+    BuildChannelAxis(c, y, H, &axis);
+    DrawValueAxis(dc, c, colX, colW, y, H, axis);
+    if (gGridEnabled) {
+      int slot = gConfig.DeviceSlot[c] < SLOT_COUNT ? gConfig.DeviceSlot[c] : 0;
+      grid = ComputeTimeGrid(gConfig.SampleRate[slot], gConfig.Enlarge, gConfig.FftLength);
+      gStripDisplayState[c].TimeGridSpacing = grid.SpacingSamples;
+      int x = colX + colW - gChannelStripWidth - gStripLeft - 32;
+      if (y + H < client.bottom && x > 350) DrawLabel(dc, x, y - STRIP_TITLE_HEIGHT - 1, grid.Label, TA_LEFT | TA_TOP);
+    }
+  }
+  (void)window;
+}
+
+void DrawTriggerMarks(HWND window) {
+  int H = gChannelStripHeight;
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    if (!IsChannelShown(c)) continue;
+    const ChannelState& s = gChannelStates[c];
+    int t = s.StripY;
+    switch (gConfig.Display) {
+      case DISPLAY_WAVEFORM: {
+        int o = static_cast<int>(s.TriggerThreshold * H * 0.0005 / gWaveformScale);
+        DrawChannelMarkTicks(window, s.StripX, t + H / 2 - o + 1);
+        DrawChannelMarkTicks(window, s.StripX, t + H / 2 + o + 1);
+        break;
+      }
+      case DISPLAY_SPECTROGRAM:
+        DrawChannelMarkTicks(window, s.StripX, t + H - s.UpperBin + 1);
+        DrawChannelMarkTicks(window, s.StripX, t + H - s.LowerBin + 1);
+        if (gMonitorSettings.Channel[c].Mode == 4) DrawChannelMarkTicks(window, s.StripX, t + H - s.MonitorCentreRow + 1);
+        break;
+      case DISPLAY_ENERGY:
+        DrawChannelMarkTicks(window, s.StripX, t + H - static_cast<int>(s.TriggerThreshold * H * gAmplitudeScale) + 1);
+        break;
+      default: break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Device services for the grouping
+
+int ChooseWavFileForGrouping(void* context, char* path, int size) {
+  return BrowseForOpenFile(static_cast<HWND>(context), path, OPEN_WAV_FILE, 0, size);
+}
+
+int ReadWavFormatForGrouping(void*, const char* path, int32_t* rate, int32_t* bytes, int32_t* channels) {
+  return ReadWavFormatInfo(path, rate, bytes, channels, nullptr);
+}
+
+// Full set-up of the devices; 0 after a refusal (reported here).
+int SetUpDevicesForRun(HWND window) {
+  DeviceGroupingServices services{&ChooseWavFileForGrouping, &ReadWavFormatForGrouping, window};
+  switch (SetUpDevices(&services)) {
+    case DEVICES_READY: return 1;
+    case DEVICES_FILE_NOT_CHOSEN: StopMonitoring(window, 0); return 0;
+    case DEVICES_DECIMATED_FIRST:
+      MessageBoxA(window, DECIMATED_FIRST_MESSAGE, MESSAGE_CAPTION, MB_ICONINFORMATION);
+      gMonitoring = 0;
+      return 0;
+    default:
+      MessageBoxA(window, RING_TOO_LARGE_MESSAGE, MESSAGE_CAPTION, MB_ICONINFORMATION);
+      gMonitoring = 0;
+      return 0;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+StripLayoutInput MakeLayoutInput(const RECT& client) {
+  StripLayoutInput in{};
+  in.ClientWidth = client.right;
+  in.ClientBottom = client.bottom;
+  in.DisplayTop = gDisplayTop;
+  in.DisplayMode = gConfig.Display;
+  in.DisplayColumns = gConfig.DisplayColumns;
+  in.SpectrogramRows = gSpectrogramRows;
+  in.SpectrumDisplay = gConfig.SpectrumDisplay;
+  BITMAP bitmap{};
+  HBITMAP channelButton = gMainButtons[CHANNEL_BUTTON_FIRST_ID - 1].Bitmap;
+  if (channelButton && GetObjectA(channelButton, sizeof bitmap, &bitmap)) {
+    in.ButtonWidth = bitmap.bmWidth;
+    in.ButtonHeight = bitmap.bmHeight;
+  }
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    if (IsChannelShown(c)) in.ShownMask |= static_cast<uint8_t>(1u << c);
+    if (gConfig.TriggerSource[c] == TRIGGER_CHANNEL_BUTTON) in.ChannelButtonMask |= static_cast<uint8_t>(1u << c);
+  }
+  return in;
+}
+
+void UpdatePlaybackTriggerUse() {
+  gPlaybackTriggerUsed = 0;
+  for (int c = 0; c < CHANNEL_COUNT; ++c)
+    if (gConfig.Active[c] && gConfig.TriggerSource[c] == TRIGGER_WAV_PLAYBACK) gPlaybackTriggerUsed = 1;
+  if (gPlaybackTriggerUsed) {
+    gLastPlayedFile[0] = 0;
+    GetLastPlaybackLogEntry(gLastPlayedFile, sizeof gLastPlayedFile);
+  }
+}
+
+// Steps 5 to 24 of a set-up while monitoring runs; 0 after a refusal.
+int LayOutRunningDisplay(HWND window, bool fullSetUp) {
+  HCURSOR previousCursor = SetCursor(gWaitCursor);
+  RECT client;
+  GetClientRect(window, &client);
+  DeleteSurface();
+  for (int i = 0; i < DISPLAY_PEN_COUNT; ++i)
+    gDisplayPens[i] = CreatePen(DISPLAY_PEN_STYLES[i].Style, 1, DISPLAY_PEN_STYLES[i].Colour);
+
+  gStripTitleHeight = STRIP_TITLE_HEIGHT;
+  gDisplayRect = {client.left, client.top, client.right, client.bottom};
+  ComputeDisplaySize(client.right, client.bottom, gDisplayTop, gConfig.Display, CountActiveChannels(), &gDisplayWidth,
+                     &gDisplayHeight);
+  gDisplayRect.Bottom = gDisplayHeight;
+  if (gConfig.Display == DISPLAY_LEVEL_BARS) PaintIdleMainWindow(window, nullptr);
+  CreateSurface(window);
+  if (gConfig.Display == DISPLAY_SPECTROGRAM) DrawSunkenFrame(gDisplayDC, 521, 6, 636, 25);
+  LoadDisplayTables(window, fullSetUp);
+
+  // Palette entries are pixel values (first value in the blue byte); the brush paints the
+  // same colour as the spectrogram's background pixels.
+  uint32_t background = gPaletteTable ? gPaletteTable[0] : 0;
+  HBRUSH brush = CreateSolidBrush(RGB((background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF));
+  ChooseDisplayCursor();
+  MarkTriggerSourceChannels();
+  UpdatePlaybackTriggerUse();
+
+  int firstSlot = gConfig.DeviceSlot[0] < SLOT_COUNT ? gConfig.DeviceSlot[0] : 0;
+  gSpectrogramRows =
+      ComputeSpectrogramRows(gConfig.SampleRate[firstSlot], gConfig.DispRangeSpectrogram, gConfig.FftLength, gConfig.Enlarge);
+  gWaveformScale = ComputeWaveformScale(&gConfig.DispRangeWaveform);
+  gAmplitudeScale = ComputeAmplitudeScale(gConfig.DispRangeAmplitude);
+
+  StripLayout layout;
+  ComputeStripLayout(MakeLayoutInput(client), &layout);
+  ApplyStripLayout(layout);
+  if (gConfig.Display == DISPLAY_WAVEFORM || gConfig.Display == DISPLAY_ENERGY) {
+    DeleteObject(brush);
+    brush = CreateSolidBrush(RGB(0, 0, 0));
+  }
+  gCurrentStripRow = 0;
+  for (int d = 0; d < PLAYBACK_DEVICE_STATE; ++d) {
+    gDeviceStates[d].DisplayX = gStripLeft + 1;
+    gDeviceStates[d].PositionLineX = 0;
+  }
+
+  if (fullSetUp && !SetUpDevicesForRun(window)) {
+    DeleteObject(brush);
+    SetCursor(previousCursor);
+    return 0;
+  }
+
+  DrawStrips(window, client, brush, layout);
+  for (UINT id = CHANNEL_BUTTON_FIRST_ID; id <= LAST_BUTTON_ID; ++id) DrawMainButton(nullptr, id);
+  DeleteObject(brush);
+
+  SetChannelRunValues(fullSetUp);
+  SetTimeProgramBits();
+  if (fullSetUp) BuildAnalysisTables();
+
+  if (gStatusBar) InvalidateRect(gStatusBar, nullptr, TRUE);
+  DrawTriggerMarks(window);
+  EnterCriticalSection(&gProcessingLock);
+  CopyDisplayToWindow(window, 0);
+  LeaveCriticalSection(&gProcessingLock);
+  SetCursor(previousCursor);
+  return 1;
+}
+
+}  // namespace
+
+void RebuildLogFileMenu(HWND window) {
+  HMENU logMenu = FindLogFileMenu(GetMenu(window));
+  if (!logMenu) return;
+  for (UINT id = LOG_MENU_FIRST_ID; id < LOG_MENU_FIRST_ID + CHANNEL_COUNT; ++id) DeleteMenu(logMenu, id, MF_BYCOMMAND);
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    if (!gConfig.Active[c]) continue;
+    char item[PATH_TEXT_SIZE + 8];
+    snprintf(item, sizeof item, "%s.log", gConfig.Name[c]);
+    AppendMenuA(logMenu, MF_STRING, LOG_MENU_FIRST_ID + c, item);
+  }
+}
+
+int SetUpMonitorDisplay(HWND window, int keepDevices) {
+  bool fullSetUp = keepDevices == 0;
+  if (!IsIconic(window)) {
+    HMENU menu = GetMenu(window);
+    UpdateDisplayModeMarks(menu);
+    UpdateOptionMarks(menu);
+    if (!gMonitoring) {
+      PaintIdleMainWindow(window, nullptr);
+    } else if (!LayOutRunningDisplay(window, fullSetUp)) {
+      return 0;
+    }
+  }
+  DrawMainWindowStatusTexts(window);
+  RebuildLogFileMenu(window);
+  ResetStripMeters(GetTickCount64());
+  for (UINT id = 1; id <= LAST_BUTTON_ID; ++id) DrawMainButton(window, id);
+  gCurrentStripRow = 0;
+  gLastDrawnStripRow = 0;
+  return 1;
+}
+
+void DeleteMonitorDisplay() { DeleteSurface(); }

@@ -1,0 +1,195 @@
+#include "ui/timers.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "common/file_reading.h"
+#include "common/pending_core.h"
+#include "engine/block_processing.h"
+#include "drivers/nidaqmx.h"
+#include "engine/device_state.h"
+#include "engine/log_file.h"
+#include "engine/platform_hooks.h"
+#include "field/field_windows.h"
+#include "playback/playback_windows.h"
+#include "settings/settings_blocks.h"
+#include "ui/block_road_state.h"
+#include "ui/buttons.h"
+#include "ui/commands.h"
+#include "ui/housekeeping.h"
+#include "ui/input_block_road.h"
+#include "ui/key_triggers.h"
+#include "ui/pending.h"
+#include "ui/startup.h"
+#include "ui/tick_tasks.h"
+#include "ui/timer_ids.h"
+
+namespace {
+
+constexpr int EXIT_COMMAND = 258;
+constexpr int PLAYBACK_ENTRY_SIZE = 256;
+
+char gLastCommentedPlayback[PLAYBACK_ENTRY_SIZE];
+char gLastTriggeringPlayback[PLAYBACK_ENTRY_SIZE];
+
+bool IsPlaylistGatedByTimeProgram(int code) {
+  return code >= TRIGGER_TIME_PROGRAM_FIRST && code < TRIGGER_DIO_FIRST;
+}
+
+// Tasks 9 and 10: the newest playback log entry, each purpose with its own memory.
+bool TakeNewPlaybackEntry(char* remembered) {
+  char entry[PLAYBACK_ENTRY_SIZE];
+  GetLastPlaybackLogEntry(entry, sizeof entry);
+  if (std::strcmp(entry, remembered) == 0) return false;
+  std::snprintf(remembered, PLAYBACK_ENTRY_SIZE, "%s", entry);
+  return true;
+}
+
+void RunTriggerSourceTimers() {
+  int gate = gPlaylistSettings.Gate;
+  if (IsPlaylistGatedByTimeProgram(gate))
+    TriggerSourceEntry(gate - 1) =
+        IsTimeProgramActive(static_cast<uint8_t>(gate - TRIGGER_TIME_PROGRAM_FIRST), 0, 0);
+  int source = gPlayModeSettings.ExtTrigger;
+  if (source == TRIGGER_INTERVAL_TIMER) {
+    int64_t now = static_cast<int64_t>(std::time(nullptr));
+    gTimeNow = now;
+    if (StepIntervalTimer(now, &gIntervalDeadline, gRunTimes.TimerPeriod))
+      TriggerSourceEntry(TRIGGER_INTERVAL_TIMER - 1) = 1;
+  } else if (IsPlaylistGatedByTimeProgram(source)) {
+    TriggerSourceEntry(source - 1) =
+        IsTimeProgramActive(static_cast<uint8_t>(source - TRIGGER_TIME_PROGRAM_FIRST), 0, 0);
+  }
+}
+
+void ReleaseDailyActionButton(HWND window) {
+  if (!gDailyActionTime || GetTickCount64() <= gDailyActionTime) return;
+  TriggerSourceEntry(TRIGGER_BUTTON1 - 1) = 0;
+  gMainButtons[10].Down = 0;
+  DrawMainButton(window, 11);
+  gDailyActionTime = 0;
+}
+
+void RunWatchdog(HWND window) {
+  if (StepMonitoringWatchdog(gWatchdogEnabled != 0, gMonitoring != 0, &gWatchdogRestart,
+                             &gWatchdogTicks))
+    RestartMonitoring(window);
+}
+
+}  // namespace
+
+void RestartMonitoring(HWND window) {
+  // Stopping frees the device buffers; never under a suspended road. The flag stays set, so a
+  // later tick tries again.
+  if (IsAnyBlockRoadActive()) return;
+  StopMonitoringSafely(window, 0);
+  StartMonitoring(window);
+}
+
+void RunEveryTickTasks(HWND window) {
+  if ((gGpsSetupFlags & GpsSetupFlags::ENABLED) && (gGpsSetupFlags & GpsSetupFlags::LOCATION_HELPER))
+    PollLocationHelper();
+  int trigger = gPlayModeSettings.ExtTrigger;
+  if ((trigger >= TRIGGER_DIO_FIRST && trigger < TRIGGER_RESERVED_FIRST) ||
+      gNiDaqmxSettings.DiPlaylist)
+    gPlatformHooks.ReadDigitalInputs(1);
+  PollJoystick();
+  PollPlaybackControlInputs(window);
+  CheckSplitTrigger(window);
+  UpdatePlaylistGate();
+  if (gMonitoring) SetThreadExecutionState(ES_SYSTEM_REQUIRED);
+  if (gExitRequested) {
+    gExitRequested = 0;
+    HandleMenuCommand(EXIT_COMMAND, 0, window);
+    if (!IsWindow(window)) return;
+  }
+  if (gShutdown.ShutDown_enable) CheckShutdownSleepTime(window, 0);
+  if (IsAnyDailyAlarmActionEnabled()) RunDailyAlarmActions(window);
+  if (gPlaylistSettings.Timetable) ServicePlaylistTimetable(window);
+  if (gCommentSettings.playback && TakeNewPlaybackEntry(gLastCommentedPlayback))
+    WriteLogComment(gLastCommentedPlayback);
+  if (gPlaybackTriggerUsed && TakeNewPlaybackEntry(gLastTriggeringPlayback))
+    TriggerSourceEntry(TRIGGER_WAV_PLAYBACK - 1) = 10;
+  if (gFileNameSettings.track && gFileNameSettings.reset) CheckTrackNumberReset(window);
+  RunTriggerSourceTimers();
+  ReleaseDailyActionButton(window);
+  RunWatchdog(window);
+}
+
+void HandleTimerMessage(HWND window, UINT_PTR timerId) {
+  RunEveryTickTasks(window);
+  if (!IsWindow(window)) return;
+  switch (timerId) {
+    case HOUSEKEEPING:
+      RunHousekeeping(window);
+      break;
+    case ACQUISITION_POLL:
+      PollAcquisitionInputs(window);
+      break;
+    case PLAYLIST_DELAY:
+      if (!gPlaylistSettings.Timetable) PlayDelayedPlaylistEntry();
+      break;
+    case PLAYBACK_SERVICE:
+      ServiceNiDaqmxPlayback(window);
+      break;
+  }
+}
+
+void ShowPlaybackLevels(int peak1, int peak2) {
+  int channels = gDeviceStates[PLAYBACK_DEVICE_STATE].ChannelCount;
+  if (gPlaylistWindow)
+    DrawLevelMeter(gPlaylistWindow, gPlaylist.MeterX, 0, 0, peak1, peak2, 0, 0, channels, 0);
+  if (gPlaylist.VolumeWindow)
+    DrawLevelMeter(static_cast<HWND>(gPlaylist.VolumeWindow), 0, 0, 0, peak1, peak2, 0, 0,
+                   channels, 0);
+  UpdatePlaybackTitle(gPlaylistWindow, PLAYBACK_DEVICE_STATE, 0);
+}
+
+void ServiceNiDaqmxPlayback(HWND window) {
+  int peak1 = 0, peak2 = 0;
+  RefillNiDaqmxPlayback(window, PLAYBACK_DEVICE_STATE, 0, &peak1, &peak2);
+  ShowPlaybackLevels(peak1, peak2);
+}
+
+void CancelWakeUpTimer() {
+  if (!gWakeUpTimer) return;
+  CancelWaitableTimer(gWakeUpTimer);
+  CloseHandle(gWakeUpTimer);
+  gWakeUpTimer = nullptr;
+}
+
+int SetWakeUpTimer(HWND window) {
+  CancelWakeUpTimer();
+  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  int64_t target;
+  if (!gShutdown.WakeUp_advanced) {
+    std::time_t nowTime = static_cast<std::time_t>(now);
+    std::tm local = *std::localtime(&nowTime);
+    std::tm midnight = local;
+    midnight.tm_hour = midnight.tm_min = midnight.tm_sec = 0;
+    target = ComputeFixedWakeUpTarget(static_cast<int64_t>(std::mktime(&midnight)),
+                                      local.tm_hour * 60 + local.tm_min, gShutdown.WakeUp_hour,
+                                      gShutdown.WakeUp_min);
+  } else {
+    target = FindTimeProgramWakeUpTarget(now, gShutdown.WakeUp_timeprog, IsTimeProgramActive);
+    if (target < 0) {
+      MessageBoxA(window, "Setting up the wake up timer failed!", MESSAGE_CAPTION,
+                  MB_OK | MB_ICONWARNING);
+      return 0;
+    }
+  }
+  LARGE_INTEGER due;
+  due.QuadPart = -(target - now - 30) * 10000000LL;  // negative: relative, 100-ns units
+  if (due.QuadPart > 0) due.QuadPart = 0;             // a target in the past is due at once
+  gWakeUpTimer = CreateWaitableTimerA(nullptr, FALSE, nullptr);
+  BOOL set = gWakeUpTimer && SetWaitableTimer(gWakeUpTimer, &due, 0, nullptr, nullptr, TRUE);
+  DWORD error = GetLastError();
+  if (!set)
+    MessageBoxA(window, "Setting up the wake up timer failed!", MESSAGE_CAPTION,
+                MB_OK | MB_ICONWARNING);
+  else if (error == ERROR_NOT_SUPPORTED)
+    MessageBoxA(window, "Setting up the wake up timer failed! (not suppported)", MESSAGE_CAPTION,
+                MB_OK | MB_ICONWARNING);
+  return set ? 1 : 0;
+}
