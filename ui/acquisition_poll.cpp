@@ -6,6 +6,7 @@
 #include "common/pending_core.h"
 #include "engine/block_processing.h"
 #include "drivers/nidaqmx.h"
+#include "engine/devices.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
 #include "playback/playback_windows.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr UINT NIDAQMX_ERROR_CAPTION_ID = 179;
-constexpr int ERROR_TEXT_SIZE = 2048;
 
 bool IsPollOpen() { return gMonitoring && !gSkipInputBlocks; }
 
@@ -93,58 +92,20 @@ bool PollFileInput(HWND window, int device) {
   return true;
 }
 
-void ShowNiDaqmxReadError(HWND window, int32_t status, int read) {
-  if (gStatusEnabled) AddStatusAlert("NIDAQMX");
-  gWatchdogRestart = 1;
-  StopMonitoring(window, 0);
-  gMonitoring = 0;
-  ClearDeferredDeviceBlocks();
-  if (gWatchdogEnabled) return;  // the watchdog starts monitoring again; only logged
-  char text[ERROR_TEXT_SIZE + 8];
-  GetNiDaqmxErrorText(status, text, ERROR_TEXT_SIZE);
-  std::snprintf(text + lstrlenA(text), 8, " #%d", read);
-  char caption[64] = "NIDAQmx error";
-  LoadStringA(gInstance, NIDAQMX_ERROR_CAPTION_ID, caption, sizeof caption);
-  MessageBoxA(window, text, caption, MB_OK | MB_ICONINFORMATION);
-}
-
-// Reads what the board has into the ring at the write position; false after an error.
-bool ReadNiDaqmxSamples(HWND window, int device, int read) {
-  DeviceState& state = gDeviceStates[device];
-  int32_t samples = 0;
-  auto arraySize = static_cast<uint32_t>((state.RingEnd - state.AcquirePos) / 2);
-  int32_t status = gNiDaqmx.DAQmxReadBinaryI16(
-      static_cast<TaskHandle>(state.Handle), DAQMX_READ_ALL_AVAILABLE, 0.0,
-      DAQMX_GROUP_BY_SCAN_NUMBER, reinterpret_cast<int16_t*>(state.AcquirePos), arraySize,
-      &samples, nullptr);
-  if (status < 0) {
-    ShowNiDaqmxReadError(window, status, read);
+bool PollNiDaqmxInput(HWND window, int device) {
+  NiDaqmxPollResult result = PollNiDaqmxDevice(window, device);
+  if (result == NIDAQMX_POLL_READ_ERROR) {
+    // Monitoring is stopped already and the error shown or logged.
+    ClearDeferredDeviceBlocks();
     return false;
   }
-  state.AcquirePos += static_cast<long>(samples) * state.ChannelCount * 2;
-  return true;
-}
-
-bool PollNiDaqmxInput(HWND window, int device) {
-  DeviceState& state = gDeviceStates[device];
-  if (!ReadNiDaqmxSamples(window, device, 1)) return false;
-  if (state.AcquirePos >= state.RingEnd) {
-    state.AcquirePos = state.RingStart;
-    if (!ReadNiDaqmxSamples(window, device, 2)) return false;
-  }
-  if (RingDistance(state, state.BlockData, state.AcquirePos) < state.BufferBytes) return true;
-  gWatchdogRestart = 0;
-  ConvertSamplesTo16Bit(reinterpret_cast<uint16_t*>(state.BlockData), state.BufferBytes / 2,
-                        state.SampleFormat);
-  AddDeviceSampleCount(device, FramesPerBuffer(state));
+  if (result == NIDAQMX_POLL_NO_BLOCK) return true;
   uint32_t overload = FilterAndDecimateBlock(window, device);
   WriteBlockToOpenRecordings(device);
   if (gRingFlags & 1) WriteRingBufferFile(device);
   ProcessInputBlock(window, device, overload);
   if (!gMonitoring) return false;
   FeedAcousticMonitors(device);
-  state.BlockData += state.BufferBytes;
-  if (state.BlockData >= state.RingEnd) state.BlockData = state.RingStart;
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
+#include "engine/labels.h"
 #include "engine/device_state.h"
 #include "engine/fft.h"
 #include "engine/levels.h"
@@ -393,8 +394,7 @@ void SetOneChannelRunValues(int c, bool fullSetUp) {
     state.RecordingOpen = 0;
     state.LevelEnvelope = 0.0;
     // Labels belong to the recording; a re-layout keeps those of an open one.
-    state.LabelCount = 0;
-    state.LabelBuffer = nullptr;
+    FreeChannelLabels(c);
   }
   state.ManualTrigger = 0;
   int32_t holdSamples = TruncateToInt32(rate * gConfig.HoldTime[c]);

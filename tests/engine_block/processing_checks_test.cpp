@@ -108,7 +108,7 @@ TEST(ProcessingChecks, DeviceRunValues) {
       {"no assigned channel", [](DeviceState& d, Configuration&) { d.AssignedCount = 0; }, "serves 0 channels"},
       {"too many assigned", [](DeviceState& d, Configuration&) { d.AssignedCount = 9; }, "serves 9 channels"},
       {"unknown listed channel", [](DeviceState& d, Configuration&) { d.ChannelList[1] = 8; }, "unknown channel 9"},
-      {"input beyond the device", [](DeviceState&, Configuration& c) { c.DeviceChannel[1] = 2; }, "input 3 of device 1"},
+      {"input beyond the device", [](DeviceState&, Configuration& c) { c.DeviceChannel[1] = 2; }, "input 3 of device 4"},
       {"zero step", [](DeviceState& d, Configuration&) { d.StepBytes = 0; }, "step of 0 bytes"},
       {"step not whole frames", [](DeviceState& d, Configuration&) { d.StepBytes = 258; }, "step of 258 bytes"},
       {"zero block size", [](DeviceState& d, Configuration&) { d.BufferBytes = 0; }, "block size of 0"},

@@ -257,6 +257,20 @@ class TriggerTest : public LogFileTest {
     return files;
   }
 
+  // A fresh case in the same test: open recordings are let go (an open file cannot be removed
+  // on Windows), the recordings removed, the channel records and the trigger table cleared.
+  void StartCase() {
+    for (auto& s : gChannelStates) {
+      if (s.FileHandle) CloseRecordingFile(s.FileHandle);
+      s = ChannelState{};
+    }
+    for (const std::string& f : WavFiles()) {
+      std::error_code error;
+      std::filesystem::remove(f, error);
+    }
+    std::memset(gTriggerFlags, 0, sizeof gTriggerFlags);
+  }
+
   // The "data" chunk of a WAV file.
   static std::string DataOf(const std::string& path) {
     const std::string bytes = ReadFile(path);

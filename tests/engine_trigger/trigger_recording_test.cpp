@@ -97,11 +97,11 @@ TEST_F(TriggerTest, MinimumLengthsKeepOrDeleteTheRecording) {
   };
   for (const LengthCase& k : cases) {
     SCOPED_TRACE(k.name);
-    for (const std::string& f : WavFiles()) std::filesystem::remove(f);
+    StartCase();
     char log[LOG_PATH_SIZE];
     BuildLogFilePath(0, log, 0);
-    std::filesystem::remove(log);
-    gChannelStates[0] = ChannelState{};
+    std::error_code error;
+    std::filesystem::remove(log, error);
     MakeDevice(1, {0});
     gConfig.Increment[0] = k.increment;
     gConfig.MinDuration[0] = k.minDuration;
@@ -141,10 +141,7 @@ TEST_F(TriggerTest, AndGatesWithAKeyAndAnotherChannel) {
   for (int second = 0; second < 2; ++second)
     for (const GateCase& k : cases) {
       SCOPED_TRACE(std::string(k.name) + (second ? " (second gate)" : " (first gate)"));
-      for (const std::string& f : WavFiles()) std::filesystem::remove(f);
-      gChannelStates[0] = ChannelState{};
-      gChannelStates[1] = ChannelState{};
-      std::memset(gTriggerFlags, 0, sizeof gTriggerFlags);
+      StartCase();
       MakeDevice(2, {0, 1});
       gChannelStates[1].Armed = 0;  // channel 2 only feeds the gate
       gTriggerLogicSettings = TriggerLogicSettings{};
@@ -163,10 +160,7 @@ TEST_F(TriggerTest, AndGatesWithAKeyAndAnotherChannel) {
 TEST_F(TriggerTest, AnotherChannelsHitDrivesTheChannelForTwoBlocks) {
   for (int source : {TRIGGER_CHANNEL_FIRST + 1, static_cast<int>(TRIGGER_ANY_CHANNEL)}) {
     SCOPED_TRACE(source);
-    for (const std::string& f : WavFiles()) std::filesystem::remove(f);
-    gChannelStates[0] = ChannelState{};
-    gChannelStates[1] = ChannelState{};
-    std::memset(gTriggerFlags, 0, sizeof gTriggerFlags);
+    StartCase();
     MakeDevice(2, {0, 1});
     gConfig.TriggerSource[0] = static_cast<uint8_t>(source);
     gChannelStates[1].Armed = 0;
@@ -215,9 +209,7 @@ TEST_F(TriggerTest, MultichannelFileFollowsOnlyTheFirstChannel) {
 TEST_F(TriggerTest, TriggersWaitUntilTheDeviceCountedABlocksBytesInFrames) {
   for (int deviceChannels : {1, 2}) {
     SCOPED_TRACE(deviceChannels);
-    for (const std::string& f : WavFiles()) std::filesystem::remove(f);
-    gChannelStates[0] = ChannelState{};
-    gChannelStates[1] = ChannelState{};
+    StartCase();
     MakeDevice(deviceChannels, deviceChannels == 1 ? std::vector<int>{0} : std::vector<int>{0, 1});
     gChannelStates[0].HoldReload = 100 * kBlockFrames;
     SetLoud({0});
@@ -247,7 +239,7 @@ TEST_F(TriggerTest, StateGatesKeepTheChannelFromOpening) {
   };
   for (const BlockerCase& k : cases) {
     SCOPED_TRACE(k.name);
-    gChannelStates[0] = ChannelState{};
+    StartCase();
     MakeDevice(1, {0});
     WarmUp();
     k.apply();
@@ -265,7 +257,7 @@ TEST_F(TriggerTest, StateGatesKeepTheChannelFromOpening) {
   EXPECT_TRUE(WavFiles().empty());
 
   // A prompt open for another channel does not block this one.
-  gChannelStates[0] = ChannelState{};
+  StartCase();
   MakeDevice(1, {0});
   WarmUp();
   gFilePromptOpen = 1;
