@@ -186,9 +186,13 @@ TEST_F(NiDaqmxWithSimulator, ReadsTheScriptedSinesNoFasterThanTheClock) {
   EXPECT_NEAR(peak0, 16384, 2);
   EXPECT_NEAR(peak1, 8192, 2);
 
-  // A counted read with a timeout waits for its samples.
-  double before = SecondsNow();
+  // A counted read with a timeout waits for its samples. Take the backlog first: a slow loop
+  // above may have left samples waiting.
   int32_t read = 0;
+  ASSERT_EQ(gNiDaqmx.DAQmxReadBinaryI16(task, DAQMX_READ_ALL_AVAILABLE, 0.0,
+                                        DAQMX_GROUP_BY_SCAN_NUMBER, buffer.data(),
+                                        static_cast<uint32_t>(buffer.size()), &read, nullptr), 0);
+  double before = SecondsNow();
   ASSERT_EQ(gNiDaqmx.DAQmxReadBinaryI16(task, 10000, 2.0, DAQMX_GROUP_BY_SCAN_NUMBER, buffer.data(),
                                         static_cast<uint32_t>(buffer.size()), &read, nullptr), 0);
   EXPECT_EQ(read, 10000);

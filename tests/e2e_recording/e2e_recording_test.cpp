@@ -163,10 +163,13 @@ DialogSearch LookAtWindows(DWORD processId) {
 }
 
 std::string DescribeDialog(HWND dialog) {
-  std::string text = "\"" + GetCaption(dialog) + "\":";
+  std::string text = "\"";
+  text.append(GetCaption(dialog)).append("\":");
   HWND child = nullptr;
-  while ((child = FindWindowExA(dialog, child, "Static", nullptr)))
-    if (!GetCaption(child).empty()) text += " " + GetCaption(child);
+  while ((child = FindWindowExA(dialog, child, "Static", nullptr))) {
+    const std::string caption = GetCaption(child);
+    if (!caption.empty()) text.append(" ").append(caption);
+  }
   return text;
 }
 
@@ -535,6 +538,9 @@ TEST_F(RecordingRoadTest, BatPresetRecordsEachInBandBurstWithPreTriggerAndHold) 
     const int64_t burstFrames = static_cast<int64_t>(b.Tone.LengthSeconds * kRate);
     const int64_t expected = kPreTriggerFrames + burstFrames + kHoldFrames;
     const int64_t length = static_cast<int64_t>(r.Samples.size());
+    std::printf("%s: burst %d, onset at frame %lld of %lld, offs %llu\n", name.c_str(), p.Burst,
+                static_cast<long long>(onsetInFile), static_cast<long long>(length),
+                static_cast<unsigned long long>(r.Offset));
     EXPECT_GE(length, expected - kBlockFrames) << "expected about " << expected << " frames";
     // The trigger may hold on for up to two blocks after the burst's last block.
     EXPECT_LE(length, expected + 3 * kBlockFrames) << "expected about " << expected << " frames";

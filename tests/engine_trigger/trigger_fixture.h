@@ -72,13 +72,7 @@ class TriggerTest : public LogFileTest {
     gGpsSetupFlags = 0;
     gCallSettingsFlags = 0;
     gUsvMonitoring = 0;
-    gTriggeringDisabled = 0;
-    gDiskErrorCount = 0;
-    gFilePromptOpen = 0;
-    gPromptChannel = -1;
-    gDigitalInputPerChannel = 0;
-    gDisplayFrozen = 0;
-    gOverloadSoundPending = 0;
+    ResetTriggerRunState();
     gSyncDeviceTriggers = 0;
     gTimeProgramBits = 0;
     gPlaybackTriggerUsed = 0;
@@ -134,6 +128,16 @@ class TriggerTest : public LogFileTest {
     gGpsSetupFlags = savedGps_;
     gCallSettingsFlags = savedCall_;
     gUsvMonitoring = savedUsv_;
+    ResetTriggerRunState();
+    gPlayButtonDown = 0;
+    gRecordingFileSizeLimit = -1;
+    gDeviceCount = 0;
+    std::memset(gTriggerFlags, 0, sizeof gTriggerFlags);
+    LogFileTest::TearDown();
+  }
+
+  // Run state that a decision leaves behind; cleared before and after every test.
+  static void ResetTriggerRunState() {
     gTriggeringDisabled = 0;
     gDiskErrorCount = 0;
     gFilePromptOpen = 0;
@@ -141,11 +145,6 @@ class TriggerTest : public LogFileTest {
     gDigitalInputPerChannel = 0;
     gDisplayFrozen = 0;
     gOverloadSoundPending = 0;
-    gPlayButtonDown = 0;
-    gRecordingFileSizeLimit = -1;
-    gDeviceCount = 0;
-    std::memset(gTriggerFlags, 0, sizeof gTriggerFlags);
-    LogFileTest::TearDown();
   }
 
   // Device 0: deviceChannels 16-bit channels; channels[i] reads device channel i. Every

@@ -212,34 +212,39 @@ int32_t WriteAnalogOutput(std::unique_lock<std::mutex>& lock, TaskHandle handle,
 
 }  // namespace
 
-extern "C" int32_t DAQmxReadBinaryI16(TaskHandle task, int32_t samplesPerChannel, double timeout,
-                                      int32_t fillMode, int16_t* data, uint32_t arraySize,
-                                      int32_t* samplesPerChannelRead, int32_t* reserved) {
+namespace {
+
+// Both binary reads: the same scripted samples at the caller's word width.
+template <typename Word>
+int32_t ReadBinaryWords(const char* name, TaskHandle task, int32_t samplesPerChannel,
+                        double timeout, int32_t fillMode, Word* data, uint32_t arraySize,
+                        int32_t* samplesPerChannelRead) {
   std::unique_lock<std::mutex> lock(gSimLock);
   EnsureSimInitialized();
   int32_t read = 0;
-  int32_t status = TakeInjectedError(__func__);
+  int32_t status = TakeInjectedError(name);
   if (!status)
     status = ReadAnalogInput(lock, task, samplesPerChannel, timeout, fillMode, data, arraySize, &read);
   if (samplesPerChannelRead) *samplesPerChannelRead = read;
-  WriteSimLogLine("DAQmxReadBinaryI16 task=%u samps=%d timeout=%g fill=%d size=%u -> %d read=%d",
+  WriteSimLogLine("%s task=%u samps=%d timeout=%g fill=%d size=%u -> %d read=%d", name,
                   TaskId(task), samplesPerChannel, timeout, fillMode, arraySize, status, read);
   return status;
+}
+
+}  // namespace
+
+extern "C" int32_t DAQmxReadBinaryI16(TaskHandle task, int32_t samplesPerChannel, double timeout,
+                                      int32_t fillMode, int16_t* data, uint32_t arraySize,
+                                      int32_t* samplesPerChannelRead, int32_t* reserved) {
+  return ReadBinaryWords(__func__, task, samplesPerChannel, timeout, fillMode, data, arraySize,
+                         samplesPerChannelRead);
 }
 
 extern "C" int32_t DAQmxReadBinaryI32(TaskHandle task, int32_t samplesPerChannel, double timeout,
                                       int32_t fillMode, int32_t* data, uint32_t arraySize,
                                       int32_t* samplesPerChannelRead, int32_t* reserved) {
-  std::unique_lock<std::mutex> lock(gSimLock);
-  EnsureSimInitialized();
-  int32_t read = 0;
-  int32_t status = TakeInjectedError(__func__);
-  if (!status)
-    status = ReadAnalogInput(lock, task, samplesPerChannel, timeout, fillMode, data, arraySize, &read);
-  if (samplesPerChannelRead) *samplesPerChannelRead = read;
-  WriteSimLogLine("DAQmxReadBinaryI32 task=%u samps=%d timeout=%g fill=%d size=%u -> %d read=%d",
-                  TaskId(task), samplesPerChannel, timeout, fillMode, arraySize, status, read);
-  return status;
+  return ReadBinaryWords(__func__, task, samplesPerChannel, timeout, fillMode, data, arraySize,
+                         samplesPerChannelRead);
 }
 
 extern "C" int32_t DAQmxWriteBinaryI16(TaskHandle task, int32_t samplesPerChannel,

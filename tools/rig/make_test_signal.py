@@ -36,7 +36,7 @@ def main(argv):
     if len(argv) < 4:
         sys.exit(__doc__)
     out, rate, seconds = argv[0], int(argv[1]), float(argv[2])
-    bursts = [tuple(float(x) for x in spec.split(":")) for spec in argv[3:]]
+    bursts = [tuple(float(x) for x in burst.split(":")) for burst in argv[3:]]
     samples = make_samples(rate, seconds, bursts)
     with wave.open(out, "wb") as w:
         w.setnchannels(1)
