@@ -98,3 +98,12 @@
 #define IDC_COMMENT_LABEL 1109
 #define IDC_COMMENT_HIDE 1110
 #define IDC_COMMENT_PLAYBACK 1111
+
+// Dialog 1901 ".wav file split trigger settings" (menu 267).
+#define IDM_SPLIT_TRIGGER_SETTINGS 267
+#define IDD_SPLIT_TRIGGER 1901
+#define IDC_SPLIT_MAX_MINUTES 1022
+#define IDC_SPLIT_TRIGGER_SOURCE 1609
+#define IDS_TRIGGER_OWN_LEVEL 18
+#define IDS_TRIGGER_ANY_CHANNEL 27
+#define IDS_TRIGGER_SOURCE_OFFSET 18  // source s >= 10 is string s + 18

@@ -1,5 +1,6 @@
 #include "ui/commands.h"
 
+#include "engine/split_trigger_dialog.h"
 #include "resources/resource.h"
 #include "settings/config_file_windows.h"
 #include "ui/pending.h"
@@ -54,6 +55,9 @@ void HandleMenuCommand(int id, int code, HWND window) {
       break;
     case IDM_EXIT:
       ShutDownOnExitCommand(window);
+      break;
+    case IDM_SPLIT_TRIGGER_SETTINGS:
+      DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_SPLIT_TRIGGER), window, SplitTriggerDlgProc, 0);
       break;
   }
 }
