@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -87,20 +89,8 @@ bool WriteWholeFile(const std::string& path, const std::string& text) {
 }
 
 void DeleteTree(const std::string& folder) {
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((folder + "*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::string name = entry.cFileName;
-      if (name == "." || name == "..") continue;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        DeleteTree(folder + name + "\\");
-      else
-        DeleteFileA((folder + name).c_str());
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
-  }
-  RemoveDirectoryA(folder.c_str());
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
 }
 
 bool EndsWithNoCase(const std::string& text, const char* tail) {
@@ -455,6 +445,23 @@ class RecordingRoadTest : public ::testing::Test {
     return all;
   }
 
+  // Autostarts monitoring into recordings_ and waits for its LOG line. A preset alone does not
+  // mark the configuration as set up: the chooser comes again, after monitoring has started,
+  // and is closed as a user would.
+  void StartMonitoring() {
+    Start("/AUT /DIR=" + recordings_);
+    ASSERT_NE(WaitForMainWindow(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(CloseChooser());
+    DWORD start = GetTickCount();
+    while (ReadLog().find(kStartedLine) == std::string::npos && GetTickCount() - start < kTimeoutMs &&
+           Running())
+      Sleep(100);
+    ExpectNoDialog("after the autostart");
+    ASSERT_NE(ReadLog().find(kStartedLine), std::string::npos)
+        << "no TAB \"Monitoring_started\" in a LOG file below " << recordings_ << "; files of the run:\n"
+        << ListFiles(folder_) << "LOG:\n" << ReadLog();
+  }
+
   std::string folder_;
   std::string program_;
   std::string recordings_;
@@ -474,19 +481,7 @@ TEST_F(RecordingRoadTest, BatPresetRecordsEachInBandBurstWithPreTriggerAndHold) 
   const std::string signalPath = folder_ + "signal.wav";
   ASSERT_TRUE(WriteMonoWavFile(signalPath, kRate, signal));
 
-  Start("/AUT /DIR=" + recordings_);
-  ASSERT_NE(WaitForMainWindow(), nullptr);
-  // A preset alone does not mark the configuration as set up: the chooser comes again, after
-  // monitoring has started, and is closed as a user would.
-  ASSERT_NO_FATAL_FAILURE(CloseChooser());
-  DWORD start = GetTickCount();
-  while (ReadLog().find(kStartedLine) == std::string::npos && GetTickCount() - start < kTimeoutMs &&
-         Running())
-    Sleep(100);
-  ExpectNoDialog("after the autostart");
-  ASSERT_NE(ReadLog().find(kStartedLine), std::string::npos)
-      << "no TAB \"Monitoring_started\" in a LOG file below " << recordings_ << " within " << kTimeoutMs / 1000
-      << " s; files of the run:\n" << ListFiles(folder_) << "LOG:\n" << ReadLog();
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   // Some blocks of silence first, so that the first burst is not in the warm-up.
   Sleep(1000);
   std::string reply = SendRigSoundCommand("feed file " + signalPath);
@@ -569,6 +564,134 @@ TEST_F(RecordingRoadTest, BatPresetRecordsEachInBandBurstWithPreTriggerAndHold) 
       EXPECT_LT(at, stopped);
     }
   }
+}
+
+
+// Closing the program while a long burst sounds: the recording that is open then is closed as
+// a whole file (sizes, TIME chunk, the frames up to the stop) and the LOG ends with the stop.
+TEST_F(RecordingRoadTest, ClosingWhileRecordingClosesTheOpenRecordingValid) {
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  const ToneBurst tone{1.0, 6.0, 40000.0, 8000};
+  const std::vector<int16_t> signal = MakeToneBurstSignal(kRate, 8.0, {tone});
+  const std::string signalPath = folder_ + "long.wav";
+  ASSERT_TRUE(WriteMonoWavFile(signalPath, kRate, signal));
+
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
+  Sleep(1000);
+  std::string reply = SendRigSoundCommand("feed file " + signalPath);
+  ASSERT_TRUE(IsRigReplyOk(reply)) << reply;
+  // Well into the burst, far from its end and the hold after it.
+  Sleep(3500);
+  std::vector<std::string> open;
+  FindFiles(recordings_, ".wav", &open);
+  EXPECT_EQ(open.size(), 1u) << "the burst has no open recording yet:\n" << ListFiles(folder_);
+  ASSERT_TRUE(Running()) << "the program ended while monitoring";
+  CloseAndExpectCleanEnd();
+
+  std::vector<std::string> paths;
+  FindFiles(recordings_, ".wav", &paths);
+  ASSERT_EQ(paths.size(), 1u) << ListFiles(folder_);
+  Recording r;
+  ASSERT_TRUE(ReadRecording(paths[0], &r));
+  EXPECT_EQ(r.TimeFrames, r.Samples.size());
+  EXPECT_EQ((r.Offset + kPreTriggerFrames) % kBlockFrames, 0u) << "offs " << r.Offset;
+  // Pre-trigger plus well over a second of the burst, but cut before the burst's end.
+  const int64_t length = static_cast<int64_t>(r.Samples.size());
+  std::printf("closed while recording: %lld frames, offs %llu\n", static_cast<long long>(length),
+              static_cast<unsigned long long>(r.Offset));
+  EXPECT_GE(length, kPreTriggerFrames + kRate);
+  EXPECT_LT(length, kPreTriggerFrames + static_cast<int64_t>(tone.LengthSeconds * kRate));
+  // The samples are what was fed, up to the last frame written.
+  const int64_t onset = FirstLoudIndex(r.Samples, 0, 1000);
+  ASSERT_GE(onset, 0) << "the recording holds no burst";
+  const int64_t shift = FirstLoudIndex(signal, 0, 1000) - onset;
+  int best = 1 << 30;
+  int64_t bestShift = shift;
+  for (int64_t d = -64; d <= 64; ++d) {
+    const int difference = MaxDifference(signal, r.Samples, shift + d);
+    if (difference < best) best = difference, bestShift = shift + d;
+  }
+  EXPECT_LE(best, 4096) << "frames that differ:" << DescribeMismatches(signal, r.Samples, bestShift, 4096);
+
+  const std::string log = ReadLog();
+  const size_t stopped = log.rfind(kStoppedLine);
+  ASSERT_NE(stopped, std::string::npos) << log;
+  const std::string name = paths[0].substr(paths[0].find_last_of('\\') + 1);
+  const std::string line = name + "\t" + FormatSeconds(static_cast<double>(length) / kRate) + " s";
+  const size_t at = log.find(line);
+  EXPECT_NE(at, std::string::npos) << "no LOG line \"" << line << "\" in:\n" << log;
+  if (at != std::string::npos) {
+    EXPECT_LT(at, stopped);
+  }
+}
+
+
+// The same kind of signal through a simulated NI-DAQmx board instead of the sound card: the
+// board's samples arrive unchanged, so each recording must equal the scripted input from its
+// "offs" on, frame for frame.
+TEST_F(RecordingRoadTest, NiDaqmxBoardRecordsTheScriptedInputAtItsOffsets) {
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  // The board's clock starts with monitoring: the bursts come two seconds later than on the
+  // sound card road, clear of the warm-up.
+  constexpr double kShift = 2.0;
+  constexpr double kSeconds = kSignalSeconds + kShift;
+  std::vector<ToneBurst> tones;
+  for (const Burst& b : kBursts) tones.push_back({b.Tone.StartSeconds + kShift, b.Tone.LengthSeconds, b.Tone.Frequency, b.Tone.Amplitude});
+  const std::vector<int16_t> signal = MakeToneBurstSignal(kRate, kSeconds, tones);
+  const std::string signalPath = folder_ + "board.wav";
+  ASSERT_TRUE(WriteMonoWavFile(signalPath, kRate, signal));
+  const std::string script = folder_ + "board_sim.txt";
+  ASSERT_TRUE(WriteWholeFile(script, "[Dev1]\r\nai=1\r\n[Dev1/ai0]\r\nsignal=wav\r\nfile=" + signalPath + "\r\nchannel=0\r\n"));
+  ASSERT_TRUE(CopyFileA((SelfFolder() + "nicaiu.dll").c_str(), (folder_ + "nicaiu.dll").c_str(), FALSE));
+  ASSERT_TRUE(SetEnvironmentVariableA("TOLVANE_NIDAQ_SIM", script.c_str()));
+
+  // Channel 1 reads Dev1/ai0 as 16-bit integers.
+  std::vector<std::string> inis;
+  FindFiles(folder_ + "data\\", ".ini", &inis);
+  std::string ini;
+  for (const std::string& path : inis) {
+    std::string text;
+    if (ReadWholeFile(path, &text) && text.find("[Configuration]") != std::string::npos) ini = path;
+  }
+  ASSERT_FALSE(ini.empty()) << "no saved configuration:\n" << ListFiles(folder_);
+  const std::pair<const char*, const char*> keys[] = {
+      {"typech0", "4"}, {"deviceid0", "1"}, {"channel0", "0"}, {"format0", "0"}, {"gain0", "1"}};
+  for (const auto& [key, value] : keys)
+    ASSERT_TRUE(WritePrivateProfileStringA("Configuration", key, value, ini.c_str())) << key;
+
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
+  Sleep(static_cast<DWORD>(kSeconds * 1000) - 500);
+  ExpectNoDialog("while monitoring");
+  ASSERT_TRUE(Running()) << "the program ended while monitoring";
+  CloseAndExpectCleanEnd();
+  SetEnvironmentVariableA("TOLVANE_NIDAQ_SIM", nullptr);
+
+  std::vector<std::string> paths;
+  FindFiles(recordings_, ".wav", &paths);
+  std::map<int, int> filesOfBurst;
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
+    Recording r;
+    ASSERT_TRUE(ReadRecording(path, &r));
+    EXPECT_EQ(r.TimeFrames, r.Samples.size());
+    ASSERT_EQ(r.BytesPerSample, 2);
+    int differing = 0;
+    size_t first = 0;
+    for (size_t i = 0; i < r.Samples.size(); ++i)
+      if (r.Samples[i] != signal[(r.Offset + i) % signal.size()] && differing++ == 0) first = i;
+    EXPECT_EQ(differing, 0) << "frames that differ from the scripted input at offs " << r.Offset << ", the first at "
+                            << first;
+    for (int k = 0; k < static_cast<int>(std::size(kBursts)); ++k) {
+      const uint64_t onset = static_cast<uint64_t>(tones[k].StartSeconds * kRate);
+      if (onset >= r.Offset && onset < r.Offset + r.Samples.size()) ++filesOfBurst[k];
+    }
+    std::printf("%s: offs %llu, %zu frames\n", path.c_str(), static_cast<unsigned long long>(r.Offset), r.Samples.size());
+  }
+  for (int k = 0; k < static_cast<int>(std::size(kBursts)); ++k)
+    EXPECT_EQ(filesOfBurst[k], kBursts[k].InBand ? 1 : 0) << "recordings holding burst " << k << ":\n" << ListFiles(recordings_);
+  EXPECT_NE(ReadLog().rfind(kStoppedLine), std::string::npos) << ReadLog();
 }
 
 }  // namespace
