@@ -81,5 +81,12 @@ extern DeviceState gDeviceStates[DEVICE_STATE_COUNT];
 extern int32_t gDeviceCount;       // records in use
 extern int32_t gInputDeviceCount;  // records formed by the grouping
 
+// Bytes from one ring position forward to another, wrapping at the ring's end.
+inline int64_t RingDistance(const DeviceState& d, const uint8_t* from, const uint8_t* to) {
+  int64_t distance = to - from;
+  if (distance < 0) distance += d.RingBytes;
+  return distance;
+}
+
 // Adds frames to the device's 64-bit sample count.
 void AddDeviceSampleCount(int device, uint64_t frames);

@@ -268,12 +268,6 @@ int WriteRingBytes(int channel, const uint8_t* from, int64_t count) {
   return 1;
 }
 
-int64_t RingDistance(const DeviceState& d, const uint8_t* from, const uint8_t* to) {
-  int64_t distance = to - from;
-  if (distance < 0) distance += d.RingBytes;
-  return distance;
-}
-
 // Opens the closed file again for a write (closefiles mode) and goes to its data end.
 int ReopenForWrite(int channel) {
   ChannelState& s = Channel(channel);

@@ -49,12 +49,6 @@ void WriteChangedCallStatistics(int channel) {
   gCallMeasurements[channel].StatisticsChanged = 0;
 }
 
-int RingDistance(const DeviceState& state, const uint8_t* from, const uint8_t* to) {
-  long distance = static_cast<long>(to - from);
-  if (distance < 0) distance += state.RingBytes;
-  return static_cast<int>(distance);
-}
-
 uint64_t FramesPerBuffer(const DeviceState& state) {
   int divisor = state.ChannelCount * (state.BytesPerSample ? state.BytesPerSample : 1);
   return divisor ? static_cast<uint64_t>(state.BufferBytes) / divisor : 0;
