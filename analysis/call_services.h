@@ -114,6 +114,11 @@ void SetWindRainRejectionDefaults(Configuration* record, int channel);
 void SetRatMiceBatchDefaults();
 void ResetWavFolderBatch();
 
+// Monitoring start: running values cleared, trace buffers allocated (analysis/call_measurement.h).
+void CallReset(int channel);
+// Releases the channel's two trace buffers.
+void ReleaseCallTraceBuffers(int channel);
+
 // Measurement steps driven by block processing.
 void BeginCallMeasurement(int channel, uint64_t startSample, int newCall);
 void AddCallMeasurementStep(int channel, int bin, int amplitude, int live, int index,

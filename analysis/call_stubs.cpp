@@ -2,7 +2,6 @@
 // does nothing and reports nothing found. Dialogs end at once.
 #include "analysis/call_windows.h"
 
-HWND gDetectedCallsWindow;
 HWND gUsvWindow;
 
 namespace {
@@ -17,23 +16,17 @@ INT_PTR EndAtOnce(HWND hwnd, UINT message) {
 
 }  // namespace
 
-void CallReset(int channel) {}
-void FinishCallMeasurement(int channel) {}
-void EvaluateCall(int channel) {}
-void AddCallLabel(int channel) {}
-void GetLastCallListField(int channel, char* text) { text[0] = '\0'; }
+// Classes and their matching come later; until then every call keeps "?".
+void ClassifyCall(int channel) {}
 void SummarizeCallLogRow(HWND window, int channel) {}
 void SetCallLogDuration(HWND window, int channel, const char* path) {}
-void WriteCallListFile(int channel, int recent, int flag) {}
 void WriteCallStatisticsFile(int channel, int recent) {}
-int AppendListViewRow(HWND list, const char* text) { return -1; }
 int AddCallLogClassColumn(HWND list, const char* className, const char* callLogPath) {
   return -1;
 }
+// Without class files the class table stays empty.
+int ReadCallClassFile(HWND list, int withSettings) { return withSettings ? 0 : 1; }
 
-INT_PTR CALLBACK DetectedCallsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
 INT_PTR CALLBACK CallClassificationDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }
@@ -44,9 +37,6 @@ INT_PTR CALLBACK CallMeasurementSettingsDlgProc(HWND hwnd, UINT message, WPARAM,
   return EndAtOnce(hwnd, message);
 }
 void UpdateCallMeasurementControls(HWND dialog) {}
-INT_PTR CALLBACK BatCallTriggerFilterDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
 
 INT_PTR CALLBACK UsvMonitoringDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
@@ -62,12 +52,3 @@ INT_PTR CALLBACK RatMiceBatchDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }
 
-// Without the batch, a start that is not from a WAV file folder may go on.
-int StartWavFolderBatch(HWND mainWindow, int skipDialog) {
-  return gConfig.DeviceType[0] == WAV_FILE_FOLDER ? 0 : 1;
-}
-int FinishOfflineFile(HWND mainWindow, int device) { return 0; }
-void FinishWavFolderBatch(HWND window, int showReport, int endedEarly) {}
-INT_PTR CALLBACK WavFolderProcessingDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}

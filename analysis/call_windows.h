@@ -9,17 +9,26 @@ extern HWND gDetectedCallsWindow;  // modeless Detected Calls window (dialog 189
 extern HWND gUsvWindow;            // modeless USV monitoring window (dialog 161)
 
 // Call measurement; these work on the lists of the Detected Calls window.
-void CallReset(int channel);
 void FinishCallMeasurement(int channel);
 void EvaluateCall(int channel);
 void AddCallLabel(int channel);
+// Column 1 (the class) of the channel's last call list row; empty when there is none.
+// text holds CALL_CLASS_TEXT_SIZE bytes; a longer cell is cut.
+constexpr int CALL_CLASS_TEXT_SIZE = 480;
 void GetLastCallListField(int channel, char* text);
+// Puts the matching class names into column 1 of the channel's last call list row; without
+// a class table the row keeps "?".
+void ClassifyCall(int channel);
 void SummarizeCallLogRow(HWND window, int channel);
 void SetCallLogDuration(HWND window, int channel, const char* path);
-void WriteCallListFile(int channel, int recent, int flag);
+// 1 when the record was written, 0 when the file could not be created.
+int WriteCallListFile(int channel, int recent, int fromLog);
 void WriteCallStatisticsFile(int channel, int recent);
 int AppendListViewRow(HWND list, const char* text);
 int AddCallLogClassColumn(HWND list, const char* className, const char* callLogPath);
+// Reads the class file (ClassSettingsFile) into the class table list view; with
+// withSettings also its [settings]. 0 when settings were asked for and are missing.
+int ReadCallClassFile(HWND list, int withSettings);
 
 // Dialogs and windows.
 INT_PTR CALLBACK DetectedCallsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -58,7 +58,5 @@ void FreeInputFilter(int device) {}
 void SetUpDecimationFilter(int device, int factor) {}
 // Will release the device's decimator tables; safe when there are none.
 void FreeDecimationFilter(int device) {}
-// Will release the channel's frequency and amplitude traces.
-void ReleaseCallTraceBuffers(int channel) {}
 // Will mark the test-signal autorun as due.
 void MarkTestSignalDue() {}

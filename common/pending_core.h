@@ -95,8 +95,6 @@ void FreeInputFilter(int device);
 void SetUpDecimationFilter(int device, int factor);
 void FreeDecimationFilter(int device);
 
-// Call measurement: releases the channel's two trace buffers at monitoring stop.
-void ReleaseCallTraceBuffers(int channel);
 
 // Daily alarm actions: the test signal is to play at the next tick.
 void MarkTestSignalDue();

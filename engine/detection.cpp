@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/bat_call_filter.h"
 #include "analysis/call_services.h"
 #include "common/pending_core.h"
 #include "engine/block_processing.h"
@@ -226,11 +227,11 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
 
   // Course of the peak.
   int d = p - s.LastPeakBin;
-  bool onlyBcf = cf.WtBcf[c] && !cf.WhistleTracking[c] && !gUsvMonitoring;
   bool ok1, ok2;
-  if (onlyBcf) {
-    ok1 = cf.WtMinChange[c] <= d && d <= cf.WtMaxChange[c];
-    ok2 = cf.WtMinChange2[c] <= d && d <= cf.WtMaxChange2[c];
+  if (UsesBatCallFilterOnly(cf, c, gUsvMonitoring)) {
+    BatCallSweepMatch sweep = MatchBatCallSweep(cf, c, d);
+    ok1 = sweep.Fm;
+    ok2 = sweep.Cf;
   } else if (cf.WtSlope[c] && !gUsvMonitoring) {
     ok1 = cf.WtMinChange[c] <= d && d <= cf.WtMaxChange[c];
     ok2 = false;
@@ -416,7 +417,9 @@ bool RunLevelTrigger(const StepContext& x, bool whistleRan, int32_t* levelOut) {
         gPeakTrackingFlag[c] = TRACKING_ON;
       }
     }
-    if (x.callMeasurement && !whistleRan) {
+    // A call step needs the channel's own detection, not the open entropy gate alone:
+    // otherwise every quiet step would continue the call and none would ever end.
+    if (x.callMeasurement && !whistleRan && hit) {
       if (measurement.StepCount == 0) BeginCallMeasurement(c, x.step->StartSample, 1);
       int32_t amplitude = running;
       double energy = 0.0;
@@ -426,15 +429,15 @@ bool RunLevelTrigger(const StepContext& x, bool whistleRan, int32_t* levelOut) {
     }
   } else {
     EndPeakTracking(c);
-    if (x.callMeasurement && !whistleRan && measurement.StepCount != 0) {
-      if (s.HoldSteps1 == 1) {
-        measurement.StepCount -= s.WtHoldSteps;
-        gPlatformHooks.EvaluateCall(c);
-      } else {
-        measurement.StepCount += 1;
-      }
-      if (s.HoldSteps1 != 0) s.HoldSteps1 -= 1;
+  }
+  if (x.callMeasurement && !whistleRan && !hit && measurement.StepCount != 0) {
+    if (s.HoldSteps1 == 1) {
+      measurement.StepCount -= s.WtHoldSteps;
+      gPlatformHooks.EvaluateCall(c);
+    } else {
+      measurement.StepCount += 1;
     }
+    if (s.HoldSteps1 != 0) s.HoldSteps1 -= 1;
   }
   return hit;
 }

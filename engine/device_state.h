@@ -73,8 +73,16 @@ struct DeviceState {
   int16_t AssignedCount;
   uint8_t ChannelList[CHANNEL_COUNT];
   uint64_t SampleCount;        // frames delivered since the device started
-  void* SourceFile;            // file of a WAV file or folder source
+  void* SourceFile;            // file of a WAV file or folder source (0 = none open)
   int32_t SourcePosition;
+  // File sources and the playback output, written by the playback engine.
+  int64_t RemainingBytes;      // data bytes still to read; negative while silence pads the end
+  int64_t SectionBytes;        // bytes of the section played
+  int64_t SectionStart;        // file offset of the section
+  int32_t FileChannels;
+  int32_t PlayRate;            // output rate
+  int32_t FileBits;
+  int32_t WarmUpBytes;
 };
 
 extern DeviceState gDeviceStates[DEVICE_STATE_COUNT];

@@ -142,6 +142,19 @@ void WaitForPlayedHeaders(const DeviceState& d) {
   }
 }
 
+// Another open device of the run than `closing` still needs timer 2.
+bool IsAcquisitionPollNeeded(const DeviceState* closing) {
+  for (int i = 0; i < gDeviceCount && i < PLAYBACK_DEVICE_STATE; ++i) {
+    const DeviceState& other = gDeviceStates[i];
+    if (&other == closing || (!other.Handle && !other.SourceFile)) continue;
+    if (other.DeviceType == NI_DAQMX) return true;
+    if ((other.DeviceType == WAV_FILE || other.DeviceType == WAV_FILE_FOLDER) &&
+        gConfig.OutType[DeviceSlot(other)] == PLAYBACK)
+      return true;
+  }
+  return false;
+}
+
 void CloseFileInput(HWND window, DeviceState& d) {
   uint8_t outType = gConfig.OutType[DeviceSlot(d)];
   if (outType == SOUND_CARD) {
@@ -159,13 +172,16 @@ void CloseFileInput(HWND window, DeviceState& d) {
       gNiDaqmx.DAQmxClearTask(d.Handle);
     }
   } else if (outType == PLAYBACK) {
-    KillTimer(window, ACQUISITION_POLL);
+    // Timer 2 also polls NI-DAQmx inputs and other file inputs of the same run.
+    d.Handle = nullptr;
+    if (!IsAcquisitionPollNeeded(&d)) KillTimer(window, ACQUISITION_POLL);
   }
   d.Handle = nullptr;
   FreeWaveHeaders(d);
   if (d.SourceFile && d.SourceFile != INVALID_HANDLE_VALUE) CloseHandle(d.SourceFile);
   d.SourceFile = nullptr;
   gPlaybackRunning = 0;
+  gPlaylist.DelayPending = 0;
 }
 
 void CloseNiDaqmxInput(HWND window, DeviceState& d) {
@@ -174,7 +190,7 @@ void CloseNiDaqmxInput(HWND window, DeviceState& d) {
     gNiDaqmx.DAQmxClearTask(d.Handle);
   }
   d.Handle = nullptr;
-  KillTimer(window, ACQUISITION_POLL);
+  if (!IsAcquisitionPollNeeded(&d)) KillTimer(window, ACQUISITION_POLL);
 }
 
 // The driver's text for the status, with the caption "NIDAQmx error : <call><suffix>".
@@ -294,6 +310,7 @@ int StartFileInput(HWND window, int device) {
     ShowOutOfMemoryError(window);
     return 0;
   }
+  d.WarmUpBytes = 0;
   int result = OpenPlaybackFile(window, static_cast<uint8_t>(device), 0, 0);
   if (result != 0) {
     if (d.DeviceType == WAV_FILE) ShowSoundcardError(window, static_cast<MMRESULT>(result));
@@ -580,7 +597,9 @@ void StopControlOutputs() {
 void CloseInputDevice(HWND window, int device) {
   if (device >= 0 && device < DEVICE_STATE_COUNT) {
     DeviceState& d = gDeviceStates[device];
-    switch (d.DeviceType) {
+    // The playback output (record 8) closes as a file source does, whatever its type.
+    uint8_t type = device == PLAYBACK_DEVICE_STATE ? static_cast<uint8_t>(WAV_FILE) : d.DeviceType;
+    switch (type) {
       case SOUND_CARD:
         CloseSoundCard(window, d);
         break;
@@ -594,6 +613,8 @@ void CloseInputDevice(HWND window, int device) {
       default:
         break;
     }
+    // The end of a playback leaves the control outputs of a monitoring run alone.
+    if (device == PLAYBACK_DEVICE_STATE && gMonitoring) return;
   }
   StopControlOutputs();
 }

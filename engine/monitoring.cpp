@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "analysis/call_windows.h"
+#include "analysis/detected_calls_window.h"
 #include "common/call_lists.h"
 #include "common/channel_list.h"
 #include "common/file_edit.h"
@@ -48,7 +49,6 @@ constexpr int CALL_STATS_FILES_COLUMN = 2;   // "files" column of the call stati
 constexpr int CALL_STATS_RECENT_COLUMN = 5;  // its "recent" twin
 constexpr int CALL_STATS_CURRENT_COLUMN = 3; // classes of the current file
 constexpr int USV_MONITORING_DIALOG = 161;
-constexpr int DETECTED_CALLS_DIALOG = 1895;
 constexpr int RAT_MICE_BATCH_DIALOG = 168;
 constexpr int BASE_DIRECTORY_MISSING_TEXT = 93;
 constexpr int DEVICE_PATH_SIZE = 2048;
@@ -208,15 +208,7 @@ void OpenRunWindows(HWND window) {
     gUsvWindow = CreateDialogParamA(gInstance, MAKEINTRESOURCEA(USV_MONITORING_DIALOG), window, UsvMonitoringDlgProc, 0);
     SetForegroundWindow(window);
   }
-  if (gDetectedCallsWindow && gConfig.DeviceType[0] != WAV_FILE_FOLDER) {
-    DestroyWindow(gDetectedCallsWindow);
-    gDetectedCallsWindow = nullptr;
-  }
-  if (CallMeasurementOn() && !gDetectedCallsWindow) {
-    gDetectedCallsWindow =
-        CreateDialogParamA(gInstance, MAKEINTRESOURCEA(DETECTED_CALLS_DIALOG), window, DetectedCallsDlgProc, 0);
-    if (gDetectedCallsWindow && IsIconic(window)) ShowWindow(gDetectedCallsWindow, SW_MINIMIZE);
-  }
+  OpenDetectedCallsWindow(window);
 }
 
 // Steps 21 and 22, which every start reaches.

@@ -2,6 +2,12 @@
 
 #include <cstdio>
 
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 int64_t gRecordingFileSizeLimit = -1;
 
 namespace {
@@ -68,6 +74,18 @@ int64_t RecordingFileSize(void* file) {
   const int64_t size = TellFile(f);
   SeekFile(f, here, SEEK_SET);
   return size;
+}
+
+int SetRecordingFileSize(void* file, int64_t size) {
+  if (!file || size < 0) return 0;
+  FILE* f = AsFile(file);
+  std::fflush(f);
+#if defined(_WIN32)
+  const int done = _chsize_s(_fileno(f), size) == 0;
+#else
+  const int done = ftruncate(fileno(f), static_cast<off_t>(size)) == 0;
+#endif
+  return done;
 }
 
 int DeleteRecordingFile(const char* path) { return std::remove(path) == 0; }

@@ -20,6 +20,9 @@ int SeekRecordingFile(void* file, int64_t offset, int origin);
 int64_t TellRecordingFile(void* file);
 // Size of the open file in bytes; -1 when unknown.
 int64_t RecordingFileSize(void* file);
+// Cuts the file to size bytes (buffered bytes are written first); 1 when done. After a failed
+// write the bytes that did reach the disk may lie beyond what was counted.
+int SetRecordingFileSize(void* file, int64_t size);
 // 1 when the file was deleted.
 int DeleteRecordingFile(const char* path);
 

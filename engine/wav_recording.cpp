@@ -97,10 +97,14 @@ void SetRiffSize(void* file, uint32_t riffSize) {
 }
 
 // Appends a chunk at the end of the file and adds it to the RIFF size read from the header;
-// a chunk that did not go out in full leaves the RIFF size as it was.
+// a chunk that did not go out in full leaves the RIFF size and the file's end as they were.
 int AppendChunkAndPatchRiff(void* file, const uint8_t* chunk, size_t size) {
   if (!file || !SeekRecordingFile(file, 0, 2)) return 0;
-  if (WriteRecordingBytes(file, chunk, size) != size) return 0;
+  const int64_t end = TellRecordingFile(file);
+  if (WriteRecordingBytes(file, chunk, size) != size) {
+    SetRecordingFileSize(file, end);
+    return 0;
+  }
   uint8_t header[WAV_HEADER_SIZE];
   int ok = 0;
   if (SeekRecordingFile(file, 0, 0) && ReadRecordingBytes(file, header, sizeof header) == sizeof header) {
@@ -501,8 +505,10 @@ void CloseWavFile(int channel, int interactive) {
   // The chunks go right behind the data: a partial sample left by a short write is covered.
   const bool timeWritten = SeekRecordingFile(file, WAV_HEADER_SIZE + static_cast<int64_t>(data), 0) &&
                            WriteRecordingBytes(file, time, sizeof time) == sizeof time;
-  // Without the "TIME" chunk the file ends at its data: nothing more is appended.
+  // Without the "TIME" chunk the file ends at its data: nothing more is appended. Bytes of a
+  // failed write that reached the disk beyond what was counted go too.
   if (!timeWritten) SetRiffSize(file, riff);
+  SetRecordingFileSize(file, WAV_HEADER_SIZE + static_cast<int64_t>(data) + (timeWritten ? TIME_CHUNK_SIZE : 0));
 
   if (timeWritten && (static_cast<uint32_t>(gGpsSetupFlags) & GPS_ON)) AppendGpsChunk(channel, file);
 

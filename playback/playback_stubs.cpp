@@ -19,18 +19,7 @@ INT_PTR EndAtOnce(HWND hwnd, UINT message) {
 
 }  // namespace
 
-int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds) { return 0; }
-void StopPlayback(HWND mainWindow, uint8_t device) {}
 void ClearPlayingState(HWND window) { gPlayButtonDown = 0; }
-int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double endSeconds,
-                     int headerOnly) {
-  return 1;
-}
-int RefillPlaybackBuffer(HWND window, uint8_t device, int first, int* peak1, int* peak2,
-                         int* peak3, int* peak4) {
-  return 1;
-}
-void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1, int* peak2) {}
 void StartControlOutputTask() {}
 
 INT_PTR CALLBACK PlaylistDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
@@ -43,6 +32,8 @@ void PlayNextPlaylistEntry(int first) {}
 void PlayDelayedPlaylistEntry() {}
 void ServicePlaylistTimetable(HWND window) {}
 void StopPlaylist() { gPlaylist.Running = 0; }
+int SelectNextPlaylistEntry() { return 0; }
+void SelectPlaylistEntry(int entry) {}
 void WritePlaylistLog(int started) {}
 void PollPlaybackControlInputs(HWND window) {}
 int OpenBatCallsPlaylist() { return 0; }
@@ -66,4 +57,5 @@ INT_PTR CALLBACK TouchPanelPlaylistDlgProc(HWND hwnd, UINT message, WPARAM, LPAR
   return EndAtOnce(hwnd, message);
 }
 void MarkTouchPanelEntryPlaying() {}
+void MarkTouchPanelEntryByPath(const char* path) {}
 void SetTouchPanelButtonState(int id, int state) {}

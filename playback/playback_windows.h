@@ -17,6 +17,17 @@ int RefillPlaybackBuffer(HWND window, uint8_t device, int first, int* peak1, int
                          int* peak3, int* peak4);
 void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1, int* peak2);
 void StartControlOutputTask();
+// Reads the next block of the record's file (silence while paused, the loop and the seamless
+// playlist wrap, silence behind the end); the last file read's result.
+int ReadPlaybackData(uint8_t device, uint8_t* block, unsigned int bytes, unsigned int* bytesRead);
+void SetAnalogOutputsToZero(HWND window, uint8_t device);
+int IsPlaybackInputUsed();
+void ResetPlaybackPeakHold();
+void WritePlaybackLogLine(const char* path);
+void LogTestSignalPlayback();
+// The record whose wave header this is (compared by address only, never read), -1 for a
+// header no record holds (a message of an output that was closed since).
+int FindOutputHeaderDevice(const void* header);
 
 // Playlists.
 extern HWND gPlaylistWindow;  // modeless playlist window (dialog 143), 0 while closed
@@ -28,6 +39,9 @@ void PlayNextPlaylistEntry(int first);
 void PlayDelayedPlaylistEntry();
 void ServicePlaylistTimetable(HWND window);
 void StopPlaylist();
+// Moves the playlist selection to the next entry; 0 at the end of a playlist without loop.
+int SelectNextPlaylistEntry();
+void SelectPlaylistEntry(int entry);
 void WritePlaylistLog(int started);
 void PollPlaybackControlInputs(HWND window);
 int OpenBatCallsPlaylist();
@@ -75,4 +89,6 @@ extern int32_t gTouchPanelCurrent;  // the entry being played
 INT_PTR CALLBACK TouchPanelPlaylistDlgProc(HWND hwnd, UINT message, WPARAM wParam,
                                            LPARAM lParam);
 void MarkTouchPanelEntryPlaying();
+// Highlights the touch-panel button whose file is path.
+void MarkTouchPanelEntryByPath(const char* path);
 void SetTouchPanelButtonState(int id, int state);

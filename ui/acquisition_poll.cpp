@@ -66,6 +66,9 @@ bool PollFileInput(HWND window, int device) {
   state.BlockData = state.NextBufferPos;
   RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 0, nullptr, nullptr, nullptr,
                        nullptr);
+  // The refill that finds the file ended closes it and fills no block: the ring there holds
+  // old samples. Monitoring stops (or has stopped) then.
+  if (!gMonitoring || !state.SourceFile) return false;
   uint32_t overload = FilterAndDecimateBlock(window, device);
   // Here block processing sees the block first; only recordings that were open already get it
   // written, one opened now has it in its pre-trigger part.

@@ -1,5 +1,6 @@
 #include "ui/commands.h"
 
+#include "analysis/bat_call_filter_dialog.h"
 #include "engine/split_trigger_dialog.h"
 #include "resources/resource.h"
 #include "settings/config_file_windows.h"
@@ -55,6 +56,9 @@ void HandleMenuCommand(int id, int code, HWND window) {
       break;
     case IDM_EXIT:
       ShutDownOnExitCommand(window);
+      break;
+    case IDM_BAT_CALL_FILTER_SETTINGS:
+      EditBatCallFilterSettings(window);
       break;
     case IDM_SPLIT_TRIGGER_SETTINGS:
       DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_SPLIT_TRIGGER), window, SplitTriggerDlgProc, 0);

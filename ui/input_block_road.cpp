@@ -143,7 +143,8 @@ void HandleWaveInData(HWND window, LPARAM lParam) {
 
 void HandleWaveOutDone(HWND window, LPARAM lParam) {
   const auto* header = reinterpret_cast<const WAVEHDR*>(lParam);
-  if (!header) return;
+  // A message of an output closed since then names a freed header: never read it.
+  if (!header || FindOutputHeaderDevice(header) < 0) return;
   int device = GetHeaderDevice(header);
   if (device > PLAYBACK_DEVICE_STATE) return;
   if (device == PLAYBACK_DEVICE_STATE) {

@@ -3,6 +3,8 @@
 #include <mmsystem.h>
 
 #include "ui/commands.h"
+#include "ui/dde_client.h"
+#include "ui/dde_server.h"
 #include "ui/input_block_road.h"
 #include "ui/main_window_handlers.h"
 #include "ui/shutdown.h"
@@ -80,6 +82,12 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case MM_WIM_DATA:
       HandleWaveInData(window, lParam);
+      return 0;
+    case WM_DDE_ACTIONS_PENDING:
+      RunPendingDdeActions(window);
+      return 0;
+    case WM_DDE_NO_RESPONSE:
+      ShowDdeNoResponseMessage(reinterpret_cast<HWND>(wParam));
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

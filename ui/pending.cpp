@@ -15,10 +15,6 @@ uint8_t gNiDaqDiDevice;
 uint8_t gJoystickPresent;
 
 
-// Will register the DDE service "TOLVANE" (+ instance number) with topic "main".
-int StartDdeServer() { return 0; }
-// Will unregister the service and free its string handles.
-void StopDdeServer() {}
 
 // Will read the [SHORTCUTS] e0, e1, ... keys into gShortcuts.
 void LoadShortcuts(const char* path, HWND mainWindow, int dialog) {}
@@ -65,8 +61,6 @@ void ReleaseJoystickCapture() {}
 
 // Will read the eight digital input lines into the trigger table.
 void ReadDigitalInputs(int quiet) {}
-// Will empty that column of the channel's call statistics list.
-void ClearCallListColumn(HWND window, int channel, int column) {}
 
 // Will show each command's keys behind its menu text.
 void AddShortcutTextsToMenu(HWND mainWindow) {}
@@ -98,7 +92,6 @@ void PaintIdleMainWindow(HWND window, const char* text) {
 // Will bring the check marks of the state-bearing menu items up to date.
 void UpdateMenuChecks(HWND window) {}
 
-int32_t gExitRequested;
 int32_t gLoopPlayback;
 // Will refresh the status window's cells.
 void UpdateStatusWindow() {}

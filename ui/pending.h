@@ -17,9 +17,9 @@
 #include "engine/log_file_windows.h"
 #include "engine/monitoring.h"
 
-// DDE server.
-int StartDdeServer();
-void StopDdeServer();
+// DDE server and client: built in ui/dde_server.h and ui/dde_client.h.
+#include "ui/dde_client.h"
+#include "ui/dde_server.h"
 
 // Configuration files: built in settings/config_file_windows.h.
 #include "settings/config_file_windows.h"
@@ -59,8 +59,8 @@ void ReleaseJoystickCapture();
 // Digital inputs: reads the eight input lines into the trigger table (quiet: no latching).
 void ReadDigitalInputs(int quiet);
 
-// Detected Calls window: empties the column of the channel's call statistics list.
-void ClearCallListColumn(HWND window, int channel, int column);
+// Detected Calls window: ClearCallListColumn and the lists.
+#include "analysis/detected_calls_window.h"
 
 // Trigger decision: gTriggeringDisabled, gDiskErrorCount.
 #include "engine/trigger.h"
@@ -85,7 +85,6 @@ void ProcessDecimatedDevice(HWND window, int device);
 void WriteRingBufferFile(int device);
 int FeedAcousticMonitor(int channel, int channelFilter);
 HMENU BuildShortcutPopupMenu(HWND window, int* command);
-extern int32_t gExitRequested;        // the DDE server received "exit"
 extern int32_t gLoopPlayback;         // loop the file being played
 
 // Monitoring start and stop: the services of other work they call.

@@ -1,5 +1,6 @@
 // The preset commands of the Settings menu and the preset chooser: defaults with the preset,
 // the dialogs the preset needs, then the Configuration dialog.
+#include "analysis/bat_call_filter_dialog.h"
 #include "analysis/call_windows.h"
 #include "common/pending_core.h"
 #include "field/field_windows.h"
@@ -54,20 +55,13 @@ void StopMonitoringForPreset(HWND window) {
   if (IsWavFolderBatchRunning()) FinishWavFolderBatch(window, 1, 1);
 }
 
-void EditBatCallFilter(HWND window) {
-  CopyConfigToEdit();
-  if (DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_BAT_CALL_TRIGGER_FILTER), window,
-                      BatCallTriggerFilterDlgProc, 0) > 0)
-    CopyEditToConfig();
-}
-
 void RunPresetFlow(HWND window, uint16_t preset) {
   StopMonitoringForPreset(window);
   ApplyConfigurationDefaults(&gConfig, preset);
   if (preset == PRESET_WEA_MONITORING)
     DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_DAILY_ALARM_ACTIONS), window,
                     DailyAlarmActionsDlgProc, 0);
-  if (UsesBatCallFilterDialog(preset)) EditBatCallFilter(window);
+  if (UsesBatCallFilterDialog(preset)) EditBatCallFilterSettings(window);
   RunConfigurationDialog(window, preset);
 }
 

@@ -101,12 +101,16 @@ bool SendDdeData(const char* service, const char* topic, const char* item, const
   HDDEDATA answer = DdeClientTransaction(
       reinterpret_cast<LPBYTE>(const_cast<char*>(data)), DWORD(std::strlen(data) + 1),
       session.Conversation, session.Item, CF_TEXT, type, timeoutMs, &result);
-  bool ok = answer != nullptr;
+  // Wine answers a refused poke with a non-null handle all the same; the acknowledgement's
+  // flags tell.
+  bool ok = answer != nullptr && (result & DDE_FACK);
   if (!ok) {
     const char* what = type == XTYP_POKE ? "poke of item \"" : "execute of \"";
     SetError(error, std::string("DDE ") + what + (type == XTYP_POKE ? item : data) + "\" to " +
                         DescribeAddress(service, topic) +
-                        " failed: " + DdeErrorName(DdeGetLastError(session.Instance)));
+                        " failed: " +
+                        (answer ? "DMLERR_NOTPROCESSED (refused by the server)"
+                                : DdeErrorName(DdeGetLastError(session.Instance))));
   }
   CloseDdeSession(session);
   return ok;
@@ -123,6 +127,14 @@ bool WaitForDdeServer(const char* service, const char* topic, DWORD timeoutMs, s
 
 bool RequestDdeItem(const char* service, const char* topic, const char* item, DWORD timeoutMs,
                     std::string* reply, std::string* error) {
+  std::string data;
+  if (!RequestDdeItemData(service, topic, item, timeoutMs, &data, error)) return false;
+  if (reply) *reply = data.c_str();
+  return true;
+}
+
+bool RequestDdeItemData(const char* service, const char* topic, const char* item, DWORD timeoutMs,
+                        std::string* data, std::string* error) {
   DdeSession session;
   if (!OpenDdeSession(session, service, topic, item, timeoutMs, error)) return false;
   HDDEDATA answer = DdeClientTransaction(nullptr, 0, session.Conversation, session.Item, CF_TEXT,
@@ -137,10 +149,9 @@ bool RequestDdeItem(const char* service, const char* topic, const char* item, DW
   DWORD size = DdeGetData(answer, nullptr, 0, 0);
   std::string text(size, '\0');
   if (size) DdeGetData(answer, reinterpret_cast<LPBYTE>(text.data()), size, 0);
-  text.resize(std::strlen(text.c_str()));
   DdeFreeDataHandle(answer);
   CloseDdeSession(session);
-  if (reply) *reply = text;
+  if (data) *data = text;
   return true;
 }
 

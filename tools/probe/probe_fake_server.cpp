@@ -63,7 +63,9 @@ HDDEDATA AnswerPoke(UINT format, HSZ topic, HSZ item, HDDEDATA data) {
   std::string text;
   DWORD bytes = ReadDdeText(data, &text);
   LogTransaction("POKE", topic, item, format, bytes, text);
-  return reinterpret_cast<HDDEDATA>(IsOurTopic(topic) ? DDE_FACK : DDE_FNOTPROCESSED);
+  bool refused = !gFakeOptions->RefusedItem.empty() &&
+                 _stricmp(QueryDdeString(item).c_str(), gFakeOptions->RefusedItem.c_str()) == 0;
+  return reinterpret_cast<HDDEDATA>(IsOurTopic(topic) && !refused ? DDE_FACK : DDE_FNOTPROCESSED);
 }
 
 HDDEDATA AnswerExecute(UINT format, HSZ topic, HDDEDATA data) {

@@ -64,6 +64,9 @@ bool WaitForDdeServer(const char* service, const char* topic, DWORD timeoutMs, s
 // The reply text, up to its first NUL (servers differ in whether they send one).
 bool RequestDdeItem(const char* service, const char* topic, const char* item, DWORD timeoutMs,
                     std::string* reply, std::string* error);
+// The reply's bytes as sent, a terminating NUL included when the server sent one.
+bool RequestDdeItemData(const char* service, const char* topic, const char* item, DWORD timeoutMs,
+                        std::string* data, std::string* error);
 // Sends the data with its terminating NUL.
 bool PokeDdeItem(const char* service, const char* topic, const char* item, const char* data,
                  DWORD timeoutMs, std::string* error);
@@ -88,6 +91,7 @@ struct FakeDdeServerOptions {
   std::string Topic;
   std::string LogPath;
   std::string RequestReply = "ok";
+  std::string RefusedItem;                // pokes of this item are refused (DDE_FNOTPROCESSED)
   DWORD RunMs = 0;                        // ends after this long; 0: runs until told to end
   std::atomic<bool>* Stop = nullptr;      // ends when it becomes true (checked every 20 ms)
 };

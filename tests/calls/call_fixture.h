@@ -1,0 +1,112 @@
+// Saves and restores the globals the call analysis reads, and sets up one channel on slot 0.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "analysis/call_measurement.h"
+#include "analysis/call_rows.h"
+#include "common/number_text.h"
+#include "common/pending_core.h"
+#include "engine/block_processing.h"
+#include "engine/channel_state.h"
+#include "engine/device_state.h"
+#include "engine/platform_hooks.h"
+#include "field/field_services.h"
+#include "settings/configuration.h"
+#include "settings/loose_settings.h"
+#include "settings/settings_blocks.h"
+
+struct CallGlobals {
+  Configuration config;
+  CallSettings settings;
+  CallMeasurement measurements[CHANNEL_COUNT];
+  ChannelState channel;
+  DeviceState device;
+  TriggerLogicSettings logic;
+  GpsSettings gps;
+  int32_t triggerFlags[TRIGGER_FLAG_COUNT];
+  int32_t paused;
+  uint8_t dateFormat;
+  char decimal;
+  char fileTime[FILE_TIME_TEXT_SIZE];
+  char runStart[RUN_START_TEXT_SIZE];
+};
+
+class CallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = std::make_unique<CallGlobals>();
+    CallGlobals& s = *saved_;
+    s.config = gConfig;
+    s.settings = gCallSettings;
+    std::memcpy(s.measurements, gCallMeasurements, sizeof s.measurements);
+    s.channel = gChannelStates[0];
+    s.device = gDeviceStates[0];
+    s.logic = gTriggerLogicSettings;
+    s.gps = gGpsSettings;
+    std::memcpy(s.triggerFlags, gTriggerFlags, sizeof gTriggerFlags);
+    s.paused = gPaused;
+    s.dateFormat = gDateFormat;
+    s.decimal = gDecimalSeparator;
+    std::memcpy(s.fileTime, gFileTimeTexts[0], sizeof s.fileTime);
+    std::memcpy(s.runStart, gRunStartTexts[0], sizeof s.runStart);
+
+    std::memset(&gConfig, 0, sizeof gConfig);
+    std::memset(&gCallSettings, 0, sizeof gCallSettings);
+    std::memset(gCallMeasurements, 0, sizeof gCallMeasurements);
+    std::memset(&gChannelStates[0], 0, sizeof gChannelStates[0]);
+    std::memset(&gDeviceStates[0], 0, sizeof gDeviceStates[0]);
+    std::memset(&gTriggerLogicSettings, 0, sizeof gTriggerLogicSettings);
+    std::memset(gTriggerFlags, 0, sizeof gTriggerFlags);
+    gGpsSettings.SetupFlags = 0;
+    gPaused = 0;
+    gDateFormat = 0;
+    gDecimalSeparator = '.';
+    UseRate(250000, 256, 4);
+    gConfig.Active[0] = 1;
+    gCallSettings.SlopeCalcDistance = 2;
+    gCallSettings.TraceMaxEntries = 10000;
+    gCallSettings.GroupTime = 1.0f;
+    gCallSettings.MaxCallEntries = 100;
+    ResetPlatformHooks();
+    CallReset(0);
+    while (TakeQueuedMessageBox(&box_)) {
+    }
+  }
+  void TearDown() override {
+    ReleaseCallTraceBuffers(0);
+    CallGlobals& s = *saved_;
+    gConfig = s.config;
+    gCallSettings = s.settings;
+    std::memcpy(gCallMeasurements, s.measurements, sizeof s.measurements);
+    gChannelStates[0] = s.channel;
+    gDeviceStates[0] = s.device;
+    gTriggerLogicSettings = s.logic;
+    gGpsSettings = s.gps;
+    std::memcpy(gTriggerFlags, s.triggerFlags, sizeof gTriggerFlags);
+    gPaused = s.paused;
+    gDateFormat = s.dateFormat;
+    gDecimalSeparator = s.decimal;
+    std::memcpy(gFileTimeTexts[0], s.fileTime, sizeof s.fileTime);
+    std::memcpy(gRunStartTexts[0], s.runStart, sizeof s.runStart);
+    ResetPlatformHooks();
+  }
+
+  static void UseRate(int rate, int fftLength, int overlap) {
+    gConfig.SampleRate[0] = rate;
+    gConfig.ActualSampleRate[0] = rate;
+    gConfig.FftLength = static_cast<int16_t>(fftLength);
+    gConfig.Overlap = static_cast<int16_t>(overlap);
+  }
+  static CallMeasurement& M() { return gCallMeasurements[0]; }
+  // Live steps of one call from its first step at position start.
+  static void Feed(uint64_t start, std::initializer_list<int> bins, int amplitude = 1000) {
+    BeginCallMeasurement(0, start, 1);
+    for (int bin : bins) AddCallMeasurementStep(0, bin, amplitude, 1, 0, 0.0);
+  }
+
+  std::unique_ptr<CallGlobals> saved_;
+  QueuedMessageBox box_{};
+};

@@ -1,0 +1,541 @@
+// The Detected Calls window built from its template in this process: opened by monitoring
+// start, one tab and one set of lists per active channel, its columns, rows appended per
+// channel, its layout, its place in the configuration file, OK and close requests.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "analysis/call_services.h"
+#include "analysis/call_windows.h"
+#include "analysis/detected_calls_window.h"
+#include "common/channel_list.h"
+#include "common/list_views.h"
+#include "settings/configuration.h"
+#include "settings/file_naming.h"
+#include "settings/settings_blocks.h"
+#include "ui/startup.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Titles = std::vector<std::string>;
+
+constexpr uint32_t MEASURE = CallFlags::MEASUREMENTS_ON;
+
+Titles ColumnTitles(HWND list) {
+  Titles titles;
+  const int count = GetListColumnCount(list);
+  for (int i = 0; i < count; ++i) {
+    char text[256] = "";
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = text;
+    column.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    titles.push_back(text);
+  }
+  return titles;
+}
+
+Titles RowTexts(HWND list, int column = 0) {
+  Titles rows;
+  for (int row = 0; row < GetListViewRowCount(list); ++row) {
+    char text[LIST_CELL_TEXT_SIZE];
+    GetListCellText(list, row, column, text, sizeof text);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+RECT ChildRect(HWND window, int id) {
+  RECT rect{};
+  GetWindowRect(GetDlgItem(window, id), &rect);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+bool Shown(HWND window, int id) {
+  return (GetWindowLongA(GetDlgItem(window, id), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+std::string TextOf(HWND window, int id) {
+  char text[2048] = "";
+  GetDlgItemTextA(window, id, text, sizeof text);
+  return text;
+}
+
+std::string IniValue(const char* key) {
+  char text[64] = "";
+  GetPrivateProfileStringA("Configuration", key, "", text, sizeof text, gConfigPath);
+  return text;
+}
+
+class DetectedCallsWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gInstance = GetModuleHandleA(nullptr);
+    savedConfig_ = new Configuration(gConfig);
+    savedCalls_ = gCallSettings;
+    savedLogReset_ = gLogResetEnabled;
+    savedReady_ = gDetectedCallsReady;
+    std::memcpy(savedPath_, gConfigPath, sizeof savedPath_);
+
+    folder_ = fs::temp_directory_path() / ("calls_window_" + std::to_string(GetCurrentProcessId()));
+    fs::create_directories(folder_);
+    const std::string ini = (folder_ / "tolvane.ini").string();
+    std::snprintf(gConfigPath, sizeof gConfigPath, "%s", ini.c_str());
+    fs::remove(ini);
+
+    for (int c = 0; c < CHANNEL_COUNT; ++c) {
+      gConfig.Active[c] = 0;
+      gConfig.DeviceType[c] = 0;
+      std::snprintf(gConfig.Name[c], sizeof gConfig.Name[c], "ch%d", c + 1);
+    }
+    gCallSettings.Flags = static_cast<int32_t>(MEASURE);
+    gCallSettings.Flags2 = 0;
+    gCallSettings.MaxCallEntries = 1000;
+    gLogResetEnabled = 0;
+
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = gInstance;
+    windowClass.lpszClassName = "CallsWindowTestMain";
+    RegisterClassA(&windowClass);  // fails harmlessly when an earlier test registered it
+    main_ = CreateWindowExA(0, "CallsWindowTestMain", "main", WS_OVERLAPPEDWINDOW, 100, 120, 300,
+                            200, nullptr, nullptr, gInstance, nullptr);
+    ASSERT_NE(main_, nullptr);
+  }
+
+  void TearDown() override {
+    if (gDetectedCallsWindow) DestroyWindow(gDetectedCallsWindow);
+    gDetectedCallsWindow = nullptr;
+    for (HWND stale : stale_)
+      if (IsWindow(stale)) DestroyWindow(stale);
+    DestroyWindow(main_);
+    gConfig = *savedConfig_;
+    delete savedConfig_;
+    gCallSettings = savedCalls_;
+    gLogResetEnabled = savedLogReset_;
+    gDetectedCallsReady = savedReady_;
+    std::memcpy(gConfigPath, savedPath_, sizeof savedPath_);
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  void Activate(std::initializer_list<int> channels) {
+    for (int c : channels) gConfig.Active[c] = 1;
+  }
+
+  // Monitoring start's window step; the window it leaves (or null).
+  HWND StartMonitoring() {
+    OpenDetectedCallsWindow(main_);
+    return gDetectedCallsWindow;
+  }
+
+  void Pump() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  }
+
+  HWND main_ = nullptr;
+  std::vector<HWND> stale_;
+  fs::path folder_;
+  Configuration* savedConfig_ = nullptr;
+  CallSettings savedCalls_{};
+  int32_t savedLogReset_ = 0;
+  int32_t savedReady_ = 0;
+  char savedPath_[sizeof gConfigPath];
+};
+
+TEST_F(DetectedCallsWindowTest, MonitoringStartOpensOneTabAndOneCallListPerActiveChannel) {
+  Activate({0, 2, 5});
+  HWND window = StartMonitoring();
+  ASSERT_NE(window, nullptr);
+  char caption[128] = "";
+  GetWindowTextA(window, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Quorvel-TOLVANE : Detected Calls");
+  EXPECT_EQ(GetParent(window), main_);
+
+  HWND tabs = GetDlgItem(window, DETECTED_CALLS_TAB_ID);
+  ASSERT_EQ(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0), 3);
+  const char* names[] = {"ch1", "ch3", "ch6"};
+  for (int i = 0; i < 3; ++i) {
+    char text[64] = "";
+    TCITEMA tab{};
+    tab.mask = TCIF_TEXT;
+    tab.pszText = text;
+    tab.cchTextMax = sizeof text;
+    SendMessageA(tabs, TCM_GETITEMA, i, reinterpret_cast<LPARAM>(&tab));
+    EXPECT_STREQ(text, names[i]) << "tab " << i;
+  }
+  EXPECT_TRUE(Shown(window, DETECTED_CALLS_TAB_ID));
+
+  // Each active position's call list has the columns; the lists beyond them have none.
+  for (int position = 0; position < CHANNEL_COUNT; ++position) {
+    HWND list = GetDlgItem(window, GetCallListControlId(position));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(GetListColumnCount(list), position < 3 ? 1 : 0) << "position " << position;
+    const DWORD styles = static_cast<DWORD>(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    EXPECT_EQ(styles & (LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+  }
+  EXPECT_TRUE(Shown(window, GetCallListControlId(0)));
+  EXPECT_FALSE(Shown(window, GetCallListControlId(1)));
+}
+
+TEST_F(DetectedCallsWindowTest, NoWindowWithoutMeasurements) {
+  Activate({0});
+  gCallSettings.Flags = CallFlags::CLASSIFY;
+  EXPECT_EQ(StartMonitoring(), nullptr);
+}
+
+TEST_F(DetectedCallsWindowTest, RowsLandInTheListOfTheirChannel) {
+  Activate({1, 4});
+  HWND window = StartMonitoring();
+  ASSERT_NE(window, nullptr);
+  HWND second = GetChannelCallList(window, 4);
+  EXPECT_EQ(second, GetDlgItem(window, GetCallListControlId(1)));
+  EXPECT_EQ(GetChannelCallList(window, 1), GetDlgItem(window, GetCallListControlId(0)));
+  EXPECT_EQ(GetChannelCallList(window, 0), nullptr);  // not active
+  EXPECT_EQ(GetChannelCallList(window, 8), nullptr);
+  EXPECT_EQ(GetChannelCallList(nullptr, 4), nullptr);
+  EXPECT_EQ(AppendListViewRow(nullptr, "1"), -1);
+
+  EXPECT_EQ(AppendListViewRow(second, "1"), 0);
+  EXPECT_EQ(AppendListViewRow(second, "2"), 1);
+  EXPECT_EQ(RowTexts(second), (Titles{"1", "2"}));
+  EXPECT_EQ(GetListViewRowCount(GetChannelCallList(window, 1)), 0);
+
+  ClearListViewRows(second);
+  EXPECT_EQ(GetListViewRowCount(second), 0);
+  EXPECT_EQ(GetListColumnCount(second), 1);
+}
+
+TEST_F(DetectedCallsWindowTest, CallListKeepsAtMostMaxEntriesPlusOneRows) {
+  Activate({0});
+  gCallSettings.MaxCallEntries = 2;
+  HWND list = GetChannelCallList(StartMonitoring(), 0);
+  ASSERT_NE(list, nullptr);
+  for (const char* number : {"1", "2", "3", "4", "5"}) {
+    AppendListViewRow(list, number);
+    LimitCallListRows(list);
+  }
+  EXPECT_EQ(RowTexts(list), (Titles{"3", "4", "5"}));
+}
+
+TEST_F(DetectedCallsWindowTest, CallListColumnsFollowTheFlags) {
+  using namespace CallFlags;
+  struct Case {
+    uint32_t flags;
+    Titles titles;
+  };
+  const Case cases[] = {
+      {0, {"number"}},
+      {CLASSIFY | GROUPS | DURATION, {"number", "class", "group", "duration"}},
+      {INTERVAL | CURVATURE | TIMESTAMP | FILE_OFFSET | FILE_NAME | TRACE,
+       {"number", "interval", "curvature", "timestamp", "file timestamp", "filename", "trace interval"}},
+      {GPS_POSITION | FILE_NAME, {"number", "latitude", "longitude", "elevation", "filename"}},
+      {POSITIONS | DURATION | MIN_FREQ | MAX_FREQ | MEAN_FREQ | BEST_FREQ | PEAK_AMPLITUDE | ENERGY | MIN_SLOPE |
+           MAX_SLOPE,
+       {"number", "duration", "min frequency", "t min frequency", "max frequency", "t max frequency",
+        "mean frequency", "best frequency", "t best frequency", "peak amplitude", "t peak amplitude", "energy",
+        "min slope", "t min slope", "max slope", "t max slope"}},
+      // Without POSITIONS no "t " twins; bits above 0x100000 add nothing.
+      {MIN_FREQ | BANDWIDTH | START_FREQ | END_FREQ | LOG_PER_FILE | LABELS,
+       {"number", "min frequency", "bandwidth", "start frequency", "end frequency"}},
+  };
+  Activate({0});
+  HWND list = GetChannelCallList(StartMonitoring(), 0);
+  ASSERT_NE(list, nullptr);
+  for (const Case& c : cases) {
+    gCallSettings.Flags = static_cast<int32_t>(c.flags);
+    EXPECT_EQ(SetUpCallListColumns(list), static_cast<int>(c.titles.size())) << std::hex << c.flags;
+    EXPECT_EQ(ColumnTitles(list), c.titles) << std::hex << c.flags;
+  }
+}
+
+TEST_F(DetectedCallsWindowTest, StatisticsColumnsAndTheCurrentFileColumnAgree) {
+  using namespace CallFlags;
+  struct Case {
+    uint32_t flags;
+    int logReset;
+    Titles titles;
+  };
+  const Case cases[] = {
+      {CLASSIFY, 0, {"class", "calls"}},
+      {CLASSIFY | CLASS_NAMES_IN_FILE_NAME, 0, {"class", "calls", "current file"}},
+      {CLASSIFY | GROUPS | CLASS_NAMES_IN_FILE_NAME, 0, {"class", "calls", "groups", "current group", "current file"}},
+      {CLASSIFY | CLASS_NAMES_IN_FILE_NAME, 1, {"class", "calls total", "calls recent", "current file"}},
+      {CLASSIFY | GROUPS | CLASS_NAMES_IN_FILE_NAME,
+       1,
+       {"class", "calls total", "groups total", "current group", "calls recent", "groups recent", "current file"}},
+  };
+  Activate({0});
+  gCallSettings.Flags = static_cast<int32_t>(MEASURE | CLASSIFY);
+  HWND window = StartMonitoring();
+  HWND statistics = GetChannelCallStatisticsList(window, 0);
+  ASSERT_NE(statistics, nullptr);
+  for (const Case& c : cases) {
+    gCallSettings.Flags = static_cast<int32_t>(c.flags);
+    gLogResetEnabled = c.logReset;
+    SetUpCallStatisticsColumns(statistics, nullptr);
+    const Titles titles = ColumnTitles(statistics);
+    EXPECT_EQ(titles, c.titles) << std::hex << c.flags << " reset " << c.logReset;
+    if (c.flags & CLASS_NAMES_IN_FILE_NAME) {
+      EXPECT_EQ(GetCurrentFileColumn(), static_cast<int>(titles.size()) - 1) << std::hex << c.flags;
+    }
+  }
+}
+
+TEST_F(DetectedCallsWindowTest, StatisticsRowsAreTheDistinctClassesThenTheUnknownClass) {
+  Activate({0});
+  gCallSettings.Flags = static_cast<int32_t>(MEASURE | CallFlags::CLASSIFY);
+  HWND window = StartMonitoring();
+  ASSERT_NE(window, nullptr);
+  // Without a class file only the unknown class has a row.
+  EXPECT_EQ(RowTexts(GetChannelCallStatisticsList(window, 0)), (Titles{"?"}));
+
+  HWND table = GetCallClassTable(window);
+  ASSERT_NE(table, nullptr);
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT;
+  column.pszText = const_cast<char*>("class");
+  SendMessageA(table, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  for (const char* name : {"Pip", "Nyc", "Pip", "Myo"}) AppendListViewRow(table, name);
+
+  HWND statistics = GetChannelCallStatisticsList(window, 0);
+  SetUpCallStatisticsColumns(statistics, table);
+  EXPECT_EQ(RowTexts(statistics), (Titles{"Pip", "Nyc", "Myo", "?"}));
+
+  gCallSettings.Flags2 = 0;
+  HWND callLog = GetChannelCallLogList(window, 0);
+  SetUpCallLogColumns(callLog, table);
+  EXPECT_EQ(ColumnTitles(callLog), (Titles{"timestamp", "filename", "duration", "maxclass", "n", "?", "Pip", "Nyc",
+                                           "Myo"}));
+  gCallSettings.Flags2 = CallFlags2::RIREDEV_RULES;
+  SetUpCallLogColumns(callLog, nullptr);
+  EXPECT_EQ(ColumnTitles(callLog),
+            (Titles{"timestamp", "filename", "duration", "bat activity", "ProBat 1", "# ProBat 1", "ProBat 2",
+                    "# ProBat 2", "species 1", "# species 1", "species 2", "# species 2", "species 3", "# species 3",
+                    "maxclass", "n", "?"}));
+}
+
+TEST_F(DetectedCallsWindowTest, ClearCallListColumnEmptiesOneColumnOfTheChannelsStatistics) {
+  Activate({3});
+  gCallSettings.Flags = static_cast<int32_t>(MEASURE | CallFlags::CLASSIFY);
+  HWND window = StartMonitoring();
+  HWND statistics = GetChannelCallStatisticsList(window, 3);
+  ASSERT_NE(statistics, nullptr);
+  AppendListViewRow(statistics, "Pip");
+  SetListCellText(statistics, 0, 1, "4");
+  SetListCellText(statistics, 1, 1, "7");
+  ClearCallListColumn(window, 3, 1);
+  EXPECT_EQ(RowTexts(statistics, 1), (Titles{"", ""}));
+  EXPECT_EQ(RowTexts(statistics, 0), (Titles{"?", "Pip"}));
+  ClearCallListColumn(window, 0, 1);   // no list for an inactive channel
+  ClearCallListColumn(nullptr, 3, 1);  // nor without a window
+}
+
+// The call log is kept when the last active channel set up with classification reads a
+// WAV file folder; the flag outlives the window.
+TEST_F(DetectedCallsWindowTest, CallLogKeptFollowsTheLastActiveChannel) {
+  struct Case {
+    uint8_t types[3];  // of channels 0, 1, 2
+    uint32_t flags;
+    int kept;
+  };
+  const Case cases[] = {
+      {{WAV_FILE_FOLDER, 0, 0}, MEASURE | CallFlags::CLASSIFY, 0},
+      {{0, 0, WAV_FILE_FOLDER}, MEASURE | CallFlags::CLASSIFY, 1},
+      {{WAV_FILE_FOLDER, WAV_FILE_FOLDER, WAV_FILE_FOLDER}, MEASURE | CallFlags::CLASSIFY, 1},
+      {{0, 0, WAV_FILE_FOLDER}, MEASURE, 7},  // without classification the flag is left alone
+  };
+  Activate({0, 1, 2});
+  for (const Case& c : cases) {
+    for (int i = 0; i < 3; ++i) gConfig.DeviceType[i] = c.types[i];
+    gCallSettings.Flags = static_cast<int32_t>(c.flags);
+    gDetectedCallsReady = 7;
+    if (gDetectedCallsWindow) DestroyWindow(gDetectedCallsWindow);
+    gDetectedCallsWindow = nullptr;
+    HWND window = StartMonitoring();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(gDetectedCallsReady, c.kept) << int(c.types[0]) << int(c.types[2]);
+    EXPECT_EQ(gCallLogKept, gDetectedCallsReady);
+    const bool log = c.kept == 1;
+    EXPECT_EQ(Shown(window, GetCallLogListControlId(0)), log);
+    EXPECT_EQ(GetListColumnCount(GetChannelCallLogList(window, 2)) > 0, c.types[2] == WAV_FILE_FOLDER && (c.flags & 1));
+  }
+  SendMessageA(gDetectedCallsWindow, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(gDetectedCallsWindow, nullptr);
+  EXPECT_EQ(gDetectedCallsReady, 7);
+}
+
+TEST_F(DetectedCallsWindowTest, NextStartReplacesTheWindowUnlessTheInputIsAWavFileFolder) {
+  Activate({0});
+  HWND first = StartMonitoring();
+  ASSERT_NE(first, nullptr);
+  AppendListViewRow(GetChannelCallList(first, 0), "1");
+
+  HWND second = StartMonitoring();
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(GetListViewRowCount(GetChannelCallList(second, 0)), 0);
+
+  AppendListViewRow(GetChannelCallList(second, 0), "1");
+  gConfig.DeviceType[0] = WAV_FILE_FOLDER;
+  EXPECT_EQ(StartMonitoring(), second);  // the folder's next file: lists kept
+  EXPECT_EQ(GetListViewRowCount(GetChannelCallList(second, 0)), 1);
+}
+
+TEST_F(DetectedCallsWindowTest, OkDestroysTheWindowAndACloseRequestOnlyForgetsIt) {
+  Activate({0, 1});
+  HWND window = StartMonitoring();
+  ASSERT_NE(window, nullptr);
+  SendMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(gDetectedCallsWindow, nullptr);
+  EXPECT_TRUE(IsWindowVisible(window));
+  stale_.push_back(window);
+  // A tab change of the forgotten window touches nothing.
+  NMHDR change{GetDlgItem(window, DETECTED_CALLS_TAB_ID), DETECTED_CALLS_TAB_ID, TCN_SELCHANGE};
+  SendMessageA(window, WM_NOTIFY, DETECTED_CALLS_TAB_ID, reinterpret_cast<LPARAM>(&change));
+
+  // The next start builds a new window, since none is known.
+  HWND next = StartMonitoring();
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, window);
+  SendMessageA(next, WM_COMMAND, IDOK, 0);
+  EXPECT_FALSE(IsWindow(next));
+  EXPECT_EQ(gDetectedCallsWindow, nullptr);
+}
+
+TEST_F(DetectedCallsWindowTest, TabChangeShowsThatChannelsListsAndLabels) {
+  Activate({0, 6});
+  gCallSettings.Flags = static_cast<int32_t>(MEASURE | CallFlags::CLASSIFY);
+  gConfig.DeviceType[6] = WAV_FILE_FOLDER;
+  HWND window = StartMonitoring();
+  ASSERT_NE(window, nullptr);
+  HWND tabs = GetDlgItem(window, DETECTED_CALLS_TAB_ID);
+  SendMessageA(tabs, TCM_SETCURSEL, 1, 0);
+  NMHDR change{tabs, DETECTED_CALLS_TAB_ID, TCN_SELCHANGE};
+  SendMessageA(window, WM_NOTIFY, DETECTED_CALLS_TAB_ID, reinterpret_cast<LPARAM>(&change));
+
+  for (int position = 0; position < CHANNEL_COUNT; ++position) {
+    const bool shown = position == 1;
+    EXPECT_EQ(Shown(window, GetCallListControlId(position)), shown) << position;
+    EXPECT_EQ(Shown(window, GetCallStatisticsControlId(position)), shown) << position;
+    EXPECT_EQ(Shown(window, GetCallLogListControlId(position)), shown) << position;
+  }
+  char path[2048];
+  const int kinds[3][2] = {{CALL_LIST_LABEL_ID, 0}, {CALL_STATISTICS_LABEL_ID, 1}, {CALL_LOG_LABEL_ID, 2}};
+  for (const auto& kind : kinds) {
+    BuildCallFileName(6, path, kind[1], 0);
+    EXPECT_EQ(TextOf(window, kind[0]), path) << "kind " << kind[1];
+    EXPECT_TRUE(Shown(window, kind[0])) << "kind " << kind[1];
+  }
+  // Call list, call log and statistics from the top, each label below its list.
+  const RECT calls = ChildRect(window, GetCallListControlId(1));
+  const RECT log = ChildRect(window, GetCallLogListControlId(1));
+  const RECT statistics = ChildRect(window, GetCallStatisticsControlId(1));
+  EXPECT_LT(calls.bottom, log.top);
+  EXPECT_LT(log.bottom, statistics.top);
+  EXPECT_EQ(ChildRect(window, CALL_LOG_LABEL_ID).top, log.bottom + 2);
+  EXPECT_EQ(ChildRect(window, CALL_STATISTICS_LABEL_ID).top, statistics.bottom + 2);
+  EXPECT_GE(calls.bottom - calls.top, log.bottom - log.top);
+  EXPECT_LE(calls.bottom - calls.top - (log.bottom - log.top), 1);
+}
+
+TEST_F(DetectedCallsWindowTest, OneChannelWithoutClassificationShowsOnlyTheCallListFillingTheWindow) {
+  Activate({2});
+  HWND window = StartMonitoring();
+  ASSERT_NE(window, nullptr);
+  const RECT tab = ChildRect(window, DETECTED_CALLS_TAB_ID);
+  EXPECT_FALSE(Shown(window, DETECTED_CALLS_TAB_ID));
+  EXPECT_TRUE(Shown(window, GetCallListControlId(0)));
+  EXPECT_FALSE(Shown(window, GetCallStatisticsControlId(0)));
+  EXPECT_FALSE(Shown(window, GetCallLogListControlId(0)));
+  EXPECT_TRUE(Shown(window, CALL_LIST_LABEL_ID));
+  EXPECT_FALSE(Shown(window, CALL_LOG_LABEL_ID));
+  EXPECT_FALSE(Shown(window, CALL_STATISTICS_LABEL_ID));
+
+  RECT client{};
+  GetClientRect(window, &client);
+  const RECT list = ChildRect(window, GetCallListControlId(0));
+  const int margin = tab.left;
+  EXPECT_EQ(list.top, tab.top);  // moved up into the hidden tab control's place
+  EXPECT_EQ(list.left, margin);
+  EXPECT_EQ(list.right, client.right - margin);
+  EXPECT_EQ(list.bottom, client.bottom - margin - 16);
+}
+
+TEST_F(DetectedCallsWindowTest, StatisticsListIsSizedForAtMostTenRows) {
+  Activate({0, 1});
+  gCallSettings.Flags = static_cast<int32_t>(MEASURE | CallFlags::CLASSIFY);
+  HWND window = StartMonitoring();
+  ASSERT_NE(window, nullptr);
+  SetWindowPos(window, nullptr, 0, 0, 420, 800, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const RECT few = ChildRect(window, GetCallStatisticsControlId(0));
+  EXPECT_EQ(few.bottom - few.top, 1 * 17 + 28);  // the "?" row
+
+  HWND statistics = GetChannelCallStatisticsList(window, 0);
+  for (int i = 0; i < 30; ++i) AppendListViewRow(statistics, ("class" + std::to_string(i)).c_str());
+  LayoutDetectedCallsWindow(window);
+  const RECT many = ChildRect(window, GetCallStatisticsControlId(0));
+  EXPECT_EQ(many.bottom - many.top, 10 * 17 + 28);
+  const RECT calls = ChildRect(window, GetCallListControlId(0));
+  EXPECT_EQ(many.top - calls.bottom, 24);  // the room left below the call list
+}
+
+TEST_F(DetectedCallsWindowTest, StoredPlaceIsClampedAndMovesAreStored) {
+  WritePrivateProfileStringA("Configuration", "calllistxpos", "20", gConfigPath);
+  WritePrivateProfileStringA("Configuration", "calllistypos", "30", gConfigPath);
+  WritePrivateProfileStringA("Configuration", "calllistcx", "360", gConfigPath);
+  WritePrivateProfileStringA("Configuration", "calllistcy", "280", gConfigPath);
+  Activate({0});
+  HWND window = StartMonitoring();
+  ASSERT_NE(window, nullptr);
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  EXPECT_EQ(frame.left, 0);  // x = 20 is below 50
+  EXPECT_EQ(frame.top, 30);
+  EXPECT_EQ(frame.right - frame.left, 360);
+  EXPECT_EQ(frame.bottom - frame.top, 280);
+
+  SetWindowPos(window, nullptr, 150, 160, 330, 290, SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump();
+  EXPECT_EQ(IniValue("calllistxpos"), "150");
+  EXPECT_EQ(IniValue("calllistypos"), "160");
+  EXPECT_EQ(IniValue("calllistcx"), "330");
+  EXPECT_EQ(IniValue("calllistcy"), "290");
+}
+
+TEST_F(DetectedCallsWindowTest, WithoutAStoredPlaceTheWindowGoesBesideTheMainWindow) {
+  Activate({0});
+  HWND window = StartMonitoring();
+  ASSERT_NE(window, nullptr);
+  RECT main{}, frame{};
+  GetWindowRect(main_, &main);
+  GetWindowRect(window, &frame);
+  int x = main.right + 7;
+  const int limit = GetSystemMetrics(SM_CXSCREEN) - 327;
+  if (x > limit) x = limit;
+  EXPECT_EQ(frame.left, x);
+  EXPECT_EQ(frame.top, main.top + 8);
+  EXPECT_EQ(IniValue("calllistypos"), "");  // placing it is not a move by the user
+}
+
+TEST_F(DetectedCallsWindowTest, MinimisedMainWindowGivesAMinimisedWindow) {
+  Activate({0});
+  ShowWindow(main_, SW_MINIMIZE);
+  HWND window = StartMonitoring();
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsIconic(window));
+  EXPECT_EQ(IniValue("calllistypos"), "");
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// The program's DDE client, run in this process over its own server instance, talking to a
+// fake analysis program ("Quibra", a probe process of its own) that logs what it receives.
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/dde/dde_test_support.h"
+#include "tools/probe/probe_lib.h"
+#include "ui/dde_client.h"
+#include "ui/dde_server.h"
+#include "ui/startup.h"
+
+namespace {
+
+const char REFUSED_ITEM[] = "busy";
+
+std::atomic<int> gNoResponsePosts;
+HWND gNoResponseOwner;
+std::atomic<int> gBoxesClosed;
+std::string gLastBoxText;  // written by the box closer while a box is up
+std::atomic<bool> gStopBoxCloser;
+
+// Closes every message box of this process as a user would, keeping its text.
+DWORD WINAPI CloseMessageBoxes(LPVOID) {
+  while (!gStopBoxCloser) {
+    Sleep(20);
+    HWND box = nullptr;
+    while ((box = FindWindowExA(nullptr, box, "#32770", nullptr))) {
+      DWORD processId = 0;
+      GetWindowThreadProcessId(box, &processId);
+      if (processId != GetCurrentProcessId() || !IsWindowVisible(box)) continue;
+      for (const ChildText& child : ListChildTexts(box))
+        if (child.ClassName == "Static" && !child.Text.empty()) gLastBoxText = child.Text;
+      gLastBoxText += " | " + GetWindowCaption(box);
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      ++gBoxesClosed;
+      Sleep(200);
+    }
+  }
+  return 0;
+}
+
+// Stands in for the program's main window: shows the client's message as the program does.
+LRESULT CALLBACK StandInMainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DDE_NO_RESPONSE) {
+    ++gNoResponsePosts;
+    gNoResponseOwner = reinterpret_cast<HWND>(wParam);
+    ShowDdeNoResponseMessage(gNoResponseOwner);
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class DdeClientTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = StandInMainWndProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "DdeClientTestMain";
+    RegisterClassA(&windowClass);
+    gMainWindow = CreateWindowA("DdeClientTestMain", "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                                windowClass.hInstance, nullptr);
+    gInstanceNumber = 9;  // "TOLVANE9": never meets a running program
+    sServerStarted = StartDdeServer() == 1;
+    std::remove(LogPath().c_str());
+    std::string error;
+    sFake = StartChildProcess(QuotedProbeExe() + " fake-server Quibra main --seconds 120 --refuse " +
+                                  REFUSED_ITEM + " --log " + QuoteCommandArgument(LogPath()),
+                              &error);
+    if (sFake) WaitForDdeServer("Quibra", "main", 15000, &error);
+    sBoxCloser = CreateThread(nullptr, 0, CloseMessageBoxes, nullptr, 0, nullptr);
+  }
+  static void TearDownTestSuite() {
+    if (sFake) {
+      if (HWND window = FindWindowByClassAndCaption(FAKE_DDE_SERVER_CLASS, "Quibra", 0))
+        PostMessageA(window, WM_CLOSE, 0, 0);
+      if (!WaitForProcessExit(sFake, 5000, nullptr)) TerminateProcess(sFake, 1);
+      CloseHandle(sFake);
+    }
+    gStopBoxCloser = true;
+    WaitForObjectPumpingMessages(sBoxCloser, 5000);
+    CloseHandle(sBoxCloser);
+    StopDdeServer();
+    DestroyWindow(gMainWindow);
+    gMainWindow = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(sServerStarted);
+    ASSERT_NE(sFake, nullptr);
+    PumpMessagesFor(0);
+    gNoResponsePosts = 0;
+    gBoxesClosed = 0;
+  }
+  static std::string LogPath() { return testing::TempDir() + "dde_client_quibra.log"; }
+  // The fake server's log lines from line `from` on.
+  static std::vector<std::string> LogFrom(size_t from) {
+    std::vector<std::string> lines = ReadLines(LogPath());
+    return from < lines.size() ? std::vector<std::string>(lines.begin() + from, lines.end())
+                               : std::vector<std::string>{};
+  }
+
+  static inline bool sServerStarted = false;
+  static inline HANDLE sFake = nullptr;
+  static inline HANDLE sBoxCloser = nullptr;
+};
+
+TEST_F(DdeClientTest, ServerRegistersItsInstanceService) {
+  EXPECT_NE(gDdeInstance, 0u);
+  std::string error;
+  EXPECT_TRUE(WaitForDdeServer("TOLVANE9", "main", 2000, &error)) << error;
+}
+
+TEST_F(DdeClientTest, PokesTheAnalysisProgram) {
+  struct Case {
+    const char* Text;
+    const char* Item;
+    int Result;
+    const char* Logged;  // the fake server's line, or null when nothing is sent
+  };
+  const Case cases[] = {
+      {"C:\\rec\\bat call 1.wav", "openfile", 1, "POKE\tmain\topenfile\t1\t22\tC:\\rec\\bat call 1.wav"},
+      {"**", "acqplay", 1, "POKE\tmain\tacqplay\t1\t3\t**"},
+      {"x", "openfile", 0, nullptr},  // shorter than 2 characters: nothing is sent
+      {"", "openfile", 0, nullptr},
+      // Refused by the analysis program: a failure, so the hand-over can start the program.
+      {"C:\\rec\\b.wav", REFUSED_ITEM, 0, "POKE\tmain\tbusy\t1\t13\tC:\\rec\\b.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.Item) + " \"" + c.Text + "\"");
+    const size_t before = ReadLines(LogPath()).size();
+    EXPECT_EQ(PokeAnalysisProgram(gMainWindow, c.Text, c.Item), c.Result);
+    std::vector<std::string> logged = LogFrom(before);
+    if (c.Logged) {
+      EXPECT_EQ(logged, std::vector<std::string>{c.Logged});
+    } else {
+      EXPECT_TRUE(logged.empty()) << logged[0];
+    }
+  }
+  EXPECT_EQ(gNoResponsePosts, 0) << "the hand-over shows no message";
+}
+
+TEST_F(DdeClientTest, SendsControlOutputCommands) {
+  struct Case {
+    const char* Command;
+    int Poke;
+    int Result;
+    const char* Logged;
+  };
+  const Case cases[] = {
+      {"Quibra;main;openfile;C:\\x y.wav", 1, 1, "POKE\tmain\topenfile\t1\t11\tC:\\x y.wav"},
+      {"  Quibra ; main ; openfile ;  C:\\z.wav  ", 1, 1, "POKE\tmain\topenfile\t1\t9\tC:\\z.wav"},
+      {"Quibra;main;openfile;", 1, 1, "POKE\tmain\topenfile\t1\t2\t."},  // empty data sends "."
+      // Executes: the format and size columns are DDEML's (it passes no format to a server).
+      {"Quibra;main", 0, 1, "EXECUTE\tmain\t.\n"},
+      {"Quibra;main;   ;run now", 0, 1, "EXECUTE\tmain\trun now\n"},
+      {"quibra;MAIN;x;case", 1, 1, nullptr},  // names ignore case (the logged item is "x")
+      {"Quibra;main;busy;C:\\r.wav", 1, 0, "POKE\tmain\tbusy\t1\t9\tC:\\r.wav"},  // refused
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Command);
+    const size_t before = ReadLines(LogPath()).size();
+    EXPECT_EQ(SendDdeCommand(gMainWindow, c.Command, c.Poke), c.Result);
+    std::vector<std::string> logged = LogFrom(before);
+    ASSERT_EQ(logged.size(), 1u);
+    if (!c.Logged) continue;
+    const std::string& line = logged[0];
+    if (line.rfind("EXECUTE", 0) == 0)
+      EXPECT_EQ(line.substr(0, line.find('\t', 8)) + line.substr(line.rfind('\t')) + "\n", c.Logged);
+    else
+      EXPECT_EQ(line, c.Logged);
+  }
+  // The refused poke showed "DDE server does not respond!" once, owned by the caller's window,
+  // with the system's default error caption, after the call had returned.
+  EXPECT_TRUE(WaitUntil([] { return gBoxesClosed >= 1; }, 5000));
+  EXPECT_EQ(gNoResponsePosts, 1);
+  EXPECT_EQ(gNoResponseOwner, gMainWindow);
+  EXPECT_EQ(gLastBoxText, "DDE server does not respond! | Error");
+}
+
+TEST_F(DdeClientTest, NoServerIsReportedAtOnce) {
+  const size_t before = ReadLines(LogPath()).size();
+  DWORD start = GetTickCount();
+  EXPECT_EQ(SendDdeCommand(gMainWindow, "NoSuchDdeService;main;item;data", 1), 0);
+  EXPECT_EQ(SendDdeCommand(gMainWindow, "NoSuchDdeService;main;item;data", 0), 0);
+  EXPECT_EQ(PokeAnalysisProgram(gMainWindow, "C:\\a.wav", "openfile") , 1);  // Quibra still runs
+  EXPECT_EQ(SendDdeTransaction(gMainWindow, "Quibra", "nosuchtopic", "openfile", "x", 1), 0);
+  EXPECT_LT(GetTickCount() - start, 3000u);
+  // Each failure shows the message; a failure while a message waits adds none.
+  EXPECT_TRUE(WaitUntil([] { return gBoxesClosed >= 1; }, 5000));
+  PumpMessagesFor(500);
+  EXPECT_GE(gNoResponsePosts, 1);
+  EXPECT_LE(gNoResponsePosts, 3);
+  EXPECT_EQ(gBoxesClosed, gNoResponsePosts);
+  EXPECT_EQ(LogFrom(before).size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,329 @@
+// WAV file and WAV file folder inputs of the real program: a file of bat-like calls fed in as
+// input must give the recordings that the same signal gives through the sound card, a folder
+// is worked through file by file, and broken files are refused with a message, leaving
+// nothing open.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e_recording/recording_road.h"
+#include "tests/e2e_recording/test_signal.h"
+#include "tests/rig/rig_support.h"
+
+namespace {
+
+using namespace recording_road;
+
+constexpr int kOpenFileNameCombo = 1148;  // file name box of the open-file dialog
+constexpr int kOpenFileNameEdit = 1152;   // the same in the old-style dialog
+constexpr char kFolderDialogCaption[] = "WAV File Folder Processing";
+
+// Dialogs seen while the program ran on its own, and what was answered.
+struct DialogLog {
+  std::vector<std::string> Texts;
+  bool Has(const char* part) const {
+    for (const std::string& t : Texts)
+      if (t.find(part) != std::string::npos) return true;
+    return false;
+  }
+  std::string All() const {
+    std::string all;
+    for (const std::string& t : Texts) all += "  " + t + "\n";
+    return all;
+  }
+};
+
+bool IsOpenFileDialog(HWND dialog) {
+  return GetDlgItem(dialog, kOpenFileNameCombo) || GetDlgItem(dialog, kOpenFileNameEdit);
+}
+
+class FileInputTest : public RecordingRoadTest {
+ protected:
+  // Answers the program's dialogs until done() holds or the time is up: the open-file dialog
+  // gets filePath, the preset chooser is closed, every other box is logged and confirmed.
+  template <typename Done>
+  void RunAnswering(const std::string& filePath, DialogLog* seen, DWORD timeoutMs, Done done) {
+    DWORD start = GetTickCount();
+    std::vector<HWND> answered;
+    while (GetTickCount() - start < timeoutMs && Running() && !done()) {
+      for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs) {
+        if (std::find(answered.begin(), answered.end(), dialog) != answered.end() && IsWindow(dialog))
+          continue;
+        answered.push_back(dialog);
+        if (IsOpenFileDialog(dialog)) {
+          HWND box = GetDlgItem(dialog, kOpenFileNameCombo);
+          if (!box) box = GetDlgItem(dialog, kOpenFileNameEdit);
+          SetWindowTextA(box, filePath.c_str());
+          SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(filePath.c_str()));
+          PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        } else if (GetCaption(dialog) == kPresetCaption) {
+          PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        } else {
+          seen->Texts.push_back(DescribeDialog(dialog));
+          PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        }
+      }
+      Sleep(100);
+    }
+  }
+
+  bool LogHasStop() { return ReadLog().find(kStoppedLine) != std::string::npos; }
+
+  // Monitoring of a WAV file input that plays without output, from an autostart to the end of
+  // the file; the recordings are left in recordings_.
+  void MonitorWavFile(const std::string& path, DialogLog* seen) {
+    ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"typech0", "6"}, {"outtype0", "7"}}));
+    Start("/AUT /DIR=" + recordings_);
+    ASSERT_NE(WaitForMainWindow(), nullptr);
+    RunAnswering(path, seen, 60000, [&] { return LogHasStop(); });
+    ASSERT_TRUE(LogHasStop()) << "the run of the file did not end; dialogs:\n" << seen->All() << "LOG:\n" << ReadLog();
+    Sleep(500);
+    ExpectNoDialog("after the end of the file");
+    CloseAndExpectCleanEnd();
+  }
+
+  std::vector<Recording> ReadRecordings(const std::string& folder) {
+    std::vector<std::string> paths;
+    FindFiles(folder, ".wav", &paths);
+    std::vector<Recording> all;
+    for (const std::string& path : paths) {
+      Recording r;
+      EXPECT_TRUE(ReadRecording(path, &r));
+      all.push_back(r);
+    }
+    return all;
+  }
+};
+
+// The samples of a file input arrive unchanged: each recording is the signal from its offs on.
+void ExpectExactCopy(const std::vector<int16_t>& signal, const Recording& r) {
+  int differing = 0;
+  size_t first = 0;
+  for (size_t i = 0; i < r.Samples.size(); ++i) {
+    const uint64_t at = r.Offset + i;
+    const int expected = at < signal.size() ? signal[at] : 0;
+    // Behind the end of the data the input plays silence of 16-bit words of value 1.
+    if (std::abs(r.Samples[i] - expected) > (at < signal.size() ? 0 : 1) && differing++ == 0) first = i;
+  }
+  EXPECT_EQ(differing, 0) << r.Path << ": frames differ from the file at offs " << r.Offset << ", the first at " << first;
+}
+
+int BurstOf(const std::vector<ToneBurst>& tones, const Recording& r) {
+  for (int k = 0; k < static_cast<int>(tones.size()); ++k) {
+    const uint64_t onset = static_cast<uint64_t>(tones[k].StartSeconds * kRate);
+    if (onset >= r.Offset && onset < r.Offset + r.Samples.size()) return k;
+  }
+  return -1;
+}
+
+TEST_F(FileInputTest, WavFileInputRecordsWhatTheSoundCardRecords) {
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  std::vector<ToneBurst> tones;
+  for (const Burst& b : kBursts) tones.push_back(b.Tone);
+  const std::vector<int16_t> signal = MakeToneBurstSignal(kRate, kSignalSeconds, tones);
+  const std::string signalPath = folder_ + "calls.wav";
+  ASSERT_TRUE(WriteMonoWavFile(signalPath, kRate, signal));
+
+  DialogLog seen;
+  ASSERT_NO_FATAL_FAILURE(MonitorWavFile(signalPath, &seen));
+  EXPECT_TRUE(seen.Texts.empty()) << seen.All();
+  const std::string log = ReadLog();
+  EXPECT_NE(log.find("Monitoring_started_offline_from_file:\t" + signalPath), std::string::npos) << log;
+  const std::string fileFolder = folder_ + "from_file\\";
+  ASSERT_TRUE(MoveFileA(recordings_.c_str(), fileFolder.c_str()));
+  CreateDirectoryA(recordings_.c_str(), nullptr);
+  std::vector<Recording> fromFile = ReadRecordings(fileFolder);
+  std::map<int, const Recording*> fileOfBurst;
+  for (const Recording& r : fromFile) {
+    SCOPED_TRACE(r.Path);
+    EXPECT_EQ(r.TimeFrames, r.Samples.size());
+    ASSERT_EQ(r.BytesPerSample, 2);
+    ExpectExactCopy(signal, r);
+    const int k = BurstOf(tones, r);
+    ASSERT_GE(k, 0) << "a recording without a burst, offs " << r.Offset;
+    EXPECT_TRUE(kBursts[k].InBand) << "a recording of the burst below the band";
+    EXPECT_EQ(fileOfBurst.count(k), 0u) << "two recordings of burst " << k;
+    fileOfBurst[k] = &r;
+    // Pre-trigger, burst and hold, the end rounded up to whole blocks.
+    const int64_t expected = kPreTriggerFrames + static_cast<int64_t>(tones[k].LengthSeconds * kRate) + kHoldFrames;
+    const int64_t length = static_cast<int64_t>(r.Samples.size());
+    EXPECT_GE(length, expected - kBlockFrames) << "expected about " << expected << " frames";
+    EXPECT_LE(length, expected + 2 * kBlockFrames) << "expected about " << expected << " frames";
+    EXPECT_EQ((length - kPreTriggerFrames) % kBlockFrames, 0) << "a recording is the pre-trigger and whole blocks";
+    std::printf("file input: %s, burst %d, offs %llu, %lld frames\n", r.Path.c_str(), k,
+                static_cast<unsigned long long>(r.Offset), static_cast<long long>(length));
+    AddToSoxCheck(r.Path, r.Samples.size());
+  }
+
+  // The same signal through the sound card.
+  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"typech0", "0"}}));
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
+  Sleep(1000);
+  std::string reply = SendRigSoundCommand("feed file " + signalPath);
+  ASSERT_TRUE(IsRigReplyOk(reply)) << reply;
+  Sleep(static_cast<DWORD>(kSignalSeconds * 1000) + 1500);
+  CloseAndExpectCleanEnd();
+  std::vector<Recording> fromCard = ReadRecordings(recordings_);
+  EXPECT_EQ(fromCard.size(), fromFile.size()) << "sound card:\n" << ListFiles(recordings_) << "file:\n" << ListFiles(fileFolder);
+  for (const Recording& card : fromCard) {
+    SCOPED_TRACE(card.Path);
+    Placement p = PlaceRecording(signal, card.Samples);
+    ASSERT_GE(p.Burst, 0);
+    auto match = fileOfBurst.find(p.Burst);
+    ASSERT_NE(match, fileOfBurst.end()) << "the file input has no recording of burst " << p.Burst;
+    const Recording& file = *match->second;
+    const int64_t lengthDifference = static_cast<int64_t>(card.Samples.size()) - static_cast<int64_t>(file.Samples.size());
+    // The card's blocks fall anywhere on the burst, the file's always at the same place (one
+    // block), and the card writes the block that ends a recording before the decision that
+    // ends it, the file input does not (one more).
+    EXPECT_LE(std::abs(lengthDifference), 2 * kBlockFrames) << "sound card " << card.Samples.size() << " frames, file " << file.Samples.size();
+    // Same sample data where both hold the burst (the sound path is not bit-exact).
+    const int64_t cardToFile = p.Shift - static_cast<int64_t>(file.Offset);
+    int worst = 0;
+    for (size_t i = 0; i < card.Samples.size(); ++i) {
+      const int64_t j = cardToFile + static_cast<int64_t>(i);
+      if (j < 0 || j >= static_cast<int64_t>(file.Samples.size())) continue;
+      worst = std::max(worst, std::abs(card.Samples[i] - file.Samples[j]));
+    }
+    EXPECT_LE(worst, 4096);
+  }
+}
+
+TEST_F(FileInputTest, FolderInputProcessesEveryFileInOrder) {
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  // Three files in two folders, one in-band call each, at different places in the file.
+  const std::string batch = folder_ + "night\\";
+  CreateDirectoryA(batch.c_str(), nullptr);
+  CreateDirectoryA((batch + "later\\").c_str(), nullptr);
+  const std::pair<std::string, ToneBurst> files[] = {
+      {batch + "a.wav", {1.0, 0.05, 40000.0, 8000}},
+      {batch + "B.wav", {2.0, 0.05, 50000.0, 8000}},
+      {batch + "later\\c.wav", {1.5, 0.05, 30000.0, 8000}},
+  };
+  std::map<std::string, std::vector<int16_t>> signals;
+  for (const auto& [path, tone] : files) {
+    signals[path] = MakeToneBurstSignal(kRate, 3.0, {tone});
+    ASSERT_TRUE(WriteMonoWavFile(path, kRate, signals[path]));
+  }
+  // Not a .wav: not listed.
+  ASSERT_TRUE(WriteWholeFile(batch + "notes.txt", "x"));
+  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"typech0", "2"}, {"outtype0", "7"}}));
+  Start("/DIR=" + recordings_);
+  HWND main = WaitForMainWindow();
+  ASSERT_NE(main, nullptr);
+  DialogLog seen;
+  RunAnswering(files[0].first, &seen, 5000, [] { return false; });  // the chooser
+  // Button 1 ("Start").
+  PostMessageA(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(14, 10));
+  PostMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(14, 10));
+  RunAnswering(files[0].first, &seen, 90000, [&] { return seen.Has("processing report"); });
+  ASSERT_TRUE(seen.Has("processing report")) << "dialogs:\n" << seen.All() << "LOG:\n" << ReadLog();
+  EXPECT_TRUE(seen.Has(kFolderDialogCaption)) << seen.All();
+  EXPECT_TRUE(seen.Has("You are about to process 3 files in 2 folders.")) << seen.All();
+  EXPECT_TRUE(seen.Has("3 files in 2 folders successfully processed.")) << seen.All();
+  EXPECT_FALSE(seen.Has("ended prematurely")) << seen.All();
+  Sleep(500);
+  CloseAndExpectCleanEnd();
+
+  // One run per file, in list order.
+  const std::string log = ReadLog();
+  size_t at = 0;
+  for (const auto& [path, tone] : files) {
+    const size_t found = log.find("Monitoring_started_offline_from_file:\t" + path, at);
+    EXPECT_NE(found, std::string::npos) << "no run of " << path << " after the earlier ones:\n" << log;
+    if (found != std::string::npos) at = found + 1;
+  }
+  std::vector<Recording> recordings = ReadRecordings(recordings_);
+  ASSERT_EQ(recordings.size(), 3u) << ListFiles(recordings_);
+  // Each recording is one file's call; the files' runs count from 0 each.
+  int matched = 0;
+  for (const Recording& r : recordings) {
+    for (const auto& [path, tone] : files) {
+      const std::vector<int16_t>& s = signals[path];
+      if (r.Path.find(path.substr(path.find_last_of('\\') + 1, 1) + ".wav") == std::string::npos) continue;
+      // Behind the end of the data the input plays silence of 16-bit words of value 1.
+      size_t differing = 0, first = 0;
+      for (size_t i = 0; i < r.Samples.size(); ++i) {
+        const bool inFile = r.Offset + i < s.size();
+        const int difference = std::abs(r.Samples[i] - (inFile ? s[r.Offset + i] : 0));
+        if (difference > (inFile ? 0 : 1) && differing++ == 0) first = i;
+      }
+      std::printf("%s: offs %llu, %zu frames, %zu differ from %s (first at %zu)\n", r.Path.c_str(),
+                  static_cast<unsigned long long>(r.Offset), r.Samples.size(), differing, path.c_str(), first);
+      if (differing == 0) ++matched;
+    }
+    AddToSoxCheck(r.Path, r.Samples.size());
+  }
+  EXPECT_EQ(matched, 3) << ListFiles(recordings_);
+  EXPECT_EQ(GetFileAttributesA((folder_ + "data\\filelist.$$$").c_str()), INVALID_FILE_ATTRIBUTES) << "the list file stays";
+}
+
+// A broken file as input: its message, then the sound card box; monitoring does not run, the
+// file is not held open, and the program ends normally.
+TEST_F(FileInputTest, BrokenWavFilesAreRefusedAndLeftClosed) {
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  auto header = [](uint16_t channels, uint32_t rate, uint16_t align, uint16_t bits, uint32_t dataBytes) {
+    std::string h = "RIFF";
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) h += static_cast<char>(v >> (8 * i)); };
+    auto u16 = [&](uint16_t v) { h += static_cast<char>(v); h += static_cast<char>(v >> 8); };
+    u32(36 + dataBytes);
+    h += "WAVEfmt ";
+    u32(16), u16(1), u16(channels), u32(rate), u32(rate * align), u16(align), u16(bits);
+    h += "data";
+    u32(dataBytes);
+    return h;
+  };
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+    bool NotValidMessage;  // the file's own message before the sound card box
+  };
+  const Case cases[] = {
+      {"empty.wav", "", true},
+      {"text.wav", "this is not a sound file at all, just some text", true},
+      {"cut.wav", header(1, kRate, 2, 16, 1000).substr(0, 30), false},
+      {"absurd.wav", header(0, 0, 0, 16, 0x7FFFFFF0u) + std::string(64, '\0'), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = folder_ + c.Name;
+    ASSERT_TRUE(WriteWholeFile(path, c.Bytes));
+    DeleteTree(recordings_);
+    CreateDirectoryA(recordings_.c_str(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"typech0", "6"}, {"outtype0", "7"}}));
+    Start("/AUT /DIR=" + recordings_);
+    ASSERT_NE(WaitForMainWindow(), nullptr);
+    DialogLog seen;
+    RunAnswering(path, &seen, 15000, [&] { return seen.Has("Soundcard error:"); });
+    Sleep(1000);
+    RunAnswering(path, &seen, 2000, [] { return false; });
+    EXPECT_TRUE(seen.Has("Soundcard error:")) << seen.All();
+    if (c.NotValidMessage) {
+      EXPECT_TRUE(seen.Has(" is not a valid .WAV file!")) << seen.All();
+    }
+    ASSERT_TRUE(Running()) << "the program ended on a broken input file";
+    std::vector<std::string> wavs;
+    FindFiles(recordings_, ".wav", &wavs);
+    EXPECT_TRUE(wavs.empty()) << ListFiles(recordings_);
+    // Nobody holds the file: it opens without sharing and can be removed.
+    HANDLE alone = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(alone, INVALID_HANDLE_VALUE) << "the program still holds the file open";
+    if (alone != INVALID_HANDLE_VALUE) CloseHandle(alone);
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
+    CloseAndExpectCleanEnd();
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// The DDE client over the server's DDEML instance: file names to the analysis program
+// (service "Quibra", topic "main") and the user-defined pokes and executes of the control
+// outputs. Each call opens its own conversation, sends one transaction that waits at most
+// 200 ms, and hangs up.
+#pragma once
+#include <windows.h>
+
+constexpr DWORD DDE_CLIENT_TIMEOUT_MS = 200;
+
+// Pokes the text (with its NUL) to the item of the analysis program. 1 when the program
+// acknowledged it; 0 for a text shorter than 2 characters (nothing is sent), when no server
+// answers, or when the poke was refused or timed out (the caller then starts the program).
+int PokeAnalysisProgram(HWND owner, const char* text, const char* item);
+
+// Splits "service;topic;item;data" (fields trimmed of blanks) and sends it as a poke (poke 1)
+// or an execute (poke 0). Returns what SendDdeTransaction returns.
+int SendDdeCommand(HWND owner, const char* command, int poke);
+
+// Connects (an empty service or topic connects to any), sends the data ("." when empty) as
+// XTYP_POKE or XTYP_EXECUTE in CF_TEXT and hangs up. 1 when the server acknowledged it. When
+// no server answers, or it refused or did not answer in time, "DDE server does not respond!"
+// is shown, owned by owner, once the caller's message handling has returned (the main
+// window shows it: callers may be inside block processing), and 0 is returned.
+int SendDdeTransaction(HWND owner, const char* service, const char* topic, const char* item,
+                       const char* data, int poke);
+
+// The main window's handler of WM_DDE_NO_RESPONSE.
+void ShowDdeNoResponseMessage(HWND owner);
