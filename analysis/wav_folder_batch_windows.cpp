@@ -239,7 +239,7 @@ void CopyIntoFolder(const char* source, const char* folder) {
 // The source into ACCEPTED (some trigger fired in its run) or REJECTED beside it.
 void SortSourceFile(const char* source, bool labels) {
   WavFolderBatch& batch = gWavFolderBatch;
-  bool accepted = gTriggerSeen || gRunTriggered;
+  bool accepted = gRunTriggered != 0;
   if (accepted) ++batch.FilesAccepted;
   char folder[PATH_TEXT_SIZE];
   GetFolderOfPath(source, folder, sizeof folder);

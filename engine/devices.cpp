@@ -7,6 +7,7 @@
 #include <ctime>
 #include <vector>
 
+#include "analysis/call_services.h"
 #include "common/pending_core.h"
 #include "drivers/nidaqmx.h"
 #include "engine/block_processing.h"

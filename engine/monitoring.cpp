@@ -278,6 +278,7 @@ int StartMonitoring(HWND window) {
   }
   gWatchdogTicks = 0;
   gTriggerSeen = 0;
+  gRunTriggered = 0;
   if (CallMeasurementOn())
     for (int c = 0; c < CHANNEL_COUNT; ++c)
       if (gConfig.Active[c]) CallReset(c);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/call_services.h"
 #include "common/paths.h"
 #include "common/pending_core.h"
 #include "engine/block_processing.h"
@@ -267,6 +268,7 @@ void DecideChannelTrigger(void* window, uint8_t device, int channel, int32_t blo
 
     if (state) {
       gTriggerSeen = 1;
+      gRunTriggered = 1;
       AppendStatus(status, STATUS_TRIGGERED);
       if (cs.Armed && gate1 && gate2 && cs.WindRainBlock == 0) {
         cs.HoldCountdown = cs.HoldReload;

@@ -105,8 +105,9 @@ void WriteSwitchedBaseDirectoryNote(int channel) {
 }
 
 void ShowDiskFullMessage(HWND window) {
-  char text[256] = "An error occurred while writing data onto disk. Disk full?";
-  LoadStringA(gInstance, DISK_FULL_TEXT_ID, text, sizeof text);
+  char text[256];
+  if (LoadStringA(gInstance, DISK_FULL_TEXT_ID, text, sizeof text) <= 0)
+    std::snprintf(text, sizeof text, "%s", "An error occurred while writing data onto disk. Disk full?");
   MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK);
 }
 

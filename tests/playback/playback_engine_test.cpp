@@ -375,7 +375,7 @@ class NiDaqmxPlaybackTest : public PlaybackEngineTest {
     PlaybackEngineTest::TearDown();
     UnloadNiDaqmxDriver();
     for (const std::string& path : {scriptPath_, simLogPath_, capturePath_})
-      if (!std::getenv("PLAYBACK_KEEP")) std::remove(path.c_str());
+      std::remove(path.c_str());
   }
   std::string scriptPath_, simLogPath_, capturePath_;
 };
