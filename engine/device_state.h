@@ -74,7 +74,7 @@ struct DeviceState {
   uint8_t ChannelList[CHANNEL_COUNT];
   uint64_t SampleCount;        // frames delivered since the device started
   void* SourceFile;            // file of a WAV file or folder source (0 = none open)
-  int32_t SourcePosition;
+  int64_t SourcePosition;      // frames played so far; starts negative by the frames queued ahead
   // File sources and the playback output, written by the playback engine.
   int64_t RemainingBytes;      // data bytes still to read; negative while silence pads the end
   int64_t SectionBytes;        // bytes of the section played

@@ -505,6 +505,8 @@ int StartInputDevice(HWND window, int device) {
         ShowOutOfMemoryError(window);
         ready = 0;
       }
+      // The played file's rate: recordings of the loop-back would carry 0 Hz otherwise.
+      CopyActualSampleRate(d);
       break;
     case DECIMATED:
       ready = StartDecimatedDevice(window, device);

@@ -251,7 +251,15 @@ void CopyToLoopback(HWND window, const uint8_t* block, int32_t bytes) {
     from += part;
     left -= part;
   }
-  if (gMonitoring) ProcessInputBlock(window, static_cast<uint8_t>(l), 0);
+  if (!gMonitoring || loop.ChannelCount == 0) return;
+  // The input-block steps of any other device: without the count the warm-up never ends (no
+  // trigger), and open recordings would hold their pre-trigger part only.
+  int frameBytes = loop.ChannelCount * (loop.BytesPerSample ? loop.BytesPerSample : 1);
+  AddDeviceSampleCount(l, static_cast<uint64_t>(loop.BufferBytes) / frameBytes);
+  uint32_t overload = FilterAndDecimateBlock(window, l);
+  WriteBlockToOpenRecordings(l);
+  if (gRingFlags & 1) WriteRingBufferFile(l);
+  ProcessInputBlock(window, static_cast<uint8_t>(l), overload);
 }
 
 void ApplyVolume(VolumePath path, DeviceState& d, uint8_t* block, int64_t countedBytes,
