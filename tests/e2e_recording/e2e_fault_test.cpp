@@ -98,7 +98,8 @@ class RecordingFaultTest : public RecordingRoadTest {
       if (info_.hProcess && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 1);
       if (info_.hProcess) WaitForSingleObject(info_.hProcess, kTimeoutMs);
       const uint64_t small = TotalDiskBytes(recordings_);
-      StartUnixShell("umount '" + mounted_ + "'");
+      // Lazily: the Wine server may still hold the folder open for a moment after the program.
+      StartUnixShell("umount -l '" + mounted_ + "'");
       DWORD start = GetTickCount();
       while (TotalDiskBytes(recordings_) == small && GetTickCount() - start < 10000) Sleep(100);
       EXPECT_NE(TotalDiskBytes(recordings_), small) << "the small file system on " << mounted_ << " stays mounted";
