@@ -69,8 +69,9 @@ void CountClassifiedCall(int channel) {
   gCallMeasurements[channel].StatisticsChanged = 1;
 }
 
-// The group that the new call ends: its most frequent class counts once in "groups" (and
-// "groups recent"), and the "current group" column starts again.
+}  // namespace
+
+// Closed when a new call starts a new group, and by monitoring stop.
 void CloseCallGroup(int channel) {
   char name[LIST_CELL_TEXT_SIZE];
   HWND window = gDetectedCallsWindow;
@@ -80,8 +81,6 @@ void CloseCallGroup(int channel) {
   ClearCallListColumn(window, channel, STATISTICS_CURRENT_GROUP_COLUMN);
   gCallMeasurements[channel].StatisticsChanged = 1;
 }
-
-}  // namespace
 
 void EvaluateCall(int channel) {
   int newGroup = 0;

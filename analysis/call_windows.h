@@ -12,6 +12,9 @@ extern HWND gUsvWindow;            // modeless USV monitoring window (dialog 161
 void FinishCallMeasurement(int channel);
 void EvaluateCall(int channel);
 void AddCallLabel(int channel);
+// Ends the channel's call group: its most frequent class of the "current group" column counts
+// once in "groups" (and "groups recent"); the column is emptied. Nothing for an empty group.
+void CloseCallGroup(int channel);
 // Column 1 (the class) of the channel's last call list row; empty when there is none.
 // text holds CALL_CLASS_TEXT_SIZE bytes; a longer cell is cut.
 constexpr int CALL_CLASS_TEXT_SIZE = 480;

@@ -21,7 +21,6 @@ constexpr int CLASS_NAME_LIMIT = 30;
 constexpr int LOWER_BOUND_EDIT_FIRST = 1380;
 constexpr int UPPER_BOUND_EDIT_FIRST = 1400;
 constexpr int STATISTICS_CELL_SIZE = 1024;
-constexpr int DETECTED_CLASSES_SIZE = 2048;
 
 static HWND GetStatisticsList(HWND window, int position) {
   const int id = GetCallStatisticsControlId(position);
@@ -132,7 +131,7 @@ int ListDetectedClasses(HWND window, int position, int column, char* text) {
     GetListCellText(list, row, 0, name, sizeof name);
     if (std::strcmp(name, "?") == 0) continue;
     const size_t needed = std::strlen(name) + (joined ? 1 : 0);
-    if (length + needed >= DETECTED_CLASSES_SIZE) break;
+    if (length + needed >= DETECTED_CLASSES_TEXT_SIZE) break;
     if (joined) text[length++] = ' ';
     std::strcpy(text + length, name);
     length += std::strlen(name);

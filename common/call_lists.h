@@ -26,7 +26,9 @@ void IncrementClassCounters(HWND window, int channel, const char* className);
 int FindMostFrequentListRow(HWND window, int channel, int column, char* name);
 
 // Joins with one blank the column-0 texts of the statistics rows at the position whose
-// column holds a number above 0 ("?" skipped); text holds 2048 bytes. Returns the count.
+// column holds a number above 0 ("?" skipped); text holds DETECTED_CLASSES_TEXT_SIZE bytes.
+// Returns the count.
+constexpr int DETECTED_CLASSES_TEXT_SIZE = 2048;
 int ListDetectedClasses(HWND window, int position, int column, char* text);
 
 // Shows row of the class list 1145: column 0 in edit 1480, columns 2i+1 and 2i+2 in

@@ -64,9 +64,10 @@ int32_t DeviceSampleRate(const DeviceState& device) {
   return device.ConfigSlot < SLOT_COUNT ? gConfig.SampleRate[device.ConfigSlot] : 0;
 }
 
-// The criterion holds are step counts (loaded with a step count); they run down one per step.
-void CountDownCriterionHold(int32_t& hold) {
-  if (hold > 0) hold -= 1;
+// The criterion holds are loaded with WtMaxDur2Steps and run down by N / Ov per step, so a
+// criterion stays met for max(1, ceil(WtMaxDur2Steps / (N / Ov))) steps from its last step.
+void CountDownCriterionHold(int32_t& hold, int32_t stepSamples) {
+  if (hold > 0) hold -= stepSamples;
 }
 
 void SetTriggerLowByte(int channel, int32_t value) {
@@ -174,14 +175,15 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   const int16_t* spectrum = x.step->Spectrum;
   CallMeasurement& measurement = gCallMeasurements[c];
   WhistleOutcome out{};
+  const int32_t stepSamples = x.n / x.ov;
 
   // Criteria, each held for a while after it was last met.
   if (cf.EntropyEnable[c] || cf.RejectWind[c]) {
-    CountDownCriterionHold(s.EntropyHold);
+    CountDownCriterionHold(s.EntropyHold, stepSamples);
     if (x.band.EntropyRatio < cf.EntropyLimit[c]) s.EntropyHold = s.WtMaxDur2Steps;
   }
   if (cf.WtLevel[c]) {
-    CountDownCriterionHold(s.LevelHold);
+    CountDownCriterionHold(s.LevelHold, stepSamples);
     int32_t level = cf.Energy[c] ? static_cast<int32_t>(std::sqrt(x.band.Power) * 10.0f)
                                  : 2 * x.band.Maximum;
     out.level = level;
@@ -201,7 +203,7 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
     }
   }
   if (cf.HiLowRatioEnable[c]) {
-    CountDownCriterionHold(s.RatioHold);
+    CountDownCriterionHold(s.RatioHold, stepSamples);
     if (HighLowRatioMet(x)) s.RatioHold = s.WtMaxDur2Steps;
   }
 
@@ -393,6 +395,11 @@ bool RunLevelTrigger(const StepContext& x, bool whistleRan, int32_t* levelOut) {
   if (gConfig.RejectWind[c]) UpdateWindRainRejection(x, level);
 
   bool hit = level > s.TriggerThreshold && entropyOk;
+  // With entropy on, a tonal band alone makes a call step. Without it entropyOk is always
+  // true, so a step also needs the level hit: else every quiet step would continue the call
+  // and none would ever end.
+  // A band without any energy has no entropy ratio (0): it is not taken for a tonal call.
+  bool callStep = gConfig.EntropyEnable[c] ? entropyOk && x.band.Maximum > 0 : hit;
   if (hit) {
     if (gSyncDeviceTriggers)
       gPendingChannelHits[c] = LEVEL_HIT;
@@ -417,9 +424,7 @@ bool RunLevelTrigger(const StepContext& x, bool whistleRan, int32_t* levelOut) {
         gPeakTrackingFlag[c] = TRACKING_ON;
       }
     }
-    // A call step needs the channel's own detection, not the open entropy gate alone:
-    // otherwise every quiet step would continue the call and none would ever end.
-    if (x.callMeasurement && !whistleRan && hit) {
+    if (x.callMeasurement && !whistleRan && callStep) {
       if (measurement.StepCount == 0) BeginCallMeasurement(c, x.step->StartSample, 1);
       int32_t amplitude = running;
       double energy = 0.0;
@@ -430,7 +435,7 @@ bool RunLevelTrigger(const StepContext& x, bool whistleRan, int32_t* levelOut) {
   } else {
     EndPeakTracking(c);
   }
-  if (x.callMeasurement && !whistleRan && !hit && measurement.StepCount != 0) {
+  if (x.callMeasurement && !whistleRan && !callStep && measurement.StepCount != 0) {
     if (s.HoldSteps1 == 1) {
       measurement.StepCount -= s.WtHoldSteps;
       gPlatformHooks.EvaluateCall(c);
@@ -471,12 +476,11 @@ int WhistleLabelSpan(int channel, int32_t len, double* start, double* end) {
   int ov = gConfig.Overlap;
   int32_t rate = DeviceSampleRate(d);
   if (n <= 0 || ov <= 0 || rate <= 0) return 0;
-  // The steps of one block: the recording opened at the end of the block that triggered it, so
-  // its steps were counted from one block after the event's steps began.
-  int32_t blockSamples = 0;
+  // Offset k: the block's samples per channel divided by N and again by Ov (integer
+  // divisions in this order).
+  int32_t k = 0;
   if (d.AssignedCount > 0 && d.BytesPerSample > 0)
-    blockSamples = d.BufferBytes / d.AssignedCount / d.BytesPerSample;
-  int32_t k = blockSamples * ov / n;
+    k = d.BufferBytes / d.AssignedCount / d.BytesPerSample / n / ov;
   if (IsFreeRunningFileSource(d)) k *= 2;
   double stepSamples = n / ov;
   double pos = static_cast<double>(s.RecordingSteps) - s.WtHoldSteps + k;

@@ -45,9 +45,6 @@ constexpr int START_BUTTON = 1;
 constexpr int PAUSE_BUTTON = 3;
 constexpr int PAUSE_MENU_ITEM = 101;
 constexpr uint32_t CALL_MEASUREMENT_ON = 0x200000;
-constexpr int CALL_STATS_FILES_COLUMN = 2;   // "files" column of the call statistics list
-constexpr int CALL_STATS_RECENT_COLUMN = 5;  // its "recent" twin
-constexpr int CALL_STATS_CURRENT_COLUMN = 3; // classes of the current file
 constexpr int USV_MONITORING_DIALOG = 161;
 constexpr int RAT_MICE_BATCH_DIALOG = 168;
 constexpr int BASE_DIRECTORY_MISSING_TEXT = 93;
@@ -155,12 +152,8 @@ void FinishCallMeasurementRun() {
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     if (!gConfig.Active[c]) continue;
     ReleaseCallTraceBuffers(c);
-    if (!CallFlagsSet(CALL_MEASUREMENT_ON | 0x2 | 0x1) || !gDetectedCallsWindow) continue;
-    char name[1024];
-    if (!FindMostFrequentListRow(gDetectedCallsWindow, c, CALL_STATS_CURRENT_COLUMN, name)) continue;
-    IncrementListCount(gDetectedCallsWindow, c, name, CALL_STATS_FILES_COLUMN);
-    if (gLogResetEnabled) IncrementListCount(gDetectedCallsWindow, c, name, CALL_STATS_RECENT_COLUMN);
-    ClearCallListColumn(gDetectedCallsWindow, c, CALL_STATS_CURRENT_COLUMN);
+    if (CallFlagsSet(CALL_MEASUREMENT_ON | CallFlags::GROUPS)) gCallMeasurements[c].GroupNumber += 1;
+    if (CallFlagsSet(CALL_MEASUREMENT_ON | CallFlags::GROUPS | CallFlags::CLASSIFY)) CloseCallGroup(c);
   }
 }
 
@@ -283,9 +276,10 @@ int StartMonitoring(HWND window) {
     for (int c = 0; c < CHANNEL_COUNT; ++c)
       if (gConfig.Active[c]) CallReset(c);
   if (!PrepareRunNumbering(window)) return 0;
-  if (CallMeasurementOn() && CallFlags2Set(0x100))
+  // Each run gets call files of its own number.
+  if (CallMeasurementOn() && CallFlags2Set(CallFlags2::LOG_PER_SESSION))
     for (int c = 0; c < CHANNEL_COUNT; ++c)
-      if (gConfig.Active[c]) gCallMeasurements[c].GroupNumber += 1;
+      if (gConfig.Active[c]) gCallMeasurements[c].LogFileNumber += 1;
 
   gMonitoring = 1;
   SetActiveChannelsPaused(gPaused);

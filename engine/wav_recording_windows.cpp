@@ -8,6 +8,7 @@
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "common/call_lists.h"
+#include "common/channel_list.h"
 #include "engine/channel_state.h"
 #include "engine/recording_tools.h"
 #include "engine/trigger.h"
@@ -62,10 +63,10 @@ void WindowsEmptyRecordingRemoved(int channel) {
 // The class text of the channel's current-file column names the recording.
 void RenameByDetectedClass(int channel) {
   const uint32_t flags = static_cast<uint32_t>(gCallSettings.Flags);
-  char classText[1024] = "";
+  char classText[DETECTED_CLASSES_TEXT_SIZE] = "";
   const int column = GetCurrentFileColumn();
   if (flags & CallFlags::SINGLE_CLASS_NAME) FindMostFrequentListRow(gDetectedCallsWindow, channel, column, classText);
-  else ListDetectedClasses(gDetectedCallsWindow, channel, column, classText);
+  else ListDetectedClasses(gDetectedCallsWindow, ChannelToActivePosition(channel), column, classText);
   if (!classText[0] || std::strcmp(classText, "?") == 0) return;
   char newPath[LAST_CLOSED_FILE_SIZE];
   std::snprintf(newPath, sizeof newPath, "%s", gChannelStates[channel].FilePath);

@@ -17,6 +17,9 @@
 #include "analysis/detected_calls_window.h"
 #include "common/channel_list.h"
 #include "common/list_views.h"
+#include "engine/channel_state.h"
+#include "engine/monitoring.h"
+#include "engine/wav_recording.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
@@ -340,6 +343,122 @@ TEST_F(DetectedCallsWindowTest, ClearCallListColumnEmptiesOneColumnOfTheChannels
   EXPECT_EQ(RowTexts(statistics, 0), (Titles{"?", "Pip"}));
   ClearCallListColumn(window, 0, 1);   // no list for an inactive channel
   ClearCallListColumn(nullptr, 3, 1);  // nor without a window
+}
+
+// Monitoring stop ends every channel's running call group: the group number grows with
+// GROUPS, and with CLASSIFY too the most frequent class of "current group" (column 3) gets
+// one more group (column 2, and column 5 with the recent LOG copy) and column 3 is emptied.
+TEST_F(DetectedCallsWindowTest, MonitoringStopClosesTheRunningGroups) {
+  using namespace CallFlags;
+  using Counts = std::vector<std::string>;  // column cells of the rows Pip, Nyc, ?
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    int logReset;
+    Counts currentGroup;
+    Counts groups, groupsRecent, currentAfter;
+    int32_t groupNumber;  // from 7
+  } cases[] = {
+      {"first row is the most frequent", CLASSIFY | GROUPS, 0, {"3", "1", ""}, {"1", "", ""}, {}, {"", "", ""}, 8},
+      {"second row", CLASSIFY | GROUPS, 0, {"1", "4", "2"}, {"", "1", ""}, {}, {"", "", ""}, 8},
+      {"recent copy", CLASSIFY | GROUPS, 1, {"", "", "2"}, {"", "", "1"}, {"", "", "1"}, {"", "", ""}, 8},
+      {"empty group: nothing counted", CLASSIFY | GROUPS, 0, {"", "", ""}, {"", "", ""}, {}, {"", "", ""}, 8},
+      {"groups without classes", GROUPS, 0, {}, {}, {}, {}, 8},
+      {"classes without groups", CLASSIFY, 0, {}, {}, {}, {}, 7},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (gDetectedCallsWindow) DestroyWindow(gDetectedCallsWindow);
+    gDetectedCallsWindow = nullptr;
+    Activate({1, 4});
+    gCallSettings.Flags = static_cast<int32_t>(MEASURE | k.flags);
+    gLogResetEnabled = k.logReset;
+    HWND window = StartMonitoring();
+    ASSERT_NE(window, nullptr);
+    gCallMeasurements[1].GroupNumber = 3;
+    gCallMeasurements[4].GroupNumber = 7;
+    HWND statistics = GetChannelCallStatisticsList(window, 4);
+    if (k.flags & CLASSIFY) {
+      ASSERT_NE(statistics, nullptr);
+      HWND table = GetCallClassTable(window);
+      LVCOLUMNA column{};
+      column.mask = LVCF_TEXT;
+      column.pszText = const_cast<char*>("class");
+      SendMessageA(table, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+      for (const char* name : {"Pip", "Nyc"}) AppendListViewRow(table, name);
+      SetUpCallStatisticsColumns(statistics, table);
+      ASSERT_EQ(RowTexts(statistics), (Titles{"Pip", "Nyc", "?"}));
+      for (int row = 0; row < static_cast<int>(k.currentGroup.size()); ++row)
+        SetListCellText(statistics, row, 3, k.currentGroup[row].c_str());
+    }
+    StopMonitoring(main_, 0);
+    EXPECT_EQ(gCallMeasurements[4].GroupNumber, k.groupNumber);
+    EXPECT_EQ(gCallMeasurements[1].GroupNumber, k.groupNumber - 4);
+    if (!k.groups.empty()) EXPECT_EQ(RowTexts(statistics, 2), k.groups);
+    if (!k.groupsRecent.empty()) EXPECT_EQ(RowTexts(statistics, 5), k.groupsRecent);
+    if (!k.currentAfter.empty()) EXPECT_EQ(RowTexts(statistics, 3), k.currentAfter);
+  }
+  gCallMeasurements[1].GroupNumber = gCallMeasurements[4].GroupNumber = 0;
+}
+
+// A closed recording takes the classes detected in it ("current file" column of its own
+// channel's statistics) in front of its name.
+TEST_F(DetectedCallsWindowTest, ClosedRecordingIsNamedByTheClassesOfItsChannel) {
+  using namespace CallFlags;
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    const char* name;  // the recording's name afterwards
+  } cases[] = {
+      {"all detected classes", 0, "Pip Nyc rec.wav"},
+      {"the most frequent class", SINGLE_CLASS_NAME, "Nyc rec.wav"},
+  };
+  InstallWindowsRecordingHooks();
+  ASSERT_NE(gRecordingHooks.RecordingClosed, nullptr);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    if (gDetectedCallsWindow) DestroyWindow(gDetectedCallsWindow);
+    gDetectedCallsWindow = nullptr;
+    // Channel 2 is list position 1; position 2 belongs to channel 3.
+    Activate({1, 2, 3});
+    gCallSettings.Flags = static_cast<int32_t>(MEASURE | CLASSIFY | CLASS_NAMES_IN_FILE_NAME | k.flags);
+    gDetectedCallsReady = 0;
+    HWND window = StartMonitoring();
+    ASSERT_NE(window, nullptr);
+    HWND table = GetCallClassTable(window);
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = const_cast<char*>("class");
+    SendMessageA(table, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+    for (const char* name : {"Pip", "Nyc", "Myo"}) AppendListViewRow(table, name);
+    const int current = GetCurrentFileColumn();
+    for (int c : {2, 3}) {
+      HWND statistics = GetChannelCallStatisticsList(window, c);
+      ASSERT_NE(statistics, nullptr);
+      SetUpCallStatisticsColumns(statistics, table);
+      ASSERT_EQ(RowTexts(statistics), (Titles{"Pip", "Nyc", "Myo", "?"}));
+    }
+    HWND own = GetChannelCallStatisticsList(window, 2);
+    SetListCellText(own, 0, current, "2");
+    SetListCellText(own, 1, current, "3");
+    SetListCellText(own, 3, current, "1");
+    SetListCellText(GetChannelCallStatisticsList(window, 3), 2, current, "9");
+
+    const fs::path recording = folder_ / "rec.wav";
+    std::FILE* file = std::fopen(recording.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    ChannelState savedState = gChannelStates[2];
+    std::snprintf(gChannelStates[2].FilePath, sizeof gChannelStates[2].FilePath, "%s", recording.string().c_str());
+    gRecordingHooks.RecordingClosed(2, 0);
+    gChannelStates[2] = savedState;
+    EXPECT_TRUE(fs::exists(folder_ / k.name));
+    EXPECT_FALSE(fs::exists(recording));
+    EXPECT_EQ(RowTexts(own, current), (Titles{"", "", "", ""}));
+    std::error_code ignored;
+    fs::remove(folder_ / k.name, ignored);
+    fs::remove(recording, ignored);
+  }
 }
 
 // The call log is kept when the last active channel set up with classification reads a

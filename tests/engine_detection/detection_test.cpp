@@ -693,21 +693,63 @@ TEST_F(Whistle, QualifyingCriteria) {
   }
 }
 
-TEST_F(Whistle, CriterionHoldLastsItsStepCount) {
-  // The level criterion, once met, stays met for WtMaxDur2Steps steps (counting the step that
-  // met it), then the run breaks although the peak goes on.
-  gConfig.WtLevel[0] = 1;
-  State().TriggerThreshold = 1500;
-  State().WtMaxDur2Steps = 5;
-  State().WtMinDurSteps = 30;
-  for (int i = 0; i < 4; ++i) StepSpectrum(PeakSpectrum(80, 1000));  // loud
-  ASSERT_EQ(State().RunSteps1, 3);
-  std::vector<int> runs;
-  for (int i = 0; i < 6; ++i) {
-    StepSpectrum(PeakSpectrum(80, 500));  // quiet, same peak
-    runs.push_back(State().RunSteps1);
+TEST_F(Whistle, CriterionHoldRunsDownByTheStepSamples) {
+  // A criterion, once met, is loaded with WtMaxDur2Steps and loses N / Ov per step: it stays
+  // met for max(1, ceil(WtMaxDur2Steps / (N / Ov))) steps counting the step that met it, then
+  // the run breaks although the peak goes on.
+  enum Criterion { LEVEL, ENTROPY, RATIO };
+  struct Case {
+    const char* what;
+    Criterion criterion;
+    int n, ov;
+    int32_t hold;
+    std::vector<int> runs;  // RunSteps1 after each step that does not meet the criterion
+  } cases[] = {
+      {"level, hold below one step", LEVEL, 512, 4, 5, {0, 0, 0, 0}},
+      {"level, hold of exactly two steps", LEVEL, 512, 4, 256, {4, 0, 0, 0}},
+      {"level, hold of 2.3 steps", LEVEL, 512, 4, 300, {4, 5, 0, 0}},
+      {"level, 32-sample steps", LEVEL, 256, 8, 100, {4, 5, 6, 0}},
+      {"entropy, 2.3 steps", ENTROPY, 512, 4, 300, {4, 5, 0, 0}},
+      {"entropy, hold below one step", ENTROPY, 256, 4, 40, {0, 0, 0, 0}},
+      {"high/low ratio, 32-sample steps", RATIO, 256, 8, 100, {4, 5, 6, 0}},
+      {"high/low ratio, 2.3 steps", RATIO, 512, 4, 300, {4, 5, 0, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    gConfig.FftLength = static_cast<int16_t>(k.n);
+    gConfig.Overlap = static_cast<int16_t>(k.ov);
+    State().TriggerThreshold = 1500;
+    State().WtMaxDur2Steps = k.hold;
+    State().WtMinDurSteps = 30;
+    gConfig.EntropyLimit[0] = 0.5f;
+    gConfig.HiLowRatio[0] = 2.0f;
+    State().RatioCornerBin = 30;
+    Spectrum met = PeakSpectrum(80, 1000);
+    Spectrum unmet = met;
+    switch (k.criterion) {
+      case LEVEL:
+        gConfig.WtLevel[0] = 1;
+        unmet[80] = 500;  // 2 x 500 is below 1500
+        break;
+      case ENTROPY:
+        gConfig.EntropyEnable[0] = 1;
+        for (int b = 40; b < 120; ++b) unmet[b] = b == 80 ? 1000 : 200;  // flat band
+        break;
+      case RATIO:
+        gConfig.HiLowRatioEnable[0] = 1;
+        unmet[10] = 800;  // the low band is too strong
+        break;
+    }
+    for (int i = 0; i < 4; ++i) StepSpectrum(met);
+    ASSERT_EQ(State().RunSteps1, 3);
+    std::vector<int> runs;
+    for (size_t i = 0; i < k.runs.size(); ++i) {
+      StepSpectrum(unmet);  // same peak, criterion not met
+      runs.push_back(State().RunSteps1);
+    }
+    EXPECT_EQ(runs, k.runs);
   }
-  EXPECT_EQ(runs, (std::vector<int>{4, 5, 6, 7, 0, 0}));
 }
 
 TEST_F(Whistle, HighLowRatioCornerIsLimitedToTheSpectrum) {
@@ -761,28 +803,44 @@ TEST_F(Whistle, RodentMonitoringRunsBothFamilies) {
 }
 
 TEST_F(Whistle, LabelSpanOfAnAcceptedEvent) {
+  // pos = RecordingSteps - WtHoldSteps + k with k = block bytes / channels / sample bytes / N
+  // / Ov (integer divisions), twice that for a file read as fast as processing goes.
   struct Case {
     const char* what;
     uint8_t type;
     uint8_t outType;
-    double start, end;
+    int32_t bufferBytes;
+    int assigned, bytesPerSample;
+    int n, ov;
+    int32_t k;
   } cases[] = {
-      // 2048 samples per block = 16 steps: pos = 100 - 4 + 16 = 112.
-      {"sound card", SOUND_CARD, 0, (102.0 * STEP - N / 2) / RATE, (112.0 * STEP - N / 2) / RATE},
-      // A file read as fast as processing goes: two blocks.
-      {"file, no loop-back", WAV_FILE, 0, (118.0 * STEP - N / 2) / RATE, (128.0 * STEP - N / 2) / RATE},
-      {"file through the loop-back", WAV_FILE, PLAYBACK, (102.0 * STEP - N / 2) / RATE,
-       (112.0 * STEP - N / 2) / RATE},
+      {"sound card, 2048 samples", SOUND_CARD, 0, 4096, 1, 2, 512, 4, 1},
+      {"file, no loop-back: two blocks", WAV_FILE, 0, 4096, 1, 2, 512, 4, 2},
+      {"folder, no loop-back", WAV_FILE_FOLDER, 0, 4096, 1, 2, 512, 4, 2},
+      {"file through the loop-back", WAV_FILE, PLAYBACK, 4096, 1, 2, 512, 4, 1},
+      {"two channels of 24 bits, 256-point FFT", SOUND_CARD, 0, 2 * 3 * 8192, 2, 3, 256, 4, 8},
+      {"divisions truncate in order", SOUND_CARD, 0, 2 * 3000, 1, 2, 512, 4, 1},  // 3000/512=5, 5/4=1
+      {"block shorter than N", SOUND_CARD, 0, 2 * 400, 1, 2, 512, 2, 0},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    gDeviceStates[0].DeviceType = k.type;
-    gConfig.OutType[0] = k.outType;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    DeviceState& d = gDeviceStates[0];
+    d.DeviceType = c.type;
+    d.BufferBytes = c.bufferBytes;
+    d.AssignedCount = static_cast<int16_t>(c.assigned);
+    d.ChannelCount = c.assigned;
+    d.BytesPerSample = static_cast<uint8_t>(c.bytesPerSample);
+    gConfig.OutType[0] = c.outType;
+    gConfig.FftLength = static_cast<int16_t>(c.n);
+    gConfig.Overlap = static_cast<int16_t>(c.ov);
     State().RecordingSteps = 100;
+    const double stepSamples = c.n / c.ov;
+    const double pos = 100 - 4 + c.k;
     double start = 0, end = 0;
     ASSERT_EQ(WhistleLabelSpan(0, 10, &start, &end), 1);
-    EXPECT_DOUBLE_EQ(start, k.start);
-    EXPECT_DOUBLE_EQ(end, k.end);
+    EXPECT_DOUBLE_EQ(end, (pos * stepSamples - c.n / 2) / RATE);
+    EXPECT_DOUBLE_EQ(start, ((pos - 10) * stepSamples - c.n / 2) / RATE);
   }
 }
 
@@ -847,6 +905,42 @@ TEST_F(Detection, LevelCallMeasurementEndsAfterTheHold) {
   EXPECT_EQ(gLog.evaluated, 1);
   EXPECT_EQ(gLog.evaluatedAtStep, 6);
   EXPECT_EQ(State().HoldSteps1, 0);
+}
+
+TEST_F(Detection, LevelCallStepsFollowTheEntropyGate) {
+  // With entropy on, a tonal band makes a call step whether or not the level hits; with it
+  // off only a level hit does (a gate that is always open would never end a call).
+  struct Case {
+    const char* what;
+    int entropy;
+    int16_t peak;       // whistle at bin 80; band level = peak x 2.443
+    int16_t floor;      // the rest of the band
+    int32_t stepCount;  // after five steps
+    int32_t hit;
+  } cases[] = {
+      {"entropy on, tonal, below the threshold", 1, 1000, 0, 5, 0},
+      {"entropy on, tonal, above the threshold", 1, 3000, 0, 5, LEVEL_HIT},
+      {"entropy on, flat band, above the threshold", 1, 3000, 2500, 0, 0},
+      {"entropy on, silent band", 1, 0, 0, 0, 0},
+      {"entropy off, tonal, below the threshold", 0, 1000, 0, 0, 0},
+      {"entropy off, above the threshold", 0, 3000, 2500, 5, LEVEL_HIT},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SetUp();
+    gCallSettingsFlags = 0x200000;
+    gConfig.EntropyEnable[0] = k.entropy;
+    gConfig.EntropyLimit[0] = 0.5f;
+    State().TriggerThreshold = 5000;
+    Spectrum s = EmptySpectrum();
+    for (int b = State().LowerBin; b < State().UpperBin; ++b) s[b] = k.floor;
+    s[80] = k.peak;
+    DetectionResult r{};
+    for (int i = 0; i < 5; ++i) r = StepSpectrum(s);
+    EXPECT_EQ(gCallMeasurements[0].StepCount, k.stepCount);
+    EXPECT_EQ(r.Hit, k.hit);
+    EXPECT_EQ(gLog.evaluated, 0);
+  }
 }
 
 // --- wind and rain rejection ------------------------------------------------------------------

@@ -220,6 +220,82 @@ TEST(BuildFftWindowTable, GainsMatchTheBuiltWindowsAndIndexesAreBitReversed) {
   EXPECT_EQ(GetWindowGain(9), 1.0f);
 }
 
+// Every entry of every window type against its formula: x = 6.2832 i / M and its multiples in
+// single precision, the Q15 value truncated toward zero.
+TEST(BuildFftWindowTable, EntriesFollowTheirFormulas) {
+  using Formula = double (*)(int i, int m);
+  struct Case {
+    int type;
+    Formula value;
+  } cases[] = {
+      {WINDOW_RECTANGULAR, [](int, int) { return 32767.0; }},
+      {WINDOW_HAMMING,
+       [](int i, int m) { return 17694.18 - 15072.82 * std::cos(6.2832f * static_cast<float>(i) / static_cast<float>(m)); }},
+      {WINDOW_HANN,
+       [](int i, int m) { return 16383.5 - 16383.5 * std::cos(6.2832f * static_cast<float>(i) / static_cast<float>(m)); }},
+      {WINDOW_THREE_TERM,
+       [](int i, int m) {
+         const float fi = static_cast<float>(i), fm = static_cast<float>(m);
+         return 13978.4022 - 15289.0822 * std::cos(6.2832f * fi / fm) + 1310.68 * std::cos(12.5664f * fi / fm);
+       }},
+      {WINDOW_TRIANGULAR,
+       [](int i, int m) {
+         const int h = m / 2;
+         return static_cast<double>((1.0f - static_cast<float>(std::abs(i - h)) / static_cast<float>(h)) * 32767.0f);
+       }},
+      {WINDOW_FLAT_TOP,
+       [](int i, int m) {
+         const float fi = static_cast<float>(i), fm = static_cast<float>(m);
+         return 7046.666666666666 - 13600.066666666664 * std::cos(6.2832f * fi / fm) + 9090.2 * std::cos(12.5664f * fi / fm) -
+                2734.106666666666 * std::cos(18.8496f * fi / fm) + 226.90266666666662 * std::cos(25.1328f * fi / fm);
+       }},
+      {WINDOW_KAISER_BESSEL,
+       [](int i, int m) {
+         const float fi = static_cast<float>(i), fm = static_cast<float>(m);
+         // The sum peaks at 32807 in the middle; the table holds it at the Q15 limit instead of
+         // letting the truncation to 16 bits wrap it to a negative value.
+         return std::fmin(32767.0, 13191.223832528181 - 16357.117552334945 * std::cos(6.2832f * fi / fm) +
+                                       3218.658615136876 * std::cos(12.5664f * fi / fm) -
+                                       40.23323268921095 * std::cos(18.8496f * fi / fm));
+       }},
+      {WINDOW_GAUSSIAN,
+       [](int i, int m) {
+         const double u = static_cast<double>(i - m / 2) / (m / 2);
+         return std::exp(-4.5 * u * u) * 32767.0;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (int m : {16, 256, 1024, 4096}) {
+      SCOPED_TRACE(testing::Message() << "type " << c.type << ", length " << m);
+      BuildFftWindowTable(m, 1, c.type);
+      int wrong = 0;
+      for (int i = 0; i < m; ++i) {
+        const int16_t expected = static_cast<int16_t>(c.value(i, m));
+        if (gFftWindowTable[i].Value != expected && ++wrong <= 3)
+          ADD_FAILURE() << "entry " << i << ": " << gFftWindowTable[i].Value << " instead of " << expected;
+      }
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+  // A few entries worked by hand.
+  struct Entry {
+    int type, m, i;
+    int16_t value;
+  } entries[] = {
+      {WINDOW_HAMMING, 256, 0, 2621},            // 17694.18 - 15072.82
+      {WINDOW_FLAT_TOP, 256, 0, 29},             // 29.596: the five terms at x = 0
+      {WINDOW_TRIANGULAR, 16, 4, 16383},         // (1 - 4/8) x 32767
+      {WINDOW_TRIANGULAR, 16, 12, 16383},
+      {WINDOW_GAUSSIAN, 16, 0, 364},             // exp(-4.5) x 32767 = 364.008
+      {WINDOW_KAISER_BESSEL, 1024, 512, 32767},  // 32807 held at the limit
+      {WINDOW_RECTANGULAR, 64, 17, 32767},
+  };
+  for (const Entry& e : entries) {
+    BuildFftWindowTable(e.m, 1, e.type);
+    EXPECT_EQ(gFftWindowTable[e.i].Value, e.value) << "type " << e.type << ", entry " << e.i;
+  }
+}
+
 TEST(GetAnalysisBandwidthHz, RoundsBandwidthTimesBinWidth) {
   EXPECT_EQ(GetAnalysisBandwidthHz(WINDOW_HANN, 500000, 1024), 732);        // 732.42
   EXPECT_EQ(GetAnalysisBandwidthHz(WINDOW_FLAT_TOP, 44100, 256), 648);      // 647.72

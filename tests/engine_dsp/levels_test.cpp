@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ostream>
+#include <string>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "common/pending_core.h"
 #include "engine/channel_state.h"
+#include "engine/device_state.h"
+#include "engine/labels.h"
+#include "settings/configuration.h"
+#include "settings/settings_blocks.h"
 #include "field/field_services.h"
 
 namespace {
@@ -256,3 +264,165 @@ TEST(AddDigitalInputLabels, IntervalStartIsNotedAndClearedPerInput) {
   for (int c = 0; c < CHANNEL_COUNT; ++c) gChannelStates[c].SamplesWritten = 0;
   gDiLabels = saved;
 }
+
+namespace {
+
+// Digital-input changes label the open recordings of the active channels: point labels ('F')
+// at the channel's written seconds, sections ('M') from the noted start to now.
+struct Label {
+  std::string start, end, text;
+  char kind;
+  bool operator==(const Label&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Label& l) {
+  return out << "{" << l.start << ", " << l.end << ", \"" << l.text << "\", " << l.kind << "}";
+}
+
+class DigitalInputLabels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedLabels_ = gDiLabels;
+    savedConfig_ = new Configuration(gConfig);
+    std::memcpy(savedStates_, gChannelStates, sizeof savedStates_);
+    savedDevice_ = gDeviceStates[0];
+    savedMultichannel_ = gMultichannelFile;
+    std::memset(&gConfig, 0, sizeof gConfig);
+    for (ChannelState& c : gChannelStates) std::memset(&c, 0, sizeof c);
+    std::memset(gDiLabelStarts, 0, sizeof gDiLabelStarts);
+    gMultichannelFile = 0;
+    gDeviceStates[0].AssignedCount = 2;
+    gConfig.SampleRate[0] = 48000;
+    gConfig.SampleRate[1] = 250000;
+    gConfig.ActualSampleRate[1] = 200000;  // the run rate counts where it is known
+    // Channel 0 (slot 0) and channel 5 (slot 1) record; channel 2 is active but not
+    // recording; channel 3 has a recording but is not active.
+    for (int c : {0, 2, 5}) gConfig.Active[c] = 1;
+    gConfig.DeviceSlot[5] = 1;
+    for (int c : {0, 3, 5}) gChannelStates[c].RecordingOpen = 1;
+    Written(48000, 100000);
+  }
+  void TearDown() override {
+    for (int c = 0; c < CHANNEL_COUNT; ++c) FreeChannelLabels(c);
+    for (int n = 0; n < 8; ++n) Current()[n] = Previous()[n] = 0;
+    std::memcpy(gChannelStates, savedStates_, sizeof savedStates_);
+    gConfig = *savedConfig_;
+    delete savedConfig_;
+    savedConfig_ = nullptr;
+    gDeviceStates[0] = savedDevice_;
+    gMultichannelFile = savedMultichannel_;
+    gDiLabels = savedLabels_;
+    std::memset(gDiLabelStarts, 0, sizeof gDiLabelStarts);
+  }
+
+  static int32_t* Current() { return gTriggerFlags + 152 + 34; }
+  static int32_t* Previous() { return gTriggerFlags + 80 + 34; }
+  static void Written(int32_t channel0, int32_t channel5) {
+    gChannelStates[0].SamplesWritten = channel0;
+    gChannelStates[3].SamplesWritten = channel0;
+    gChannelStates[5].SamplesWritten = channel5;
+  }
+  // Input n goes from `from` to `to`, then the labels are added.
+  static void Change(int n, int from, int to) {
+    Previous()[n] = from;
+    Current()[n] = to;
+    AddDigitalInputLabels();
+  }
+  static std::string Field(const char* at, size_t size) {
+    std::string text(at, size);
+    const size_t end = text.find_last_not_of(std::string("\0 ", 2));
+    return end == std::string::npos ? "" : text.substr(0, end + 1);
+  }
+  static std::vector<Label> Labels(int channel) {
+    std::vector<Label> labels;
+    const ChannelState& s = gChannelStates[channel];
+    for (int i = 1; s.LabelBuffer && i <= s.LabelCount; ++i) {
+      const char* line = static_cast<const char*>(s.LabelBuffer) + i * LABEL_LINE_SIZE;
+      labels.push_back({Field(line, LABEL_TIME_FIELD), Field(line + 15, LABEL_TIME_FIELD),
+                        Field(line + LABEL_TEXT_OFFSET, LABEL_TEXT_SIZE), line[LABEL_KIND_OFFSET]});
+    }
+    return labels;
+  }
+  static std::string Seconds(double t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%e", t);
+    return text;
+  }
+
+  DiLabelSettings savedLabels_{};
+  Configuration* savedConfig_ = nullptr;
+  ChannelState savedStates_[CHANNEL_COUNT];
+  DeviceState savedDevice_{};
+  int32_t savedMultichannel_ = 0;
+};
+
+TEST_F(DigitalInputLabels, PointEventsOnTheirEdge) {
+  struct Case {
+    const char* what;
+    int di, eventType;
+    int input, from, to;
+    const char* text;  // nullptr: no label
+  } cases[] = {
+      {"falling edge, type 0", 3, 0, 3, 1, 0, "DI"},
+      {"rising edge, type 0", 3, 0, 3, 0, 1, nullptr},
+      {"rising edge, type 1", 6, 1, 6, 0, 1, "DI"},
+      {"falling edge, type 1", 6, 1, 6, 1, 0, nullptr},
+      {"all inputs name the input", 8, 1, 6, 0, 1, "DI6"},
+      {"all inputs, input 0", 9, 0, 0, 1, 0, "DI0"},
+      {"another input than the selected one", 2, 1, 6, 0, 1, nullptr},
+      {"no change", 3, 1, 3, 1, 1, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TearDown();
+    SetUp();
+    gDiLabels = {1, k.di, k.eventType};
+    Change(k.input, k.from, k.to);
+    if (!k.text) {
+      for (int c = 0; c < CHANNEL_COUNT; ++c) EXPECT_TRUE(Labels(c).empty()) << c;
+      continue;
+    }
+    EXPECT_EQ(Labels(0), (std::vector<Label>{{Seconds(1.0), Seconds(-1.0), k.text, 'F'}}));
+    EXPECT_EQ(Labels(5), (std::vector<Label>{{Seconds(0.5), Seconds(-1.0), k.text, 'F'}}));
+    EXPECT_TRUE(Labels(2).empty()) << "active, not recording";
+    EXPECT_TRUE(Labels(3).empty()) << "recording, not active";
+  }
+}
+
+TEST_F(DigitalInputLabels, SectionsRunFromTheNotedStart) {
+  struct Case {
+    const char* what;
+    int eventType;
+    int opening, closing;  // the state before the opening change and after the closing one
+  } cases[] = {
+      {"type 2: rise opens, fall closes", 2, 0, 0},
+      {"type 3: fall opens, rise closes", 3, 1, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TearDown();
+    SetUp();
+    gDiLabels = {1, 4, k.eventType};
+    Change(4, k.opening, !k.opening);  // noted at 1 s and 0.5 s
+    EXPECT_TRUE(Labels(0).empty());
+    Written(120000, 300000);
+    Change(4, !k.closing, k.closing);
+    EXPECT_EQ(Labels(0), (std::vector<Label>{{Seconds(1.0), Seconds(2.5), "DI", 'M'}}));
+    EXPECT_EQ(Labels(5), (std::vector<Label>{{Seconds(0.5), Seconds(1.5), "DI", 'M'}}));
+    EXPECT_EQ(gDiLabelStarts[4][0], 0);
+    // A closing change without a noted start begins the section at 0 s.
+    Written(144000, 300000);
+    Change(4, !k.closing, k.closing);
+    ASSERT_EQ(Labels(0).size(), 2u);
+    EXPECT_EQ(Labels(0).back(), (Label{Seconds(0.0), Seconds(3.0), "DI", 'M'}));
+  }
+}
+
+TEST_F(DigitalInputLabels, MultichannelFileCountsFramesOfTheDevice) {
+  // One file holds the device's two channels: SamplesWritten counts both.
+  gMultichannelFile = 1;
+  gDiLabels = {1, 1, 1};
+  Change(1, 0, 1);
+  EXPECT_EQ(Labels(0), (std::vector<Label>{{Seconds(0.5), Seconds(-1.0), "DI", 'F'}}));
+}
+
+}  // namespace

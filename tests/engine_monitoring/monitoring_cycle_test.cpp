@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../paths/temp_folder.h"
+#include "analysis/call_services.h"
 #include "engine/analysis_buffer.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
@@ -188,6 +189,50 @@ TEST_F(MonitoringCycleTest, StopWhileStoppedIsHarmless) {
   StopMonitoring(window_, 0);
   EXPECT_EQ(CountResources(), before);
   EXPECT_EQ(LogOf(0), "<missing>");
+}
+
+// With call measurement and "a new log file per session", every start gives the active
+// channels' call files the next number; the group numbers are the stop's to raise.
+TEST_F(MonitoringCycleTest, EachSessionNumbersItsCallFiles) {
+  using namespace CallFlags;
+  const CallSettings savedSettings = gCallSettings;
+  const int32_t savedNumbers[4] = {gCallMeasurements[0].LogFileNumber, gCallMeasurements[0].GroupNumber,
+                                   gCallMeasurements[1].LogFileNumber, gCallMeasurements[1].GroupNumber};
+  struct Case {
+    const char* what;
+    uint32_t flags, flags2;
+    int32_t logFile, group;  // after start and stop, from 4 and 7
+  } cases[] = {
+      {"per session", MEASUREMENTS_ON, CallFlags2::LOG_PER_SESSION, 5, 7},
+      {"per session with groups", MEASUREMENTS_ON | GROUPS, CallFlags2::LOG_PER_SESSION | CallFlags2::LOG_PER_DAY, 5,
+       8},
+      {"one file for all sessions", MEASUREMENTS_ON, CallFlags2::LOG_PER_DAY, 4, 7},
+      {"no call measurement", 0, CallFlags2::LOG_PER_SESSION, 4, 7},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    gCallSettings.Flags = static_cast<int32_t>(k.flags);
+    gCallSettings.Flags2 = static_cast<int32_t>(k.flags2);
+    for (int c : {0, 1}) {
+      gCallMeasurements[c].LogFileNumber = 4;
+      gCallMeasurements[c].GroupNumber = 7;
+    }
+    ASSERT_EQ(gConfig.Active[1], 0);
+    ASSERT_EQ(StartMonitoring(window_), 1) << BoxTexts();
+    EXPECT_EQ(gCallMeasurements[0].LogFileNumber, k.logFile);
+    EXPECT_EQ(gCallMeasurements[0].GroupNumber, 7);
+    StopMonitoring(window_, 0);
+    EXPECT_EQ(gCallMeasurements[0].LogFileNumber, k.logFile);
+    EXPECT_EQ(gCallMeasurements[0].GroupNumber, k.group);
+    EXPECT_EQ(gCallMeasurements[1].LogFileNumber, 4) << "inactive channel";
+    EXPECT_EQ(gCallMeasurements[1].GroupNumber, 7) << "inactive channel";
+  }
+  gCallSettings = savedSettings;
+  gCallMeasurements[0].LogFileNumber = savedNumbers[0];
+  gCallMeasurements[0].GroupNumber = savedNumbers[1];
+  gCallMeasurements[1].LogFileNumber = savedNumbers[2];
+  gCallMeasurements[1].GroupNumber = savedNumbers[3];
+  TakeCaughtMessageBoxes();
 }
 
 // Two devices, the second of which does not open: the start fails, the first device is
