@@ -921,6 +921,8 @@ TEST_F(Detection, LevelCallStepsFollowTheEntropyGate) {
       {"entropy on, tonal, below the threshold", 1, 1000, 0, 5, 0},
       {"entropy on, tonal, above the threshold", 1, 3000, 0, 5, LEVEL_HIT},
       {"entropy on, flat band, above the threshold", 1, 3000, 2500, 0, 0},
+      // A band of zeros reads an entropy ratio of 0, below any limit, so the gate alone would
+      // take digital silence for a call that never ends; a band without energy is not tonal.
       {"entropy on, silent band", 1, 0, 0, 0, 0},
       {"entropy off, tonal, below the threshold", 0, 1000, 0, 0, 0},
       {"entropy off, above the threshold", 0, 3000, 2500, 5, LEVEL_HIT},
