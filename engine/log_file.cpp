@@ -193,6 +193,10 @@ void WriteLogComment(const char* text) {
   FormatLogStamp(prefix);
   for (int c = 0; c < CHANNEL_COUNT; ++c) gCommentLabelPos[c] = gChannelStates[c].SamplesWritten;
   std::snprintf(gCommentText, sizeof gCommentText, "%s", text);
+  // The text comes from other programs: a line break or TAB in it would forge LOG lines or
+  // columns.
+  for (char* c = gCommentText; *c; ++c)
+    if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7F) *c = ' ';
   gCommentConfirmed = 1;
   WriteCommentToLogs(prefix);
   if (gSaveCommentLabel) AddCommentLabels();

@@ -62,8 +62,9 @@ void WriteBaseDirectorySwitchedLines(int channel);
 // leaves it to the file-name prompt when that is on.
 void LogRecordingDuration(int channel, int interactive);
 
-// Comments: WriteLogComment writes a comment without the dialog; the menu handler calls
-// the two halves (the prefix from FormatLogStamp) after the dialog.
+// Comments: WriteLogComment writes a comment without the dialog (its control characters
+// become blanks); the menu handler calls the two halves (the prefix from FormatLogStamp)
+// after the dialog.
 void WriteLogComment(const char* text);
 void WriteCommentToLogs(const char* prefix);
 void AddCommentLabels();

@@ -674,7 +674,7 @@ void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1,
 void StopPlayback(HWND mainWindow, uint8_t device) {
   if (device >= DEVICE_STATE_COUNT) return;
   DeviceState& d = gDeviceStates[device];
-  if (gConfig.AutoTransferWait) PokeAnalysisProgram(mainWindow, "acqplay", "**");
+  if (gConfig.AutoTransferWait) PokeAnalysisProgram(mainWindow, "**", "acqplay");
   ClearPlayingState(mainWindow);
   gPlaylist.DelayPending = 0;
   KillTimer(mainWindow, PLAYLIST_DELAY);

@@ -2,6 +2,7 @@
 
 #include <ddeml.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "ui/dde_command_text.h"
@@ -15,6 +16,12 @@ const char NO_RESPONSE_TEXT[] = "DDE server does not respond!";
 // A message that waits or is shown; further failures meanwhile add no second box.
 bool gNoResponsePending;
 
+// Servers whose missing answer was shown this run, as "service;topic": a control output that
+// fires at every trigger shows it once, not at every call.
+constexpr int SHOWN_SERVER_COUNT = 32;
+char gShownServers[SHOWN_SERVER_COUNT][2 * DDE_COMMAND_NAME_SIZE];
+int gShownServerCount;
+
 HSZ CreateName(const char* text) {
   return text && *text ? DdeCreateStringHandleA(gDdeInstance, text, CP_WINANSI) : nullptr;
 }
@@ -23,28 +30,40 @@ void FreeName(HSZ name) {
   if (name) DdeFreeStringHandle(gDdeInstance, name);
 }
 
-// One conversation, one transaction of the text with its NUL; true when it was acknowledged.
-bool SendOneTransaction(HSZ service, HSZ topic, HSZ item, const char* data, UINT type,
-                        bool* connected) {
-  *connected = false;
+// One conversation, one transaction of the text with its NUL. False only when no server
+// took the conversation: a refused or timed-out transaction still counts as sent.
+bool SendOneTransaction(HSZ service, HSZ topic, HSZ item, const char* data, UINT type) {
   if (!gDdeInstance) return false;
   HCONV conversation = DdeConnect(gDdeInstance, service, topic, nullptr);
   if (!conversation) return false;
-  *connected = true;
-  DWORD result = 0;
-  HDDEDATA answer = DdeClientTransaction(
-      reinterpret_cast<LPBYTE>(const_cast<char*>(data)), static_cast<DWORD>(std::strlen(data) + 1),
-      conversation, type == XTYP_EXECUTE ? nullptr : item, CF_TEXT, type, DDE_CLIENT_TIMEOUT_MS, &result);
+  DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(data)),
+                       static_cast<DWORD>(std::strlen(data) + 1), conversation,
+                       type == XTYP_EXECUTE ? nullptr : item, CF_TEXT, type,
+                       DDE_CLIENT_TIMEOUT_MS, nullptr);
   // A poke or execute answers TRUE, not a data handle of its own: nothing to free.
   DdeDisconnect(conversation);
-  // A refused poke may still bring a non-null answer; the acknowledgement's flags tell.
-  return answer != nullptr && (result & DDE_FACK);
+  return true;
 }
 
-void ReportNoResponse(HWND owner) {
-  if (gNoResponsePending) return;
+// The key of a server, "service;topic"; names compare without regard to case, as in DDE.
+void FormatServerKey(char* key, size_t size, const char* service, const char* topic) {
+  std::snprintf(key, size, "%.63s;%.63s", service ? service : "", topic ? topic : "");
+}
+
+bool WasShownThisRun(const char* key) {
+  for (int i = 0; i < gShownServerCount; ++i)
+    if (lstrcmpiA(gShownServers[i], key) == 0) return true;
+  return gShownServerCount >= SHOWN_SERVER_COUNT;  // a full table shows nothing more
+}
+
+// A failure while a message waits is not remembered, so it shows at its next call.
+void ReportNoResponse(HWND owner, const char* service, const char* topic) {
+  char key[2 * DDE_COMMAND_NAME_SIZE];
+  FormatServerKey(key, sizeof key, service, topic);
+  if (gNoResponsePending || WasShownThisRun(key)) return;
   gNoResponsePending = PostMessageA(gMainWindow, WM_DDE_NO_RESPONSE,
                                     reinterpret_cast<WPARAM>(owner), 0) != 0;
+  if (gNoResponsePending) std::memcpy(gShownServers[gShownServerCount++], key, sizeof key);
 }
 
 }  // namespace
@@ -54,9 +73,8 @@ int PokeAnalysisProgram(HWND owner, const char* text, const char* item) {
   HSZ service = CreateName("Quibra");
   HSZ topic = CreateName("main");
   HSZ itemName = CreateName(item);
-  bool connected = false;
   bool sent = service && topic && itemName &&
-              SendOneTransaction(service, topic, itemName, text, XTYP_POKE, &connected);
+              SendOneTransaction(service, topic, itemName, text, XTYP_POKE);
   FreeName(itemName);
   FreeName(topic);
   FreeName(service);
@@ -74,13 +92,12 @@ int SendDdeTransaction(HWND owner, const char* service, const char* topic, const
   HSZ serviceName = CreateName(service);
   HSZ topicName = CreateName(topic);
   HSZ itemName = CreateName(item);
-  bool connected = false;
   bool sent = SendOneTransaction(serviceName, topicName, itemName, DdeTransactionData(data),
-                                 poke ? XTYP_POKE : XTYP_EXECUTE, &connected);
+                                 poke ? XTYP_POKE : XTYP_EXECUTE);
   FreeName(itemName);
   FreeName(topicName);
   FreeName(serviceName);
-  if (!sent) ReportNoResponse(owner);
+  if (!sent) ReportNoResponse(owner, service, topic);
   return sent ? 1 : 0;
 }
 

@@ -7,9 +7,9 @@
 
 constexpr DWORD DDE_CLIENT_TIMEOUT_MS = 200;
 
-// Pokes the text (with its NUL) to the item of the analysis program. 1 when the program
-// acknowledged it; 0 for a text shorter than 2 characters (nothing is sent), when no server
-// answers, or when the poke was refused or timed out (the caller then starts the program).
+// Pokes the text (with its NUL) to the item of the analysis program. 1 when a conversation
+// came about, whatever the program answered; 0 for a text shorter than 2 characters (nothing
+// is sent) and when no server answers (the caller then starts the program). Shows nothing.
 int PokeAnalysisProgram(HWND owner, const char* text, const char* item);
 
 // Splits "service;topic;item;data" (fields trimmed of blanks) and sends it as a poke (poke 1)
@@ -17,10 +17,11 @@ int PokeAnalysisProgram(HWND owner, const char* text, const char* item);
 int SendDdeCommand(HWND owner, const char* command, int poke);
 
 // Connects (an empty service or topic connects to any), sends the data ("." when empty) as
-// XTYP_POKE or XTYP_EXECUTE in CF_TEXT and hangs up. 1 when the server acknowledged it. When
-// no server answers, or it refused or did not answer in time, "DDE server does not respond!"
-// is shown, owned by owner, once the caller's message handling has returned (the main
-// window shows it: callers may be inside block processing), and 0 is returned.
+// XTYP_POKE or XTYP_EXECUTE in CF_TEXT and hangs up. 1 when a conversation came about, also
+// when the transaction was refused or timed out. 0 when no server answers; the first time
+// this run for that service and topic, "DDE server does not respond!" is shown, owned by
+// owner, once the caller's message handling has returned (the main window shows it: callers
+// may be inside block processing).
 int SendDdeTransaction(HWND owner, const char* service, const char* topic, const char* item,
                        const char* data, int poke);
 

@@ -43,18 +43,19 @@ double ReadSeconds(const char* field, size_t length) {
 
 bool IsSoundSecond(double value) { return std::isfinite(value) && value >= 0; }
 
-// "playsub": from and to, each ended by a blank, then the path behind further blanks.
+// "playsub": from and to, each ended by a blank, then the path behind further blanks. A
+// missing number reads as 0 and a missing path stays empty (the playback then refuses it).
 bool ParsePlaySection(const char* argument, DdeAction* action) {
   const char* fromEnd = std::strchr(argument, ' ');
-  if (!fromEnd) return false;  // no path at all
-  const char* toField = fromEnd + 1;
+  const size_t fromLength = fromEnd ? static_cast<size_t>(fromEnd - argument) : std::strlen(argument);
+  const char* toField = fromEnd ? fromEnd + 1 : argument + fromLength;
   const char* toEnd = std::strchr(toField, ' ');
-  if (!toEnd) return false;
-  action->From = ReadSeconds(argument, static_cast<size_t>(fromEnd - argument));
-  action->To = ReadSeconds(toField, static_cast<size_t>(toEnd - toField));
-  const char* path = SkipBlanks(toEnd + 1);
-  if (!*path || !IsSoundSecond(action->From) || !IsSoundSecond(action->To)) return false;
-  SetText(action, path);
+  const size_t toLength = toEnd ? static_cast<size_t>(toEnd - toField) : std::strlen(toField);
+  action->From = ReadSeconds(argument, fromLength);
+  action->To = ReadSeconds(toField, toLength);
+  // Seconds that no file position can stand for cannot be served.
+  if (!IsSoundSecond(action->From) || !IsSoundSecond(action->To)) return false;
+  SetText(action, toEnd ? SkipBlanks(toEnd + 1) : "");
   action->Kind = DDE_ACTION_PLAY;
   return true;
 }
@@ -68,12 +69,10 @@ void SetOnOff(DdeAction* action, DdeActionKind kind, int number, const char* arg
   action->State = state;
 }
 
-// A word whose argument is a path or text that must not be empty.
-bool SetTextAction(DdeAction* action, DdeActionKind kind, const char* argument) {
-  if (!*argument) return false;
+// A word whose argument is a path or text; an empty one is passed on as it is.
+void SetTextAction(DdeAction* action, DdeActionKind kind, const char* argument) {
   action->Kind = kind;
   SetText(action, argument);
-  return true;
 }
 
 }  // namespace
@@ -113,7 +112,7 @@ bool ParseDdeExecute(const char* text, DdeAction* action) {
   if (is("exit")) {
     action->Kind = DDE_ACTION_EXIT;
   } else if (is("config")) {
-    return SetTextAction(action, DDE_ACTION_LOAD_CONFIG, argument);
+    SetTextAction(action, DDE_ACTION_LOAD_CONFIG, argument);
   } else if (is("start")) {
     action->Kind = DDE_ACTION_START;
   } else if (is("stop")) {
@@ -128,7 +127,7 @@ bool ParseDdeExecute(const char* text, DdeAction* action) {
       action->Number = channel;
     }
   } else if (is("play")) {
-    return SetTextAction(action, DDE_ACTION_PLAY, argument);
+    SetTextAction(action, DDE_ACTION_PLAY, argument);
   } else if (is("split")) {
     action->Kind = DDE_ACTION_SPLIT;
   } else if (is("playsub")) {
@@ -146,10 +145,9 @@ bool ParseDdeExecute(const char* text, DdeAction* action) {
   } else if (is("playlist_next")) {
     action->Kind = DDE_ACTION_PLAYLIST_NEXT;
   } else if (is("comment")) {
-    return SetTextAction(action, DDE_ACTION_COMMENT, argument);
+    SetTextAction(action, DDE_ACTION_COMMENT, argument);
   } else if (is("wavfilefolder")) {
-    action->Kind = DDE_ACTION_WAV_FOLDER;
-    SetText(action, argument);
+    SetTextAction(action, DDE_ACTION_WAV_FOLDER, argument);
   } else if (is("alarm_actions")) {
     action->Kind = DDE_ACTION_ALARM_ACTIONS;
   }
@@ -160,12 +158,17 @@ bool ParseDdePoke(int item, const char* text, DdeAction* action) {
   ClearAction(action);
   switch (item) {
     case 0:
-      // An empty path would match every channel that has not recorded yet.
-      return SetTextAction(action, DDE_ACTION_HANDSHAKE, text);
+      // An empty path would match every channel that has not recorded yet and advance its
+      // file number without a recording.
+      if (!*text) return false;
+      SetTextAction(action, DDE_ACTION_HANDSHAKE, text);
+      return true;
     case 1:
-      return SetTextAction(action, DDE_ACTION_PLAY, text);
+      SetTextAction(action, DDE_ACTION_PLAY, text);
+      return true;
     case 2:
-      return SetTextAction(action, DDE_ACTION_LOAD_CONFIG, text);
+      SetTextAction(action, DDE_ACTION_LOAD_CONFIG, text);
+      return true;
     case 3:
       action->Kind = DDE_ACTION_START;
       return true;

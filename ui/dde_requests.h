@@ -46,13 +46,14 @@ extern const char* const DDE_POKE_ITEMS[DDE_POKE_ITEM_COUNT];
 // Copies at most DDE_TEXT_SIZE - 1 bytes of data, up to its first NUL, into text.
 void CopyDdeText(char* text, const char* data, size_t size);
 
-// Parses an execute text. True when it is to be acknowledged: a known word with a sound
-// argument, or an unknown word (which does nothing). False when its argument is unusable
-// (an empty path, a section that is not a pair of finite non-negative seconds).
+// Parses an execute text. True when it is to be acknowledged: every known word (an empty
+// path or text is passed on; the action's own checks report it) and every unknown word
+// (which does nothing). False only for a section whose seconds are not finite and
+// non-negative.
 bool ParseDdeExecute(const char* text, DdeAction* action);
 
-// Parses the data poked to item (0..7 in DDE_POKE_ITEMS order). False when the data is
-// unusable (an empty path or handshake).
+// Parses the data poked to item (0..7 in DDE_POKE_ITEMS order). False for an unknown item
+// and for an empty handshake path.
 bool ParseDdePoke(int item, const char* text, DdeAction* action);
 
 // The channel argument of "trigger": 1..8 a channel, 0 all channels, -1 none (above 8).

@@ -186,9 +186,10 @@ HDDEDATA AnswerRequest(UINT format, HSZ item) {
                              static_cast<DWORD>(length), 0, gItemNames[PLAY_ITEM], CF_TEXT, 0);
 }
 
-HDDEDATA AnswerPoke(UINT format, HSZ topic, HSZ item, HDDEDATA data) {
+// Poked data of any clipboard format is read as text.
+HDDEDATA AnswerPoke(HSZ topic, HSZ item, HDDEDATA data) {
   int index = FindPokeItem(item);
-  if (!IsMainTopic(topic) || index < 0 || format != CF_TEXT) return Answer(false);
+  if (!IsMainTopic(topic) || index < 0) return Answer(false);
   DdeAction action;
   char text[DDE_TEXT_SIZE];
   ReadDdeText(data, text);
@@ -221,7 +222,7 @@ HDDEDATA CALLBACK DdeCallback(UINT type, UINT format, HCONV conversation, HSZ to
       return reinterpret_cast<HDDEDATA>(
           static_cast<ULONG_PTR>(DdeCmpStringHandles(item, gServiceName) == 0 ? TRUE : FALSE));
     case XTYP_REQUEST: return AnswerRequest(format, item);
-    case XTYP_POKE: return AnswerPoke(format, topic, item, data);
+    case XTYP_POKE: return AnswerPoke(topic, item, data);
     case XTYP_EXECUTE: return AnswerExecute(topic, data);
     default: return nullptr;
   }

@@ -9,6 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/dde/dde_test_support.h"
+#include "engine/device_state.h"
+#include "engine/processing_lock.h"
+#include "playback/playback_windows.h"
+#include "settings/configuration.h"
 #include "tools/probe/probe_lib.h"
 #include "ui/dde_client.h"
 #include "ui/dde_server.h"
@@ -17,6 +21,7 @@
 namespace {
 
 const char REFUSED_ITEM[] = "busy";
+const char SLOW_ITEM[] = "slow";  // answered after a second, long behind the client's time-out
 
 std::atomic<int> gNoResponsePosts;
 HWND gNoResponseOwner;
@@ -70,7 +75,7 @@ class DdeClientTest : public testing::Test {
     std::remove(LogPath().c_str());
     std::string error;
     sFake = StartChildProcess(QuotedProbeExe() + " fake-server Quibra main --seconds 120 --refuse " +
-                                  REFUSED_ITEM + " --log " + QuoteCommandArgument(LogPath()),
+                                  REFUSED_ITEM + " --slow " + SLOW_ITEM + " --log " + QuoteCommandArgument(LogPath()),
                               &error);
     if (sFake) WaitForDdeServer("Quibra", "main", 15000, &error);
     sBoxCloser = CreateThread(nullptr, 0, CloseMessageBoxes, nullptr, 0, nullptr);
@@ -115,6 +120,8 @@ TEST_F(DdeClientTest, ServerRegistersItsInstanceService) {
   EXPECT_TRUE(WaitForDdeServer("TOLVANE9", "main", 2000, &error)) << error;
 }
 
+// Only a missing server is a failure: a refused or late answer still means the analysis
+// program runs, so the hand-over must not start it a second time.
 TEST_F(DdeClientTest, PokesTheAnalysisProgram) {
   struct Case {
     const char* Text;
@@ -124,11 +131,10 @@ TEST_F(DdeClientTest, PokesTheAnalysisProgram) {
   };
   const Case cases[] = {
       {"C:\\rec\\bat call 1.wav", "openfile", 1, "POKE\tmain\topenfile\t1\t22\tC:\\rec\\bat call 1.wav"},
-      {"**", "acqplay", 1, "POKE\tmain\tacqplay\t1\t3\t**"},
       {"x", "openfile", 0, nullptr},  // shorter than 2 characters: nothing is sent
       {"", "openfile", 0, nullptr},
-      // Refused by the analysis program: a failure, so the hand-over can start the program.
-      {"C:\\rec\\b.wav", REFUSED_ITEM, 0, "POKE\tmain\tbusy\t1\t13\tC:\\rec\\b.wav"},
+      {"C:\\rec\\b.wav", REFUSED_ITEM, 1, "POKE\tmain\tbusy\t1\t13\tC:\\rec\\b.wav"},
+      {"C:\\rec\\c.wav", SLOW_ITEM, 1, "POKE\tmain\tslow\t1\t13\tC:\\rec\\c.wav"},  // last: the fake sleeps
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.Item) + " \"" + c.Text + "\"");
@@ -141,9 +147,27 @@ TEST_F(DdeClientTest, PokesTheAnalysisProgram) {
       EXPECT_TRUE(logged.empty()) << logged[0];
     }
   }
+  PumpMessagesFor(1200);  // the fake server answers the slow poke
   EXPECT_EQ(gNoResponsePosts, 0) << "the hand-over shows no message";
 }
 
+// Playback that stops while the hand-over waits for the analysis program tells it so.
+TEST_F(DdeClientTest, StoppedPlaybackTellsTheWaitingAnalysisProgram) {
+  static bool lockReady = (InitializeCriticalSection(&gProcessingLock), true);  // as start-up
+  ASSERT_TRUE(lockReady);
+  for (int wait : {1, 0}) {
+    SCOPED_TRACE(wait);
+    gConfig.AutoTransferWait = wait;
+    const size_t before = ReadLines(LogPath()).size();
+    StopPlayback(gMainWindow, PLAYBACK_DEVICE_STATE);
+    const std::vector<std::string> expected =
+        wait ? std::vector<std::string>{"POKE\tmain\tacqplay\t1\t3\t**"} : std::vector<std::string>{};
+    EXPECT_EQ(LogFrom(before), expected);
+  }
+  gConfig.AutoTransferWait = 0;
+}
+
+// Sent is sent: a refused or late answer is neither a failure nor shown.
 TEST_F(DdeClientTest, SendsControlOutputCommands) {
   struct Case {
     const char* Command;
@@ -159,7 +183,8 @@ TEST_F(DdeClientTest, SendsControlOutputCommands) {
       {"Quibra;main", 0, 1, "EXECUTE\tmain\t.\n"},
       {"Quibra;main;   ;run now", 0, 1, "EXECUTE\tmain\trun now\n"},
       {"quibra;MAIN;x;case", 1, 1, nullptr},  // names ignore case (the logged item is "x")
-      {"Quibra;main;busy;C:\\r.wav", 1, 0, "POKE\tmain\tbusy\t1\t9\tC:\\r.wav"},  // refused
+      {"Quibra;main;busy;C:\\r.wav", 1, 1, "POKE\tmain\tbusy\t1\t9\tC:\\r.wav"},  // refused
+      {"Quibra;main;slow;C:\\s.wav", 1, 1, "POKE\tmain\tslow\t1\t9\tC:\\s.wav"},  // late; last
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Command);
@@ -174,28 +199,44 @@ TEST_F(DdeClientTest, SendsControlOutputCommands) {
     else
       EXPECT_EQ(line, c.Logged);
   }
-  // The refused poke showed "DDE server does not respond!" once, owned by the caller's window,
-  // with the system's default error caption, after the call had returned.
-  EXPECT_TRUE(WaitUntil([] { return gBoxesClosed >= 1; }, 5000));
-  EXPECT_EQ(gNoResponsePosts, 1);
-  EXPECT_EQ(gNoResponseOwner, gMainWindow);
-  EXPECT_EQ(gLastBoxText, "DDE server does not respond! | Error");
+  PumpMessagesFor(1200);  // the fake server answers the slow poke; a message would be posted
+  EXPECT_EQ(gNoResponsePosts, 0);
+  EXPECT_EQ(gBoxesClosed, 0);
 }
 
-TEST_F(DdeClientTest, NoServerIsReportedAtOnce) {
+// A server that is not there shows "DDE server does not respond!" at once, owned by the
+// caller's window, with the system's default error caption, after the call has returned; a
+// control output that calls it again and again shows it once per run, and another server
+// that is not there has its own message.
+TEST_F(DdeClientTest, MissingServerIsShownOncePerRun) {
   const size_t before = ReadLines(LogPath()).size();
-  DWORD start = GetTickCount();
-  EXPECT_EQ(SendDdeCommand(gMainWindow, "NoSuchDdeService;main;item;data", 1), 0);
-  EXPECT_EQ(SendDdeCommand(gMainWindow, "NoSuchDdeService;main;item;data", 0), 0);
-  EXPECT_EQ(PokeAnalysisProgram(gMainWindow, "C:\\a.wav", "openfile") , 1);  // Quibra still runs
-  EXPECT_EQ(SendDdeTransaction(gMainWindow, "Quibra", "nosuchtopic", "openfile", "x", 1), 0);
-  EXPECT_LT(GetTickCount() - start, 3000u);
-  // Each failure shows the message; a failure while a message waits adds none.
-  EXPECT_TRUE(WaitUntil([] { return gBoxesClosed >= 1; }, 5000));
-  PumpMessagesFor(500);
-  EXPECT_GE(gNoResponsePosts, 1);
-  EXPECT_LE(gNoResponsePosts, 3);
-  EXPECT_EQ(gBoxesClosed, gNoResponsePosts);
+  struct Call {
+    const char* Command;
+    int Poke;
+    int Boxes;  // shown so far, once the messages are through
+  };
+  const Call calls[] = {
+      {"NoSuchDdeService;main;item;data", 1, 1},
+      {"NoSuchDdeService;main;item;data", 0, 1},
+      {"nosuchddeservice;MAIN;other;x", 1, 1},  // the same server: DDE names ignore case
+      {"NoSuchDdeService;main;item;data", 1, 1},
+      {"Quibra;nosuchtopic;openfile;x", 1, 2},  // another address
+      {"Quibra;nosuchtopic;openfile;y", 0, 2},
+      {"NoSuchDdeService;main;item;data", 0, 2},
+  };
+  for (const Call& c : calls) {
+    SCOPED_TRACE(std::string(c.Command) + (c.Poke ? " poke" : " execute"));
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(SendDdeCommand(gMainWindow, c.Command, c.Poke), 0);
+    EXPECT_LT(GetTickCount() - start, 3000u);
+    EXPECT_TRUE(WaitUntil([&] { return gBoxesClosed >= c.Boxes; }, 5000));
+    PumpMessagesFor(300);
+    EXPECT_EQ(gNoResponsePosts, c.Boxes);
+    EXPECT_EQ(gBoxesClosed, c.Boxes);
+  }
+  EXPECT_EQ(gNoResponseOwner, gMainWindow);
+  EXPECT_EQ(gLastBoxText, "DDE server does not respond! | Error");
+  EXPECT_EQ(PokeAnalysisProgram(gMainWindow, "C:\\a.wav", "openfile"), 1);  // Quibra still runs
   EXPECT_EQ(LogFrom(before).size(), 1u);
 }
 

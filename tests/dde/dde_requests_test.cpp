@@ -22,7 +22,7 @@ struct ExecuteCase {
 const ExecuteCase EXECUTE_CASES[] = {
     {"exit", true, DDE_ACTION_EXIT, 0, 0, ""},
     {"config C:\\cfg\\my bats.ini", true, DDE_ACTION_LOAD_CONFIG, 0, 0, "C:\\cfg\\my bats.ini"},
-    {"config", false, DDE_ACTION_NONE, 0, 0, ""},  // no file to load
+    {"config", true, DDE_ACTION_LOAD_CONFIG, 0, 0, ""},  // the type check finds no file
     {"start", true, DDE_ACTION_START, 0, 0, ""},
     {"stop", true, DDE_ACTION_STOP, 1, 0, ""},  // clears the watchdog's restart
     {"button1 on", true, DDE_ACTION_BUTTON, 1, 1, ""},
@@ -45,8 +45,8 @@ const ExecuteCase EXECUTE_CASES[] = {
     {"trigger -99999999999999999999", true, DDE_ACTION_TRIGGER, 0, 0, ""},
     {"split", true, DDE_ACTION_SPLIT, 0, 0, ""},
     {"play C:\\a b\\c.wav", true, DDE_ACTION_PLAY, 0, 0, "C:\\a b\\c.wav"},
-    {"play", false, DDE_ACTION_NONE, 0, 0, ""},
-    {"play   ", false, DDE_ACTION_NONE, 0, 0, ""},
+    {"play", true, DDE_ACTION_PLAY, 0, 0, ""},  // the playback refuses the empty path
+    {"play   ", true, DDE_ACTION_PLAY, 0, 0, ""},
     {"play_stop", true, DDE_ACTION_PLAY_STOP, 0, 0, ""},
     {"play_pause on", true, DDE_ACTION_PLAY_PAUSE, 0, 1, ""},
     {"play_pause off", true, DDE_ACTION_PLAY_PAUSE, 0, 0, ""},
@@ -57,7 +57,7 @@ const ExecuteCase EXECUTE_CASES[] = {
     {"playlist_stop", true, DDE_ACTION_PLAYLIST_STOP, 0, 0, ""},
     {"playlist_next", true, DDE_ACTION_PLAYLIST_NEXT, 0, 0, ""},
     {"comment bat at the feeder", true, DDE_ACTION_COMMENT, 0, 0, "bat at the feeder"},
-    {"comment", false, DDE_ACTION_NONE, 0, 0, ""},
+    {"comment", true, DDE_ACTION_COMMENT, 0, 0, ""},  // an empty comment line
     {"wavfilefolder C:\\bats & more", true, DDE_ACTION_WAV_FOLDER, 0, 0, "C:\\bats & more"},
     {"wavfilefolder", true, DDE_ACTION_WAV_FOLDER, 0, 0, ""},  // the slot's folder is kept
     {"alarm_actions", true, DDE_ACTION_ALARM_ACTIONS, 0, 0, ""},
@@ -101,10 +101,13 @@ TEST(DdeExecute, PlaySection) {
       {"playsub   1 2 C:\\x.wav", true, 1, 2, "C:\\x.wav"},  // blanks before from skipped
       {"playsub 1 x C:\\x.wav", true, 1, 0, "C:\\x.wav"},
       {"playsub 0.25 0 a.wav", true, 0.25, 0, "a.wav"},
-      {"playsub 1 2", false, 0, 0, ""},                     // no path
-      {"playsub 1 2 ", false, 0, 0, ""},
-      {"playsub 1", false, 0, 0, ""},
-      {"playsub", false, 0, 0, ""},
+      // A missing path stays empty and missing numbers read as 0: acknowledged, and the
+      // playback then refuses the empty path.
+      {"playsub 1 2", true, 1, 2, ""},
+      {"playsub 1.5 2 ", true, 1.5, 2, ""},
+      {"playsub 1", true, 1, 0, ""},
+      {"playsub", true, 0, 0, ""},
+      {"playsub 1  2 x.wav", true, 1, 0, "2 x.wav"},         // the second field ends at once
       {"playsub -1 2 a.wav", false, 0, 0, ""},              // before the start of the file
       {"playsub nan 2 a.wav", false, 0, 0, ""},
       {"playsub 1 inf a.wav", false, 0, 0, ""},
@@ -138,11 +141,14 @@ TEST(DdePoke, Items) {
   };
   const Case cases[] = {
       {0, "C:\\rec\\a.wav", true, DDE_ACTION_HANDSHAKE, 0, 0},
-      {0, "", false, DDE_ACTION_NONE, 0, 0},  // would match every channel without a file
+      // The handshake adds 1 to the file number of every channel whose recording has that
+      // path; an empty path would match every channel that has not recorded yet and advance
+      // its number without a recording, so it alone is refused.
+      {0, "", false, DDE_ACTION_NONE, 0, 0},
       {1, "C:\\a.wav", true, DDE_ACTION_PLAY, 0, 0},
-      {1, "", false, DDE_ACTION_NONE, 0, 0},
+      {1, "", true, DDE_ACTION_PLAY, 0, 0},  // the playback refuses the empty path
       {2, "C:\\c.ini", true, DDE_ACTION_LOAD_CONFIG, 0, 0},
-      {2, "", false, DDE_ACTION_NONE, 0, 0},
+      {2, "", true, DDE_ACTION_LOAD_CONFIG, 0, 0},
       {3, "anything", true, DDE_ACTION_START, 0, 0},
       {3, "", true, DDE_ACTION_START, 0, 0},
       {4, "x", true, DDE_ACTION_STOP, 0, 0},  // the poke leaves the watchdog alone
@@ -230,17 +236,6 @@ TEST(DdeQueue, KeepsOrderAndRefusesWhenFull) {
     PushDdeAction(&queue, action);  // shift the start of the next round
     PopDdeAction(&queue, &out);
   }
-}
-
-TEST(DdeDeferral, ActionsThatMayShowWindowsOrStopThingsWait) {
-  for (DdeActionKind kind : {DDE_ACTION_LOAD_CONFIG, DDE_ACTION_START, DDE_ACTION_STOP, DDE_ACTION_PLAY,
-                             DDE_ACTION_PLAY_STOP, DDE_ACTION_PLAYLIST_START, DDE_ACTION_PLAYLIST_NEXT,
-                             DDE_ACTION_PLAYLIST_STOP, DDE_ACTION_WAV_FOLDER, DDE_ACTION_COMMENT})
-    EXPECT_TRUE(IsDeferredDdeAction(kind)) << int(kind);
-  for (DdeActionKind kind : {DDE_ACTION_EXIT, DDE_ACTION_BUTTON, DDE_ACTION_TRIGGER, DDE_ACTION_SPLIT,
-                             DDE_ACTION_PLAY_PAUSE, DDE_ACTION_PLAY_MUTE, DDE_ACTION_ALARM_ACTIONS,
-                             DDE_ACTION_HANDSHAKE})
-    EXPECT_FALSE(IsDeferredDdeAction(kind)) << int(kind);
 }
 
 TEST(DdeCommandText, SplitsTrimsAndCutsFields) {

@@ -21,6 +21,7 @@ const DWORD DDE_TIMEOUT_MS = 3000;
 const char STARTED[] = "Monitoring_started";
 const char STOPPED[] = "Monitoring_stopped";
 const char WRONG_TYPE_TEXT[] = "This is not a valid TOLVANE configuration file!";
+const char UNREADABLE_TEXT[] = "The specified .wav file can not be read!";
 
 struct ProcessWindows {
   DWORD ProcessId;
@@ -140,6 +141,7 @@ struct AnswerCase {
   std::string Data;      // POKE data or EXECUTE text
   bool Served;
   const char* Reply;     // REQUEST: the reply's bytes (no NUL)
+  UINT Format = CF_TEXT;  // POKE
 };
 
 // Requests whose effects need no monitoring, and those that are refused. Run before any
@@ -166,12 +168,14 @@ TEST_F(DdeServerTest, AnswersEachRequestAsDocumented) {
       {EXECUTE, "main", nullptr, " exit", true, nullptr},  // a leading blank: empty word
       {EXECUTE, "main", nullptr, "", true, nullptr},
       {EXECUTE, "main", nullptr, "exit_not", true, nullptr},
-      {EXECUTE, "main", nullptr, "play", false, nullptr},          // no file
-      {EXECUTE, "main", nullptr, "playsub 1 2", false, nullptr},   // no file
+      // Known words with an empty argument are acknowledged; the playback then shows its
+      // message for the empty path (counted below), the configuration load finds no file.
+      {EXECUTE, "main", nullptr, "play", true, nullptr},
+      {EXECUTE, "main", nullptr, "playsub 1 2", true, nullptr},
+      {EXECUTE, "main", nullptr, "config", true, nullptr},
+      {EXECUTE, "main", nullptr, "comment", true, nullptr},
       {EXECUTE, "main", nullptr, "playsub nan 2 C:\\x.wav", false, nullptr},
       {EXECUTE, "main", nullptr, "playsub -3 2 C:\\x.wav", false, nullptr},
-      {EXECUTE, "main", nullptr, "config", false, nullptr},
-      {EXECUTE, "main", nullptr, "comment", false, nullptr},
       {EXECUTE, "other", nullptr, "split", false, nullptr},  // only topic "main" executes
       {EXECUTE, "MAIN", nullptr, "button3 off", true, nullptr},
       {POKE, "main", "button3", "on", true, nullptr},
@@ -179,9 +183,13 @@ TEST_F(DdeServerTest, AnswersEachRequestAsDocumented) {
       {POKE, "main", "button2", "up", true, nullptr},
       {POKE, "main", "Button1", "off", true, nullptr},
       {POKE, "main", "handshake", "C:\\no\\such recording.wav", true, nullptr},
-      {POKE, "main", "handshake", "", false, nullptr},
-      {POKE, "main", "play", "", false, nullptr},
-      {POKE, "main", "config", "", false, nullptr},
+      {POKE, "main", "handshake", "", false, nullptr},  // would count up every channel
+      {POKE, "main", "play", "", true, nullptr},
+      {POKE, "main", "config", "", true, nullptr},
+      // Poked data of other clipboard formats is read as text.
+      {POKE, "main", "button2", "on", true, nullptr, CF_OEMTEXT},
+      {POKE, "main", "button2", "off", true, nullptr, CF_DIF},
+      {POKE, "main", "handshake", "C:\\no\\such.wav", true, nullptr, CF_UNICODETEXT},
       {POKE, "main", "button4", "on", false, nullptr},
       {POKE, "main", "exit", "", false, nullptr},
       {POKE, "other", "button1", "off", false, nullptr},
@@ -196,7 +204,9 @@ TEST_F(DdeServerTest, AnswersEachRequestAsDocumented) {
     bool served = false;
     switch (c.Type) {
       case EXECUTE: served = ExecuteDdeCommand(SERVICE, c.Topic, c.Data.c_str(), DDE_TIMEOUT_MS, &error); break;
-      case POKE: served = PokeDdeItem(SERVICE, c.Topic, c.Item, c.Data.c_str(), DDE_TIMEOUT_MS, &error); break;
+      case POKE:
+        served = PokeDdeItem(SERVICE, c.Topic, c.Item, c.Data.c_str(), DDE_TIMEOUT_MS, &error, c.Format);
+        break;
       case REQUEST: served = RequestDdeItemData(SERVICE, c.Topic, c.Item, DDE_TIMEOUT_MS, &reply, &error); break;
     }
     EXPECT_EQ(served, c.Served) << error;
@@ -212,6 +222,20 @@ TEST_F(DdeServerTest, AnswersEachRequestAsDocumented) {
   std::string error;
   EXPECT_FALSE(WaitForDdeServer("TOLVANE2", "main", 300, &error));
   EXPECT_TRUE(Running());
+  // The empty "play", "playsub" and "play" poke each reached the playback, one box at a time.
+  int unreadable = 0;
+  while (WaitUntil([&] {
+    for (HWND dialog : Windows().Dialogs)
+      if (DialogText(dialog).find(UNREADABLE_TEXT) != std::string::npos) {
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        ++unreadable;
+        return true;
+      }
+    return false;
+  }, 5000)) {
+    WaitUntil([] { return Windows().Dialogs.empty(); }, 5000);
+  }
+  EXPECT_EQ(unreadable, 3);
   ExpectNoDialog("after the requests");
   EXPECT_EQ(ReadLogs().find(STARTED), std::string::npos) << "nothing above starts monitoring";
 }

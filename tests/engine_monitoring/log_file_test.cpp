@@ -220,6 +220,30 @@ TEST_F(LogCommentTest, LongCommentIsCutTo255Characters) {
   EXPECT_EQ(LogOf(0), "\r\n12/14/26\t06:04:11.007\t" + std::string(255, 'x'));
 }
 
+// A comment from another program must not add lines or columns to the LOG: every control
+// character becomes a blank; letters of the Windows code page stay.
+TEST_F(LogCommentTest, ControlCharactersOfACommentBecomeBlanks) {
+  const struct {
+    const char* text;
+    const char* written;
+  } cases[] = {
+      {"bat\r\n12/14/26\t06:04:12.000\tMonitoring_stopped", "bat  12/14/26 06:04:12.000 Monitoring_stopped"},
+      {"\nfirst", " first"},
+      {"end\r", "end "},
+      {"a\x01\x1f\x7f" "b", "a   b"},
+      {"M\xfcnster \x80 \xff", "M\xfcnster \x80 \xff"},
+  };
+  int channel = 0;
+  for (const auto& c : cases) {
+    gCommentChannel = channel + 1;
+    gConfig.Active[channel] = 1;
+    WriteLogComment(c.text);
+    EXPECT_EQ(LogOf(channel), std::string("\r\n12/14/26\t06:04:11.007\t") + c.written) << channel;
+    EXPECT_STREQ(gCommentText, c.written);
+    ++channel;
+  }
+}
+
 class StartedLineTest : public LogFileTest {};
 
 // File inputs carry the source file's time and path (blanks of the path become TABs);

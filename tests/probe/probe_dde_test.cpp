@@ -38,7 +38,7 @@ class FakeServerProcess : public testing::Test {
     std::string error;
     mServer = StartChildProcess(ProbeExeCommand() + " fake-server Quibra main --log " +
                                     QuoteCommandArgument(mLogPath) +
-                                    " --seconds 60 --reply \"quibra ready\"",
+                                    " --seconds 60 --reply \"quibra ready\" --slow late",
                                 &error);
     ASSERT_NE(mServer, nullptr) << error;
     ASSERT_TRUE(WaitForDdeServer(SERVICE, TOPIC, START_TIMEOUT_MS, &error)) << error;
@@ -76,6 +76,11 @@ TEST_F(FakeServerProcess, LogsAndAnswersPokeExecuteAndRequest) {
   EXPECT_EQ(reply, "quibra ready");
   // DDE names compare without regard to case.
   ASSERT_TRUE(PokeDdeItem("QUIBRA", "Main", "openfile", "x", DDE_TIMEOUT_MS, &error)) << error;
+  // The format the client names is logged.
+  ASSERT_TRUE(PokeDdeItem(SERVICE, TOPIC, "openfile", "oem", DDE_TIMEOUT_MS, &error, CF_OEMTEXT)) << error;
+  // The slow item is answered after the client's time-out has run out.
+  EXPECT_FALSE(PokeDdeItem(SERVICE, TOPIC, "late", "z", 200, &error));
+  EXPECT_NE(error.find("time-out"), std::string::npos) << error;
   // Another topic is refused at connection time, so nothing is logged for it.
   EXPECT_FALSE(PokeDdeItem(SERVICE, "other", "openfile", "y", 300, &error));
   EXPECT_NE(error.find("no DDE server answers service \"Quibra\" topic \"other\""), std::string::npos)
@@ -83,7 +88,7 @@ TEST_F(FakeServerProcess, LogsAndAnswersPokeExecuteAndRequest) {
 
   EXPECT_EQ(CloseServer(), 0u);
   std::vector<std::string> lines = ReadLines(mLogPath);
-  ASSERT_EQ(lines.size(), 5u);
+  ASSERT_EQ(lines.size(), 7u);
   // The client sends every text with its NUL, so the byte count is the length plus one.
   EXPECT_EQ(lines[0], "POKE\tmain\topenfile\t1\t22\tC:\\rec\\bat call 1.wav");
   EXPECT_EQ(lines[1], "POKE\tmain\tacqplay\t1\t3\t**");
@@ -92,6 +97,8 @@ TEST_F(FakeServerProcess, LogsAndAnswersPokeExecuteAndRequest) {
   EXPECT_EQ(lines[2].substr(lines[2].rfind('\t') - 3, 3), "\t27");
   EXPECT_EQ(lines[3], "REQUEST\tmain\tstatus\t1\t0\t");
   EXPECT_STRCASEEQ(lines[4].c_str(), "POKE\tmain\topenfile\t1\t2\tx");
+  EXPECT_EQ(lines[5], "POKE\tmain\topenfile\t7\t4\toem");
+  EXPECT_EQ(lines[6], "POKE\tmain\tlate\t1\t2\tz");
 }
 
 HDDEDATA CALLBACK IgnoreTransactions(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) {

@@ -94,13 +94,13 @@ bool OpenDdeSession(DdeSession& session, const char* service, const char* topic,
 }
 
 bool SendDdeData(const char* service, const char* topic, const char* item, const char* data,
-                 UINT type, DWORD timeoutMs, std::string* error) {
+                 UINT type, UINT format, DWORD timeoutMs, std::string* error) {
   DdeSession session;
   if (!OpenDdeSession(session, service, topic, item, timeoutMs, error)) return false;
   DWORD result = 0;
   HDDEDATA answer = DdeClientTransaction(
       reinterpret_cast<LPBYTE>(const_cast<char*>(data)), DWORD(std::strlen(data) + 1),
-      session.Conversation, session.Item, CF_TEXT, type, timeoutMs, &result);
+      session.Conversation, session.Item, format, type, timeoutMs, &result);
   // Wine answers a refused poke with a non-null handle all the same; the acknowledgement's
   // flags tell.
   bool ok = answer != nullptr && (result & DDE_FACK);
@@ -156,11 +156,11 @@ bool RequestDdeItemData(const char* service, const char* topic, const char* item
 }
 
 bool PokeDdeItem(const char* service, const char* topic, const char* item, const char* data,
-                 DWORD timeoutMs, std::string* error) {
-  return SendDdeData(service, topic, item, data, XTYP_POKE, timeoutMs, error);
+                 DWORD timeoutMs, std::string* error, UINT format) {
+  return SendDdeData(service, topic, item, data, XTYP_POKE, format, timeoutMs, error);
 }
 
 bool ExecuteDdeCommand(const char* service, const char* topic, const char* command, DWORD timeoutMs,
                        std::string* error) {
-  return SendDdeData(service, topic, nullptr, command, XTYP_EXECUTE, timeoutMs, error);
+  return SendDdeData(service, topic, nullptr, command, XTYP_EXECUTE, CF_TEXT, timeoutMs, error);
 }

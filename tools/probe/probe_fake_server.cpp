@@ -63,8 +63,12 @@ HDDEDATA AnswerPoke(UINT format, HSZ topic, HSZ item, HDDEDATA data) {
   std::string text;
   DWORD bytes = ReadDdeText(data, &text);
   LogTransaction("POKE", topic, item, format, bytes, text);
-  bool refused = !gFakeOptions->RefusedItem.empty() &&
-                 _stricmp(QueryDdeString(item).c_str(), gFakeOptions->RefusedItem.c_str()) == 0;
+  auto is = [&item](const std::string& name) {
+    return !name.empty() && _stricmp(QueryDdeString(item).c_str(), name.c_str()) == 0;
+  };
+  const bool refused = is(gFakeOptions->RefusedItem);
+  // A server busy with something else: the client's time-out runs out first.
+  if (is(gFakeOptions->SlowItem)) Sleep(gFakeOptions->SlowMs);
   return reinterpret_cast<HDDEDATA>(IsOurTopic(topic) && !refused ? DDE_FACK : DDE_FNOTPROCESSED);
 }
 

@@ -67,9 +67,9 @@ bool RequestDdeItem(const char* service, const char* topic, const char* item, DW
 // The reply's bytes as sent, a terminating NUL included when the server sent one.
 bool RequestDdeItemData(const char* service, const char* topic, const char* item, DWORD timeoutMs,
                         std::string* data, std::string* error);
-// Sends the data with its terminating NUL.
+// Sends the data with its terminating NUL, in CF_TEXT or the clipboard format given.
 bool PokeDdeItem(const char* service, const char* topic, const char* item, const char* data,
-                 DWORD timeoutMs, std::string* error);
+                 DWORD timeoutMs, std::string* error, UINT format = CF_TEXT);
 // Sends the command with its terminating NUL.
 bool ExecuteDdeCommand(const char* service, const char* topic, const char* command, DWORD timeoutMs,
                        std::string* error);
@@ -92,6 +92,8 @@ struct FakeDdeServerOptions {
   std::string LogPath;
   std::string RequestReply = "ok";
   std::string RefusedItem;                // pokes of this item are refused (DDE_FNOTPROCESSED)
+  std::string SlowItem;                   // pokes of this item are acknowledged after SlowMs
+  DWORD SlowMs = 1000;
   DWORD RunMs = 0;                        // ends after this long; 0: runs until told to end
   std::atomic<bool>* Stop = nullptr;      // ends when it becomes true (checked every 20 ms)
 };

@@ -243,6 +243,7 @@ int RunFakeServer(const Arguments& args) {
   options.LogPath = log;
   if (const char* reply = OptionText(args, "--reply")) options.RequestReply = reply;
   if (const char* refused = OptionText(args, "--refuse")) options.RefusedItem = refused;
+  if (const char* slow = OptionText(args, "--slow")) options.SlowItem = slow;
   if (const char* seconds = OptionText(args, "--seconds")) {
     char* end = nullptr;
     double value = std::strtod(seconds, &end);
@@ -282,8 +283,8 @@ const Command COMMANDS[] = {
     {"dde-poke", RunDdePoke, 4, "--timeout=", "dde-poke SERVICE TOPIC ITEM DATA [--timeout MS]"},
     {"dde-execute", RunDdeExecute, 3, "--timeout=", "dde-execute SERVICE TOPIC COMMAND [--timeout MS]"},
     {"wait-dde", RunWaitDde, 2, "--timeout=", "wait-dde SERVICE TOPIC [--timeout MS]"},
-    {"fake-server", RunFakeServer, 2, "--log= --seconds= --reply= --refuse=",
-     "fake-server SERVICE TOPIC --log FILE [--seconds N] [--reply TEXT] [--refuse ITEM]"},
+    {"fake-server", RunFakeServer, 2, "--log= --seconds= --reply= --refuse= --slow=",
+     "fake-server SERVICE TOPIC --log FILE [--seconds N] [--reply TEXT] [--refuse ITEM] [--slow ITEM]"},
     {"screenshot", RunScreenshot, 1, "--class= --title= --hwnd= --timeout= --client",
      "screenshot (--class C [--title T] | --hwnd H) OUT.png [--client]"},
     {"help", RunHelp, 0, "", "help"},
