@@ -191,10 +191,10 @@ void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   for (int s = 0; s < plan.Steps; ++s) {
     for (int k = 0; k < positions; ++k) {
       int c = d.ChannelList[k];
-      if (c >= CHANNEL_COUNT || config.DeviceChannel[c] >= d.ChannelCount) continue;
+      const int slot = DeviceFrameChannel(d, k);
+      if (c >= CHANNEL_COUNT || slot < 0) continue;
       ChannelState& cs = gChannelStates[c];
-      ExtractChannelFrame(d, readOffset + static_cast<int64_t>(config.DeviceChannel[c]) * d.BytesPerSample, fftLength,
-                          frame16, frame8);
+      ExtractChannelFrame(d, readOffset + static_cast<int64_t>(slot) * d.BytesPerSample, fftLength, frame16, frame8);
 
       ChannelStep step{};
       step.Device = device;

@@ -98,3 +98,12 @@ inline int64_t RingDistance(const DeviceState& d, const uint8_t* from, const uin
 
 // Adds frames to the device's 64-bit sample count.
 void AddDeviceSampleCount(int device, uint64_t frames);
+
+// Where the samples of the channel at ChannelList position listPosition lie in a frame of the
+// device's ring: its device input on a sound card; on an NI-DAQmx board, whose task holds the
+// first ChannelCount list entries in list order, that entry (or the earlier entry reading the
+// same input). -1 when no sample of the frame belongs to it.
+int DeviceFrameChannel(const DeviceState& d, int listPosition, const Configuration& config = gConfig);
+
+// Position of channel in the device's ChannelList, or -1.
+int ChannelListPosition(const DeviceState& d, int channel);

@@ -87,9 +87,12 @@ int CheckDeviceProcessingValues(int device, const Configuration& config, char* m
     int c = d.ChannelList[k];
     if (c >= CHANNEL_COUNT)
       return Refuse(message, messageSize, "Input device %d lists the unknown channel %d.", n, c + 1);
-    if (config.DeviceChannel[c] >= d.ChannelCount)
-      return Refuse(message, messageSize, "Channel %d uses input %d of device %d, which has %d inputs.", c + 1,
-                    config.DeviceChannel[c] + 1, n, d.ChannelCount);
+    if (DeviceFrameChannel(d, k, config) >= 0) continue;
+    if (d.DeviceType == NI_DAQMX)
+      return Refuse(message, messageSize, "Channel %d reads input ai%d, which the task of input device %d does not hold.",
+                    c + 1, config.DeviceChannel[c], n);
+    return Refuse(message, messageSize, "Channel %d uses input %d of device %d, which has %d inputs.", c + 1,
+                  config.DeviceChannel[c] + 1, n, d.ChannelCount);
   }
   int64_t frameBytes = static_cast<int64_t>(d.BytesPerSample) * d.ChannelCount;
   if (d.StepBytes <= 0 || d.StepBytes % frameBytes != 0)

@@ -63,10 +63,14 @@ bool IsDeviceWarmingUp(const DeviceState& d) {
   return d.SampleCount < static_cast<uint64_t>(d.BufferBytes > 0 ? d.BufferBytes : 0);
 }
 
-bool WaitsForDxmlRecord() {
+// Waiting for the dXML record needs its record window, where the record is entered and
+// saved; without one nothing would ever end the wait.
+bool AsksForDxmlWait() {
   const uint32_t flags = static_cast<uint32_t>(gDxmlFlags);
-  return (flags & DxmlFlags::ENABLED) && (flags & DxmlFlags::WAIT_FOR_INPUT) && gDxmlPromptPending;
+  return (flags & DxmlFlags::ENABLED) && (flags & DxmlFlags::WAIT_FOR_INPUT) && gDxml.RecordWindow != nullptr;
 }
+
+bool WaitsForDxmlRecord() { return AsksForDxmlWait() && gDxmlPromptPending; }
 
 void PlayStartStopSound(int channel, int slot) {
   if (gMonitorSettings.Channel[channel].SayStartStop) gPlatformHooks.PlayVoiceSound(slot, 0);
@@ -122,8 +126,7 @@ void OpenTriggeredRecording(void* window, uint8_t device, int channel, int32_t b
   const DeviceState& d = gDeviceStates[device];
   if (gFileNameSettings.track) gConfig.FileNumber[channel] += 1;
   cs.RecordingOpen = 1;
-  const bool dxmlWait = (static_cast<uint32_t>(gDxmlFlags) & DxmlFlags::ENABLED) &&
-                        (static_cast<uint32_t>(gDxmlFlags) & DxmlFlags::WAIT_FOR_INPUT);
+  const bool dxmlWait = AsksForDxmlWait();
   if (dxmlWait) {
     gDxmlPromptPending = 1;
     gDisplayFrozen = 1;
@@ -155,22 +158,25 @@ void CloseExpiredRecording(int channel) {
   ChannelState& cs = gChannelStates[channel];
   const int32_t written = cs.SamplesWritten;
   cs.RecordingOpen = 0;
-  CloseWavFile(channel, 1);
-  PlayStartStopSound(channel, VOICE_SOUND_STOP);
-  if (!gConfig.Increment[channel]) {
-    // An empty recording was removed by the close, which also took its track number back.
-    if (written != 0) {
-      if (gFileNameSettings.track) gConfig.FileNumber[channel] -= 1;
-      SaveFileNumber(channel);
-      LogRecordingDuration(channel, 1);
-    }
-  } else if (written != 0) {
-    if (IsRecordingTooShort(channel)) {
-      if (gFileNameSettings.track) gConfig.FileNumber[channel] -= 1;
-      DeleteRecordingFile(cs.FilePath);
-      RemoveRecordingFromTrackLog();
-      SaveFileNumber(channel);
-    } else {
+  // Keep or reject first: a rejected recording is only deleted, so that nothing a close sets
+  // off (file-name prompt, transfer, echo playback, dXML record) sees a file about to go.
+  if (gConfig.Increment[channel] && written != 0 && IsRecordingTooShort(channel)) {
+    DiscardWavFile(channel);
+    PlayStartStopSound(channel, VOICE_SOUND_STOP);
+    if (gFileNameSettings.track) gConfig.FileNumber[channel] -= 1;
+    RemoveRecordingFromTrackLog();
+    SaveFileNumber(channel);
+  } else {
+    CloseWavFile(channel, 1);
+    PlayStartStopSound(channel, VOICE_SOUND_STOP);
+    if (!gConfig.Increment[channel]) {
+      // An empty recording was removed by the close, which also took its track number back.
+      if (written != 0) {
+        if (gFileNameSettings.track) gConfig.FileNumber[channel] -= 1;
+        SaveFileNumber(channel);
+        LogRecordingDuration(channel, 1);
+      }
+    } else if (written != 0) {
       LogRecordingDuration(channel, 1);
     }
   }

@@ -123,6 +123,16 @@ void WriteHeader(int channel, void* file, uint32_t riffSize) {
   if (SeekRecordingFile(file, 0, 0)) WriteRecordingBytes(file, header, sizeof header);
 }
 
+// The header sizes of an open recording for the data so far; the file position returns to
+// the data end.
+void RefreshOpenHeader(int channel) {
+  ChannelState& s = Channel(channel);
+  if (!s.FileHandle) return;
+  const int64_t end = WAV_HEADER_SIZE + static_cast<int64_t>(DataBytes(channel));
+  WriteHeader(channel, s.FileHandle, static_cast<uint32_t>(DataBytes(channel) + 36));
+  SeekRecordingFile(s.FileHandle, end, 0);
+}
+
 void BuildLogText(int channel) {
   char text[CHANNEL_LOG_TEXT_SIZE] = "";
   const DeviceState& d = DeviceOf(channel);
@@ -226,10 +236,13 @@ int WriteContiguous(int channel, const uint8_t* from, int64_t bytes) {
   int count = 0;
   const int b = d.BytesPerSample;
   if (layout == PIECE_ASSIGNED) {
-    for (int i = 0; i < d.AssignedCount && i < CHANNEL_COUNT; ++i)
-      if (d.ChannelList[i] < CHANNEL_COUNT) offsets[count++] = gConfig.DeviceChannel[d.ChannelList[i]] * b;
+    for (int i = 0; i < d.AssignedCount && i < CHANNEL_COUNT; ++i) {
+      const int input = DeviceFrameChannel(d, i);
+      if (input >= 0) offsets[count++] = input * b;
+    }
   } else {
-    offsets[count++] = gConfig.DeviceChannel[channel] * b;
+    const int input = DeviceFrameChannel(d, ChannelListPosition(d, channel));
+    if (input >= 0) offsets[count++] = input * b;
   }
   const int frameBytes = RingFrameBytes(d);
   const int outFrameBytes = count * b;
@@ -364,8 +377,9 @@ int OpenWavFile(int channel) {
   BuildRecordingPath(channel);
 
   s.FileHandle = CreateRecordingFile(s.FilePath);
-  const uint8_t zeros[WAV_HEADER_SIZE] = {};
-  if (!s.FileHandle || WriteRecordingBytes(s.FileHandle, zeros, sizeof zeros) != sizeof zeros) {
+  uint8_t header[WAV_HEADER_SIZE];
+  BuildWavHeader(header, RecordingFileChannels(channel), FileSampleRate(channel), SampleBytes(channel), 0, 36);
+  if (!s.FileHandle || WriteRecordingBytes(s.FileHandle, header, sizeof header) != sizeof header) {
     if (s.FileHandle) {
       CloseHandle(channel);
       DeleteRecordingFile(s.FilePath);
@@ -403,9 +417,13 @@ int WriteRecordingStart(int channel, const uint8_t* writeStart, const uint8_t* e
   if (!s.FileHandle || !d.RingStart) return 0;
   int64_t pre = s.PreTriggerBytes > 0 ? s.PreTriggerBytes : 0;
   if (d.RingBytes > 0 && pre > d.RingBytes) pre = d.RingBytes;
+  // Only frames the device has delivered: before its first frame the ring holds nothing.
+  const uint64_t delivered = FrameIndexAt(d, writeStart, 0);
+  const int64_t frameBytes = RingFrameBytes(d);
+  if (static_cast<uint64_t>(pre / frameBytes) > delivered) pre = static_cast<int64_t>(delivered) * frameBytes;
   // Whole frames only, so that the channels stay in place.
-  pre -= pre % RingFrameBytes(d);
-  s.StartOffset = FrameIndexAt(d, writeStart, pre);
+  pre -= pre % frameBytes;
+  s.StartOffset = delivered - static_cast<uint64_t>(pre / frameBytes);
   const uint8_t* start = writeStart - pre;
   if (start < d.RingStart) start += d.RingBytes;
   const int64_t current = RingDistance(d, writeStart, end);
@@ -413,6 +431,7 @@ int WriteRecordingStart(int channel, const uint8_t* writeStart, const uint8_t* e
     if (s.FileHandle) EndRecordingAfterWriteError(channel);
     return 0;
   }
+  if (!CloseFilesMode()) RefreshOpenHeader(channel);
   return 1;
 }
 
@@ -430,7 +449,10 @@ int WriteRecordingBlock(int channel) {
     if (s.FileHandle) EndRecordingAfterWriteError(channel);
     return 0;
   }
-  if (CloseFilesMode()) WriteWavHeaderAndClose(channel);
+  if (CloseFilesMode())
+    WriteWavHeaderAndClose(channel);
+  else
+    RefreshOpenHeader(channel);
   return 1;
 }
 
@@ -464,6 +486,14 @@ void RequestFileSplit() {
         gChannelStates[channel].SplitRequest = 1;
     }
   }
+}
+
+void DiscardWavFile(int channel) {
+  ChannelState& s = Channel(channel);
+  s.ClosedFileBytes = 0;
+  CloseHandle(channel);
+  DeleteRecordingFile(s.FilePath);
+  FreeChannelLabels(channel);
 }
 
 void WriteWavHeaderAndClose(int channel) {

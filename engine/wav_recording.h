@@ -32,8 +32,9 @@ extern RecordingHooks gRecordingHooks;
 // Channels in the channel's file: 1, or the device's AssignedCount in multichannel-file mode.
 int RecordingFileChannels(int channel);
 
-// Creates the channel's next recording with a 44-byte placeholder header and starts its LOG
-// text. 1, or 0 when the file could not be created or the placeholder not written in full;
+// Creates the channel's next recording with the 44-byte header of an empty recording and
+// starts its LOG text; the header's sizes follow every write, so that a file cut off by a
+// crash still reads up to its last write. 1, or 0 when the file could not be created or the placeholder not written in full;
 // the recording is then not open (RecordingOpen 0, no handle).
 int OpenWavFile(int channel);
 
@@ -61,6 +62,10 @@ void RequestFileSplit();
 // Finishes the recording: header, "TIME", the optional chunks, then what a close sets off.
 // interactive 1 when the trigger decision, pause or stop close it, 0 at a split.
 void CloseWavFile(int channel, int interactive);
+
+// Ends a recording that is not kept (too short): the file goes without header, chunks or
+// anything a close sets off.
+void DiscardWavFile(int channel);
 
 // closefiles mode: the 44-byte header for the data so far, then the handle is closed.
 void WriteWavHeaderAndClose(int channel);

@@ -378,4 +378,66 @@ TEST_F(RecordingFaultTest, LowFreeSpaceStopsMonitoringAsDiskFull) {
   EXPECT_EQ(log.find(kStartedLine, log.find(kDiskFullStop)), std::string::npos) << "monitoring started again:\n" << log;
 }
 
+// The program is killed while a long burst is being recorded (no close, no exit code of its
+// own, as in a crash). The open recording is still a WAV file that readers open, and its header
+// counts the samples up to within a second of the kill: every one of them the board's input.
+TEST_F(RecordingFaultTest, AKilledProgramLeavesTheOpenRecordingReadableUpToItsLastSecond) {
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  const std::vector<int16_t> signal = MakeToneBurstSignal(kRate, 12.0, {{2.0, 8.0, 40000.0, 8000}});
+  const std::string signalPath = folder_ + "board.wav";
+  ASSERT_TRUE(WriteMonoWavFile(signalPath, kRate, signal));
+  ASSERT_NO_FATAL_FAILURE(UseNiDaqmxBoard(signalPath, ""));
+
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
+  std::vector<std::string> paths;
+  DWORD start = GetTickCount();
+  while (paths.empty() && GetTickCount() - start < 10000 && Running()) {
+    FindFiles(recordings_, ".wav", &paths);
+    if (paths.empty()) Sleep(20);
+  }
+  ASSERT_EQ(paths.size(), 1u) << "no recording of the burst:\n" << ListFiles(folder_);
+  const DWORD opened = GetTickCount();
+  Sleep(3000);
+  ASSERT_TRUE(Running()) << "the program ended while recording";
+  ASSERT_TRUE(TerminateProcess(info_.hProcess, 9));
+  WaitForSingleObject(info_.hProcess, kTimeoutMs);
+  const double recordedSeconds = (GetTickCount() - opened) / 1000.0;
+
+  std::string b;
+  ASSERT_TRUE(ReadWholeFile(paths[0], &b));
+  ASSERT_GE(b.size(), 44u) << paths[0];
+  EXPECT_EQ(b.substr(0, 4), "RIFF");
+  EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(U32At(b, 16), 16u);
+  EXPECT_EQ(U16At(b, 20), 1u);
+  EXPECT_EQ(U16At(b, 22), 1u);
+  EXPECT_EQ(U32At(b, 24), static_cast<uint32_t>(kRate));
+  EXPECT_EQ(U32At(b, 28), static_cast<uint32_t>(kRate * kBytesPerFrame));
+  EXPECT_EQ(U16At(b, 32), kBytesPerFrame);
+  EXPECT_EQ(U16At(b, 34), 8 * kBytesPerFrame);
+  ASSERT_EQ(b.substr(36, 4), "data");
+  const uint32_t data = U32At(b, 40);
+  EXPECT_EQ(U32At(b, 4), data + 36);
+  const uint64_t inFile = b.size() - 44;
+  std::printf("killed %.1f s after the open: data size %u, %llu bytes behind the header\n", recordedSeconds, data,
+              static_cast<unsigned long long>(inFile));
+  EXPECT_LE(data, inFile);
+  EXPECT_LE(inFile - data, static_cast<uint64_t>(kRate * kBytesPerFrame)) << "the header lags more than a second";
+  // Blocks come at the board's pace: what had come a second before the kill is in.
+  EXPECT_GE(data, static_cast<uint64_t>((recordedSeconds - 1.0) * kRate) * kBytesPerFrame);
+  ASSERT_EQ(data % kBytesPerFrame, 0u);
+
+  // The samples are the board's input from a frame one pre-trigger before a block boundary.
+  std::vector<int16_t> samples(data / kBytesPerFrame);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(U16At(b, 44 + 2 * i));
+  int64_t offs = -1;
+  for (int64_t block = 1; block * kBlockFrames < static_cast<int64_t>(signal.size()) && offs < 0; ++block) {
+    const int64_t first = block * kBlockFrames - kPreTriggerFrames;
+    if (first >= 0 && CountDifferingFrames(signal, samples, static_cast<uint64_t>(first)) == 0) offs = first;
+  }
+  EXPECT_GE(offs, 0) << "the samples are not the board's input from any block's pre-trigger on";
+  AddToSoxCheck(paths[0], samples.size());
+}
+
 }  // namespace

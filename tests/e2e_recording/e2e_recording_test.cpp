@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -68,23 +69,23 @@ TEST_F(RecordingRoadTest, BatPresetRecordsEachInBandBurstWithPreTriggerAndHold) 
 
     // A recording starts one pre-trigger before a block boundary of the device.
     EXPECT_EQ((r.Offset + kPreTriggerFrames) % kBlockFrames, 0u) << "offs " << r.Offset;
-    // The burst begins in the block after the pre-trigger (its quiet edge may push the
-    // trigger one block later).
+    // Where the burst lies in device frames: the recording's first frame is device frame offs.
     const Burst& b = kBursts[p.Burst];
     const int64_t onsetInFile = static_cast<int64_t>(b.Tone.StartSeconds * kRate) - p.Shift;
-    EXPECT_GE(onsetInFile, kPreTriggerFrames - kBlockFrames / 10) << "pre-trigger too short";
-    EXPECT_LT(onsetInFile, kPreTriggerFrames + 2 * kBlockFrames) << "pre-trigger too long";
-    // Length: pre-trigger + burst + hold, each end rounded to its block.
-    const int64_t burstFrames = static_cast<int64_t>(b.Tone.LengthSeconds * kRate);
-    const int64_t expected = kPreTriggerFrames + burstFrames + kHoldFrames;
+    const int64_t onset = static_cast<int64_t>(r.Offset) + onsetInFile;
+    const int64_t end = onset + static_cast<int64_t>(b.Tone.LengthSeconds * kRate);
+    const BurstBlocks expected = ExpectedBurstBlocks(onset, end);
+    const int64_t opening = (static_cast<int64_t>(r.Offset) + kPreTriggerFrames) / kBlockFrames;
     const int64_t length = static_cast<int64_t>(r.Samples.size());
-    std::printf("%s: burst %d, onset at frame %lld of %lld, offs %llu\n", name.c_str(), p.Burst,
-                static_cast<long long>(onsetInFile), static_cast<long long>(length),
+    std::printf("%s: burst %d, device frames %lld..%lld, opened after block %lld, %lld frames, offs %llu\n",
+                name.c_str(), p.Burst, static_cast<long long>(onset), static_cast<long long>(end),
+                static_cast<long long>(opening), static_cast<long long>(length),
                 static_cast<unsigned long long>(r.Offset));
-    EXPECT_GE(length, expected - kBlockFrames) << "expected about " << expected << " frames";
-    // The trigger may hold on for up to two blocks after the burst's last block.
-    EXPECT_LE(length, expected + 3 * kBlockFrames) << "expected about " << expected << " frames";
-    EXPECT_EQ((length - kPreTriggerFrames) % kBlockFrames, 0) << "a recording is the pre-trigger and whole blocks";
+    EXPECT_NE(std::find(expected.Opening.begin(), expected.Opening.end(), opening), expected.Opening.end())
+        << "the trigger came in block " << opening << ", the burst is first heard in block "
+        << ListValues(expected.Opening);
+    EXPECT_NE(std::find(expected.Lengths.begin(), expected.Lengths.end(), length), expected.Lengths.end())
+        << length << " frames; the pre-trigger and whole blocks give " << ListValues(expected.Lengths);
   }
   for (const auto& [burst, files] : filesOfBurst) EXPECT_EQ(files, 1) << "burst " << burst;
   // The offsets all count from the same first frame of the device: no frame was lost or
@@ -211,9 +212,18 @@ TEST_F(RecordingRoadTest, NiDaqmxBoardRecordsTheScriptedInputAtItsOffsets) {
       if (r.Samples[i] != signal[(r.Offset + i) % signal.size()] && differing++ == 0) first = i;
     EXPECT_EQ(differing, 0) << "frames that differ from the scripted input at offs " << r.Offset << ", the first at "
                             << first;
+    EXPECT_EQ((r.Offset + kPreTriggerFrames) % kBlockFrames, 0u) << "offs " << r.Offset;
     for (int k = 0; k < static_cast<int>(std::size(kBursts)); ++k) {
       const uint64_t onset = static_cast<uint64_t>(tones[k].StartSeconds * kRate);
-      if (onset >= r.Offset && onset < r.Offset + r.Samples.size()) ++filesOfBurst[k];
+      if (onset < r.Offset || onset >= r.Offset + r.Samples.size()) continue;
+      ++filesOfBurst[k];
+      // The board's frames are the signal's: the burst's blocks, and so the length, are known.
+      const int64_t end = static_cast<int64_t>(onset) + static_cast<int64_t>(tones[k].LengthSeconds * kRate);
+      const BurstBlocks expected = ExpectedBurstBlocks(static_cast<int64_t>(onset), end);
+      EXPECT_NE(std::find(expected.Lengths.begin(), expected.Lengths.end(), static_cast<int64_t>(r.Samples.size())),
+                expected.Lengths.end())
+          << "burst " << k << ": " << r.Samples.size() << " frames; the pre-trigger and whole blocks give "
+          << ListValues(expected.Lengths);
     }
     std::printf("%s: offs %llu, %zu frames\n", path.c_str(), static_cast<unsigned long long>(r.Offset), r.Samples.size());
   }

@@ -37,6 +37,48 @@ constexpr int kBlockFrames = 32768;
 constexpr int kPreTriggerFrames = 19200;
 constexpr int kHoldFrames = 153600;
 
+// The preset's FFT frame; with the 2 ms edges of a burst it bounds how far into a block a
+// burst may reach and still not be heard there.
+constexpr int kFftFrames = 256;
+constexpr int kEdgeFrames = 384;
+constexpr int64_t kHearingGuard = kFftFrames + kEdgeFrames + 128;
+
+// Block of device frame f.
+inline int64_t BlockOf(int64_t f) { return f >= 0 ? f / kBlockFrames : -1 - (-1 - f) / kBlockFrames; }
+
+// What a burst over device frames [onset, end) gives: the recording opens at the end of the
+// block in which it is first heard (its first frame is the pre-trigger before that block), and
+// closes with the block that finds the hold run out. A hit keeps the trigger one block longer;
+// the hold then counts whole blocks, so the recording is the pre-trigger and
+// (last heard - first heard + 2 + ceil(hold / block)) blocks. A burst edge within the guard of a
+// block boundary may be heard in either block: both lengths are possible then.
+struct BurstBlocks {
+  std::vector<int64_t> Opening;  // possible first blocks of the trigger
+  std::vector<int64_t> Lengths;  // possible recording lengths in frames
+};
+
+inline BurstBlocks ExpectedBurstBlocks(int64_t onset, int64_t end) {
+  BurstBlocks blocks;
+  std::vector<int64_t> first = {BlockOf(onset)}, last = {BlockOf(end - 1)};
+  if (BlockOf(onset + kHearingGuard) != first[0]) first.push_back(BlockOf(onset + kHearingGuard));
+  if (BlockOf(end - kHearingGuard) != last[0]) last.push_back(BlockOf(end - kHearingGuard));
+  const int64_t holdBlocks = (kHoldFrames + kBlockFrames - 1) / kBlockFrames;
+  blocks.Opening = first;
+  for (int64_t o : first)
+    for (int64_t l : last) {
+      const int64_t length = kPreTriggerFrames + (l - o + 2 + holdBlocks) * kBlockFrames;
+      if (std::find(blocks.Lengths.begin(), blocks.Lengths.end(), length) == blocks.Lengths.end())
+        blocks.Lengths.push_back(length);
+    }
+  return blocks;
+}
+
+inline std::string ListValues(const std::vector<int64_t>& values) {
+  std::string text;
+  for (int64_t v : values) text += (text.empty() ? "" : " or ") + std::to_string(v);
+  return text;
+}
+
 constexpr double kSignalSeconds = 10.0;
 struct Burst {
   ToneBurst Tone;

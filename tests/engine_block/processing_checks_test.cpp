@@ -109,6 +109,29 @@ TEST(ProcessingChecks, DeviceRunValues) {
       {"too many assigned", [](DeviceState& d, Configuration&) { d.AssignedCount = 9; }, "serves 9 channels"},
       {"unknown listed channel", [](DeviceState& d, Configuration&) { d.ChannelList[1] = 8; }, "unknown channel 9"},
       {"input beyond the device", [](DeviceState&, Configuration& c) { c.DeviceChannel[1] = 2; }, "input 3 of device 4"},
+      // A board's task holds its inputs in list order, whatever their numbers.
+      {"board channel on ai3 alone", [](DeviceState& d, Configuration& c) {
+         d.DeviceType = NI_DAQMX;
+         d.ChannelCount = 1;
+         d.AssignedCount = 1;
+         c.DeviceChannel[0] = 3;
+       }, nullptr},
+      {"board ai0 with ai3", [](DeviceState& d, Configuration& c) {
+         d.DeviceType = NI_DAQMX;
+         c.DeviceChannel[1] = 3;
+       }, nullptr},
+      {"two board channels on one input", [](DeviceState& d, Configuration& c) {
+         d.DeviceType = NI_DAQMX;
+         d.ChannelCount = 1;
+         c.DeviceChannel[1] = 0;
+       }, nullptr},
+      {"board input left out of the task", [](DeviceState& d, Configuration& c) {
+         d.DeviceType = NI_DAQMX;
+         d.AssignedCount = 3;
+         d.ChannelList[2] = 2;
+         c.DeviceChannel[1] = 0;
+         c.DeviceChannel[2] = 3;
+       }, "input ai3"},
       {"zero step", [](DeviceState& d, Configuration&) { d.StepBytes = 0; }, "step of 0 bytes"},
       {"step not whole frames", [](DeviceState& d, Configuration&) { d.StepBytes = 258; }, "step of 258 bytes"},
       {"zero block size", [](DeviceState& d, Configuration&) { d.BufferBytes = 0; }, "block size of 0"},

@@ -67,6 +67,7 @@ class TriggerTest : public LogFileTest {
     gRecordingHooks = RecordingHooks{};
     gDxml.Flags = 0;
     gDxml.WaitingForInput = 0;
+    gDxml.RecordWindow = nullptr;
     gStatusEnabled = 0;
     gControlOutputFlags = 0;
     gGpsSetupFlags = 0;
@@ -123,6 +124,7 @@ class TriggerTest : public LogFileTest {
     gRecordingHooks = savedHooks_;
     gDxml.Flags = savedDxml_;
     gDxml.WaitingForInput = 0;
+    gDxml.RecordWindow = nullptr;
     gStatusEnabled = savedStatus_;
     gControlOutputFlags = savedControl_;
     gGpsSetupFlags = savedGps_;

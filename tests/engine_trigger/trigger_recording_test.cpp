@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/file_numbers.h"
+#include "engine/processing_checks.h"
 #include "tests/engine_trigger/trigger_fixture.h"
 
 namespace {
@@ -85,6 +86,11 @@ struct LengthCase {
   int32_t fileNumberAfter;
 };
 
+int gClosedCalls = 0;   // recordings that went on to what a close sets off
+int gClosingCalls = 0;  // recordings counted in the status window
+
+// A recording rejected as too short is decided before its close: it never reaches the
+// file-name prompt, transfer, echo playback, dXML record or the status window's counts.
 TEST_F(TriggerTest, MinimumLengthsKeepOrDeleteTheRecording) {
   // Two loud blocks: 512 frames of own hits; the file holds 2 + 1 + 1 blocks = 1024 frames.
   const LengthCase cases[] = {
@@ -107,6 +113,11 @@ TEST_F(TriggerTest, MinimumLengthsKeepOrDeleteTheRecording) {
     gConfig.MinDuration[0] = k.minDuration;
     gChannelStates[0].MinFileSamples = k.minFileSamples;
     gChannelStates[0].MinSyllableSamples = k.minSyllableSamples;
+    gClosedCalls = 0;
+    gClosingCalls = 0;
+    gRecordingHooks.RecordingClosed = [](int, int) { ++gClosedCalls; };
+    gRecordingHooks.RecordingClosing = [](int, double) { ++gClosingCalls; };
+    gLastClosedFile[0] = 0;
     WarmUp();
     SetLoud({0});
     Deliver(2);
@@ -117,6 +128,9 @@ TEST_F(TriggerTest, MinimumLengthsKeepOrDeleteTheRecording) {
     EXPECT_EQ(gConfig.FileNumber[0], k.fileNumberAfter);
     EXPECT_EQ(LogOf(0).find(" s") != std::string::npos, k.kept) << LogOf(0);
     EXPECT_EQ(gChannelStates[0].MaxHitSamples, 0) << "cleared at the close";
+    EXPECT_EQ(gClosedCalls, k.kept ? 1 : 0);
+    EXPECT_EQ(gClosingCalls, k.kept ? 1 : 0);
+    EXPECT_EQ(gLastClosedFile[0] != 0, k.kept) << gLastClosedFile;
   }
 }
 
@@ -233,7 +247,12 @@ TEST_F(TriggerTest, StateGatesKeepTheChannelFromOpening) {
       {"triggering disabled", [] { gTriggeringDisabled = 1; }},
       {"file prompt of this channel", [] { gFilePromptOpen = 1; gPromptChannel = 0; }},
       {"disabled while the play button is down", [] { gPlayModeSettings.DisableTrigger = 1; gPlayButtonDown = 1; }},
-      {"dXML record awaited", [] { gDxml.Flags = 0x81; gDxml.WaitingForInput = 1; }},
+      {"dXML record awaited", [] {
+         static int window;
+         gDxml.Flags = 0x81;
+         gDxml.WaitingForInput = 1;
+         gDxml.RecordWindow = &window;
+       }},
       {"disarmed", [] { gChannelStates[0].Armed = 0; }},
       {"wind and rain", [] { gChannelStates[0].WindRainBlock = 1000; }},
   };
@@ -253,6 +272,7 @@ TEST_F(TriggerTest, StateGatesKeepTheChannelFromOpening) {
     gPlayButtonDown = 0;
     gDxml.Flags = 0;
     gDxml.WaitingForInput = 0;
+    gDxml.RecordWindow = nullptr;
   }
   EXPECT_TRUE(WavFiles().empty());
 
@@ -267,17 +287,90 @@ TEST_F(TriggerTest, StateGatesKeepTheChannelFromOpening) {
   EXPECT_EQ(gChannelStates[0].RecordingOpen, 1);
 }
 
-TEST_F(TriggerTest, DxmlWaitFreezesTheDisplayAtTheOpen) {
-  MakeDevice(1, {0});
-  gDxml.Flags = 0x81;
-  WarmUp();
-  SetLoud({0});
-  Deliver();
-  EXPECT_EQ(gChannelStates[0].RecordingOpen, 1);
-  EXPECT_EQ(gDxml.WaitingForInput, 1);
-  EXPECT_EQ(gDisplayFrozen, 1);
-  Deliver();
-  EXPECT_EQ(gChannelStates[0].HoldCountdown, 0) << "no reload while the record is awaited";
+struct DxmlWaitCase {
+  const char* name;
+  int32_t flags;
+  bool recordWindow;  // a record window is open, where the awaited record would be saved
+  bool waits;
+};
+
+// The wait for a dXML record needs the record window that ends it: without one, every trigger
+// goes on as without the wait, and the display keeps running.
+TEST_F(TriggerTest, DxmlWaitHoldsTriggersOnlyWhileARecordWindowIsOpen) {
+  int window = 0;
+  const DxmlWaitCase cases[] = {
+      {"wait asked, no record window", 0x81, false, false},
+      {"wait asked with its record window", 0x81, true, true},
+      {"record window without the wait", 0x01, true, false},
+      {"wait without dXML input", 0x80, true, false},
+  };
+  for (const DxmlWaitCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    StartCase();
+    MakeDevice(1, {0});
+    gChannelStates[0].HoldReload = 2 * kBlockFrames;
+    gDxml.Flags = k.flags;
+    gDxml.RecordWindow = k.recordWindow ? &window : nullptr;
+    gDxml.WaitingForInput = 0;
+    gDisplayFrozen = 0;
+    WarmUp();
+    SetLoud({0});
+    Deliver();
+    EXPECT_EQ(gChannelStates[0].RecordingOpen, 1);
+    EXPECT_EQ(gDxml.WaitingForInput, k.waits ? 1 : 0);
+    EXPECT_EQ(gDisplayFrozen, k.waits ? 1 : 0);
+    // Still loud: the trigger reloads the hold unless it waits.
+    Deliver();
+    EXPECT_EQ(gChannelStates[0].HoldCountdown, k.waits ? 0 : kBlockFrames);
+    SetLoud({});
+    for (int i = 0; i < 8 && gChannelStates[0].RecordingOpen; ++i) Deliver();
+    ASSERT_EQ(gChannelStates[0].RecordingOpen, 0);
+    // The next call opens a second recording unless the first one's record is awaited.
+    SetLoud({0});
+    Deliver();
+    EXPECT_EQ(gChannelStates[0].RecordingOpen, k.waits ? 0 : 1);
+    EXPECT_EQ(WavFiles().size(), k.waits ? 1u : 2u);
+    gDxml.RecordWindow = nullptr;
+    gDxml.WaitingForInput = 0;
+  }
+}
+
+struct BoardInputCase {
+  const char* name;
+  int inputs;                 // inputs in the board's task
+  std::vector<int> channels;  // channels in list order
+  std::vector<int> ai;        // their analog inputs
+  int loudSlot;               // frame slot that carries the burst
+  int recorder;               // the channel that must record it
+};
+
+// An NI-DAQmx board's frames hold the task's inputs in the order of its channel list, not by
+// input number: a channel on ai3 reads the slot of its list entry.
+TEST_F(TriggerTest, BoardChannelsReadTheirSlotOfTheTaskInListOrder) {
+  const BoardInputCase cases[] = {
+      {"one channel on ai3", 1, {0}, {3}, 0, 0},
+      {"ai0 with ai3, the ai3 channel hears it", 2, {0, 2}, {0, 3}, 1, 2},
+      {"ai3 listed before ai0", 2, {1, 5}, {3, 0}, 0, 1},
+  };
+  for (const BoardInputCase& k : cases) {
+    SCOPED_TRACE(k.name);
+    StartCase();
+    MakeDevice(k.inputs, k.channels);
+    gDeviceStates[0].DeviceType = NI_DAQMX;
+    for (size_t i = 0; i < k.channels.size(); ++i) gConfig.DeviceChannel[k.channels[i]] = static_cast<uint8_t>(k.ai[i]);
+    char message[256];
+    ASSERT_EQ(CheckDeviceProcessingValues(0, gConfig, message, sizeof message), 1) << message;
+    WarmUp(2 * k.inputs);
+    SetLoud({k.loudSlot});
+    Deliver();
+    for (int c : k.channels) EXPECT_EQ(gChannelStates[c].RecordingOpen, c == k.recorder ? 1 : 0) << "channel " << c + 1;
+    SetLoud({});
+    Deliver(4);
+    const std::vector<std::string> files = WavFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].find(gConfig.Name[k.recorder]), std::string::npos) << files[0];
+    EXPECT_EQ(DataOf(files[0]), ExpectedData(2 * k.inputs * kBlockFrames, 3 * kBlockFrames, {k.loudSlot}));
+  }
 }
 
 TEST_F(TriggerTest, AFileThatCannotBeCreatedIsNeverOpen) {

@@ -98,6 +98,8 @@ struct LayoutCase {
   std::vector<int> DeviceChannels;  // their device channels
   int FileChannels;
   std::vector<int> FileDeviceChannels;  // device channels in a file frame, in order
+  uint8_t DeviceType = SOUND_CARD;       // an NI-DAQmx board's frame holds its task's inputs in list order
+  int Recorded = 0;                      // list position of the recorded channel
 };
 
 TEST_F(WavRecordingTest, PreTriggerBlocksAndCloseGiveTheDeviceFramesFromOffs) {
@@ -108,6 +110,10 @@ TEST_F(WavRecordingTest, PreTriggerBlocksAndCloseGiveTheDeviceFramesFromOffs) {
       {"two of four 24-bit channels in one file", 4, 3, 64, 1, {0, 1}, {3, 1}, 2, {3, 1}},
       {"8-bit mono, odd block", 1, 1, 101, 0, {0}, {0}, 1, {0}},
       {"32-bit mono", 1, 4, 50, 0, {0}, {0}, 1, {0}},
+      {"board channel on ai3 alone", 1, 2, 100, 0, {2}, {3}, 1, {0}, NI_DAQMX},
+      {"board ai0 with ai3, the ai3 channel", 2, 2, 100, 0, {1, 4}, {0, 3}, 1, {1}, NI_DAQMX, 1},
+      {"board ai3 listed before ai0", 2, 2, 100, 0, {4, 1}, {3, 0}, 1, {0}, NI_DAQMX},
+      {"board ai3 listed before ai0, multichannel file", 2, 2, 100, 1, {0, 1}, {3, 0}, 2, {0, 1}, NI_DAQMX},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -116,7 +122,8 @@ TEST_F(WavRecordingTest, PreTriggerBlocksAndCloseGiveTheDeviceFramesFromOffs) {
     gMultichannelFile = c.Multichannel;
     for (auto& s : gChannelStates) s = ChannelState{};
     SetUpDevice(c.ChannelCount, c.BytesPerSample, c.BlockFrames, 6, c.Channels, c.DeviceChannels, 44100);
-    const int channel = c.Channels[0];
+    gDeviceStates[kDevice].DeviceType = c.DeviceType;
+    const int channel = c.Channels[c.Recorded];
     for (int i = 0; i < 4; ++i) DeliverBlock();
     // Pre-trigger of 1.5 blocks: it reaches back across the ring's start on the 7th block.
     ASSERT_EQ(OpenWithPreTrigger(channel, c.BlockFrames * 3 / 2), 1);
@@ -149,6 +156,116 @@ TEST_F(WavRecordingTest, PreTriggerWrapsAcrossTheRingStart) {
   uint64_t offs = 0;
   ExpectValidRecording(WavFiles().at(0), 1, 2, 48000, {1}, *this, &offs);
   EXPECT_EQ(offs, 400u - 250u);
+}
+
+struct EarlyTriggerCase {
+  const char* Name;
+  int BlocksBefore;      // blocks the device delivered before the trigger block
+  int PreTriggerFrames;
+  uint64_t Offs;         // first device frame of the file
+  uint32_t Frames;       // frames in the file after one more block
+};
+
+// A trigger soon after the start: the pre-trigger takes only frames the device delivered,
+// never the ring bytes before its first frame, and "offs" counts exactly from frame 0.
+TEST_F(WavRecordingTest, PreTriggerReachesNoFurtherBackThanTheDevicesFirstFrame) {
+  const EarlyTriggerCase cases[] = {
+      {"trigger in the first block", 0, 60, 0, 200},
+      {"pre-trigger shorter than what came before", 1, 60, 40, 260},
+      {"pre-trigger as long as what came before", 1, 100, 0, 300},
+      {"pre-trigger longer than what came before", 1, 250, 0, 300},
+      {"pre-trigger longer, two blocks before", 2, 250, 0, 400},
+  };
+  for (const EarlyTriggerCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(FolderText());
+    std::filesystem::create_directories(FolderText());
+    for (auto& s : gChannelStates) s = ChannelState{};
+    // Stereo, channel 2 records the second input; the ring's unused bytes are not zero, so
+    // that bytes from before the first frame would show.
+    SetUpDevice(2, 2, 100, 6, {1}, {1});
+    std::fill(ring_.begin(), ring_.end(), 0x5A);
+    for (int i = 0; i <= c.BlocksBefore; ++i) DeliverBlock();
+    ASSERT_EQ(OpenWithPreTrigger(1, c.PreTriggerFrames), 1);
+    RunBlocks(1, 1);
+    gChannelStates[1].RecordingOpen = 0;
+    CloseWavFile(1, 1);
+    uint64_t offs = 99;
+    uint32_t frames = 0;
+    ExpectValidRecording(WavFiles().at(0), 1, 2, 48000, {1}, *this, &offs, &frames);
+    EXPECT_EQ(offs, c.Offs);
+    EXPECT_EQ(frames, c.Frames);
+  }
+}
+
+struct OpenHeaderCase {
+  const char* Name;
+  int ChannelCount;
+  int BytesPerSample;
+  int Multichannel;
+  std::vector<int> Channels;
+  int FileChannels;
+};
+
+// A recording cut off at any moment (the program killed, the machine down) is a WAV file that
+// readers open: the header of an empty recording from the open on, its sizes counting every
+// frame written so far after each write. A placeholder of zeros there would leave a file no
+// reader takes.
+TEST_F(WavRecordingTest, AnOpenRecordingIsAValidWavFileAfterEveryWrite) {
+  const OpenHeaderCase cases[] = {
+      {"16-bit mono", 1, 2, 0, {0}, 1},
+      {"one channel of a 24-bit stereo device", 2, 3, 0, {0, 1}, 1},
+      {"multichannel file of two channels", 2, 2, 1, {0, 1}, 2},
+  };
+  for (const OpenHeaderCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(FolderText());
+    std::filesystem::create_directories(FolderText());
+    gMultichannelFile = c.Multichannel;
+    for (auto& s : gChannelStates) s = ChannelState{};
+    SetUpDevice(c.ChannelCount, c.BytesPerSample, 100, 6, c.Channels, c.Channels, 32000);
+    for (int i = 0; i < 3; ++i) DeliverBlock();
+    gChannelStates[0].PreTriggerBytes = 50 * c.ChannelCount * c.BytesPerSample;
+    gChannelStates[0].RecordingOpen = 1;
+    ASSERT_EQ(OpenWavFile(0), 1);
+    const uint32_t align = static_cast<uint32_t>(c.FileChannels * c.BytesPerSample);
+    auto expectHeader = [&](uint32_t frames, const char* when) {
+      SCOPED_TRACE(when);
+      const std::string bytes = Read(gChannelStates[0].FilePath);
+      ASSERT_EQ(bytes.size(), 44u + frames * align);
+      const WavFile wav = ParseWav(bytes);
+      EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+      EXPECT_EQ(wav.Le32(4), 36u + frames * align);
+      EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+      EXPECT_EQ(wav.Le32(16), 16u);
+      EXPECT_EQ(wav.Le16(20), 1u);
+      EXPECT_EQ(wav.Le16(22), static_cast<uint32_t>(c.FileChannels));
+      EXPECT_EQ(wav.Le32(24), 32000u);
+      EXPECT_EQ(wav.Le32(28), 32000u * align);
+      EXPECT_EQ(wav.Le16(32), align);
+      EXPECT_EQ(wav.Le16(34), static_cast<uint32_t>(8 * c.BytesPerSample));
+      EXPECT_EQ(bytes.substr(36, 4), "data");
+      EXPECT_EQ(wav.Le32(40), frames * align);
+      int32_t rate = 0, b = 0, channels = 0;
+      int64_t data = -1;
+      EXPECT_EQ(ReadWavFormatInfo(gChannelStates[0].FilePath, &rate, &b, &channels, &data), 1);
+      EXPECT_EQ(data, static_cast<int64_t>(frames * align));
+      const std::string view = OutsideReaderView(gChannelStates[0].FilePath);
+      if (!view.empty()) EXPECT_EQ(view, std::to_string(c.FileChannels) + " 32000 " + std::to_string(frames));
+    };
+    expectHeader(0, "at the open");
+    ASSERT_EQ(WriteRecordingStart(0, gDeviceStates[kDevice].BlockData,
+                                  gDeviceStates[kDevice].BlockData + gDeviceStates[kDevice].BufferBytes),
+              1);
+    expectHeader(150, "after the pre-trigger and the trigger block");
+    RunBlocks(0, 2);
+    expectHeader(350, "after two more blocks");
+    gChannelStates[0].RecordingOpen = 0;
+    CloseWavFile(0, 1);
+    ExpectValidRecording(WavFiles().at(0), c.FileChannels, c.BytesPerSample, 32000,
+                         c.Multichannel ? c.Channels : std::vector<int>{0}, *this);
+  }
+  gMultichannelFile = 0;
 }
 
 TEST_F(WavRecordingTest, ChunksBehindTheDataAreLaidOutField_by_field) {
