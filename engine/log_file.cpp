@@ -81,9 +81,19 @@ void RenameToRecentDated(const char* path) {
   FILE* source = std::fopen(path, "rb");
   if (!source) return;
   std::fclose(source);
-  // Renaming does not replace on Windows; a second reset on one day replaces the first file.
-  std::remove(dated);
-  std::rename(path, dated);
+  // An earlier copy of the same day stays: the next free "name date_2.log", "_3" ... is taken.
+  char target[LOG_PATH_SIZE];
+  std::snprintf(target, sizeof target, "%s", dated);
+  const char* dot = std::strrchr(dated, '.');
+  const char* slash = std::strrchr(dated, '\\');
+  const size_t stem = dot && (!slash || dot > slash) ? static_cast<size_t>(dot - dated) : std::strlen(dated);
+  for (int n = 2; n < 1000; ++n) {
+    FILE* taken = std::fopen(target, "rb");
+    if (!taken) break;
+    std::fclose(taken);
+    std::snprintf(target, sizeof target, "%.*s_%d%s", static_cast<int>(stem), dated, n, dated + stem);
+  }
+  std::rename(path, target);
 }
 
 void RetireRecentFile(const char* path) {

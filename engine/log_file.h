@@ -35,8 +35,8 @@ void BuildLogFilePath(int channel, char* path, int recent);
 // opened is skipped without a message.
 int WriteLogLine(int channel, const char* text, int reset);
 
-// "name_RECENT.log" becomes "name YYYY-MM-DD.log" (today); an older file of that name is
-// replaced.
+// "name_RECENT.log" becomes "name YYYY-MM-DD.log" (today); when that name is taken by an
+// earlier copy of the day, the first free "name YYYY-MM-DD_2.log", "_3", ... instead.
 void RenameToRecentDated(const char* path);
 
 // The stamp of an event: local date and time with milliseconds in gDateFormat, then the

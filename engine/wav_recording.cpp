@@ -159,6 +159,12 @@ void BuildLogText(int channel) {
   std::snprintf(gChannelLogText[channel], CHANNEL_LOG_TEXT_SIZE, "\r\n%s%s", text, name);
 }
 
+bool RecordingFileExists(const char* path) {
+  void* file = OpenRecordingFileForReading(path);
+  if (file) CloseRecordingFile(file);
+  return file != nullptr;
+}
+
 void BuildRecordingPath(int channel) {
   ChannelState& s = Channel(channel);
   if (channel == gNoteChannel && gNoteTargetChannel >= 0 && gNoteTargetChannel < CHANNEL_COUNT) {
@@ -171,6 +177,12 @@ void BuildRecordingPath(int channel) {
     gNoteNumber += 1;
   } else {
     BuildWavFileName(channel, s.FilePath);
+    // A new recording never replaces an existing file (a restart, another base directory):
+    // the next free track number is taken.
+    for (int tries = 0; gFileNameSettings.track && RecordingFileExists(s.FilePath) && tries < 100000; ++tries) {
+      gConfig.FileNumber[channel] += 1;
+      BuildWavFileName(channel, s.FilePath);
+    }
   }
   if (channel == gNoteTargetChannel) gNoteNumber = 1;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cctype>
+#include <cstddef>
 
 #include "settings/config_keys.h"
 #include "settings/loose_settings.h"
@@ -12,6 +14,20 @@
 namespace {
 
 const TextProtection* gTextProtection;
+
+// Sections that no code of the program reads or writes yet ([TextModules] until the text-module
+// menu keeps its texts, [SHORTCUTS] until the shortcuts are built): a save writes back what the
+// last load read, byte for byte.
+const char* const KEPT_SECTIONS[] = {"TextModules", "SHORTCUTS"};
+IniDocument gKeptSections;
+
+bool SameSectionName(const std::string& a, const char* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return i == a.size() && b[i] == 0;
+}
 
 constexpr size_t READ_BUFFER_SIZE = 2048;
 
@@ -89,36 +105,39 @@ bool IsPowerOfTwo(double v) {
   return n > 0 && static_cast<double>(n) == v && (n & (n - 1)) == 0;
 }
 
-// The stored number passes the key's check; the message names the value otherwise.
-bool PassesNumberCheck(const ConfigKey& key, const char* name, double value,
+// "[Section] key: the <what> "<text>" is refused (<why>); the previous value is kept."
+void ReportRefused(const ConfigKey& key, const char* name, const char* text, const std::string& why,
+                   ConfigLoadReport* report) {
+  if (!report) return;
+  report->Messages.push_back(KeyPlace(key, name) + ": the " + (key.What ? key.What : "value") +
+                             " \"" + text + "\" is refused (" + why + "); the previous value is kept.");
+}
+
+// The stored number passes the key's check; the message quotes the text of the file.
+bool PassesNumberCheck(const ConfigKey& key, const char* name, const char* text, double value,
                        ConfigLoadReport* report) {
   bool ok = true;
   char allowed[96] = "";
   switch (key.Check) {
     case CHECK_RANGE:
       ok = std::isfinite(value) && value >= key.Min && value <= key.Max;
-      std::snprintf(allowed, sizeof allowed, "%g to %g", key.Min, key.Max);
+      std::snprintf(allowed, sizeof allowed, "allowed: %g to %g", key.Min, key.Max);
       break;
     case CHECK_POWER_OF_TWO:
       ok = IsPowerOfTwo(value) && value >= key.Min && value <= key.Max;
-      std::snprintf(allowed, sizeof allowed, "a power of two from %g to %g", key.Min, key.Max);
-      break;
-    case CHECK_OVERLAP:
-      ok = value == 1 || value == 2 || value == 4 || value == 8;
-      std::snprintf(allowed, sizeof allowed, "1, 2, 4 or 8");
+      std::snprintf(allowed, sizeof allowed, "allowed: a power of two from %g to %g", key.Min, key.Max);
       break;
     case CHECK_DEVICE_SLOT:
       ok = (value >= 0 && value <= key.Max) || (value >= 252 && value <= 255);
-      std::snprintf(allowed, sizeof allowed, "0 to %g, or 252 to 255", key.Max);
+      std::snprintf(allowed, sizeof allowed, "allowed: 0 to %g, or 252 to 255", key.Max);
       break;
-    default: return true;
+    default:
+      // Every float must at least be a number: an endless hold time never closes a recording.
+      ok = key.Store != FIELD_F32 || std::isfinite(value);
+      std::snprintf(allowed, sizeof allowed, "it is not a finite number");
+      break;
   }
-  if (!ok && report) {
-    char text[256];
-    std::snprintf(text, sizeof text, "%s: the %s %g is refused (allowed: %s); the previous value is kept.",
-                  KeyPlace(key, name).c_str(), key.What, value, allowed);
-    report->Messages.push_back(text);
-  }
+  if (!ok) ReportRefused(key, name, text, allowed, report);
   return ok;
 }
 
@@ -167,10 +186,17 @@ void LoadText(const ConfigKey& key, const char* name, void* field, const IniDocu
   if (key.Type == KEY_MARKED_TEXT) value.pop_back();  // the "|" the saver appended
   if (value.size() > key.Size - 1u) value.resize(key.Size - 1u);
   if (key.Check == CHECK_FILE_NAME && !IsSafeNameComponent(value.c_str())) {
-    Report(report ? &report->Messages : nullptr,
-           KeyPlace(key, name) + ": the " + key.What + " \"" + value +
-               "\" is refused: it becomes a folder or file name and must not hold \\ / : * ? \" < > "
-               "|, control characters or \"..\"; the previous " + key.What + " is kept.");
+    ReportRefused(key, name, value.c_str(),
+                  "it becomes a folder or file name: it must not be empty, \".\" or \"..\", nor "
+                  "hold \\ / : * ? \" < > | or control characters",
+                  report);
+    return;
+  }
+  if (key.Check == CHECK_FILE_NAME_PART && !IsSafeNamePart(value.c_str())) {
+    ReportRefused(key, name, value.c_str(),
+                  "it becomes part of a file name: it must not hold \\ / : * ? \" < > | or control "
+                  "characters",
+                  report);
     return;
   }
   CopyCut(text, key.Size, value.c_str());
@@ -190,19 +216,25 @@ void LoadValue(const ConfigKey& key, int outer, int inner, const IniDocument& do
   if (!ReadIniValue(document, key.Section, name, value, sizeof value)) return;
   if (key.Store == FIELD_F32) {
     double number;
-    if (!ParseIniFloat(value, &number)) return;
+    if (!ParseIniFloat(value, &number)) {
+      ReportRefused(key, name, value, "it is not a number", report);
+      return;
+    }
     const float stored = static_cast<float>(number);
-    if (!PassesNumberCheck(key, name, stored, report)) return;
+    if (!PassesNumberCheck(key, name, value, stored, report)) return;
     *static_cast<float*>(field) = stored;
     return;
   }
   int64_t number;
-  if (!ParseIniInteger(value, &number)) return;
+  if (!ParseIniInteger(value, &number)) {
+    ReportRefused(key, name, value, "it is not a number", report);
+    return;
+  }
   // Checked on the value as the field would keep it.
   const int64_t previous = FetchInteger(key, field);
   StoreInteger(key, field, number);
   const int64_t stored = FetchInteger(key, field);
-  if (!PassesNumberCheck(key, name, static_cast<double>(stored), report))
+  if (!PassesNumberCheck(key, name, value, static_cast<double>(stored), report))
     StoreInteger(key, field, previous);
 }
 
@@ -325,13 +357,22 @@ std::string FormatIniFloat(double value) {
   return text;
 }
 
-bool IsSafeNameComponent(const char* name) {
-  if (std::strstr(name, "..")) return false;
+bool IsSafeNamePart(const char* name) {
   for (const char* p = name; *p; ++p) {
     const unsigned char c = static_cast<unsigned char>(*p);
     if (c < 32 || std::strchr("\\/:*?\"<>|", c)) return false;
   }
   return true;
+}
+
+bool IsSafeNameComponent(const char* name) {
+  if (!IsSafeNamePart(name)) return false;
+  // Windows drops trailing dots and blanks: ".", ".." and " . " would name no folder of its own.
+  size_t length = std::strlen(name);
+  while (length > 0 && (name[length - 1] == '.' || name[length - 1] == ' ')) --length;
+  size_t start = 0;
+  while (start < length && name[start] == ' ') ++start;
+  return start < length;
 }
 
 void LoadConfigurationValues(const IniDocument& document, ConfigLoadReport* report) {
@@ -344,6 +385,10 @@ void LoadConfigurationValues(const IniDocument& document, ConfigLoadReport* repo
     std::string value;
     gTextModules.Found[i] = ReadIniString(document, "TextModules", name, &value);
   }
+  gKeptSections.Sections.clear();
+  for (const IniSection& section : document.Sections)
+    for (const char* kept : KEPT_SECTIONS)
+      if (SameSectionName(section.Name, kept)) gKeptSections.Sections.push_back(section);
 }
 
 void SaveConfigurationValues(IniDocument& document, ConfigSaveReport* report) {
@@ -354,6 +399,21 @@ void SaveConfigurationValues(IniDocument& document, ConfigSaveReport* report) {
     WriteIniValue(document, key.Section, name,
                   FormatValue(key, name, GetKeyField(key, outer, inner), report).c_str());
   });
+  // A kept section the last load read replaces the target's own, in its place.
+  for (const char* kept : KEPT_SECTIONS) {
+    std::vector<IniSection> copies;
+    for (const IniSection& section : gKeptSections.Sections)
+      if (SameSectionName(section.Name, kept)) copies.push_back(section);
+    if (copies.empty()) continue;
+    auto& sections = document.Sections;
+    size_t at = sections.size();
+    for (size_t i = sections.size(); i-- > 0;)
+      if (SameSectionName(sections[i].Name, kept)) {
+        sections.erase(sections.begin() + static_cast<std::ptrdiff_t>(i));
+        at = i;
+      }
+    sections.insert(sections.begin() + static_cast<std::ptrdiff_t>(at), copies.begin(), copies.end());
+  }
 }
 
 void WriteConfigurationInfo(IniDocument& document, const char* version, const char* path) {
@@ -366,14 +426,4 @@ ConfigurationTypeResult CheckConfigurationDocumentType(const IniDocument& docume
   char type[READ_BUFFER_SIZE];
   if (!ReadIniValue(document, "Info", "type", type, sizeof type)) return CONFIG_TYPE_MISSING;
   return std::strcmp(type, CONFIGURATION_TYPE) == 0 ? CONFIG_TYPE_OK : CONFIG_TYPE_OTHER;
-}
-
-bool CheckConfigurationComplete(const IniDocument& document, std::string* reason) {
-  std::string version;
-  // Hand-written files may lack the last line end; saved ones (they carry a version) never do.
-  if (document.EndsInsideLine && ReadIniString(document, "Info", "version", &version)) {
-    *reason = "it ends in the middle of a line; the file looks truncated";
-    return false;
-  }
-  return true;
 }

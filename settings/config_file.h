@@ -29,10 +29,13 @@ void SetTextProtection(const TextProtection* protection);
 
 // Reads every key of the table over the current settings: missing keys keep their value
 // except direct texts (emptied) and timer (0). Values that would break later code (sizes,
-// divisors, indexes, names that leave the base directory) keep the previous value and are
-// named in the report.
+// divisors, indexes, floats that are not finite, names that leave the base directory) and
+// values without a number keep the previous value and are named in the report, which quotes
+// the text of the file. The sections no code manages yet ([TextModules], [SHORTCUTS]) are kept
+// as read for the next save.
 void LoadConfigurationValues(const IniDocument& document, ConfigLoadReport* report);
-// Writes every key of the table; keys already in the document keep their place.
+// Writes every key of the table; keys already in the document keep their place. The kept
+// sections of the last load replace the document's own; without them the document's stay.
 void SaveConfigurationValues(IniDocument& document, ConfigSaveReport* report);
 // [Info] type, version and configfilename.
 void WriteConfigurationInfo(IniDocument& document, const char* version, const char* path);
@@ -40,9 +43,6 @@ void WriteConfigurationInfo(IniDocument& document, const char* version, const ch
 enum ConfigurationTypeResult { CONFIG_TYPE_MISSING = 0, CONFIG_TYPE_OK = 1, CONFIG_TYPE_OTHER = 2 };
 // [Info] type: missing or empty, exactly "TOLVANE", or something else.
 ConfigurationTypeResult CheckConfigurationDocumentType(const IniDocument& document);
-// A configuration file written by the program always ends in a line end; one that does not
-// was cut off. False with a reason then.
-bool CheckConfigurationComplete(const IniDocument& document, std::string* reason);
 
 // C integer-literal syntax (sign, decimal, 0x hex, leading-zero octal); the number ends at the
 // first character that does not fit; false when the text holds no number. Wraps like a 64-bit
@@ -53,6 +53,8 @@ bool ParseIniFloat(const char* text, double* value);
 // "%f" with '.' always.
 std::string FormatIniFloat(double value);
 
-// A name that becomes one folder or file name: no '\', '/', "..", control character or one of
-// : * ? " < > |.
+// A piece of a file name (a prefix): no '\', '/', control character or one of : * ? " < > |.
+bool IsSafeNamePart(const char* name);
+// A whole folder or file name (a channel name): a safe part that is not empty, ".", ".." or
+// only dots and blanks once Windows drops the trailing ones. "Site A..B" is a name.
 bool IsSafeNameComponent(const char* name);

@@ -13,6 +13,7 @@
 #include "settings/config_file.h"
 #include "settings/defaults.h"
 #include "settings/loose_settings.h"
+#include "settings/run_folders.h"
 #include "ui/buttons.h"
 #include "ui/pending.h"
 #include "ui/program_title.h"
@@ -173,6 +174,7 @@ std::string LoadResourceText(UINT id) {
 }  // namespace
 
 int (*gConfigMessageBox)(HWND, const char*, const char*, UINT) = ShowMessageBox;
+bool gConfigFileUnread;
 
 void UseWindowsTextProtection() { SetTextProtection(&WINDOWS_PROTECTION); }
 
@@ -181,8 +183,6 @@ int CheckConfigurationFileType(const char* path) {
   std::string error;
   const IniFileResult result = LoadIniFile(path, &document, &error);
   if (result == INI_FILE_MISSING) return 0;
-  if (result == INI_FILE_OK && !CheckConfigurationComplete(document, &error))
-    error = std::string("The file ") + path + " was not read: " + error + ".";
   if (!error.empty()) {
     gConfigMessageBox(gMainWindow, error.c_str(), gProgramTitle, MB_OK | MB_ICONEXCLAMATION);
     return 0;
@@ -212,9 +212,21 @@ void LoadConfiguration(HWND mainWindow) {
   }
   ConfigLoadReport report;
   LoadConfigurationValues(document, &report);
+  gConfigFileUnread = false;
   ApplyLoadedConfigurationToWindows(mainWindow, document, path);
   SetCursor(oldCursor);
   ShowReport(mainWindow, report.Messages);
+}
+
+// The folder of the configuration file ("/CFG" may name one below the configuration folder
+// that does not exist yet).
+static void CreateConfigurationFolder(const char* path) {
+  char folder[PATH_TEXT_SIZE];
+  lstrcpynA(folder, path, sizeof folder);
+  char* slash = std::strrchr(folder, '\\');
+  if (!slash) return;
+  slash[1] = 0;
+  CreateDirectoryPath(folder);
 }
 
 void SaveConfiguration(HWND mainWindow) {
@@ -226,18 +238,19 @@ void SaveConfiguration(HWND mainWindow) {
   // Keys written by others (file numbers, window positions) stay; a refused file is replaced.
   LoadIniFile(gConfigPath, &document, &error);
   WriteConfigurationInfo(document, LoadResourceText(IDS_VERSION).c_str(), gConfigPath);
-  for (int i = 0; i < TEXT_MODULE_COUNT; ++i)
-    GetTextModule(mainWindow, gTextModules.Text[i], i);
   ConfigSaveReport report;
   SaveConfigurationValues(document, &report);
   SaveWindowPosition(mainWindow, document);
+  CreateConfigurationFolder(gConfigPath);
   if (!SaveIniFile(gConfigPath, document, &error)) {
     SetCursor(oldCursor);
-    const std::string text = std::string("Cannot save configuration file ") + gConfigPath + " !";
+    const std::string text =
+        std::string("Cannot save configuration file ") + gConfigPath + " !\n\n" + error;
     gConfigMessageBox(mainWindow, text.c_str(), MESSAGE_CAPTION, MB_OK | MB_ICONEXCLAMATION);
     PaintIdleMainWindow(mainWindow, nullptr);
     return;
   }
+  gConfigFileUnread = false;
   SaveShortcuts(gConfigPath, mainWindow, 0);
   SetCursor(oldCursor);
   PaintIdleMainWindow(mainWindow, nullptr);
@@ -278,7 +291,14 @@ void SaveConfigurationOnExit(HWND mainWindow) {
   WriteMakerConfigValue("tolvane", "config_file", gConfigPath);
   const bool automatic = IsChecked(mainWindow, IDM_SAVE_AUTOMATICALLY);
   const bool prompt = IsChecked(mainWindow, IDM_SAVE_PROMPT);
-  if (automatic) {
+  const bool unread = gConfigFileUnread && GetFileAttributesA(gConfigPath) != INVALID_FILE_ATTRIBUTES;
+  if ((automatic || prompt) && unread) {
+    // Its settings were never loaded: saving the defaults of this run over it would lose them.
+    const std::string text = std::string("The configuration file ") + gConfigPath +
+                             " was not read at start, so the settings of this run were not saved "
+                             "into it. Use Settings > Save As... to keep them in another file.";
+    gConfigMessageBox(mainWindow, text.c_str(), gProgramTitle, MB_OK | MB_ICONEXCLAMATION);
+  } else if (automatic) {
     SaveConfiguration(mainWindow);
   } else if (prompt) {
     const std::string text = LoadResourceText(IDS_SAVE_CONFIG_TO) + gConfigPath + " ?" +

@@ -7,6 +7,10 @@
 extern int (*gConfigMessageBox)(HWND owner, const char* text, const char* caption, UINT flags);
 
 int CheckConfigurationFileType(const char* path);
+// gConfigPath names a file that exists but was not loaded (start-up refused it, or fell back to
+// the default file after refusing another): the save on exit does not overwrite it. A load or
+// a save of gConfigPath clears it.
+extern bool gConfigFileUnread;
 void LoadConfiguration(HWND mainWindow);
 void SaveConfiguration(HWND mainWindow);
 void SaveConfigurationAs(HWND owner);

@@ -196,8 +196,8 @@ std::vector<ConfigKey> BuildConfigKeys() {
   RK("spectrumdisplay", SpectrumDisplay, KEY_BYTE);
   RK("metermode", MeterMode, KEY_BYTE);
   RK("dcolumns", DisplayColumns, KEY_BYTE);
-  add(Checked(Key(CF, "overlap", SUFFIX_NONE, KEY_SHORT, r.Overlap), CHECK_OVERLAP, 1, 8,
-              "FFT overlap code"));
+  // Kept as read (files hold 16, which has no dialog entry); monitoring start refuses it.
+  RK("overlap", Overlap, KEY_SHORT);
   RK("fenstertyp", WindowType, KEY_SHORT);
   RK("farbtab", PaletteFile, KEY_TEXT);
   RK("kontrast", ContrastFile, KEY_TEXT);
@@ -359,7 +359,7 @@ std::vector<ConfigKey> BuildConfigKeys() {
   const char* FN = "FileNameMode";
 #define FK(name, field, type) add(Key(FN, name, SUFFIX_NONE, type, f.field))
   FK("channelname", channelname, KEY_BYTE);
-  add(Checked(Key(FN, "prefix", SUFFIX_NONE, KEY_MARKED_TEXT, f.prefix), CHECK_FILE_NAME, 0, 0,
+  add(Checked(Key(FN, "prefix", SUFFIX_NONE, KEY_MARKED_TEXT, f.prefix), CHECK_FILE_NAME_PART, 0, 0,
               "file-name prefix"));
   FK("datetime", datetime, KEY_BYTE);
   FK("time", time, KEY_BYTE);
@@ -379,7 +379,7 @@ std::vector<ConfigKey> BuildConfigKeys() {
   FK("subfolders", subfolders, KEY_BYTE);
   FK("resettrackfornewsubfolder", resettrackfornewsubfolder, KEY_BYTE);
   add(Checked(Key(FN, "subfolderprefix", SUFFIX_NONE, KEY_MARKED_TEXT, f.subfolderprefix),
-              CHECK_FILE_NAME, 0, 0, "subfolder prefix"));
+              CHECK_FILE_NAME_PART, 0, 0, "subfolder prefix"));
   FK("incsubfolderno", incsubfolderno, KEY_BYTE);
   FK("subfolderdigits", subfolderdigits, KEY_INT);
   FK("ratbatchmode", ratbatchmode, KEY_BYTE);
@@ -450,9 +450,10 @@ std::vector<ConfigKey> BuildConfigKeys() {
   add(Key("CtrlOut", "flags", SUFFIX_NONE, KEY_INT, gCtrlOutSettings.flags));
   add(Key("CtrlOut", "start", SUFFIX_NONE, KEY_TEXT_QUOTED, gCtrlOutSettings.start));
   add(Key("CtrlOut", "end", SUFFIX_NONE, KEY_TEXT_QUOTED, gCtrlOutSettings.end));
-  add(Indexed(Key("TextModules", "m", SUFFIX_NONE, KEY_TEXT, gTextModules.Text[0],
-                  TEXT_MODULE_SIZE),
-              TEXT_MODULE_COUNT));
+  // Saved back as the file held them until the text-module menu keeps them (KeptIniSections).
+  add(LoadOnly(Indexed(Key("TextModules", "m", SUFFIX_NONE, KEY_TEXT, gTextModules.Text[0],
+                           TEXT_MODULE_SIZE),
+                       TEXT_MODULE_COUNT)));
   add(Indexed(Key("triggerkeycodes", "c", SUFFIX_NONE, KEY_INT, gTriggerKeyCodes[0],
                   sizeof(int32_t)),
               8));

@@ -34,9 +34,9 @@ enum KeyCheck : uint8_t {
   CHECK_NONE,
   CHECK_RANGE,         // Min <= value <= Max
   CHECK_POWER_OF_TWO,  // a power of two in Min..Max
-  CHECK_OVERLAP,       // 1, 2, 4 or 8
   CHECK_DEVICE_SLOT,   // a slot 0..10 or one of the placeholders 252..255
-  CHECK_FILE_NAME,     // usable as one folder or file name: no separator, "..", or forbidden character
+  CHECK_FILE_NAME,     // a whole folder or file name (IsSafeNameComponent)
+  CHECK_FILE_NAME_PART,  // a piece of a file name: no separator or forbidden character
 };
 
 enum KeyFlags : uint8_t { KEY_LOAD_ONLY = 1 };

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -47,8 +49,6 @@ std::string CleanValue(const std::string& raw) {
     value = value.substr(1, value.size() - 2);
   return value;
 }
-
-bool IsRefusedControl(unsigned char c) { return c < 32 && c != '\t' && c != '\r' && c != '\n'; }
 
 }  // namespace
 
@@ -97,15 +97,12 @@ void WriteIniValue(IniDocument& document, const char* section, const char* key,
 bool ParseIniText(const char* text, size_t length, IniDocument* document, std::string* error) {
   document->Sections.clear();
   document->EndsInsideLine = length > 0 && text[length - 1] != '\n';
-  for (size_t i = 0; i < length; ++i)
-    if (IsRefusedControl(static_cast<unsigned char>(text[i]))) {
-      char reason[96];
-      std::snprintf(reason, sizeof reason,
-                    "it holds a control character (code %u) at byte %zu; it is not a text file",
-                    static_cast<unsigned char>(text[i]), i);
-      *error = reason;
-      return false;
-    }
+  error->clear();
+  // An editor's UTF-8 byte-order mark is not part of the first line.
+  if (length >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+    text += 3;
+    length -= 3;
+  }
   IniSection* current = nullptr;
   const char* end = text + length;
   for (const char* line = text; line < end;) {
@@ -188,11 +185,26 @@ IniFileResult LoadIniFile(const char* path, IniDocument* document, std::string* 
   return INI_FILE_REFUSED;
 }
 
+int64_t gIniFileSizeLimit = -1;
+
 bool SaveIniFile(const char* path, const IniDocument& document, std::string* error) {
   const std::string text = FormatIniText(document);
-  FILE* file = std::fopen(path, "wb");
-  bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  // The old file stays whole until the new one is complete beside it.
+  const std::string temporary = std::string(path) + ".tmp";
+  FILE* file = std::fopen(temporary.c_str(), "wb");
+  size_t size = text.size();
+  if (gIniFileSizeLimit >= 0 && size > static_cast<uint64_t>(gIniFileSizeLimit))
+    size = static_cast<size_t>(gIniFileSizeLimit);
+  bool ok = file && std::fwrite(text.data(), 1, size, file) == text.size();
+  if (file && std::fflush(file) != 0) ok = false;
   if (file && std::fclose(file) != 0) ok = false;
-  if (!ok) *error = std::string("The file ") + path + " could not be written.";
-  return ok;
+  std::error_code replaced;
+  if (ok) std::filesystem::rename(temporary, path, replaced);
+  if (!ok || replaced) {
+    std::remove(temporary.c_str());
+    *error = std::string("The file ") + path + " could not be written" +
+             (file ? " (the disk may be full); the old file is unchanged." : ".");
+    return false;
+  }
+  return true;
 }

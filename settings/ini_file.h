@@ -2,6 +2,7 @@
 // configuration files can be read, checked and written without them.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ bool HasIniSection(const IniDocument& document, const char* section);
 void WriteIniValue(IniDocument& document, const char* section, const char* key,
                    const char* value);
 
-// Parses text; refuses (with a reason in error) text that holds NUL or other control characters.
+// Parses text as the private-profile functions read it: a UTF-8 byte-order mark at the start is
+// skipped, control characters are text, the last line needs no line end. Always true.
 bool ParseIniText(const char* text, size_t length, IniDocument* document, std::string* error);
 // The document as file text with CR LF line ends.
 std::string FormatIniText(const IniDocument& document);
@@ -49,5 +51,9 @@ std::string FormatIniText(const IniDocument& document);
 // A missing file gives an empty document and INI_FILE_MISSING. Binary, huge or unreadable files
 // give INI_FILE_REFUSED with a reason that names the file.
 IniFileResult LoadIniFile(const char* path, IniDocument* document, std::string* error);
-// Writes the whole document; false with a reason when the file cannot be written.
+// Writes the whole document into path + ".tmp" and then puts it in place of the file; false
+// with a reason when that fails, and the old file is left as it was.
 bool SaveIniFile(const char* path, const IniDocument& document, std::string* error);
+// Test hook that stands for a full disk: a saved file holds at most this many bytes, and the
+// save fails; -1 (the default) = no limit.
+extern int64_t gIniFileSizeLimit;

@@ -92,7 +92,6 @@ void ResetRunTimeState() {
 
 // The configuration file in the configuration folder, or the one QUORVEL.CFG names.
 void FindConfigurationPath() {
-  FindProgramFolders();
   CopyText(gConfigPath, sizeof gConfigPath, gConfigFolderPath, DEFAULT_CONFIG_FILE);
   CopyText(gMakerConfigFile, sizeof gMakerConfigFile, gConfigFolderPath, MAKER_CONFIG_FILE);
   char named[PATH_TEXT_SIZE];
@@ -248,6 +247,8 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   LoadProgramCursors(instance);
   LoadMainButtons(instance);
   ResetRunTimeState();
+  // The defaults name files in the program and configuration folders by their full paths.
+  FindProgramFolders();
   ApplyConfigurationDefaults(&gConfig, 0);
   StartDdeServer();
 
@@ -266,13 +267,17 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
     return FALSE;
   }
 
-  if (CheckConfigurationFileType(gConfigPath))
+  if (CheckConfigurationFileType(gConfigPath)) {
     LoadConfiguration(gMainWindow);
-  else
+  } else {
     CopyText(gConfigPath, sizeof gConfigPath, gConfigFolderPath, DEFAULT_CONFIG_FILE);
-  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) LoadFileNumber(channel);
+    // The defaults stay; a default file that is there was not read and must survive the exit.
+    gConfigFileUnread = GetFileAttributesA(gConfigPath) != INVALID_FILE_ATTRIBUTES;
+  }
 
   ReadSecondPass();
+  // The file numbers of the folders this run records into, "/DIR" and "/DAT" applied.
+  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) LoadFileNumber(channel);
   gMainButtons[2].Down = gPaused;
   if (gPlaylistSettings.PlaylistFile[0]) LoadPlaylist(0);
   AddShortcutTextsToMenu(gMainWindow);

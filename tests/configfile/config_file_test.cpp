@@ -105,7 +105,6 @@ void SetNumber(const ConfigKey& key, void* field, int64_t value) {
 bool SetCheckedValue(const ConfigKey& key, void* field, int n) {
   switch (key.Check) {
     case CHECK_POWER_OF_TWO: SetNumber(key, field, 1024); return true;
-    case CHECK_OVERLAP: SetNumber(key, field, 8); return true;
     case CHECK_DEVICE_SLOT: SetNumber(key, field, 3 + n % 7); return true;
     case CHECK_RANGE:
       if (key.Store == FIELD_F32)
@@ -171,9 +170,43 @@ TEST_F(ConfigFileTest, RoundTripRestoresEveryFieldAfterTheDefaults) {
   const LooseState loadedLoose = CaptureLoose();
   EXPECT_EQ(loadedLoose.Paused, savedLoose.Paused);
   EXPECT_EQ(std::memcmp(&loadedLoose.Comment, &savedLoose.Comment, sizeof savedLoose.Comment), 0);
-  for (int i = 0; i < TEXT_MODULE_COUNT; ++i) {
-    EXPECT_STREQ(loadedLoose.TextModules.Text[i], savedLoose.TextModules.Text[i]);
-    EXPECT_TRUE(gTextModules.Found[i]);
+}
+
+// [TextModules] and [SHORTCUTS] have no code of their own yet: a save writes back exactly the
+// lines the last load read (blanks, quotes, comments and unknown keys included), in place of
+// whatever the target held, and leaves the target's own when the load had none.
+TEST_F(ConfigFileTest, SavesTheSectionsItDoesNotManageAsTheyWereRead) {
+  const std::string kept =
+      "[TextModules]\r\nm0=  Rain  \r\nm3=\"Bats \"\r\n; note\r\nm11=\r\n"
+      "[SHORTCUTS]\r\ne0=1234\r\ne1=0x20\r\n";
+  Load("[Info]\r\ntype=TOLVANE\r\n" + kept + "[Configuration]\r\nfftlength=512\r\n");
+  EXPECT_STREQ(gTextModules.Text[3], "Bats ");
+  const struct {
+    const char* Target;  // the file that is saved over
+    bool LoadedKept;     // the last load held the kept sections
+    std::string Expected;
+  } cases[] = {
+      {"", true, kept},
+      {"[TextModules]\r\nm0=Old\r\n[Configuration]\r\nfftlength=256\r\n", true, kept},
+      {"[shortcuts]\r\ne0=9\r\n[TextModules]\r\nm5=Five\r\n", false,
+       "[shortcuts]\r\ne0=9\r\n[TextModules]\r\nm5=Five\r\n"},
+      {"", false, ""},
+  };
+  for (const auto& c : cases) {
+    if (!c.LoadedKept) Load("[Info]\r\ntype=TOLVANE\r\n");
+    IniDocument document = Parse(c.Target);
+    ConfigSaveReport report;
+    SaveConfigurationValues(document, &report);
+    std::string sections;
+    for (const IniSection& s : document.Sections)
+      if (s.Name == "TextModules" || s.Name == "SHORTCUTS" || s.Name == "shortcuts") {
+        IniDocument one;
+        one.Sections.push_back(s);
+        sections += FormatIniText(one);
+      }
+    EXPECT_EQ(sections, c.Expected) << c.Target;
+    char fft[16];
+    EXPECT_TRUE(ReadIniValue(document, "Configuration", "fftlength", fft, sizeof fft));
   }
 }
 
@@ -276,50 +309,89 @@ TEST_F(ConfigFileTest, ReadsTheFixturesOfTheReadingRules) {
 
 struct RefusedCase {
   const char* Text;
-  const char* Named;  // the message names the key
+  const char* Named;   // the message names the key
+  const char* Quoted;  // and quotes the text of the file
   std::function<bool()> Kept;
 };
 
 TEST_F(ConfigFileTest, RefusesValuesThatWouldBreakLaterCode) {
   const RefusedCase cases[] = {
-      {"[Configuration]\nfftlength=100\n", "fftlength", [] { return gConfig.FftLength == 256; }},
-      {"[Configuration]\nfftlength=0\n", "fftlength", [] { return gConfig.FftLength == 256; }},
-      {"[Configuration]\nfftlength=65536\n", "fftlength", [] { return gConfig.FftLength == 256; }},
-      {"[Configuration]\noverlap=3\n", "overlap", [] { return gConfig.Overlap == 1; }},
-      {"[Configuration]\nnbrwavehdr4=0\n", "nbrwavehdr4", [] { return gConfig.BufferCount[4] == 4; }},
-      {"[Configuration]\nnbrwavehdr4=-3\n", "nbrwavehdr4", [] { return gConfig.BufferCount[4] == 4; }},
-      {"[Configuration]\ndevbuffer0=0\n", "devbuffer0", [] { return gConfig.BufferLength[0] == 7.0f; }},
-      {"[Configuration]\ndevbuffer0=nan\n", "devbuffer0", [] { return gConfig.BufferLength[0] == 7.0f; }},
-      {"[Configuration]\nfAbtast1=0\n", "fAbtast1", [] { return gConfig.SampleRate[1] == 44100; }},
-      {"[Configuration]\nid0=20\n", "id0", [] { return gConfig.DeviceSlot[0] == 0; }},
-      {"[Configuration]\ntriggertype2=200\n", "triggertype2", [] { return gConfig.TriggerSource[2] == 0; }},
-      {"[MultiChannelSoundcard]\nchannels=9\n", "channels", [] { return gMultiChannelSoundcard == 0; }},
-      {"[Configuration]\nname0=..\\..\\Windows\n", "name0", [] { return std::strcmp(gConfig.Name[0], "Keep") == 0; }},
-      {"[Configuration]\nname0=a/b\n", "name0", [] { return std::strcmp(gConfig.Name[0], "Keep") == 0; }},
-      {"[Configuration]\nname0=C:evil\n", "name0", [] { return std::strcmp(gConfig.Name[0], "Keep") == 0; }},
-      {"[FileNameMode]\nprefix=x?y|\n", "prefix", [] { return std::strcmp(gFileNameSettings.prefix, "T") == 0; }},
-      {"[FileNameMode]\nsubfolderprefix=..|\n", "subfolderprefix", [] { return std::strcmp(gFileNameSettings.subfolderprefix, "B") == 0; }},
+      {"[Configuration]\nfftlength=100\n", "fftlength", "\"100\"", [] { return gConfig.FftLength == 256; }},
+      {"[Configuration]\nfftlength=0\n", "fftlength", "\"0\"", [] { return gConfig.FftLength == 256; }},
+      // The short field would hold 0; the message shows what the file says.
+      {"[Configuration]\nfftlength=65536\n", "fftlength", "\"65536\"", [] { return gConfig.FftLength == 256; }},
+      {"[Configuration]\nnbrwavehdr4=0\n", "nbrwavehdr4", "\"0\"", [] { return gConfig.BufferCount[4] == 4; }},
+      {"[Configuration]\nnbrwavehdr4=-3\n", "nbrwavehdr4", "\"-3\"", [] { return gConfig.BufferCount[4] == 4; }},
+      {"[Configuration]\ndevbuffer0=0\n", "devbuffer0", "\"0\"", [] { return gConfig.BufferLength[0] == 7.0f; }},
+      {"[Configuration]\ndevbuffer0=nan\n", "devbuffer0", "\"nan\"", [] { return gConfig.BufferLength[0] == 7.0f; }},
+      {"[Configuration]\nfAbtast1=0\n", "fAbtast1", "\"0\"", [] { return gConfig.SampleRate[1] == 44100; }},
+      // A rate without a number keeps the previous one, and says so.
+      {"[Configuration]\nfAbtast1=abc\n", "fAbtast1", "\"abc\"", [] { return gConfig.SampleRate[1] == 44100; }},
+      {"[Configuration]\nntaps3=many\n", "ntaps3", "\"many\"", [] { return gConfig.FirTaps[3] == 64; }},
+      {"[Configuration]\nfpegel6=x1\n", "fpegel6", "\"x1\"", [] { return gConfig.TriggerLevel[6] == 3.0f; }},
+      // Floats that are not finite: a hold time that never ends, a level that compares false.
+      {"[Configuration]\nfhold0=inf\n", "fhold0", "\"inf\"", [] { return gConfig.HoldTime[0] == 0.5f; }},
+      {"[Configuration]\nfhold5=1e39\n", "fhold5", "\"1e39\"", [] { return gConfig.HoldTime[5] == 0.5f; }},
+      {"[Configuration]\nfpegel6=-nan\n", "fpegel6", "\"-nan\"", [] { return gConfig.TriggerLevel[6] == 3.0f; }},
+      {"[Configuration]\nid0=20\n", "id0", "\"20\"", [] { return gConfig.DeviceSlot[0] == 0; }},
+      {"[Configuration]\nid7=276\n", "id7", "\"276\"", [] { return gConfig.DeviceSlot[7] == 2; }},
+      {"[Configuration]\ntriggertype2=200\n", "triggertype2", "\"200\"", [] { return gConfig.TriggerSource[2] == 0; }},
+      {"[MultiChannelSoundcard]\nchannels=9\n", "channels", "\"9\"", [] { return gMultiChannelSoundcard == 0; }},
+      {"[Configuration]\nname0=..\\..\\Windows\n", "name0", "\"..\\..\\Windows\"", [] { return std::strcmp(gConfig.Name[0], "Keep") == 0; }},
+      {"[Configuration]\nname0=a/b\n", "name0", "\"a/b\"", [] { return std::strcmp(gConfig.Name[0], "Keep") == 0; }},
+      {"[Configuration]\nname0=C:evil\n", "name0", "\"C:evil\"", [] { return std::strcmp(gConfig.Name[0], "Keep") == 0; }},
+      {"[Configuration]\nname4=..\n", "name4", "\"..\"", [] { return std::strcmp(gConfig.Name[4], "Keep") == 0; }},
+      {"[Configuration]\nname4=\" . \"\n", "name4", "\" . \"", [] { return std::strcmp(gConfig.Name[4], "Keep") == 0; }},
+      {"[Configuration]\nname4=\"   \"\n", "name4", "\"   \"", [] { return std::strcmp(gConfig.Name[4], "Keep") == 0; }},
+      {"[Configuration]\nname4=a\x01z\n", "name4", "\"a\x01z\"", [] { return std::strcmp(gConfig.Name[4], "Keep") == 0; }},
+      {"[FileNameMode]\nprefix=x?y|\n", "prefix", "\"x?y\"", [] { return std::strcmp(gFileNameSettings.prefix, "T") == 0; }},
+      {"[FileNameMode]\nsubfolderprefix=a\\b|\n", "subfolderprefix", "\"a\\b\"", [] { return std::strcmp(gFileNameSettings.subfolderprefix, "B") == 0; }},
   };
   for (const RefusedCase& c : cases) {
     ApplyDefaults();
     gConfig.FftLength = 256;
-    gConfig.Overlap = 1;
     gConfig.BufferCount[4] = 4;
     gConfig.BufferLength[0] = 7.0f;
     gConfig.SampleRate[1] = 44100;
+    gConfig.FirTaps[3] = 64;
+    gConfig.TriggerLevel[6] = 3.0f;
+    gConfig.HoldTime[0] = gConfig.HoldTime[5] = 0.5f;
     gConfig.DeviceSlot[0] = 0;
+    gConfig.DeviceSlot[7] = 2;
     gConfig.TriggerSource[2] = 0;
     gMultiChannelSoundcard = 0;
     std::strcpy(gConfig.Name[0], "Keep");
+    std::strcpy(gConfig.Name[4], "Keep");
     const ConfigLoadReport report = Load(c.Text);
     EXPECT_TRUE(c.Kept()) << c.Text;
     ASSERT_EQ(report.Messages.size(), 1u) << c.Text;
     EXPECT_NE(report.Messages[0].find(c.Named), std::string::npos) << report.Messages[0];
+    EXPECT_NE(report.Messages[0].find(c.Quoted), std::string::npos) << report.Messages[0];
+    EXPECT_NE(report.Messages[0].find("previous value is kept"), std::string::npos) << report.Messages[0];
   }
-  ApplyDefaults();
-  EXPECT_TRUE(Load("[Configuration]\nid0=252\nname0=Bat 1\nfftlength=4096\noverlap=8\n").Messages.empty());
-  EXPECT_EQ(gConfig.DeviceSlot[0], 252);
-  EXPECT_STREQ(gConfig.Name[0], "Bat 1");
+}
+
+// Values that files hold and the program can use: read without a message. An overlap code of
+// 16 has no entry in the dialogs but is kept; monitoring start refuses it where it would be used.
+TEST_F(ConfigFileTest, KeepsValuesThatFilesHold) {
+  const FixtureCase cases[] = {
+      {"[Configuration]\nid0=252\nid3=255\n", "placeholder slots", [] { return gConfig.DeviceSlot[0] == 252 && gConfig.DeviceSlot[3] == 255; }},
+      {"[Configuration]\nname2=Site A..B\n", "two dots inside a name", [] { return std::strcmp(gConfig.Name[2], "Site A..B") == 0; }},
+      {"[Configuration]\nname6=...x\n", "a name that begins with dots", [] { return std::strcmp(gConfig.Name[6], "...x") == 0; }},
+      {"[Configuration]\nname0=Bat 1 (left)\n", "blanks and brackets", [] { return std::strcmp(gConfig.Name[0], "Bat 1 (left)") == 0; }},
+      {"[Configuration]\nfftlength=4096\noverlap=8\n", "largest FFT", [] { return gConfig.FftLength == 4096 && gConfig.Overlap == 8; }},
+      {"[Configuration]\noverlap=16\n", "overlap code 16", [] { return gConfig.Overlap == 16; }},
+      {"[Configuration]\noverlap=3\n", "an overlap code of no dialog", [] { return gConfig.Overlap == 3; }},
+      {"[FileNameMode]\nsubfolderprefix=..|\nprefix=.|\n", "dots in prefixes", [] { return std::strcmp(gFileNameSettings.subfolderprefix, "..") == 0 && std::strcmp(gFileNameSettings.prefix, ".") == 0; }},
+      {"[FileNameMode]\nprefix=|\n", "an empty prefix", [] { return gFileNameSettings.prefix[0] == 0; }},
+      {"[Configuration]\nfhold4=-0.25\nfpegel1=1e-30\n", "finite floats of any size", [] { return gConfig.HoldTime[4] == -0.25f && gConfig.TriggerLevel[1] == 1e-30f; }},
+  };
+  for (const FixtureCase& c : cases) {
+    ApplyDefaults();
+    const ConfigLoadReport report = Load(c.Text);
+    EXPECT_TRUE(c.Holds()) << c.What;
+    EXPECT_TRUE(report.Messages.empty()) << c.What << ": " << report.Messages.front();
+  }
 }
 
 TEST_F(ConfigFileTest, WritesTheValueForms) {
@@ -397,17 +469,37 @@ TEST_F(ConfigFileTest, CommandLinesWithPasswordsAreStoredProtected) {
   EXPECT_EQ(unprotected.Messages.size(), 1u);
 }
 
-TEST_F(ConfigFileTest, TypeCheckAndTruncationCheck) {
+TEST_F(ConfigFileTest, TypeCheck) {
   EXPECT_EQ(CheckConfigurationDocumentType(Parse("[Info]\ntype=TOLVANE\n")), CONFIG_TYPE_OK);
   EXPECT_EQ(CheckConfigurationDocumentType(Parse("[INFO]\nTYPE=\"TOLVANE\"\n")), CONFIG_TYPE_OK);
+  EXPECT_EQ(CheckConfigurationDocumentType(Parse("\xEF\xBB\xBF[Info]\r\ntype=TOLVANE\r\n")), CONFIG_TYPE_OK);
   EXPECT_EQ(CheckConfigurationDocumentType(Parse("[Info]\ntype=tolvane\n")), CONFIG_TYPE_OTHER);
   EXPECT_EQ(CheckConfigurationDocumentType(Parse("[Info]\ntype=\n")), CONFIG_TYPE_MISSING);
   EXPECT_EQ(CheckConfigurationDocumentType(Parse("[Configuration]\nactive0=1\n")), CONFIG_TYPE_MISSING);
-  std::string reason;
-  EXPECT_FALSE(CheckConfigurationComplete(Parse("[Info]\ntype=TOLVANE\nversion=1\n[Configuration]\nact"), &reason));
-  EXPECT_NE(reason.find("truncated"), std::string::npos);
-  EXPECT_TRUE(CheckConfigurationComplete(Parse("[Info]\ntype=TOLVANE\r\nversion=1\r\n"), &reason));
-  EXPECT_TRUE(CheckConfigurationComplete(Parse("[Info]\ntype=TOLVANE\nactive0=1"), &reason));
+  // A saved file that lost its last line end is read for what it holds, the last line too.
+  Load("[Info]\r\ntype=TOLVANE\r\nversion=1\r\n[Configuration]\r\nfftlength=512");
+  EXPECT_EQ(gConfig.FftLength, 512);
+}
+
+TEST(ConfigNames, WholeNamesAndNameParts) {
+  const struct {
+    const char* Name;
+    bool Whole;  // a channel name (one folder)
+    bool Part;   // a prefix
+  } cases[] = {
+      {"Bat 1 (left)", true, true}, {"Site A..B", true, true}, {"x..y", true, true},
+      {"..x", true, true},          {".hidden", true, true},   {"", false, true},
+      {"   ", false, true},         {".", false, true},        {"..", false, true},
+      {"...", false, true},         {" .. ", false, true},     {"a\\b", false, false},
+      {"a/b", false, false},        {"..\\x", false, false},  {"a:b", false, false},
+      {"a*", false, false},         {"a?", false, false},      {"a\"", false, false},
+      {"a<", false, false},         {"a>", false, false},      {"a|", false, false},
+      {"a\tb", false, false},       {"a\x1f", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsSafeNameComponent(c.Name), c.Whole) << "[" << c.Name << "]";
+    EXPECT_EQ(IsSafeNamePart(c.Name), c.Part) << "[" << c.Name << "]";
+  }
 }
 
 TEST(IniNumbers, IntegerLiteralsAsTheCRuntimeReadsThem) {
@@ -426,10 +518,6 @@ TEST(IniNumbers, IntegerLiteralsAsTheCRuntimeReadsThem) {
       EXPECT_EQ(value, c.Value) << c.Text;
     }
   }
-  EXPECT_TRUE(IsSafeNameComponent("Bat 1 (left)"));
-  EXPECT_TRUE(IsSafeNameComponent(""));
-  for (const char* bad : {"a\\b", "a/b", "..", "x..y", "a:b", "a*", "a?", "a\"", "a<", "a>", "a|", "a\tb"})
-    EXPECT_FALSE(IsSafeNameComponent(bad)) << bad;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "resources/resource.h"
 #include "settings/config_file.h"
 #include "settings/config_file_windows.h"
+#include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
 
@@ -78,8 +79,7 @@ TEST_F(ConfigFileWindowsTest, RefusedFilesLeaveTheLiveConfigurationAlone) {
     std::string Content;
     int Messages;
   } cases[] = {
-      {"binary.ini", std::string("[Info]\r\ntype=TOLVANE\r\n\0\x01\x02", 24), 1},
-      {"truncated.ini", "[Info]\r\ntype=TOLVANE\r\nversion=1\r\n[Configuration]\r\nfftle", 1},
+      {"binary.ini", std::string("\x7f" "ELF\x02\x01\x01\0\0\0[Info]", 16), 0},
       {"other.ini", "[Info]\r\ntype=tolvane\r\n", 1},
       {"notype.ini", "[Configuration]\r\nfftlength=512\r\n", 0},
       {"missing.ini", "", 0},
@@ -97,6 +97,84 @@ TEST_F(ConfigFileWindowsTest, RefusedFilesLeaveTheLiveConfigurationAlone) {
     EXPECT_STREQ(gConfigPath, "kept.ini") << c.Name;
     EXPECT_EQ(gMessageCount, c.Messages) << c.Name;
   }
+}
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Files that Windows' own profile functions read are opened for what they hold, without a
+// message: an editor's byte-order mark, a last line without its line end, control characters.
+TEST_F(ConfigFileWindowsTest, OpensWhatTheProfileFunctionsRead) {
+  const struct {
+    const char* Name;
+    std::string Content;
+    int Channel;
+    const char* ChannelName;
+    int Fft;
+  } cases[] = {
+      {"bom.ini", "\xEF\xBB\xBF[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nname2=Pond\r\nfftlength=2048\r\n", 2, "Pond", 2048},
+      {"cut.ini", "[Info]\r\ntype=TOLVANE\r\nversion=1\r\n[Configuration]\r\nname7=Roof\r\nfftlength=512", 7, "Roof", 512},
+      {"control.ini", "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nnote=\x01\x02\r\nname0=Barn\r\nfftlength=1024\r\n", 0, "Barn", 1024},
+  };
+  for (const auto& c : cases) {
+    const auto path = folder_ / c.Name;
+    std::ofstream(path, std::ios::binary) << c.Content;
+    gConfig.FftLength = 256;
+    gMessageCount = 0;
+    EXPECT_EQ(OpenChosenConfiguration(window_, path.string().c_str()), 1) << c.Name;
+    EXPECT_EQ(gConfig.FftLength, c.Fft) << c.Name;
+    EXPECT_STREQ(gConfig.Name[c.Channel], c.ChannelName) << c.Name;
+    EXPECT_STREQ(gConfigPath, path.string().c_str()) << c.Name;
+    EXPECT_EQ(gMessageCount, 0) << c.Name;
+  }
+}
+
+// The text modules and shortcuts have no code of their own yet; a save must not lose them.
+TEST_F(ConfigFileWindowsTest, SaveKeepsTextModulesAndShortcutsAsTheFileHeldThem) {
+  const std::string kept =
+      "[TextModules]\r\nm0=Rain\r\nm4=\" Wind \"\r\nm11=Owl 2\r\n[SHORTCUTS]\r\ne0=1616\r\ne1=70000\r\n";
+  const auto path = folder_ / "modules.ini";
+  std::ofstream(path, std::ios::binary)
+      << "[Info]\r\ntype=TOLVANE\r\n" << kept << "[Configuration]\r\nname1=Hedge\r\n";
+  ASSERT_EQ(OpenChosenConfiguration(window_, path.string().c_str()), 1);
+  SaveConfiguration(window_);
+  const std::string saved = ReadWhole(path);
+  EXPECT_NE(saved.find(kept), std::string::npos) << saved;
+  EXPECT_NE(saved.find("name1=Hedge\r\n"), std::string::npos) << saved;
+  // Saved under another name, the new file gets them too.
+  lstrcpyA(gConfigPath, (folder_ / "copy.ini").string().c_str());
+  SaveConfiguration(window_);
+  EXPECT_NE(ReadWhole(folder_ / "copy.ini").find(kept), std::string::npos);
+  EXPECT_EQ(gMessageCount, 0);
+}
+
+// A save that cannot be completed (a full disk) says so and leaves the old file whole.
+TEST_F(ConfigFileWindowsTest, FailedSaveKeepsTheOldFileAndSaysSo) {
+  const auto path = folder_ / "full.ini";
+  const std::string old = "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nname3=Old\r\n";
+  std::ofstream(path, std::ios::binary) << old;
+  ASSERT_EQ(OpenChosenConfiguration(window_, path.string().c_str()), 1);
+  std::strcpy(gConfig.Name[3], "New");
+  gIniFileSizeLimit = 100;
+  gMessageCount = 0;
+  SaveConfiguration(window_);
+  gIniFileSizeLimit = -1;
+  EXPECT_EQ(gMessageCount, 1);
+  EXPECT_EQ(ReadWhole(path), old);
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "full.ini.tmp"));
+}
+
+// "/CFG" may name a file in a folder below the configuration folder that is not there yet.
+TEST_F(ConfigFileWindowsTest, SaveMakesTheFolderOfTheConfigurationFile) {
+  const auto path = folder_ / "field" / "2026" / "bats.ini";
+  lstrcpyA(gConfigPath, path.string().c_str());
+  std::strcpy(gConfig.Name[5], "Attic");
+  gMessageCount = 0;
+  SaveConfiguration(window_);
+  EXPECT_EQ(gMessageCount, 0);
+  EXPECT_NE(ReadWhole(path).find("name5=Attic\r\n"), std::string::npos);
 }
 
 TEST_F(ConfigFileWindowsTest, SaveOnExitFollowsTheSaveModeItems) {

@@ -71,14 +71,23 @@ TEST(IniDocument, WritesInPlaceAppendsNewKeysAndSectionsInWriteOrder) {
             "[Zeta]\r\nz=2\r\n[Alpha]\r\na=3\r\n");
 }
 
-TEST(IniDocument, RefusesTextWithControlCharacters) {
+// What the private-profile functions read is read here too: a file saved by an editor with a
+// byte-order mark, control characters inside values, a last line without its line end.
+TEST(IniDocument, ReadsByteOrderMarksControlCharactersAndAnOpenLastLine) {
+  const ReadCase cases[] = {
+      {"\xEF\xBB\xBF[Info]\r\ntype=TOLVANE\r\n", "Info", "type", "TOLVANE"},
+      {"\xEF\xBB\xBFk=v\r\n[S]\r\nk=w\r\n", "S", "k", "w"},
+      {"[S]\r\nk=a\x01\x1b" "b\r\n", "S", "k", "a\x01\x1b" "b"},
+      {"[S]\r\nj=\x7f\r\nk=v\x0c\r\n", "S", "k", "v\x0c"},
+      {"[Info]\r\ntype=TOLVANE\r\n[S]\r\nk=cut", "S", "k", "cut"},
+  };
+  for (const ReadCase& c : cases)
+    EXPECT_EQ(Read(Parse(c.Line), c.Section, c.Key), c.Expected) << c.Line;
   IniDocument document;
   std::string error;
-  const char text[] = "[S]\nk=v\0\x01\x02";
-  EXPECT_FALSE(ParseIniText(text, sizeof text - 1, &document, &error));
-  EXPECT_NE(error.find("not a text file"), std::string::npos);
-  const std::string tabs = "[S]\tx\nk=\tv\r\n";
-  EXPECT_TRUE(ParseIniText(tabs.data(), tabs.size(), &document, &error));
+  const char text[] = "[S]\nk=v\0\x01\x02\n[T]\nx=1\n";
+  EXPECT_TRUE(ParseIniText(text, sizeof text - 1, &document, &error));
+  EXPECT_EQ(Read(document, "T", "x"), "1");
 }
 
 class IniFileTest : public ::testing::Test {
@@ -100,7 +109,7 @@ TEST_F(IniFileTest, MissingFileIsAnEmptyDocument) {
   EXPECT_TRUE(document.Sections.empty());
 }
 
-TEST_F(IniFileTest, RefusesBinaryAndHugeFilesWithAReason) {
+TEST_F(IniFileTest, RefusesOnlyHugeFilesWithAReason) {
   const std::string binary = (Folder() / "binary.ini").string();
   {
     std::ofstream out(binary, std::ios::binary);
@@ -112,13 +121,41 @@ TEST_F(IniFileTest, RefusesBinaryAndHugeFilesWithAReason) {
     const std::string line = "[Info]\r\ntype=TOLVANE\r\n" + std::string(1000, 'x') + "=1\r\n";
     for (size_t written = 0; written <= INI_FILE_SIZE_LIMIT; written += line.size()) out << line;
   }
-  for (const std::string& path : {binary, huge}) {
-    IniDocument document;
+  IniDocument document;
+  std::string error;
+  EXPECT_EQ(LoadIniFile(binary.c_str(), &document, &error), INI_FILE_OK) << error;
+  EXPECT_EQ(Read(document, "Info", "type"), "TOLVANE");
+  EXPECT_EQ(LoadIniFile(huge.c_str(), &document, &error), INI_FILE_REFUSED);
+  EXPECT_NE(error.find(huge), std::string::npos) << error;
+  EXPECT_TRUE(document.Sections.empty());
+}
+
+// The old file is replaced only by a complete new one: a save that cannot write everything
+// (a full disk) fails with a reason and leaves the old file and no stray file behind.
+TEST_F(IniFileTest, SaveReplacesTheFileWholeOrNotAtAll) {
+  const std::string path = (Folder() / "TOLVANE.INI").string();
+  const std::string old = "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nname0=Old\r\n";
+  { std::ofstream(path, std::ios::binary) << old; }
+  IniDocument document = Parse(old);
+  WriteIniValue(document, "Configuration", "name0", "New name of channel 1");
+  WriteIniValue(document, "Configuration", "name5", "Pond");
+  auto readBack = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (int64_t limit : {int64_t{0}, int64_t{10}, static_cast<int64_t>(old.size()) + 5}) {
+    gIniFileSizeLimit = limit;
     std::string error;
-    EXPECT_EQ(LoadIniFile(path.c_str(), &document, &error), INI_FILE_REFUSED) << path;
+    EXPECT_FALSE(SaveIniFile(path.c_str(), document, &error)) << limit;
+    gIniFileSizeLimit = -1;
     EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_TRUE(document.Sections.empty());
+    EXPECT_EQ(readBack(), old) << limit;
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << limit;
   }
+  std::string error;
+  ASSERT_TRUE(SaveIniFile(path.c_str(), document, &error)) << error;
+  EXPECT_EQ(readBack(), FormatIniText(document));
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 }
 
 TEST_F(IniFileTest, SavesAndLoadsWithCrLfLines) {

@@ -198,6 +198,46 @@ TEST_F(FileInputTest, WavFileInputRecordsWhatTheSoundCardRecords) {
   }
 }
 
+size_t CountOf(const std::string& text, const char* part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// A second program run recording into the folder that "/DIR" names, which already holds the
+// first run's recordings, goes on with the next numbers and leaves those recordings alone.
+TEST_F(FileInputTest, SecondRunIntoTheSameFolderKeepsTheFirstRunsRecordings) {
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  std::vector<ToneBurst> tones;
+  for (const Burst& b : kBursts) tones.push_back(b.Tone);
+  const std::string signalPath = folder_ + "calls.wav";
+  ASSERT_TRUE(WriteMonoWavFile(signalPath, kRate, MakeToneBurstSignal(kRate, kSignalSeconds, tones)));
+  DialogLog seen;
+  ASSERT_NO_FATAL_FAILURE(MonitorWavFile(signalPath, &seen));
+  std::vector<std::string> first;
+  FindFiles(recordings_, ".wav", &first);
+  ASSERT_FALSE(first.empty()) << ReadLog();
+  std::map<std::string, std::string> kept;
+  for (const std::string& path : first) ASSERT_TRUE(ReadWholeFile(path, &kept[path]));
+
+  Start("/AUT /DIR=" + recordings_);
+  ASSERT_NE(WaitForMainWindow(), nullptr);
+  RunAnswering(signalPath, &seen, 60000, [&] { return CountOf(ReadLog(), kStoppedLine) >= 2; });
+  ASSERT_EQ(CountOf(ReadLog(), kStoppedLine), 2u) << seen.All() << ReadLog();
+  Sleep(500);
+  CloseAndExpectCleanEnd();
+
+  std::vector<std::string> all;
+  FindFiles(recordings_, ".wav", &all);
+  EXPECT_EQ(all.size(), 2 * first.size());
+  for (const auto& [path, bytes] : kept) {
+    std::string now;
+    EXPECT_TRUE(ReadWholeFile(path, &now)) << path;
+    EXPECT_TRUE(now == bytes) << path << " was replaced by the second run";
+  }
+}
+
 TEST_F(FileInputTest, FolderInputProcessesEveryFileInOrder) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;

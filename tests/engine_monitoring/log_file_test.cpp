@@ -140,6 +140,22 @@ TEST_F(LogFileTest, SecondResetOnOneDayKeepsTheDaysFile) {
   EXPECT_EQ(ReadFile(PathOf("Bat1 2026-12-14.log")), "day");
 }
 
+// Every reset of one day keeps its own copy: an earlier dated file is never replaced.
+TEST_F(LogFileTest, ResetsOfOneDayEachKeepTheirCopy) {
+  gDailyAlarm.LogFile_reset = 1;
+  gDailyAlarm.LogFile_keepoldfiles = 1;
+  const char* lines[] = {"morning", "noon", "evening"};
+  for (const char* line : lines) {
+    WriteLogLine(2, line, 0);
+    WriteLogLine(2, nullptr, 1);
+  }
+  EXPECT_EQ(ReadFile(PathOf("Bat3 2026-12-14.log")), "morning");
+  EXPECT_EQ(ReadFile(PathOf("Bat3 2026-12-14_2.log")), "noon");
+  EXPECT_EQ(ReadFile(PathOf("Bat3 2026-12-14_3.log")), "evening");
+  EXPECT_EQ(LogOf(2, 1), "<missing>");
+  EXPECT_EQ(LogOf(2), "morningnoonevening");
+}
+
 TEST_F(LogFileTest, RecordingDurationWithDecimalSeparator) {
   const struct {
     int32_t samples, rate, multichannel, assigned;

@@ -506,6 +506,34 @@ TEST_F(WavRecordingTest, ShortWriteEndsTheRecordingWithAValidFile) {
   }
 }
 
+// Files already in the folder (an earlier run, a restart after a crash) are never replaced:
+// the recording takes the next free track number.
+TEST_F(WavRecordingTest, NewRecordingTakesTheNextFreeNumber) {
+  SetUpDevice(2, 2, 100, 8, {0, 1}, {0, 1});
+  gConfig.FileNumber[1] = 4;
+  const std::string folder = FolderText();
+  for (const char* name : {"Bat2rec004.wav", "Bat2rec005.wav", "Bat2rec007.wav"}) {
+    FILE* file = std::fopen((folder + name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs(name, file);
+    std::fclose(file);
+  }
+  for (int i = 0; i < 2; ++i) DeliverBlock();
+  ASSERT_EQ(OpenWithPreTrigger(1, 50), 1);
+  EXPECT_EQ(gConfig.FileNumber[1], 6);
+  RunBlocks(1, 1);
+  CloseWavFile(1, 1);
+  EXPECT_EQ(gConfig.FileNumber[1], 6);
+  for (const char* name : {"Bat2rec004.wav", "Bat2rec005.wav", "Bat2rec007.wav"})
+    EXPECT_EQ(ReadFile(folder + name), name);
+  ExpectValidRecording(folder + "Bat2rec006.wav", 1, 2, 48000, {1}, *this, nullptr, nullptr);
+  // Opened again with the same number, the next recording passes over 6 and 7.
+  DeliverBlock();
+  ASSERT_EQ(OpenWithPreTrigger(1, 10), 1);
+  EXPECT_EQ(gConfig.FileNumber[1], 8);
+  CloseWavFile(1, 1);
+}
+
 TEST_F(WavRecordingTest, EmptyRecordingIsDeletedAndItsNumberTakenBack) {
   SetUpDevice(1, 2, 80, 4, {0}, {0});
   gConfig.FileNumber[0] = 4;

@@ -16,15 +16,28 @@ TEST(ConfigurationRecord, LayoutKeepsFieldOrder) {
 
 TEST(ConfigurationRecord, EditCopiesAreWholeAndIndependent) {
   std::memset(&gConfig, 0, sizeof gConfig);
+  std::memset(&gEditConfig, 0, sizeof gEditConfig);
   std::strcpy(gConfig.Name[0], "bats");
+  // A name of 2,048 characters set by other means fits its field whole, and the copies carry
+  // it whole; the field after it and the record's last field come along untouched.
+  ASSERT_GE(sizeof gConfig.Name[6], 2049u);
+  std::memset(gConfig.Name[6], 'a', 2048);
+  gConfig.Name[6][2048] = 0;
+  gConfig.DeviceSlot[0] = 7;
+  gConfig.Notes = 3;
   CopyConfigToEdit();
+  EXPECT_EQ(strnlen(gEditConfig.Name[6], sizeof gEditConfig.Name[6]), 2048u);
+  EXPECT_EQ(gEditConfig.DeviceSlot[0], 7);
+  EXPECT_EQ(gEditConfig.Notes, 3);
   std::strcpy(gEditConfig.Name[0], "changed");
+  gEditConfig.Name[6][100] = 0;
   // A cancelled dialog leaves the live record as it was.
   EXPECT_STREQ(gConfig.Name[0], "bats");
+  EXPECT_EQ(strnlen(gConfig.Name[6], sizeof gConfig.Name[6]), 2048u);
+  gEditConfig.Notes = 5;
   CopyEditToConfig();
   EXPECT_STREQ(gConfig.Name[0], "changed");
-  // A name of 2,048 characters still fits.
-  std::memset(gConfig.Name[1], 'a', 2048);
-  gConfig.Name[1][2048] = 0;
-  EXPECT_EQ(std::strlen(gConfig.Name[1]), 2048u);
+  EXPECT_EQ(std::strlen(gConfig.Name[6]), 100u);
+  EXPECT_EQ(gConfig.Notes, 5);
+  EXPECT_EQ(std::memcmp(&gConfig, &gEditConfig, sizeof gConfig), 0);
 }

@@ -349,4 +349,95 @@ TEST_F(StartupTest, ConfigurationFileIsLoadedAndSavedBackAtCloseAsTheSaveModeSay
   }
 }
 
+// Waits for a message box of the program with that caption, returns its text and answers OK.
+std::string AnswerMessageBox(const Program* p, const char* caption) {
+  DWORD start = GetTickCount();
+  while (GetTickCount() - start < kTimeoutMs) {
+    struct Search {
+      DWORD ProcessId;
+      const char* Caption;
+      HWND Found;
+    } search{p->Info.dwProcessId, caption, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM parameter) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(parameter);
+          DWORD processId = 0;
+          GetWindowThreadProcessId(window, &processId);
+          if (processId == s->ProcessId && GetClass(window) == "#32770" && IsWindowVisible(window) &&
+              GetCaption(window) == s->Caption)
+            s->Found = window;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.Found) {
+      std::string text;
+      HWND child = nullptr;
+      while ((child = FindWindowExA(search.Found, child, "Static", nullptr)))
+        if (!GetCaption(child).empty()) text = GetCaption(child);
+      PostMessageA(search.Found, WM_COMMAND, IDOK, 0);
+      return text;
+    }
+    if (WaitForSingleObject(p->Info.hProcess, 0) == WAIT_OBJECT_0) return "";
+    Sleep(50);
+  }
+  return "";
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  std::string text;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return "<missing>";
+  char chunk[4096];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+  std::fclose(file);
+  return text;
+}
+
+// The defaults are made once the program and configuration folders are known: the saved
+// configuration names the class file and the test signal by their full paths.
+TEST_F(StartupTest, DefaultsNameTheirFilesByFullPaths) {
+  Program* p = Start("");
+  ASSERT_NE(p->Window, nullptr);
+  PostMessageA(p->Window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(p), 0u);
+  const std::string config = ConfigFolder("TOLVANE_DEVE") + "TOLVANE.INI";
+  char text[2048];
+  GetPrivateProfileStringA("CallSettings", "classsettingsfile", "", text, sizeof text, config.c_str());
+  EXPECT_EQ(lstrcmpiA(text, (ConfigFolder("TOLVANE_DEVE") + "call_classes.cli").c_str()), 0) << text;
+  GetPrivateProfileStringA("Configuration", "TestSignal_filename", "", text, sizeof text, config.c_str());
+  EXPECT_EQ(lstrcmpiA(text, (folder_ + "messages\\testsignal20kHz.wav").c_str()), 0) << text;
+}
+
+// A configuration file that start-up did not read keeps what it holds: the save at exit does
+// not write this run's defaults over it, and says so.
+TEST_F(StartupTest, ConfigurationThatWasNotReadIsNotOverwrittenAtExit) {
+  const struct {
+    const char* Arguments;
+    const char* Content;  // of TOLVANE.INI
+  } cases[] = {
+      // Hand-written, without [Info] type: refused silently.
+      {"", "[Configuration]\r\nbconfigured=1\r\nname0=bats\r\nfftlength=1024\r\n"},
+      // "/CFG" names a file that is not there: the defaults stay, TOLVANE.INI was not read.
+      {"/CFG=gone.ini", "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nbconfigured=1\r\nname3=Pond\r\n"},
+  };
+  const std::string folder = ConfigFolder("TOLVANE_DEVE");
+  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
+  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string config = folder + "TOLVANE.INI";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments);
+    WriteFile(config, c.Content);
+    DeleteFileA((folder + "QUORVEL.CFG").c_str());
+    Program* p = Start(c.Arguments);
+    ASSERT_NE(p->Window, nullptr);
+    PostMessageA(p->Window, WM_CLOSE, 0, 0);
+    const std::string message = AnswerMessageBox(p, kTitle);
+    EXPECT_NE(message.find("TOLVANE.INI was not read at start"), std::string::npos) << message;
+    EXPECT_EQ(WaitForExit(p), 0u);
+    EXPECT_EQ(ReadWholeFile(config), c.Content);
+  }
+}
+
 }  // namespace
