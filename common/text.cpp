@@ -1,6 +1,7 @@
 #include "common/text.h"
 
 #include <cstring>
+#include <string>
 
 void TrimBlanks(char* text) {
   size_t start = 0;
@@ -50,4 +51,9 @@ void OemUmlautsToAnsi(char* text) {
   }
 }
 
-int IsPlaylistEntryText(const char* text) { return 1; }
+int IsPlaylistEntryText(const char* text) {
+  // Every line is an entry; the trimmed copy is where a stricter rule would look.
+  std::string copy(text ? text : "");
+  TrimBlanks(copy.data());
+  return 1;
+}

@@ -37,6 +37,16 @@
 #define IDM_EXIT 258
 #define IDM_PLAYLIST_ENTRY_FIRST 300
 
+// The Monitoring and Play menus.
+#define IDM_START_MONITORING 98
+#define IDM_STOP_MONITORING 99
+#define IDM_START_STOP_MONITORING 148
+#define IDM_PLAY 141
+#define IDM_STOP_PLAYBACK 144
+#define IDM_PAUSE_PLAYBACK 250
+#define IDM_MUTE_PLAYBACK 252
+#define IDM_LOOP_PLAYBACK 263
+
 // File name options (149) and the file-name prompt (151).
 #define IDD_FILE_NAME_OPTIONS 149
 #define IDC_FN_DEFAULT 10

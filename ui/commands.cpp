@@ -39,29 +39,49 @@ static void RunConfigurationFileCommand(int id, HWND window) {
   }
 }
 
-void HandleMenuCommand(int id, int code, HWND window) {
-  id = LOWORD(id);
-  if (HandlePresetCommand(id, window)) return;
+// The commands of the File and Settings menus.
+bool HandleSettingsCommand(int id, HWND window) {
   switch (id) {
     case IDM_OPEN_CONFIGURATION:
     case IDM_SAVE_CONFIGURATION:
     case IDM_SAVE_CONFIGURATION_AS:
       RunConfigurationFileCommand(id, window);
-      break;
+      return true;
     case IDM_SAVE_AUTOMATICALLY:
       ToggleSaveModeItem(window, IDM_SAVE_AUTOMATICALLY, IDM_SAVE_PROMPT);
-      break;
+      return true;
     case IDM_SAVE_PROMPT:
       ToggleSaveModeItem(window, IDM_SAVE_PROMPT, IDM_SAVE_AUTOMATICALLY);
-      break;
+      return true;
     case IDM_EXIT:
       ShutDownOnExitCommand(window);
-      break;
+      return true;
     case IDM_BAT_CALL_FILTER_SETTINGS:
       EditBatCallFilterSettings(window);
-      break;
+      return true;
     case IDM_SPLIT_TRIGGER_SETTINGS:
       DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_SPLIT_TRIGGER), window, SplitTriggerDlgProc, 0);
-      break;
+      return true;
   }
+  return false;
+}
+
+namespace {
+
+// Each group takes the ids it knows; the first that takes an id ends the search. Ids that no
+// group takes do nothing.
+using CommandGroup = bool (*)(int id, HWND window);
+constexpr CommandGroup COMMAND_GROUPS[] = {
+    HandlePresetCommand,
+    HandleMonitoringCommand,
+    HandlePlayCommand,
+    HandleSettingsCommand,
+};
+
+}  // namespace
+
+void HandleMenuCommand(int id, int code, HWND window) {
+  id = LOWORD(id);
+  for (CommandGroup group : COMMAND_GROUPS)
+    if (group(id, window)) return;
 }

@@ -56,7 +56,7 @@ void AdvancePlayback(HWND window) {
   if (gPlaylistWindow && !gPlaybackRunning && !gPlaylist.DelayPending &&
       !gPlaylistSettings.Timetable)
     PlayNextPlaylistEntry(0);
-  if (gLoopPlayback && !gPlaybackRunning) {
+  if (gLoopPlaying && !gPlaybackRunning) {
     HandleMenuCommand(PLAY_COMMAND, 0, window);
     MarkTouchPanelEntryPlaying();
   }

@@ -30,8 +30,6 @@ constexpr uint16_t IDLE_HELP_TEXT = 184;
 constexpr int CONFIGURATION_COMMAND = 103;
 constexpr int PLAY_COMMAND = 141;
 constexpr int STOP_PLAYBACK_COMMAND = 144;
-constexpr UINT PAUSE_PLAYBACK_ITEM = 250;
-constexpr UINT LOOP_ITEM = 263;
 
 MainButton& ButtonOf(int id) { return gMainButtons[id - 1]; }
 
@@ -56,10 +54,6 @@ bool IsOverIdleScreen(int y) {
 
 void StartRecording(HWND window) {
   if (StartWavFolderBatch(window, 0)) StartMonitoring(window);
-}
-
-void SetMenuCheck(HWND window, UINT item, bool checked) {
-  CheckMenuItem(GetMenu(window), item, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void ChangeDisplayRange(HWND window, bool increase) {
@@ -136,16 +130,13 @@ void RunMainButton(HWND window, int id) {
       break;
     case 15:
       HandleMenuCommand(STOP_PLAYBACK_COMMAND, 0, window);
-      gLoopPlayback = 0;
+      gLoopPlaying = 0;
       break;
     case 16:
-      SetMenuCheck(window, PAUSE_PLAYBACK_ITEM, button.Down != 0);
-      SetTouchPanelButtonState(16, button.Down);
+      SetPlaybackPaused(window, button.Down);
       break;
     case 17:
-      SetMenuCheck(window, LOOP_ITEM, button.Down != 0);
-      gLoopPlayback = button.Down && gPlaybackRunning ? 1 : 0;
-      SetTouchPanelButtonState(17, button.Down);
+      SetPlaybackLoop(window, button.Down);
       break;
     default:
       if (id >= 18 && id < 18 + CHANNEL_COUNT) {

@@ -22,6 +22,8 @@ int SlotRate(int channel) {
   return slot < SLOT_COUNT ? gConfig.SampleRate[slot] : 0;
 }
 
+int RoundToPixels(double pixels) { return static_cast<int>(pixels < 0 ? pixels - 0.5 : pixels + 0.5); }
+
 int SpectrumRows() { return gConfig.FftLength * gConfig.Enlarge; }
 
 float RowToFrequency(int channel, int row) {
@@ -51,6 +53,49 @@ StripBox GetStripBox(int channel) {
     box.PanelRight = end;
   }
   return box;
+}
+
+void SetChannelMarkTicks(int channel) {
+  ChannelState& state = gChannelStates[channel];
+  int h = gChannelStripHeight;
+  // Rounded: a drag truncates the pixels to a whole level, and the tick must come back to the
+  // pixel it was dropped on.
+  switch (gConfig.Display) {
+    case DISPLAY_WAVEFORM:
+      // The trace's scale: full scale reaches half the strip height times the gain.
+      state.ThresholdTick = RoundToPixels(h * 0.5 * gWaveformScale * state.TriggerThreshold / LEVEL_FULL_SCALE);
+      break;
+    case DISPLAY_ENERGY: {
+      state.ThresholdTick = RoundToPixels(static_cast<double>(state.TriggerThreshold) * h * gAmplitudeScale);
+      float limit = gConfig.RejectWind[channel] ? gConfig.RwEntropy[channel] : gConfig.EntropyLimit[channel];
+      state.EntropyTick = RoundToPixels(static_cast<double>(h) * limit);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+int GetDrawnMarks(int channel, MarkKind kinds[3]) {
+  switch (gConfig.Display) {
+    case DISPLAY_WAVEFORM:
+      kinds[0] = MARK_LEVEL_UPPER;
+      kinds[1] = MARK_LEVEL_LOWER;
+      return 2;
+    case DISPLAY_SPECTROGRAM:
+      kinds[0] = MARK_FREQ_UPPER;
+      kinds[1] = MARK_FREQ_LOWER;
+      if (gMonitorSettings.Channel[channel].Mode != HETERODYNE_MODE) return 2;
+      kinds[2] = MARK_HETERODYNE;
+      return 3;
+    case DISPLAY_ENERGY:
+      // The entropy mark can be grabbed in every energy display, so it is drawn too.
+      kinds[0] = MARK_ENERGY;
+      kinds[1] = MARK_ENTROPY;
+      return 2;
+    default:
+      return 0;
+  }
 }
 
 int GetMarkY(int channel, MarkKind kind) {
@@ -115,8 +160,7 @@ void MoveGrabbedMark(const MarkGrab& grab, int y) {
       int level = static_cast<int>(std::abs(d) / (h * 0.5 * gWaveformScale) * LEVEL_FULL_SCALE);
       if (level > LEVEL_FULL_SCALE) level = LEVEL_FULL_SCALE;
       state.TriggerThreshold = level;
-      // The same scale the strip drawing uses, so the tick lands where it was dropped.
-      state.ThresholdTick = static_cast<int>(h / 2 * gWaveformScale * level * 0.0001);
+      SetChannelMarkTicks(c);
       gConfig.TriggerLevel[c] = level * 0.01f;
       break;
     }
@@ -125,7 +169,7 @@ void MoveGrabbedMark(const MarkGrab& grab, int y) {
       int level = gAmplitudeScale > 0 ? static_cast<int>(d / (h * gAmplitudeScale)) : 0;
       if (level > LEVEL_FULL_SCALE) level = LEVEL_FULL_SCALE;
       state.TriggerThreshold = level;
-      state.ThresholdTick = static_cast<int>(level * h * gAmplitudeScale);
+      SetChannelMarkTicks(c);
       bool tenfold = gConfig.FreqRange[c] && gConfig.FloatFft;
       gConfig.TriggerLevel[c] = level * (tenfold ? 0.001f : 0.01f);
       break;
@@ -137,7 +181,7 @@ void MoveGrabbedMark(const MarkGrab& grab, int y) {
         gConfig.RwEntropy[c] = limit;
       else
         gConfig.EntropyLimit[c] = limit;
-      state.EntropyTick = d;
+      SetChannelMarkTicks(c);
       break;
     }
     case MARK_FREQ_LOWER: {

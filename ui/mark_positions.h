@@ -30,6 +30,14 @@ StripBox GetStripBox(int channel);
 // The y at which the mark's ticks are drawn.
 int GetMarkY(int channel, MarkKind kind);
 
+// Sets the channel's threshold and entropy tick heights (ChannelState) from its trigger
+// threshold and entropy limit for the display mode. The display set-up and every drag use it,
+// so a mark is drawn where a press finds it and a drop leaves it under the pointer.
+void SetChannelMarkTicks(int channel);
+
+// The marks the display set-up draws for the channel in the display mode; their count (0..3).
+int GetDrawnMarks(int channel, MarkKind kinds[3]);
+
 // The mark near the pointer (within grabDistance, x inside the display area) for the
 // configuration's display mode, in the order of the press rules; Kind NONE when none.
 MarkGrab FindMarkNear(int x, int y, int grabDistance);

@@ -17,6 +17,7 @@
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/device_grouping.h"
+#include "ui/mark_positions.h"
 #include "ui/pending.h"
 #include "ui/shared_gdi.h"
 #include "ui/startup.h"
@@ -321,29 +322,14 @@ void DrawStrips(HWND window, const RECT& client, HBRUSH brush, const StripLayout
   (void)window;
 }
 
+// The tick heights are set here from the run values, with the formula the drag uses.
 void DrawTriggerMarks(HWND window) {
-  int H = gChannelStripHeight;
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     if (!IsChannelShown(c)) continue;
-    const ChannelState& s = gChannelStates[c];
-    int t = s.StripY;
-    switch (gConfig.Display) {
-      case DISPLAY_WAVEFORM: {
-        int o = static_cast<int>(s.TriggerThreshold * H * 0.0005 / gWaveformScale);
-        DrawChannelMarkTicks(window, s.StripX, t + H / 2 - o + 1);
-        DrawChannelMarkTicks(window, s.StripX, t + H / 2 + o + 1);
-        break;
-      }
-      case DISPLAY_SPECTROGRAM:
-        DrawChannelMarkTicks(window, s.StripX, t + H - s.UpperBin + 1);
-        DrawChannelMarkTicks(window, s.StripX, t + H - s.LowerBin + 1);
-        if (gMonitorSettings.Channel[c].Mode == 4) DrawChannelMarkTicks(window, s.StripX, t + H - s.MonitorCentreRow + 1);
-        break;
-      case DISPLAY_ENERGY:
-        DrawChannelMarkTicks(window, s.StripX, t + H - static_cast<int>(s.TriggerThreshold * H * gAmplitudeScale) + 1);
-        break;
-      default: break;
-    }
+    SetChannelMarkTicks(c);
+    MarkKind kinds[3];
+    int count = GetDrawnMarks(c, kinds);
+    for (int i = 0; i < count; ++i) DrawChannelMarkTicks(window, gChannelStates[c].StripX, GetMarkY(c, kinds[i]));
   }
 }
 

@@ -92,7 +92,6 @@ void PaintIdleMainWindow(HWND window, const char* text) {
 // Will bring the check marks of the state-bearing menu items up to date.
 void UpdateMenuChecks(HWND window) {}
 
-int32_t gLoopPlayback;
 // Will refresh the status window's cells.
 void UpdateStatusWindow() {}
 // Will add the alert word to the status window's alert cell.

@@ -85,7 +85,6 @@ void ProcessDecimatedDevice(HWND window, int device);
 void WriteRingBufferFile(int device);
 int FeedAcousticMonitor(int channel, int channelFilter);
 HMENU BuildShortcutPopupMenu(HWND window, int* command);
-extern int32_t gLoopPlayback;         // loop the file being played
 
 // Monitoring start and stop: the services of other work they call.
 void SetUpAcousticMonitor(int channel);

@@ -17,6 +17,7 @@
 #include "ui/block_road_state.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
+#include "ui/display_layout.h"
 #include "ui/housekeeping.h"
 #include "ui/input_block_road.h"
 #include "ui/key_triggers.h"
@@ -31,18 +32,20 @@ constexpr int EXIT_COMMAND = 258;
 constexpr int PLAYBACK_ENTRY_SIZE = 256;
 
 char gLastCommentedPlayback[PLAYBACK_ENTRY_SIZE];
-char gLastTriggeringPlayback[PLAYBACK_ENTRY_SIZE];
 
 bool IsPlaylistGatedByTimeProgram(int code) {
   return code >= TRIGGER_TIME_PROGRAM_FIRST && code < TRIGGER_DIO_FIRST;
 }
 
-// Tasks 9 and 10: the newest playback log entry, each purpose with its own memory.
-bool TakeNewPlaybackEntry(char* remembered) {
-  char entry[PLAYBACK_ENTRY_SIZE];
-  GetLastPlaybackLogEntry(entry, sizeof entry);
+// The newest playback log entry when it differs from the remembered one, which it replaces.
+// The LOG comment has a memory of its own; the playback trigger source compares with
+// gLastPlayedFile, which the display set-up fills, so a file played before the run started
+// does not trigger.
+bool TakeNewPlaybackEntry(char* remembered, size_t size) {
+  char entry[PATH_TEXT_SIZE];
+  GetLastPlaybackLogEntry(entry, size < sizeof entry ? size : sizeof entry);
   if (std::strcmp(entry, remembered) == 0) return false;
-  std::snprintf(remembered, PLAYBACK_ENTRY_SIZE, "%s", entry);
+  std::snprintf(remembered, size, "%s", entry);
   return true;
 }
 
@@ -107,9 +110,10 @@ void RunEveryTickTasks(HWND window) {
   if (gShutdown.ShutDown_enable) CheckShutdownSleepTime(window, 0);
   if (IsAnyDailyAlarmActionEnabled()) RunDailyAlarmActions(window);
   if (gPlaylistSettings.Timetable) ServicePlaylistTimetable(window);
-  if (gCommentSettings.playback && TakeNewPlaybackEntry(gLastCommentedPlayback))
+  if (gCommentSettings.playback &&
+      TakeNewPlaybackEntry(gLastCommentedPlayback, sizeof gLastCommentedPlayback))
     WriteLogComment(gLastCommentedPlayback);
-  if (gPlaybackTriggerUsed && TakeNewPlaybackEntry(gLastTriggeringPlayback))
+  if (gPlaybackTriggerUsed && TakeNewPlaybackEntry(gLastPlayedFile, sizeof gLastPlayedFile))
     TriggerSourceEntry(TRIGGER_WAV_PLAYBACK - 1) = 10;
   if (gFileNameSettings.track && gFileNameSettings.reset) CheckTrackNumberReset(window);
   RunTriggerSourceTimers();

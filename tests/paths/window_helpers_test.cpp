@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -51,11 +53,51 @@ TEST(WindowText, CopiesTextsOfAnyLength) {
   DestroyWindow(target);
 }
 
+// Counts the dialog windows (message boxes among them) of this process while it runs and
+// closes each one, so a box cannot block the test.
+class DialogWatcher {
+ public:
+  DialogWatcher() {
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        EnumWindows(&CloseOwnDialog, reinterpret_cast<LPARAM>(this));
+        Sleep(20);
+      }
+    });
+  }
+  ~DialogWatcher() { Finish(); }
+  int Finish() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return seen_;
+  }
+
+ private:
+  static BOOL CALLBACK CloseOwnDialog(HWND window, LPARAM self) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    char name[16] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (process == GetCurrentProcessId() && std::strcmp(name, "#32770") == 0 && IsWindowVisible(window)) {
+      ++reinterpret_cast<DialogWatcher*>(self)->seen_;
+      PostMessageA(window, WM_COMMAND, IDOK, 0);
+      PostMessageA(window, WM_CLOSE, 0, 0);
+    }
+    return TRUE;
+  }
+  std::atomic<bool> stop_{false};
+  std::atomic<int> seen_{0};
+  std::thread thread_;
+};
+
 TEST(HelpPages, MissingPageIsNotReported) {
   char saved[sizeof gProgramFolderPath];
   std::memcpy(saved, gProgramFolderPath, sizeof saved);
   std::strcpy(gProgramFolderPath, "C:\\no such folder\\");
-  OpenHelpTopic(nullptr, "configuration");  // returns without a message
+  DialogWatcher watcher;
+  OpenHelpTopic(nullptr, "configuration");
   OpenHelpTopic(nullptr, nullptr);
+  Sleep(300);  // a box shown by another thread of the shell comes a little later
+  EXPECT_EQ(watcher.Finish(), 0) << "a message about the missing page";
   std::memcpy(gProgramFolderPath, saved, sizeof saved);
 }

@@ -70,9 +70,19 @@ TEST(OemUmlautsToAnsi, ConvertsTheNineLettersOnly) {
   EXPECT_EQ(std::memcmp(text, ansi, sizeof ansi), 0);
 }
 
+// Every line is accepted; the check works on a copy, so the caller's line keeps its blanks,
+// and lines longer than any path are taken whole.
 TEST(IsPlaylistEntryText, AcceptsEveryLineAndLeavesItAlone) {
-  const std::string longLine(5000, ' ');
-  EXPECT_EQ(IsPlaylistEntryText(longLine.c_str()), 1);
-  EXPECT_EQ(IsPlaylistEntryText(""), 1);
-  EXPECT_EQ(IsPlaylistEntryText("  a.wav  "), 1);
+  const std::string lines[] = {
+      "",
+      "   ",
+      "  a.wav  ",
+      "\tC:\\play\\tabbed.wav\t",
+      std::string(5000, ' ') + "far.wav" + std::string(3000, ' '),
+  };
+  for (const std::string& line : lines) {
+    std::string text = line;
+    EXPECT_EQ(IsPlaylistEntryText(text.data()), 1) << text.size();
+    EXPECT_EQ(text, line) << "the caller's line is not trimmed";
+  }
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
@@ -22,7 +23,15 @@
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/disk_space.h"
+#include "settings/folder_paths.h"
+#include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
+#include "common/pending_core.h"
+#include "playback/playback_services.h"
+#include "ui/buttons.h"
+#include "ui/display_layout.h"
+#include "ui/timers.h"
+#include "ui/tick_tasks.h"
 #include "ui/housekeeping.h"
 #include "ui/main_window.h"
 #include "ui/pending.h"
@@ -88,6 +97,11 @@ class WindowEnvironment : public ::testing::Environment {
     lstrcpyA(gMakerConfigFile, (gFolder / "QUORVEL.CFG").string().c_str());
     lstrcpyA(gConfigPath, (gFolder / "TOLVANE.INI").string().c_str());
     BuildDefaultShortcuts();
+    BuildShortcutAccelerators(gWindow);
+    LoadMainButtons(gInstance);
+    // A plain child stands in for the status bar: the help texts are its window text.
+    gStatusBar = CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 10, 10, gWindow, nullptr, gInstance, nullptr);
+    lstrcpyA(gUserDataFolderPath, (gFolder.string() + "\\").c_str());
   }
   void TearDown() override { fs::remove_all(gFolder); }
 };
@@ -264,6 +278,264 @@ TEST_F(MainWindowTest, FreeSpaceBelowTheLimitStopsAnOpenRecordingAsDiskFull) {
       << ReadText(log);
   gFreeDiskBytesQuery = saved;
   gDeviceCount = gInputDeviceCount = 0;
+}
+
+std::string StatusText() {
+  char text[512] = "";
+  GetWindowTextA(gStatusBar, text, sizeof text);
+  return text;
+}
+
+bool IsChecked(UINT item) {
+  return (GetMenuState(GetMenu(gWindow), item, MF_BYCOMMAND) & MF_CHECKED) != 0;
+}
+
+void Command(int id) {
+  PostMessageA(gWindow, WM_COMMAND, id, 0);
+  PumpMessages(0);
+}
+
+TEST_F(MainWindowTest, StatusBarShowsTheHelpTextOfEachMenuItemAndPointerArea) {
+  // Menu id 0: a text of the pointer over the live display or the idle screen.
+  const struct {
+    int MenuId;
+    UINT StringId;
+    const char* Text;
+  } cases[] = {
+      {98, 2, "Start monitoring"},
+      {99, 3, "Stop monitoring"},
+      {101, 4, "Disable recording, check trigger events only"},
+      {103, 7, "Configure the recording software (select the audio hardware, sample rate and trigger behavior)"},
+      {105, 267, "Launch the help system"},
+      {128, 91, "Enable/disable automatic start of recording immediately after program start"},
+      {141, 256, "Start playback of the currently selectd .wav file"},
+      {142, 263, "Adjust the audio output device settings (select the audio device, format, sample rate, ...)"},
+      {143, 264, "Select the playback .wav file (alternatively, drag the desired .wav file into the TOLVANE window) and start the playback"},
+      {144, 257, "Stop the playback"},
+      {146, 265, "Launch the Playlist window for setting up a playlist with various options (loop, randomization, delay, ...)"},
+      {149, 241, "Freeze the real-time display to view details and measure time or frequency"},
+      {153, 262, "Adjust the playback settings (playback button function, trigger, ...)"},
+      {157, 251, "Open a previuously saved .ini configuration file"},
+      {158, 253, "Save the current configution into a new .ini file"},
+      {159, 252, "Save the current configution"},
+      {161, 244, "Define the filenames of the recorded .wav files"},
+      {166, 11288, "Enable/disable automatic start of playback immediately after program start"},
+      {169, 268, "Set up USV recording experiments for rats and mice"},
+      {172, 272, "Set up GPS / GNSS devices for collecting geographic coordinates"},
+      {176, 275, "Set up creating of labels from extern TTL signals"},
+      {185, 261, "Adjust the playback volume"},
+      {216, 269, "Set up the triggering for recording bats "},
+      {219, 274, "Set up TTL output of trigger states"},
+      {221, 271, "Set up an integrated metadata base"},
+      {223, 270, "Set up measuring call parameters in real-time"},
+      {228, 243, "Calibrate the trigger level and the full-scale range for absolute sound level measurements"},
+      {235, 273, "Set up wheater stations for collection wheather data"},
+      {240, 276, "Adjust the spectrogram settings (FFT lengthm overlap, spectrum display, ...)"},
+      {246, 277, "Set up a ring buffer (circular buffer) for accessing the adio data by custom software"},
+      {250, 258, "Pause the current playback"},
+      {252, 260, "Mute the current playback"},
+      {261, 266, "Show the playlist entries on a touch panel to play the various .wav files interactively"},
+      {263, 259, "Activate the playback loop mode "},
+      {266, 242, "Close the current .wav file and create a new one"},
+      {290, 255, "Activate this option to record at two different sample rates from a single physical input device"},
+      {292, 254, "Show an rms trace on the waveform display"},
+      {1621, 232, "Add a LOG file comment using a predefined text module"},
+      {1641, 92, "View log-files"},
+      {0, 235, "Add a LOG file comment using a predefined text module. Press the Ctrl key in order to acces the hidden dialog box."},
+      {0, 12, "Move entropy threshold"},
+      {0, 95, "Move amplitude threshold"},
+      {0, 279, "Move RMS threshold"},
+      {0, 184, "Start monitoring; Right-clicking launches the Configuration dialog box"},
+      {0, 216, "Left-click and drag for time measurements (enlarge the horizontal window size if the results are not visible)"},
+      {0, 218, "Tune heterodyne center frequency"},
+      {0, 238, "Measure dBFS or dBSPL level and frequency; left-click and drag for measuring dB differences; right-click resets the peak hold"},
+      {0, 239, "Measure amplitude in percent and dB; left-click and drag for measuring durations in ms"},
+      {0, 240, "Measure amplitude in percent and dB or entropy in percent and amplitude in dB by pressing the <Ctrl> key; left-click and drag for measuring durations in ms"},
+      {0, 245, "Move frequency range"},
+      {0, 278, "Measure signal level in dBFS or dBSPL after calibration"},
+  };
+  gCommentSettings.hide = 0;
+  for (const auto& c : cases) {
+    char text[512] = "";
+    LoadStringA(gInstance, c.StringId, text, sizeof text);
+    EXPECT_STREQ(text, c.Text) << "string " << c.StringId;
+    if (!c.MenuId) continue;
+    PostMessageA(gWindow, WM_MENUSELECT, MAKEWPARAM(c.MenuId, MF_STRING), 0);
+    PumpMessages(0);
+    EXPECT_EQ(StatusText(), c.Text) << "menu item " << c.MenuId;
+  }
+  // The text-module items tell of the hidden dialog when it is hidden; other ids clear the bar.
+  gCommentSettings.hide = 1;
+  PostMessageA(gWindow, WM_MENUSELECT, MAKEWPARAM(1632, MF_STRING), 0);
+  PumpMessages(0);
+  EXPECT_EQ(StatusText(), cases[39].Text);
+  gCommentSettings.hide = 0;
+  PostMessageA(gWindow, WM_MENUSELECT, MAKEWPARAM(1642, MF_STRING), 0);
+  PumpMessages(0);
+  EXPECT_EQ(StatusText(), "");
+}
+
+TEST_F(MainWindowTest, PlayMenuPauseMuteAndLoopToggleThePlaybackStateAndTheirMarks) {
+  struct Case {
+    int Command;
+    int32_t* Flag;
+    int Button;  // client-area button that shows the state, 0 none
+  } cases[] = {
+      {250, &gPauseButtonDown, 16},
+      {252, &gPlaybackMuted, 0},
+      {263, &gLoopButtonDown, 17},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Command);
+    *c.Flag = 0;
+    if (c.Button) gMainButtons[c.Button - 1].Down = 0;
+    CheckMenuItem(GetMenu(gWindow), c.Command, MF_BYCOMMAND | MF_UNCHECKED);
+    for (int expected : {1, 0, 1}) {
+      Command(c.Command);
+      EXPECT_EQ(*c.Flag, expected);
+      EXPECT_EQ(IsChecked(c.Command), expected == 1);
+      if (c.Button) EXPECT_EQ(gMainButtons[c.Button - 1].Down, expected);
+    }
+    *c.Flag = 0;
+    if (c.Button) gMainButtons[c.Button - 1].Down = 0;
+  }
+  // Loop switched on while a file plays loops that file; off ends the loop; Stop ends it too.
+  gLoopButtonDown = gLoopPlaying = 0;
+  gPlaybackRunning = 0;
+  Command(263);
+  EXPECT_EQ(gLoopPlaying, 0) << "nothing plays";
+  Command(263);
+  gPlaybackRunning = 1;
+  Command(263);
+  EXPECT_EQ(gLoopPlaying, 1);
+  Command(263);
+  EXPECT_EQ(gLoopPlaying, 0);
+  Command(263);
+  gPlaybackRunning = 0;
+  Command(144);
+  EXPECT_EQ(gLoopPlaying, 0);
+  EXPECT_EQ(gLoopButtonDown, 1) << "Stop leaves the button down for the next start";
+  gLoopButtonDown = 0;
+  gMainButtons[16].Down = 0;
+}
+
+TEST_F(MainWindowTest, PauseAndLoopButtonsReachThePlaybackState) {
+  for (int id : {16, 17}) {
+    SCOPED_TRACE(id);
+    int32_t& flag = id == 16 ? gPauseButtonDown : gLoopButtonDown;
+    const UINT item = id == 16 ? 250 : 263;
+    const MainButton& button = gMainButtons[id - 1];
+    ASSERT_GT(button.Right, button.Left);
+    const LPARAM at = MAKELPARAM((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2);
+    flag = 0;
+    gMainButtons[id - 1].Down = 0;
+    for (int expected : {1, 0}) {
+      PostMessageA(gWindow, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      PostMessageA(gWindow, WM_LBUTTONUP, 0, at);
+      PumpMessages(0);
+      EXPECT_EQ(flag, expected);
+      EXPECT_EQ(button.Down, expected) << "a latching button";
+      EXPECT_EQ(IsChecked(item), expected == 1);
+    }
+  }
+}
+
+TEST_F(MainWindowTest, MonitoringMenuStopsAndPausesAndItsShortcutToggles) {
+  // Stop by hand: the watchdog is not to start it again.
+  gMonitoring = 1;
+  gWatchdogRestart = 1;
+  Command(99);
+  EXPECT_EQ(gMonitoring, 0);
+  EXPECT_EQ(gWatchdogRestart, 0);
+
+  gPaused = 0;
+  Command(101);
+  EXPECT_EQ(gPaused, 1);
+  EXPECT_TRUE(IsChecked(101));
+  Command(101);
+  EXPECT_EQ(gPaused, 0);
+  EXPECT_FALSE(IsChecked(101));
+
+  // Enter is the Start/Stop shortcut: it stops a running monitoring.
+  gMonitoring = 1;
+  gWatchdogRestart = 1;
+  MSG key{gWindow, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  ASSERT_TRUE(TranslateAcceleratorA(gWindow, gMainAccelerators, &key));
+  PumpMessages(0);
+  EXPECT_EQ(gMonitoring, 0);
+  EXPECT_EQ(gWatchdogRestart, 0);
+}
+
+TEST_F(MainWindowTest, StartCommandsStartMonitoringOnlyWhenStopped) {
+  // A configuration that the start refuses shows why: the start was tried.
+  const int32_t overlap = gConfig.Overlap;
+  gConfig.Overlap = 3;
+  for (int command : {98, 148}) {
+    SCOPED_TRACE(command);
+    BoxAnswerer answerer;
+    Command(command);
+    PumpMessages(200);
+    answerer.Finish();
+    EXPECT_GE(answerer.Answered, 1) << "the start was tried";
+    EXPECT_EQ(gMonitoring, 0);
+  }
+  gConfig.Overlap = overlap;
+}
+
+// A run whose input delivers nothing: the watchdog stops and starts it after 101 ticks without
+// a block. The start clears the count, so while the input stays silent it comes again every
+// 102 ticks, not on every tick; a processed block clears the count as well.
+TEST_F(MainWindowTest, WatchdogRestartsASilentRunEveryHundredAndTwoTicks) {
+  std::memset(gConfig.Active, 0, sizeof gConfig.Active);
+  gWatchdogEnabled = 1;
+  gWatchdogRestart = 0;
+  Command(98);
+  ASSERT_EQ(gMonitoring, 1) << "a run without inputs starts and never delivers a block";
+  std::vector<int> restarts;
+  for (int tick = 1; tick <= 400; ++tick) {
+    if (tick == 250) gWatchdogTicks = 0;  // a processed block
+    RunEveryTickTasks(gWindow);
+    if (gWatchdogTicks == 0) restarts.push_back(tick);
+    ASSERT_EQ(gMonitoring, 1) << "tick " << tick;
+  }
+  EXPECT_EQ(restarts, (std::vector<int>{102, 204, 351}));
+  EXPECT_EQ(gWatchdogRestart, 1);
+  Command(99);
+  EXPECT_EQ(gMonitoring, 0);
+  EXPECT_EQ(gWatchdogRestart, 0);
+  const int32_t ticksAtStop = gWatchdogTicks;
+  for (int tick = 1; tick <= 5; ++tick) RunEveryTickTasks(gWindow);
+  EXPECT_EQ(gWatchdogTicks, ticksAtStop) << "no counting after a stop by hand";
+  gWatchdogEnabled = 0;
+  ApplyConfigurationDefaults(&gConfig, 0);
+  lstrcpyA(gConfig.BaseDirectory, (gFolder.string() + "\\").c_str());
+}
+
+// The playback trigger source reacts to files played during the run: the newest playback log
+// entry at the display set-up is not news.
+TEST_F(MainWindowTest, PlaybackSourceIgnoresTheEntryThatWasNewestAtTheSetUp) {
+  const fs::path log = gFolder / "playback.log";
+  { std::ofstream(log, std::ios::binary) << "12/14/26 06:04:11,123 C:\\play\\old.wav\r\n"; }
+  std::memset(gConfig.Active, 0, sizeof gConfig.Active);
+  gConfig.Active[2] = 1;
+  gConfig.TriggerSource[2] = TRIGGER_WAV_PLAYBACK;
+  gMonitoring = 1;
+  SetUpMonitorDisplay(gWindow, 1);
+  ASSERT_EQ(gPlaybackTriggerUsed, 1);
+  TriggerSourceEntry(TRIGGER_WAV_PLAYBACK - 1) = 0;
+  RunEveryTickTasks(gWindow);
+  EXPECT_EQ(TriggerSourceEntry(TRIGGER_WAV_PLAYBACK - 1), 0) << "played before the run";
+
+  { std::ofstream(log, std::ios::binary | std::ios::app) << "12/14/26 06:05:20,001 C:\\play\\new.wav\r\n"; }
+  RunEveryTickTasks(gWindow);
+  EXPECT_EQ(TriggerSourceEntry(TRIGGER_WAV_PLAYBACK - 1), 10);
+  TriggerSourceEntry(TRIGGER_WAV_PLAYBACK - 1) = 0;
+  RunEveryTickTasks(gWindow);
+  EXPECT_EQ(TriggerSourceEntry(TRIGGER_WAV_PLAYBACK - 1), 0) << "once per new entry";
+  gMonitoring = 0;
+  gPlaybackTriggerUsed = 0;
+  ApplyConfigurationDefaults(&gConfig, 0);
+  lstrcpyA(gConfig.BaseDirectory, (gFolder.string() + "\\").c_str());
 }
 
 // Last: the clean-up of the shut-down path runs once per process.

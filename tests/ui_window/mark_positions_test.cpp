@@ -1,6 +1,7 @@
 // Trigger marks of the live display: finding the one under the pointer and dragging it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/channel_state.h"
@@ -101,8 +102,9 @@ TEST_F(MarkPositionsTest, HeterodyneCentreSnapsToTheOscillatorStep) {
 
 TEST_F(MarkPositionsTest, EnergyAndEntropyMarksCountFromTheStripBottom) {
   gConfig.Display = DISPLAY_ENERGY;
-  gChannelStates[0].ThresholdTick = 30;  // y 121
-  gChannelStates[0].EntropyTick = 80;    // y 71
+  gChannelStates[0].TriggerThreshold = 3000;  // 30 pixels: y 121
+  gConfig.EntropyLimit[0] = 0.8f;             // 80 pixels: y 71
+  SetChannelMarkTicks(0);
   MarkGrab energy = FindMarkNear(200, 121, 3);
   ASSERT_EQ(energy.Kind, MARK_ENERGY);
   MoveGrabbedMark(energy, 101);  // 50 pixels of 100 at 0.0001 per unit: 5000
@@ -121,6 +123,69 @@ TEST_F(MarkPositionsTest, EnergyAndEntropyMarksCountFromTheStripBottom) {
   MoveGrabbedMark(entropy, 112);
   EXPECT_FLOAT_EQ(gConfig.RwEntropy[0], 0.40f);
   EXPECT_FLOAT_EQ(gConfig.EntropyLimit[0], 0.25f);
+}
+
+// The set-up once drew the waveform mark at threshold x H x 0.0005 / gain, a height that is
+// neither where the trace crosses the threshold (full scale at H / 2 x gain) nor where a drag
+// puts the mark; a press on the drawn mark then missed it. Set-up and drag now share one
+// formula, the trace's.
+TEST_F(MarkPositionsTest, SetUpPutsEachMarkWhereAPressFindsItAndADropLeavesIt) {
+  struct Case {
+    const char* Name;
+    DisplayModeCode Display;
+    int Channel, StripY, Height;
+    float WaveformScale, AmplitudeScale;
+    int32_t Threshold;
+    float EntropyLimit;
+    uint8_t RejectWind;
+    MarkKind Kind;
+    int ExpectedY;
+  } cases[] = {
+      // 100 high at y 50, gain 2: 25 % is 50 / 2 * 2 * 0.25 = 25 pixels over the centre.
+      {"waveform upper", DISPLAY_WAVEFORM, 0, 50, 100, 2.0f, 0.0001f, 2500, 0, 0, MARK_LEVEL_UPPER, 76},
+      {"waveform lower", DISPLAY_WAVEFORM, 0, 50, 100, 2.0f, 0.0001f, 2500, 0, 0, MARK_LEVEL_LOWER, 126},
+      // Channel 3, an odd height: 101 * 0.5 * 1 * 0.4 = 20.2 -> 20.
+      {"waveform channel 3", DISPLAY_WAVEFORM, 2, 300, 101, 1.0f, 0.0001f, 4000, 0, 0, MARK_LEVEL_UPPER, 331},
+      // 80 high, range 50 (1 / 5000): 2000 * 80 * 0.0002 = 32 pixels over the bottom.
+      {"energy", DISPLAY_ENERGY, 1, 200, 80, 1.0f, 0.0002f, 2000, 0, 0, MARK_ENERGY, 249},
+      {"entropy", DISPLAY_ENERGY, 1, 200, 80, 1.0f, 0.0002f, 2000, 0.25f, 0, MARK_ENTROPY, 261},
+      // With wind and rain rejection the mark shows that limit (RwEntropy 0.5: 40 pixels).
+      {"entropy, wind", DISPLAY_ENERGY, 1, 200, 80, 1.0f, 0.0002f, 2000, 0.25f, 1, MARK_ENTROPY, 241},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::memset(gChannelStates, 0, sizeof gChannelStates);
+    std::memset(gConfig.Active, 0, sizeof gConfig.Active);
+    gConfig.Active[c.Channel] = 1;
+    gConfig.Display = c.Display;
+    gConfig.Rms[c.Channel] = gConfig.FreqRange[c.Channel] = 0;
+    gConfig.RejectWind[c.Channel] = c.RejectWind;
+    gConfig.EntropyLimit[c.Channel] = c.EntropyLimit;
+    gConfig.RwEntropy[c.Channel] = 0.5f;
+    gChannelStripHeight = c.Height;
+    gWaveformScale = c.WaveformScale;
+    gAmplitudeScale = c.AmplitudeScale;
+    ChannelState& state = gChannelStates[c.Channel];
+    state.StripY = c.StripY;
+    state.TriggerThreshold = c.Threshold;
+
+    SetChannelMarkTicks(c.Channel);
+    MarkKind drawn[3];
+    const int count = GetDrawnMarks(c.Channel, drawn);
+    EXPECT_NE(std::find(drawn, drawn + count, c.Kind), drawn + count) << "the set-up draws it";
+    const int y = GetMarkY(c.Channel, c.Kind);
+    EXPECT_EQ(y, c.ExpectedY);
+    MarkGrab grab = FindMarkNear(200, y, 0);
+    ASSERT_EQ(grab.Kind, c.Kind);
+    ASSERT_EQ(grab.Channel, c.Channel);
+    MoveGrabbedMark(grab, y);  // pressed and let go without a move
+    EXPECT_EQ(GetMarkY(c.Channel, c.Kind), y);
+    if (c.Kind != MARK_ENTROPY) {
+      // The level that the drop gives draws its tick on the same pixel.
+      SetChannelMarkTicks(c.Channel);
+      EXPECT_EQ(GetMarkY(c.Channel, c.Kind), y);
+    }
+  }
 }
 
 TEST_F(MarkPositionsTest, TheSpectrumPanelLiesRightOfTheStripWhenShown) {

@@ -10,19 +10,24 @@
 
 namespace {
 
-TEST(MonitoringWatchdog, RestartsAfterMoreThanHundredTicksAndOnEveryTickAfter) {
+// One decision per tick; how often the program restarts (the start clears the count) is
+// asserted on the window's ticks in main_window_test.cpp.
+TEST(MonitoringWatchdog, RestartsOnTheTickThatFindsTheCountAboveHundred) {
   int32_t restart = 0, ticks = 0;
   for (int tick = 1; tick <= 101; ++tick)
     ASSERT_FALSE(StepMonitoringWatchdog(true, true, &restart, &ticks)) << "tick " << tick;
   EXPECT_EQ(restart, 0);
+  EXPECT_EQ(ticks, 101);
   EXPECT_TRUE(StepMonitoringWatchdog(true, true, &restart, &ticks));
   EXPECT_EQ(restart, 1);
-  // Monitoring did not come back: the flag keeps the watchdog counting and retrying.
-  EXPECT_TRUE(StepMonitoringWatchdog(true, false, &restart, &ticks));
-  EXPECT_TRUE(StepMonitoringWatchdog(true, false, &restart, &ticks));
-  ticks = 0;  // a processed block
+  EXPECT_EQ(ticks, 102) << "the tick that restarts counts as well";
+  // A processed block clears the count: the next decision is a hundred ticks away again.
+  ticks = 0;
   EXPECT_FALSE(StepMonitoringWatchdog(true, true, &restart, &ticks));
   EXPECT_EQ(ticks, 1);
+  ticks = WATCHDOG_TICK_LIMIT;
+  EXPECT_FALSE(StepMonitoringWatchdog(true, false, &restart, &ticks)) << "at the limit";
+  EXPECT_TRUE(StepMonitoringWatchdog(true, false, &restart, &ticks)) << "above it";
 }
 
 TEST(MonitoringWatchdog, CountsOnlyWhenEnabledAndRunningOrRestartPending) {
