@@ -90,6 +90,7 @@ struct WavFolderBatch {
   char CurrentFolder[2048];
   int32_t FilesRead;
   int32_t FilesAccepted;
+  int32_t FilesSkipped;      // taken from the list but refused by the WAV reader
   int32_t FolderChanges;
   int32_t FilesListed;
   int32_t ListOffset;        // byte offset of the next list line

@@ -32,5 +32,7 @@ bool IsBatchCopyPath(const char* path);
 // The question before a batch and the report after it.
 void FormatBatchConfirmation(char* text, size_t size, const char* batchFolder, int files,
                              int folderChanges, int corrupt);
+// filesSkipped of filesRead could not be read: they are counted apart and not as rejected.
 void FormatBatchReport(char* text, size_t size, const char* batchFolder, int filesRead,
-                       int folderChanges, int endedEarly, int copyFiles, int filesAccepted);
+                       int folderChanges, int endedEarly, int copyFiles, int filesAccepted,
+                       int filesSkipped);

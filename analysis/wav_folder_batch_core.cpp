@@ -110,16 +110,23 @@ void FormatBatchConfirmation(char* text, size_t size, const char* batchFolder, i
 }
 
 void FormatBatchReport(char* text, size_t size, const char* batchFolder, int filesRead,
-                       int folderChanges, int endedEarly, int copyFiles, int filesAccepted) {
+                       int folderChanges, int endedEarly, int copyFiles, int filesAccepted,
+                       int filesSkipped) {
   if (size == 0) return;
   text[0] = '\0';
+  // Skipped files were taken from the list but never analysed.
+  const int processed = filesRead - filesSkipped;
   Append(text, size, "WAV File Folder processing report:\n\n%s\n\n", batchFolder);
-  AppendInt(text, size, "%i files in ", filesRead);
+  AppendInt(text, size, "%i files in ", processed);
   AppendInt(text, size, "%i folder", folderChanges + 1);
   Append(text, size, "%s successfully processed.", folderChanges > 0 ? "s" : "");
+  if (filesSkipped == 1)
+    Append(text, size, "%s", "\n\n1 file could not be read and was skipped.");
+  else if (filesSkipped > 1)
+    AppendInt(text, size, "\n\n%i files could not be read and were skipped.", filesSkipped);
   if (endedEarly) Append(text, size, "%s", "\n\nThe batch process has ended prematurely!");
   if (copyFiles) {
     AppendInt(text, size, "\n\n%i files accepted\n", filesAccepted);
-    AppendInt(text, size, "%i files rejected\n", filesRead - filesAccepted);
+    AppendInt(text, size, "%i files rejected\n", processed - filesAccepted);
   }
 }

@@ -20,6 +20,7 @@
 #include "engine/device_state.h"
 #include "engine/labels.h"
 #include "engine/monitoring.h"
+#include "playback/playback_windows.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
 #include "settings/folders.h"
@@ -126,7 +127,7 @@ int CreateWavFileList(const char* folder) {
   WavFolderBatch& batch = gWavFolderBatch;
   CloseList();
   batch.FilesListed = batch.FilesRead = batch.FilesAccepted = batch.FolderChanges = 0;
-  batch.ListOffset = 0;
+  batch.FilesSkipped = batch.ListOffset = 0;
   std::snprintf(batch.BatchFolder, sizeof batch.BatchFolder, "%s", folder);
   char data[PATH_TEXT_SIZE];
   GetUserDataFolder(data, sizeof data, 0);
@@ -148,6 +149,7 @@ int CreateWavFileList(const char* folder) {
 void RewindWavFolderBatch() {
   WavFolderBatch& batch = gWavFolderBatch;
   batch.FilesRead = batch.FilesAccepted = batch.FolderChanges = batch.ListOffset = 0;
+  batch.FilesSkipped = 0;
   batch.CurrentFolder[0] = '\0';
 }
 
@@ -170,6 +172,16 @@ int ReadNextBatchFile(char* path) {
     ++batch.FilesRead;
     return 1;
   }
+}
+
+// The next entry that the WAV reader takes; the ones it refuses are counted and passed over,
+// so that one bad file neither stops the batch nor opens a box in the middle of it.
+int ReadNextPlayableBatchFile(char* path) {
+  while (ReadNextBatchFile(path)) {
+    if (IsReadableSourceFile(path)) return 1;
+    ++gWavFolderBatch.FilesSkipped;
+  }
+  return 0;
 }
 
 int CountBatchFiles() {
@@ -317,7 +329,7 @@ int FinishOfflineFileNow(HWND window, int device) {
   if (gFileNameSettings.copyfiles) SortSourceFile(source, labels);
 
   char path[BATCH_PATH_SIZE];
-  if (!ReadNextBatchFile(path)) {
+  if (!ReadNextPlayableBatchFile(path)) {
     FinishWavFolderBatch(window, 1, 0);
     return 0;
   }
@@ -462,7 +474,7 @@ int StartWavFolderBatch(HWND window, int noDialog) {
   }
   RewindWavFolderBatch();
   char path[BATCH_PATH_SIZE];
-  if (!ReadNextBatchFile(path)) {
+  if (!ReadNextPlayableBatchFile(path)) {
     FinishWavFolderBatch(window, 1, 0);
     return 0;
   }
@@ -496,7 +508,8 @@ void FinishWavFolderBatch(HWND window, int showReport, int endedEarly) {
   if (showReport && !gFolderBatchRunning) {
     char text[PATH_TEXT_SIZE + 512];
     FormatBatchReport(text, sizeof text, batch.BatchFolder, batch.FilesRead, batch.FolderChanges,
-                      endedEarly, gFileNameSettings.copyfiles, batch.FilesAccepted);
+                      endedEarly, gFileNameSettings.copyfiles, batch.FilesAccepted,
+                      batch.FilesSkipped);
     MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK);
   }
   gFolderBatchRunning = 0;

@@ -83,6 +83,7 @@ struct DeviceState {
   int32_t PlayRate;            // output rate
   int32_t FileBits;
   int32_t WarmUpBytes;
+  uint8_t DrainCount;          // silent blocks queued after the end of this record's data
 };
 
 extern DeviceState gDeviceStates[DEVICE_STATE_COUNT];

@@ -306,7 +306,7 @@ int StartSoundCard(HWND window, int device) {
 
 int StartFileInput(HWND window, int device) {
   DeviceState& d = gDeviceStates[device];
-  gPlaylist.DrainCount = 0;
+  d.DrainCount = 0;
   if (AllocateDeviceBuffers(window, static_cast<uint8_t>(device)) != 0) {
     ShowOutOfMemoryError(window);
     return 0;
@@ -500,7 +500,7 @@ int StartInputDevice(HWND window, int device) {
       ready = StartNiDaqmxInput(window, device);
       break;
     case PLAYBACK:
-      gPlaylist.DrainCount = 0;
+      d.DrainCount = 0;
       if (AllocateDeviceBuffers(window, static_cast<uint8_t>(device)) != 0) {
         ShowOutOfMemoryError(window);
         ready = 0;

@@ -54,6 +54,13 @@ constexpr GUID PCM_SUBFORMAT = {0x00000001, 0x0000, 0x0010,
 int gHeldPeaks[3];  // playback meter rows 8, 9 and 10
 // Window that receives MM_WOM_DONE of each record's output (for dropping stale messages).
 HWND gOutputWindow[DEVICE_STATE_COUNT];
+// NI-DAQmx output of a file source (BlockData is the analysed block there): the next data
+// for the task, and the blocks read but not analysed yet.
+uint8_t* gTaskData[DEVICE_STATE_COUNT];
+uint8_t* gUnanalysed[DEVICE_STATE_COUNT];
+int gUnanalysedBlocks[DEVICE_STATE_COUNT];
+// The output is being primed inside the start of its device: nothing is analysed yet.
+bool gPrimingOutput;
 
 uint8_t SlotOf(const DeviceState& d) { return d.ConfigSlot < SLOT_COUNT ? d.ConfigSlot : 0; }
 uint8_t OutTypeOf(const DeviceState& d) { return gConfig.OutType[SlotOf(d)]; }
@@ -160,7 +167,15 @@ void CloseNiDaqmxOutput(HWND window, int device) {
     gNiDaqmx.DAQmxClearTask(d.Handle);
   }
   d.Handle = nullptr;
-  KillTimer(window, PLAYBACK_SERVICE);
+  // Timer 4 serves every NI-DAQmx output: it stops with the last one.
+  bool another = false;
+  for (int r = 0; r <= PLAYBACK_DEVICE_STATE; ++r) {
+    const DeviceState& o = gDeviceStates[r];
+    if (r != device && (r == PLAYBACK_DEVICE_STATE || IsFileSource(o)) && o.SourceFile &&
+        o.Handle && OutTypeOf(o) == NI_DAQMX)
+      another = true;
+  }
+  if (!another) KillTimer(window, PLAYBACK_SERVICE);
   SetAnalogOutputsToZero(window, static_cast<uint8_t>(device));
 }
 
@@ -280,7 +295,7 @@ void AdvanceNextBufferPos(DeviceState& d) {
 // The end of a record's data after its drain: the output closes and the run goes on.
 void FinishPlayedFile(HWND window, int device) {
   DeviceState& d = gDeviceStates[device];
-  gPlaylist.DrainCount = 0;
+  d.DrainCount = 0;
   gPlaylist.DelayPending = 0;
   if (device == PLAYBACK_DEVICE_STATE) {
     ClosePlaybackOutput(window, device);
@@ -309,6 +324,41 @@ void FailWaveOutput(HWND window, int device, MMRESULT result, const char* call) 
     StopMonitoringSafely(window, 0);
   }
   RunActionsAfterBlocks(window);
+}
+
+bool IsNiDaqmxFileSource(int device) {
+  return device < PLAYBACK_DEVICE_STATE && IsFileSource(gDeviceStates[device]) &&
+         OutTypeOf(gDeviceStates[device]) == NI_DAQMX;
+}
+
+// Blocks of a file source with NI-DAQmx output go to the analysis as they are read, in order;
+// the ones read while monitoring was starting wait for the first tick that may process them.
+void AnalyseNiDaqmxFileSource(HWND window, int device) {
+  DeviceState& d = gDeviceStates[device];
+  const int frameBytes = d.ChannelCount * (d.BytesPerSample ? d.BytesPerSample : 1);
+  while (gUnanalysedBlocks[device] > 0 && gMonitoring && !gSkipInputBlocks && !gPrimingOutput &&
+         d.SourceFile && frameBytes > 0) {
+    if (!EnterDeviceBlockRoad(device)) return;
+    --gUnanalysedBlocks[device];
+    d.BlockData = gUnanalysed[device];
+    gUnanalysed[device] += d.BufferBytes;
+    if (gUnanalysed[device] >= d.RingEnd) gUnanalysed[device] = d.RingStart;
+    AddDeviceSampleCount(device, static_cast<uint64_t>(d.BufferBytes) / frameBytes);
+    uint32_t overload = FilterAndDecimateBlock(window, device);
+    WriteBlockToOpenRecordings(device);
+    if (gRingFlags & 1) WriteRingBufferFile(device);
+    ProcessInputBlock(window, static_cast<uint8_t>(device), overload);
+    if (gMonitoring) FeedAcousticMonitors(device);
+    LeaveDeviceBlockRoad(device);
+    RunActionsAfterBlocks(window);
+  }
+}
+
+// The end of a file source's data on NI-DAQmx: the lines go to 0 V, then the run ends as at
+// the end of any file source.
+void FinishNiDaqmxFileSource(HWND window, int device) {
+  CloseNiDaqmxOutput(window, device);
+  FinishPlayedFile(window, device);
 }
 
 }  // namespace
@@ -410,6 +460,20 @@ int ReadPlaybackData(uint8_t device, uint8_t* block, unsigned int bytes, unsigne
   return result;
 }
 
+int IsReadableSourceFile(const char* path) {
+  int32_t rate = 0, bytesPerSample = 0, channels = 0;
+  if (!ReadWavFormatInfo(path, &rate, &bytesPerSample, &channels, nullptr) || rate <= 0 ||
+      bytesPerSample < 1 || bytesPerSample > PLAYBACK_MAX_BYTES_PER_SAMPLE || channels < 1)
+    return 0;
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  WavFileLayout layout;
+  WavWalkResult walk = WalkPlaybackFile({file, HandleRead, HandleSeek, HandleSize}, &layout);
+  CloseHandle(file);
+  return walk == WAV_WALK_OK ? 1 : 0;
+}
+
 int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double endSeconds,
                      int headerOnly) {
   if (device >= DEVICE_STATE_COUNT) return 1;
@@ -419,10 +483,15 @@ int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double en
   if (device < PLAYBACK_DEVICE_STATE) {
     // The chunk's header, then its "file" field: tag, size, text.
     char time[80] = {};
+    char text[FILE_TIME_TEXT_SIZE];
     if (ReadWavTimeChunk(path, time) && std::memcmp(time + 8, "file", 4) == 0)
-      std::snprintf(gFileTimeTexts[device], FILE_TIME_TEXT_SIZE, "%.17s", time + 16);
+      std::snprintf(text, sizeof text, "%.17s", time + 16);
     else
-      std::snprintf(gFileTimeTexts[device], FILE_TIME_TEXT_SIZE, "%s", NO_FILE_TIME);
+      std::snprintf(text, sizeof text, "%s", NO_FILE_TIME);
+    // Recordings, names and call rows read the start time by channel.
+    for (int i = 0; i < d.AssignedCount && i < CHANNEL_COUNT; ++i)
+      if (d.ChannelList[i] < CHANNEL_COUNT)
+        std::snprintf(gFileTimeTexts[d.ChannelList[i]], FILE_TIME_TEXT_SIZE, "%s", text);
   }
 
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -516,16 +585,25 @@ int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double en
       if (status < 0) return fail(status, " : DAQmxCfgSampClkTiming");
       status = gNiDaqmx.DAQmxSetWriteRegenMode(d.Handle, DAQMX_REGEN_DO_NOT_ALLOW);
       if (status < 0) return fail(status, " : DAQmxSetWriteRegenMode");
+      // Volume and meters belong to the playback output; a file source is put out as read.
       int peak1 = 0, peak2 = 0;
-      RefillNiDaqmxPlayback(window, device, 1, &peak1, &peak2);
-      DrawPlaybackMeters(peak1, peak2);
-      RefillNiDaqmxPlayback(window, device, 0, &peak1, &peak2);
-      DrawPlaybackMeters(peak1, peak2);
-      if (!d.Handle) return 1;  // the first write failed and stopped the playback
+      const bool output = device == PLAYBACK_DEVICE_STATE;
+      auto refill = [&](int prefill) {
+        RefillNiDaqmxPlayback(window, device, prefill, output ? &peak1 : nullptr,
+                              output ? &peak2 : nullptr);
+        if (output) DrawPlaybackMeters(peak1, peak2);
+      };
+      gPrimingOutput = true;
+      refill(1);
+      refill(0);
+      if (!d.Handle) {  // the first write failed and stopped the output
+        gPrimingOutput = false;
+        return 1;
+      }
       status = gNiDaqmx.DAQmxStartTask(d.Handle);
+      if (status >= 0) refill(0);
+      gPrimingOutput = false;
       if (status < 0) return fail(status, " : DAQmxStartTask (AO)");
-      RefillNiDaqmxPlayback(window, device, 0, &peak1, &peak2);
-      DrawPlaybackMeters(peak1, peak2);
       UpdatePlaybackTitle(gPlaylistWindow, device, 0);
       KillTimer(window, PLAYBACK_SERVICE);
       SetTimer(window, PLAYBACK_SERVICE, NI_SERVICE_PERIOD_MS, nullptr);
@@ -553,14 +631,15 @@ int RefillPlaybackBuffer(HWND window, uint8_t device, int first, int* peak1, int
     if (p) *p = 0;
 
   uint8_t* block = d.NextBufferPos;
-  bool draining = gPlaylist.DrainCount > 0;
+  // Each record drains on its own count: the playback output's end is no end of a file input.
+  bool draining = d.DrainCount > 0;
   if (draining) {
-    if (IsFileSource(d) && type == PLAYBACK) gPlaylist.DrainCount = static_cast<uint8_t>(d.HeaderCount);
-    if (gPlaylist.DrainCount >= d.HeaderCount) {
+    if (IsFileSource(d) && type == PLAYBACK) d.DrainCount = static_cast<uint8_t>(d.HeaderCount);
+    if (d.DrainCount >= d.HeaderCount) {
       FinishPlayedFile(window, device);
       return 0;
     }
-    ++gPlaylist.DrainCount;
+    ++d.DrainCount;
     std::memset(block, d.BytesPerSample == 1 ? 128 : 0, static_cast<size_t>(d.BufferBytes));
   } else {
     uint32_t got = 0;
@@ -568,11 +647,10 @@ int RefillPlaybackBuffer(HWND window, uint8_t device, int first, int* peak1, int
     if (read) ReadPlaybackData(device, block, static_cast<uint32_t>(d.BufferBytes), &got);
     if (peak1) ApplyVolume(VOLUME_PATH_SOUND_CARD, d, block, got, peaks);
     if (device == PLAYBACK_DEVICE_STATE) CopyToLoopback(window, block, d.BufferBytes);
-    if (d.RemainingBytes <= 0 || (read && got == 0 && !gPauseButtonDown)) {
-      gPlaylist.DrainCount = 1;
-    }
-    if (gRunTriggered && gFileNameSettings.copyfiles && gWavFolderBatch.CancelAtFirstTrigger)
-      gPlaylist.DrainCount = 1;
+    if (d.RemainingBytes <= 0 || (read && got == 0 && !gPauseButtonDown)) d.DrainCount = 1;
+    if (gRunTriggered && gFileNameSettings.copyfiles && gWavFolderBatch.CancelAtFirstTrigger &&
+        IsFileSource(d) && device < PLAYBACK_DEVICE_STATE)
+      d.DrainCount = 1;
   }
 
   if (type == SOUND_CARD) {
@@ -610,6 +688,9 @@ void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1,
   if (peak2) *peak2 = -1;
   if (!d.SourceFile || !d.Handle || !d.RingStart || d.BufferBytes <= 0 || d.ChannelCount <= 0)
     return;
+  // A file source keeps its ring as read (the analysis reads it) and converts what it writes.
+  const bool source = IsNiDaqmxFileSource(device);
+  uint8_t*& taskData = source ? gTaskData[device] : d.BlockData;
   int* peaks[4] = {peak1, peak2, nullptr, nullptr};
   auto newBlock = [&](bool zero) {
     uint8_t* block = d.NextBufferPos;
@@ -624,10 +705,16 @@ void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1,
         if (peak2) *peak2 = 0;
         ApplyVolume(VOLUME_PATH_NI_DAQMX, d, block, got, peaks);
       }
+      if (source) ++gUnanalysedBlocks[device];
     }
-    ConvertOutputSamples(reinterpret_cast<int16_t*>(block), d.BufferBytes / 2, d.OutFormat);
+    if (!source)
+      ConvertOutputSamples(reinterpret_cast<int16_t*>(block), d.BufferBytes / 2, d.OutFormat);
   };
   if (prefill) {
+    if (source) {
+      taskData = gUnanalysed[device] = d.NextBufferPos;
+      gUnanalysedBlocks[device] = 0;
+    }
     newBlock(false);
     AdvanceNextBufferPos(d);
     return;
@@ -636,20 +723,38 @@ void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1,
   // has taken 4 more blocks behind it; a new block is made while less than one waits, and
   // writes may be partial, so 5 zero blocks made behind the data guarantee that.
   if (d.RemainingBytes < -(NI_TASK_BUFFER_BLOCKS + 1) * static_cast<int64_t>(d.BufferBytes)) {
-    StopPlayback(window, device);
+    if (source)
+      FinishNiDaqmxFileSource(window, device);
+    else
+      StopPlayback(window, device);
     return;
   }
   int32_t frames = d.BufferBytes / 2 / d.ChannelCount;
-  int32_t toEnd = static_cast<int32_t>((d.RingEnd - d.BlockData) / 2 / d.ChannelCount);
+  int32_t toEnd = static_cast<int32_t>((d.RingEnd - taskData) / 2 / d.ChannelCount);
   if (toEnd < frames) frames = toEnd;
+  const int16_t* words = reinterpret_cast<const int16_t*>(taskData);
+  std::vector<int16_t> converted;
+  if (source && d.OutFormat != 0) {
+    converted.assign(words, words + static_cast<size_t>(frames) * d.ChannelCount);
+    ConvertOutputSamples(converted.data(), static_cast<int>(converted.size()), d.OutFormat);
+    words = converted.data();
+  }
   int32_t written = 0;
   int32_t status = gNiDaqmx.DAQmxWriteBinaryI16(d.Handle, frames, 0, 0.0,
-                                               DAQMX_GROUP_BY_SCAN_NUMBER,
-                                               reinterpret_cast<const int16_t*>(d.BlockData),
-                                               &written, nullptr);
+                                               DAQMX_GROUP_BY_SCAN_NUMBER, words, &written,
+                                               nullptr);
   if (status < 0 && written <= 0) {
-    if (status == DAQMX_ERROR_NO_ROOM_IN_BUFFER) return;
-    StopPlayback(window, device);
+    if (status == DAQMX_ERROR_NO_ROOM_IN_BUFFER) {
+      if (source) AnalyseNiDaqmxFileSource(window, device);
+      return;
+    }
+    if (source) {
+      // While priming, the failed start of the device ends the run.
+      CloseNiDaqmxOutput(window, device);
+      if (!gPrimingOutput) StopMonitoringSafely(window, 0);
+    } else {
+      StopPlayback(window, device);
+    }
     char text[NIDAQMX_TEXT_SIZE + 64] = "NI-DAQmx Error Message : ";
     GetNiDaqmxErrorText(status, text + std::strlen(text), NIDAQMX_TEXT_SIZE);
     std::strcat(text, "#1");
@@ -659,16 +764,19 @@ void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1,
     ShowPlaybackMessage(window, text, caption, MB_OK | MB_ICONINFORMATION);
     return;
   }
-  if (written <= 0) return;
-  d.BlockData += static_cast<int64_t>(written) * d.ChannelCount * 2;
-  if (d.BlockData >= d.RingEnd) d.BlockData = d.RingStart;
-  int64_t queued = d.NextBufferPos - d.BlockData;
-  if (queued < 0) queued += d.RingBytes;
-  if (queued >= d.BufferBytes) return;
-  uint8_t* block = d.NextBufferPos;
-  newBlock(d.RemainingBytes < 1);
-  if (device == PLAYBACK_DEVICE_STATE) CopyToLoopback(window, block, d.BufferBytes);
-  AdvanceNextBufferPos(d);
+  if (written > 0) {
+    taskData += static_cast<int64_t>(written) * d.ChannelCount * 2;
+    if (taskData >= d.RingEnd) taskData = d.RingStart;
+    int64_t queued = d.NextBufferPos - taskData;
+    if (queued < 0) queued += d.RingBytes;
+    if (queued < d.BufferBytes) {
+      uint8_t* block = d.NextBufferPos;
+      newBlock(d.RemainingBytes < 1);
+      if (device == PLAYBACK_DEVICE_STATE) CopyToLoopback(window, block, d.BufferBytes);
+      AdvanceNextBufferPos(d);
+    }
+  }
+  if (source) AnalyseNiDaqmxFileSource(window, device);
 }
 
 void StopPlayback(HWND mainWindow, uint8_t device) {
@@ -694,8 +802,8 @@ void StopPlayback(HWND mainWindow, uint8_t device) {
 int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds) {
   UpdatePlaylistGate();
   if (gPlaylistSettings.AutoLaunch) ShowPlaybackVolumeWindow(mainWindow);
-  gPlaylist.DrainCount = 0;
   DeviceState& d = gDeviceStates[PLAYBACK_DEVICE_STATE];
+  d.DrainCount = 0;
   if (d.SourceFile) return FailStart(mainWindow);
 
   d.ConfigSlot = 10;

@@ -16,7 +16,6 @@ struct PlaylistState {
   int64_t LastFired;          // time of the last time-table start
   int64_t NextStartTime;      // time of the next time-table start
   char LastStartText[64];     // start-time text last shown
-  uint8_t DrainCount;         // silent blocks queued after the end of the data
   float VolumeFactor[4];      // recomputed at every refill
   int32_t IndividualActive;   // Individual and at least two channels
   void* VolumeWindow;         // HWND of the playback volume window, 0 when closed

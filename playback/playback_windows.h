@@ -13,6 +13,9 @@ void ClearPlayingState(HWND window);
 int AllocateDeviceBuffers(HWND window, uint8_t device);
 int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double endSeconds,
                      int headerOnly = 0);
+// 1 when the file opens as a source: its format reads and its chunks walk as OpenPlaybackFile
+// walks them. Shows nothing.
+int IsReadableSourceFile(const char* path);
 int RefillPlaybackBuffer(HWND window, uint8_t device, int first, int* peak1, int* peak2,
                          int* peak3, int* peak4);
 void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1, int* peak2);

@@ -21,6 +21,10 @@ namespace {
 
 constexpr int PLAYLIST_ENTRY_TEXT = 1253;
 
+// The last file dropped while a block road ran; opened once the roads are left.
+char gDeferredDropPath[PATH_TEXT_SIZE];
+int gDropDeferred;
+
 void CopyPath(char* target, const char* path) { lstrcpynA(target, path, PATH_TEXT_SIZE); }
 
 const char* FindExtension(const char* path) {
@@ -87,14 +91,26 @@ void OpenDroppedFile(HWND window, const char* path) {
 }
 
 void HandleDroppedFiles(HWND window, HDROP drop) {
-  // A drop that would stop monitoring waits until no block road is suspended.
-  if (IsAnyBlockRoadActive()) {
-    PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
-    return;
-  }
   char path[PATH_TEXT_SIZE] = "";
   UINT length = DragQueryFileA(drop, 0, path, sizeof path);
   DragFinish(drop);
   if (length == 0 || length >= sizeof path) return;
+  // A drop that would stop monitoring waits until no block road is suspended. Posting it
+  // again would feed the nested message loop of timer 2 for ever.
+  if (IsAnyBlockRoadActive()) {
+    CopyPath(gDeferredDropPath, path);
+    gDropDeferred = 1;
+    return;
+  }
+  OpenDroppedFile(window, path);
+}
+
+void ForgetDeferredDroppedFile() { gDropDeferred = 0; }
+
+void OpenDeferredDroppedFile(HWND window) {
+  if (!gDropDeferred || IsAnyBlockRoadActive()) return;
+  gDropDeferred = 0;
+  char path[PATH_TEXT_SIZE];
+  CopyPath(path, gDeferredDropPath);
   OpenDroppedFile(window, path);
 }

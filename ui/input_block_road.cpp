@@ -9,6 +9,7 @@
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
 #include "ui/block_road_state.h"
+#include "ui/main_window_handlers.h"
 #include "ui/pending.h"
 #include "ui/timers.h"
 
@@ -131,6 +132,7 @@ void RunActionsAfterBlocks(HWND window) {
   if (int request = TakeStopMonitoringRequest())
     if (gMonitoring) StopMonitoringSafely(window, request == 2);
   ShowQueuedMessageBoxes(window);
+  OpenDeferredDroppedFile(window);
 }
 
 void HandleWaveInData(HWND window, LPARAM lParam) {

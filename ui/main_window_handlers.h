@@ -15,6 +15,10 @@ void HandleJoystickMessage(HWND window);
 void HandleDroppedFiles(HWND window, HDROP drop);
 // The dropped path's action by its extension.
 void OpenDroppedFile(HWND window, const char* path);
+// A file dropped while a block road ran (the last one), once no road runs.
+void OpenDeferredDroppedFile(HWND window);
+// The program closes: a waiting drop is not opened any more.
+void ForgetDeferredDroppedFile();
 
 // Mouse.
 void HandleLeftButtonDown(HWND window, int x, int y);

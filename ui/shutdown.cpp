@@ -2,6 +2,7 @@
 
 #include "analysis/call_windows.h"
 #include "ui/buttons.h"
+#include "ui/main_window_handlers.h"
 #include "ui/pending.h"
 #include "ui/startup.h"
 
@@ -18,6 +19,7 @@ void StopRunningMonitoring(HWND window) {
 }  // namespace
 
 void ShutDownOnClose(HWND window) {
+  ForgetDeferredDroppedFile();
   StopRunningMonitoring(window);
   if (IsWavFolderBatchRunning()) FinishWavFolderBatch(window, 0, 1);
   PaintIdleMainWindow(window, CLOSING_TEXT);
@@ -33,6 +35,7 @@ void ShutDownOnExitCommand(HWND window) {
 }
 
 void ShutDownOnDestroy(HWND window) {
+  ForgetDeferredDroppedFile();
   StopRunningMonitoring(window);
   ExitInstance();
   PostQuitMessage(0);

@@ -151,6 +151,13 @@ void ShowPlaybackLevels(int peak1, int peak2) {
 }
 
 void ServiceNiDaqmxPlayback(HWND window) {
+  // File inputs heard through NI-DAQmx outputs advance on this timer too.
+  for (int device = 0; device < gDeviceCount && device < PLAYBACK_DEVICE_STATE; ++device) {
+    const DeviceState& d = gDeviceStates[device];
+    if ((d.DeviceType == WAV_FILE || d.DeviceType == WAV_FILE_FOLDER) && d.SourceFile &&
+        d.ConfigSlot < SLOT_COUNT && gConfig.OutType[d.ConfigSlot] == NI_DAQMX)
+      RefillNiDaqmxPlayback(window, static_cast<uint8_t>(device), 0, nullptr, nullptr);
+  }
   int peak1 = 0, peak2 = 0;
   RefillNiDaqmxPlayback(window, PLAYBACK_DEVICE_STATE, 0, &peak1, &peak2);
   ShowPlaybackLevels(peak1, peak2);

@@ -238,6 +238,51 @@ TEST_F(FileInputTest, SecondRunIntoTheSameFolderKeepsTheFirstRunsRecordings) {
   }
 }
 
+// A file input heard through NI-DAQmx analog outputs (offset-binary codes) on channel 2: the run
+// goes through the file at the output's pace and ends with it, the recordings hold the file's
+// own samples, and the lines receive the file in the output code.
+TEST_F(FileInputTest, WavFileInputPlaysThroughNiDaqmxOutputs) {
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  const ToneBurst tone{1.2, 0.05, 45000.0, 8000};
+  const std::vector<int16_t> signal = MakeToneBurstSignal(kRate, 3.0, {tone});
+  const std::string signalPath = folder_ + "calls_ni.wav";
+  ASSERT_TRUE(WriteMonoWavFile(signalPath, kRate, signal));
+  const std::string capture = folder_ + "ao.raw";
+  const std::string script = folder_ + "ao_sim.txt";
+  ASSERT_TRUE(WriteWholeFile(script, "[Dev1]\r\nao=2\r\naocapture=" + capture + "\r\n"));
+  ASSERT_TRUE(CopyFileA((SelfFolder() + "nicaiu.dll").c_str(), (folder_ + "nicaiu.dll").c_str(), FALSE));
+  ASSERT_TRUE(SetEnvironmentVariableA("TOLVANE_NIDAQ_SIM", script.c_str()));
+  // Channel 2 alone takes the input; channel 1 is off.
+  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"active0", "0"}, {"active1", "1"},
+                                                {"typech1", "6"}, {"id1", "1"}, {"channel1", "0"},
+                                                {"outtype1", "4"}, {"outdeviceid1", "1"},
+                                                {"outformat1", "1"}}));
+  Start("/AUT /DIR=" + recordings_);
+  ASSERT_NE(WaitForMainWindow(), nullptr);
+  DialogLog seen;
+  const DWORD started = GetTickCount();
+  RunAnswering(signalPath, &seen, 60000, [&] { return LogHasStop(); });
+  ASSERT_TRUE(LogHasStop()) << "the run of the file did not end; dialogs:\n" << seen.All() << "LOG:\n" << ReadLog();
+  EXPECT_GE(GetTickCount() - started, 2500u) << "the file went faster than its output plays";
+  EXPECT_TRUE(seen.Texts.empty()) << seen.All();
+  Sleep(500);
+  CloseAndExpectCleanEnd();
+  std::vector<Recording> recordings = ReadRecordings(recordings_);
+  ASSERT_EQ(recordings.size(), 1u) << ListFiles(recordings_);
+  ExpectExactCopy(signal, recordings[0]);
+  AddToSoxCheck(recordings[0].Path, recordings[0].Samples.size());
+  std::string words;
+  ASSERT_TRUE(ReadWholeFile(capture, &words));
+  ASSERT_GE(words.size(), signal.size() * 2);
+  size_t differing = 0;
+  for (size_t i = 0; i < signal.size(); ++i) {
+    const uint16_t word = static_cast<uint8_t>(words[2 * i]) | static_cast<uint8_t>(words[2 * i + 1]) << 8;
+    if (word != static_cast<uint16_t>(signal[i] - 0x8000)) ++differing;
+  }
+  EXPECT_EQ(differing, 0u) << "the lines did not get the file in offset binary";
+}
+
 TEST_F(FileInputTest, FolderInputProcessesEveryFileInOrder) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;
@@ -306,6 +351,54 @@ TEST_F(FileInputTest, FolderInputProcessesEveryFileInOrder) {
   }
   EXPECT_EQ(matched, 3) << ListFiles(recordings_);
   EXPECT_EQ(GetFileAttributesA((folder_ + "data\\filelist.$$$").c_str()), INVALID_FILE_ATTRIBUTES) << "the list file stays";
+}
+
+// Files of a folder that the WAV reader refuses are passed over without a box; the batch goes
+// on with the next file and its report counts them apart.
+TEST_F(FileInputTest, FolderBatchSkipsFilesTheReaderRefuses) {
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  const std::string batch = folder_ + "mixed\\";
+  CreateDirectoryA(batch.c_str(), nullptr);
+  const std::pair<std::string, ToneBurst> good[] = {
+      {batch + "b.wav", {1.0, 0.05, 40000.0, 8000}},
+      {batch + "d.wav", {1.5, 0.05, 45000.0, 8000}},
+  };
+  for (const auto& [path, tone] : good)
+    ASSERT_TRUE(WriteMonoWavFile(path, kRate, MakeToneBurstSignal(kRate, 2.5, {tone})));
+  // The first entry is refused (the start's own pick), the third one after a finished file.
+  ASSERT_TRUE(WriteWholeFile(batch + "a.wav", "this is not a sound file at all, just some text"));
+  std::string noChannels = "RIFF";
+  noChannels += std::string("\x24\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x00\x00", 20);
+  noChannels += std::string(10, '\0') + std::string("\x10\x00", 2) + "data" + std::string(4, '\0');
+  noChannels += std::string(64, '\0');
+  ASSERT_TRUE(WriteWholeFile(batch + "c.wav", noChannels));
+  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"typech0", "2"}, {"outtype0", "7"}}));
+  Start("/DIR=" + recordings_);
+  HWND main = WaitForMainWindow();
+  ASSERT_NE(main, nullptr);
+  DialogLog seen;
+  RunAnswering(good[0].first, &seen, 5000, [] { return false; });  // the chooser
+  PostMessageA(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(14, 10));
+  PostMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(14, 10));
+  RunAnswering(good[0].first, &seen, 60000, [&] { return seen.Has("processing report"); });
+  ASSERT_TRUE(seen.Has("processing report")) << "dialogs:\n" << seen.All() << "LOG:\n" << ReadLog();
+  EXPECT_TRUE(seen.Has("You are about to process 4 files in 1 folder.")) << seen.All();
+  EXPECT_TRUE(seen.Has("2 files in 1 folder successfully processed.")) << seen.All();
+  EXPECT_TRUE(seen.Has("2 files could not be read and were skipped.")) << seen.All();
+  EXPECT_FALSE(seen.Has("not a valid .WAV file")) << seen.All();
+  EXPECT_FALSE(seen.Has("Soundcard error")) << seen.All();
+  EXPECT_FALSE(seen.Has("ended prematurely")) << seen.All();
+  Sleep(500);
+  CloseAndExpectCleanEnd();
+  const std::string log = ReadLog();
+  for (const auto& [path, tone] : good)
+    EXPECT_NE(log.find("Monitoring_started_offline_from_file:\t" + path), std::string::npos) << log;
+  for (const char* bad : {"a.wav", "c.wav"})
+    EXPECT_EQ(log.find("Monitoring_started_offline_from_file:\t" + batch + bad), std::string::npos) << log;
+  std::vector<Recording> recordings = ReadRecordings(recordings_);
+  EXPECT_EQ(recordings.size(), 2u) << ListFiles(recordings_);
+  for (const Recording& r : recordings) AddToSoxCheck(r.Path, r.Samples.size());
 }
 
 // A broken file as input: its message, then the sound card box; monitoring does not run, the

@@ -88,16 +88,34 @@ TEST(WavFolderBatchTexts, ConfirmationAndReport) {
   EXPECT_NE(std::strstr(text, "5 files in 1 folder.\n\n2 files have been identified as corrupted "
                               "and will be skipped."),
             nullptr);
-  FormatBatchReport(text, sizeof text, "C:\\n\\", 3, 1, 1, 1, 2);
-  EXPECT_STREQ(text,
-               "WAV File Folder processing report:\n\nC:\\n\\\n\n3 files in 2 folders "
-               "successfully processed.\n\nThe batch process has ended prematurely!\n\n2 files "
-               "accepted\n1 files rejected\n");
-  FormatBatchReport(text, sizeof text, "C:\\n\\", 0, 0, 0, 0, 0);
-  EXPECT_STREQ(text, "WAV File Folder processing report:\n\nC:\\n\\\n\n0 files in 1 folder "
-                     "successfully processed.");
+  struct ReportCase {
+    int Read, FolderChanges, EndedEarly, CopyFiles, Accepted, Skipped;
+    const char* Text;
+  };
+  const ReportCase reports[] = {
+      {3, 1, 1, 1, 2, 0,
+       "WAV File Folder processing report:\n\nC:\\n\\\n\n3 files in 2 folders successfully "
+       "processed.\n\nThe batch process has ended prematurely!\n\n2 files accepted\n1 files "
+       "rejected\n"},
+      {0, 0, 0, 0, 0, 0,
+       "WAV File Folder processing report:\n\nC:\\n\\\n\n0 files in 1 folder successfully "
+       "processed."},
+      // Files the reader refused are neither processed nor rejected.
+      {4, 0, 0, 1, 1, 1,
+       "WAV File Folder processing report:\n\nC:\\n\\\n\n3 files in 1 folder successfully "
+       "processed.\n\n1 file could not be read and was skipped.\n\n1 files accepted\n2 files "
+       "rejected\n"},
+      {3, 1, 0, 0, 0, 3,
+       "WAV File Folder processing report:\n\nC:\\n\\\n\n0 files in 2 folders successfully "
+       "processed.\n\n3 files could not be read and were skipped."},
+  };
+  for (const ReportCase& c : reports) {
+    FormatBatchReport(text, sizeof text, "C:\\n\\", c.Read, c.FolderChanges, c.EndedEarly,
+                      c.CopyFiles, c.Accepted, c.Skipped);
+    EXPECT_STREQ(text, c.Text) << c.Read << " read, " << c.Skipped << " skipped";
+  }
   char small[16];
-  FormatBatchReport(small, sizeof small, "C:\\n\\", 3, 1, 1, 1, 2);
+  FormatBatchReport(small, sizeof small, "C:\\n\\", 3, 1, 1, 1, 2, 0);
   EXPECT_EQ(std::strlen(small), sizeof small - 1);
 }
 

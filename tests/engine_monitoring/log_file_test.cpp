@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "common/pending_core.h"
@@ -89,11 +90,58 @@ TEST_F(LogFileTest, VoiceNoteChannelHasNoLog) {
   EXPECT_EQ(LogOf(0), "x");
 }
 
-TEST_F(LogFileTest, MissingFolderIsSkippedSilently) {
-  gFileNameSettings.channelname = 0;  // Bat1\ does not exist
-  std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s", PathOf("absent/").c_str());
-  EXPECT_EQ(WriteLogLine(0, "x", 0), 1);
-  EXPECT_EQ(LogOf(0), "<missing>");
+// A LOG or "_RECENT" file that cannot be opened is skipped: nothing is written anywhere else,
+// no folder is made, the other file of the pair still gets the line, and once the way is free
+// the next line lands as usual.
+TEST_F(LogFileTest, UnopenableLogFilesAreSkippedAndNothingGoesElsewhere) {
+  enum Obstacle { MISSING_BASE, MISSING_CHANNEL_FOLDER, LOG_IS_A_FOLDER, RECENT_IS_A_FOLDER };
+  struct Case {
+    Obstacle What;
+    int Channel;
+    const char* Log;     // the LOG file's text afterwards ("<missing>": none)
+    const char* Recent;  // the same of the "_RECENT" copy
+  };
+  const Case cases[] = {
+      {MISSING_BASE, 1, "<missing>", "<missing>"},
+#ifdef _WIN32  // the host's file system takes '\' for a name character
+      {MISSING_CHANNEL_FOLDER, 5, "<missing>", "<missing>"},
+#endif
+      {LOG_IS_A_FOLDER, 3, "<missing>", "x"},
+      {RECENT_IS_A_FOLDER, 6, "x", "<missing>"},
+  };
+  gDailyAlarm.LogFile_reset = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Channel);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    gFileNameSettings.channelname = c.What == MISSING_CHANNEL_FOLDER ? 0 : 1;
+    const std::string base = c.What == MISSING_BASE ? (folder_ / "absent" / "").string() : FolderText();
+    std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s", base.c_str());
+    char path[LOG_PATH_SIZE], recent[LOG_PATH_SIZE];
+    BuildLogFilePath(c.Channel, path, 0);
+    BuildLogFilePath(c.Channel, recent, 1);
+    if (c.What == LOG_IS_A_FOLDER) std::filesystem::create_directory(path);
+    if (c.What == RECENT_IS_A_FOLDER) std::filesystem::create_directory(recent);
+
+    EXPECT_EQ(WriteLogLine(c.Channel, "x", 0), 1);
+    EXPECT_EQ(c.What == LOG_IS_A_FOLDER ? "<missing>" : ReadFile(path), c.Log);
+    EXPECT_EQ(c.What == RECENT_IS_A_FOLDER ? "<missing>" : ReadFile(recent), c.Recent);
+    // Only what the case put there, and the files that took the line.
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+      ++entries;
+      EXPECT_TRUE(entry.path().string() == path || entry.path().string() == recent)
+          << "written elsewhere: " << entry.path().string();
+    }
+    EXPECT_EQ(entries, (c.What == LOG_IS_A_FOLDER || c.What == RECENT_IS_A_FOLDER) ? 2u : 0u);
+
+    std::filesystem::remove_all(path);
+    std::filesystem::remove_all(recent);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    EXPECT_EQ(WriteLogLine(c.Channel, "y", 0), 1);
+    EXPECT_EQ(ReadFile(path), "y");
+    EXPECT_EQ(ReadFile(recent), "y");
+  }
 }
 
 // With LOG reset on, the same lines go to the "_RECENT" copy; each daily reset gives the

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "ui/input_block_road.h"
 #include "ui/startup.h"
 #include "ui/timer_ids.h"
+#include "ui/timers.h"
 
 namespace {
 
@@ -40,8 +42,7 @@ LRESULT CALLBACK PlaybackTestWindowProc(HWND window, UINT message, WPARAM wParam
     return 0;
   }
   if (message == WM_TIMER && wParam == PLAYBACK_SERVICE) {
-    int peak1 = 0, peak2 = 0;
-    RefillNiDaqmxPlayback(window, PLAYBACK_DEVICE_STATE, 0, &peak1, &peak2);
+    ServiceNiDaqmxPlayback(window);
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
@@ -356,6 +357,120 @@ TEST_F(PlaybackEngineTest, TheEndOfAPlaybackKeepsMonitoringsControlOutputs) {
   gControlOutputFlags = flags;
 }
 
+// A WAV file source on an input record that plays without output, as timer 2 feeds it: one
+// channel of 16-bit samples, blocks of `block` bytes.
+void OpenFileSource(HWND window, int device, int slot, const std::vector<uint8_t>& channels,
+                    const std::string& path, int block, uint8_t outType = PLAYBACK) {
+  DeviceState& d = gDeviceStates[device];
+  d = DeviceState{};
+  d.DeviceType = WAV_FILE;
+  d.ConfigSlot = static_cast<uint8_t>(slot);
+  d.ChannelCount = 1;
+  d.BytesPerSample = 2;
+  d.BufferBytes = block;
+  d.RingBytes = 3 * block;
+  d.HeaderCount = 2;
+  d.AssignedCount = static_cast<int16_t>(channels.size());
+  for (size_t i = 0; i < channels.size(); ++i) d.ChannelList[i] = channels[i];
+  gConfig.OutType[slot] = outType;
+  d.OutFormat = gConfig.OutFormat[slot];
+  d.DeviceId = gConfig.OutDeviceNumber[slot];
+  std::snprintf(gConfig.WavSourcePath[slot], sizeof gConfig.WavSourcePath[slot], "%s", path.c_str());
+  ASSERT_EQ(AllocateDeviceBuffers(window, static_cast<uint8_t>(device)), 0);
+  ASSERT_EQ(OpenPlaybackFile(window, static_cast<uint8_t>(device), 0, 0, 0), 0);
+  if (outType == PLAYBACK) KillTimer(window, ACQUISITION_POLL);
+}
+
+void CloseFileSource(int device) {
+  DeviceState& d = gDeviceStates[device];
+  if (d.SourceFile) CloseHandle(static_cast<HANDLE>(d.SourceFile));
+  d.SourceFile = nullptr;
+}
+
+int RefillSource(HWND window, int device) {
+  return RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 0, nullptr, nullptr, nullptr,
+                              nullptr);
+}
+
+// The end of a played file drains only its own record: a playback ending while a file input
+// runs leaves the input alone, and the input's end neither cuts the playback short nor is lost.
+TEST_F(PlaybackEngineTest, PlaybackAndFileInputEachEndOnTheirOwnData) {
+  const int device = 2, slot = 3, block = 4096, sourceBlocks = 6;
+  const std::string sourcePath = TempPath("source.wav");
+  WriteFileBytes(sourcePath,
+                 MakeWavImageFromData(1, 44100, 2, NoiseBytes(sourceBlocks * block, 21)).Bytes());
+  DeviceState& source = gDeviceStates[device];
+
+  // A short playback drains while the input is fed.
+  ASSERT_NO_FATAL_FAILURE(OpenFileSource(window_, device, slot, {5}, sourcePath, block));
+  WriteWav(MakeWavImageFromData(2, RIG_SAMPLE_RATE, 2, NoiseBytes(RIG_SAMPLE_RATE / 5 * 4, 23)));
+  ASSERT_EQ(StartPlayback(window_, 0, 0), 1);
+  ASSERT_TRUE(PumpMessagesUntil([] { return Output().RemainingBytes <= 0; }, 5000));
+  ASSERT_NE(Output().SourceFile, nullptr) << "the playback's drain is over already";
+  int refills = 0;
+  RefillSource(window_, device), ++refills;
+  EXPECT_NE(source.SourceFile, nullptr) << "the playback's drain ended the file input";
+  EXPECT_TRUE(PumpMessagesUntil([] { return Output().SourceFile == nullptr; }, 5000));
+  while (source.SourceFile && refills < sourceBlocks) RefillSource(window_, device), ++refills;
+  EXPECT_EQ(refills, sourceBlocks);
+  EXPECT_NE(source.SourceFile, nullptr) << "the input ended before its data";
+  EXPECT_EQ(source.SourcePosition, sourceBlocks * block / 2);
+  RefillSource(window_, device);
+  EXPECT_EQ(source.SourceFile, nullptr) << "the input goes on behind its data";
+  CloseFileSource(device);
+
+  // The input ends while a long playback plays on.
+  ASSERT_NO_FATAL_FAILURE(OpenFileSource(window_, device, slot, {1}, sourcePath, block));
+  WriteWav(MakeWavImageFromData(2, RIG_SAMPLE_RATE, 2, NoiseBytes(RIG_SAMPLE_RATE * 16, 25)));
+  ASSERT_EQ(StartPlayback(window_, 0, 0), 1);
+  for (int i = 0; i < sourceBlocks; ++i) RefillSource(window_, device);
+  ASSERT_NE(source.SourceFile, nullptr);
+  PumpMessagesFor(1600);  // two returned buffers at least
+  EXPECT_NE(Output().SourceFile, nullptr) << "the input's end ended the playback";
+  EXPECT_GT(Output().RemainingBytes, 0);
+  RefillSource(window_, device);
+  EXPECT_EQ(source.SourceFile, nullptr) << "the input's end was lost";
+  CloseFileSource(device);
+  StopPlayback(window_, PLAYBACK_DEVICE_STATE);
+  std::remove(sourcePath.c_str());
+}
+
+// The start time of a file input's "TIME" chunk goes to every channel the input serves, where
+// recordings, names and call rows read it.
+TEST_F(PlaybackEngineTest, FileInputStartTimeBelongsToItsChannels) {
+  std::vector<uint8_t> timePayload(48, 0);
+  std::memcpy(timePayload.data(), "file", 4);
+  timePayload[4] = 24;
+  std::memcpy(timePayload.data() + 8, "03/17/26 10:00:00", 17);
+  WavImage withTime = MakeWavImage(1, 44100, 2, 8192);
+  withTime.Chunks.insert(withTime.Chunks.begin(), WavChunk{"TIME", timePayload});
+  const std::string timed = TempPath("timed.wav"), plain = TempPath("plain.wav");
+  WriteFileBytes(timed, withTime.Bytes());
+  WriteFileBytes(plain, MakeWavImage(1, 44100, 2, 8192).Bytes());
+  struct Case {
+    int Device;
+    std::vector<uint8_t> Channels;
+    const std::string* Path;
+    const char* Text;
+  } cases[] = {
+      {0, {1}, &timed, "03/17/26 10:00:00"},     // the input on channel 2
+      {2, {3, 6}, &timed, "03/17/26 10:00:00"},  // one input for two channels
+      {1, {4}, &plain, "--/--/-- --:--:--"},     // no chunk
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Device);
+    std::memset(gFileTimeTexts, 0, sizeof gFileTimeTexts);
+    ASSERT_NO_FATAL_FAILURE(OpenFileSource(window_, c.Device, 4, c.Channels, *c.Path, 4096));
+    for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+      bool served = std::find(c.Channels.begin(), c.Channels.end(), channel) != c.Channels.end();
+      EXPECT_STREQ(gFileTimeTexts[channel], served ? c.Text : "") << "channel " << channel;
+    }
+    CloseFileSource(c.Device);
+  }
+  std::remove(timed.c_str());
+  std::remove(plain.c_str());
+}
+
 class NiDaqmxPlaybackTest : public PlaybackEngineTest {
  protected:
   void SetUp() override {
@@ -442,6 +557,39 @@ TEST_F(NiDaqmxPlaybackTest, EightBitAndWideFilesAreRefusedBeforeAnythingOpens) {
     EXPECT_EQ(Output().SourceFile, nullptr);
     EXPECT_TRUE(ReadFileBytes(simLogPath_).empty()) << "the driver was called";
   }
+}
+
+// A file input heard through analog outputs advances on timer 4 like the playback output: the
+// task gets the whole file in its output code, then zero blocks, and the input ends.
+TEST_F(NiDaqmxPlaybackTest, FileInputThroughAnalogOutputsPlaysToItsEnd) {
+  const int device = 1, slot = 2, rate = 20000, frames = rate / 2, block = 4096;
+  gConfig.OutDeviceNumber[slot] = 1;
+  gConfig.OutFormat[slot] = 1;  // offset binary: the words differ from the file's
+  gConfig.OutSampleRate[slot] = 0;
+  std::vector<uint8_t> data = NoiseBytes(static_cast<size_t>(frames) * 2, 31);
+  const std::string sourcePath = TempPath("ni_source.wav");
+  WriteFileBytes(sourcePath, MakeWavImageFromData(1, rate, 2, data).Bytes());
+  gDeviceCount = device + 1;
+  ASSERT_NO_FATAL_FAILURE(OpenFileSource(window_, device, slot, {4}, sourcePath, block, NI_DAQMX));
+  DeviceState& source = gDeviceStates[device];
+  ASSERT_NE(source.Handle, nullptr);
+  EXPECT_TRUE(PumpMessagesUntil([&] { return source.SourceFile == nullptr; }, 20000))
+      << "the file input does not advance";
+  KillTimer(window_, PLAYBACK_SERVICE);
+
+  std::vector<int16_t> expected(data.size() / 2);
+  std::memcpy(expected.data(), data.data(), data.size());
+  ConvertOutputSamples(expected.data(), static_cast<int>(expected.size()), 1);
+  std::vector<uint8_t> bytes = ReadFileBytes(capturePath_);
+  std::vector<int16_t> written(bytes.size() / 2);
+  std::memcpy(written.data(), bytes.data(), written.size() * 2);
+  ASSERT_GE(written.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(written[i], expected[i]) << i;
+  int16_t zero = 0;
+  ConvertOutputSamples(&zero, 1, 1);
+  const size_t padded = (expected.size() + block / 2 - 1) / (block / 2) * (block / 2);
+  for (size_t i = padded; i < written.size(); ++i) ASSERT_EQ(written[i], zero) << i;
+  std::remove(sourcePath.c_str());
 }
 
 }  // namespace

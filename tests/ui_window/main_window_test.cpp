@@ -32,7 +32,9 @@
 #include "ui/display_layout.h"
 #include "ui/timers.h"
 #include "ui/tick_tasks.h"
+#include "ui/block_road_state.h"
 #include "ui/housekeeping.h"
+#include "ui/input_block_road.h"
 #include "ui/main_window.h"
 #include "ui/pending.h"
 #include "ui/shortcuts.h"
@@ -183,6 +185,41 @@ TEST_F(MainWindowTest, ADroppedIniIsLoadedOnlyWhenItsTypeCheckPasses) {
   EXPECT_EQ(gConfigBoxes, 1);
   EXPECT_FLOAT_EQ(gConfig.DispRangeWaveform, 33);
   EXPECT_EQ(std::string(gConfigPath), saved.string());
+  lstrcpyA(gConfig.BaseDirectory, (gFolder.string() + "\\").c_str());
+}
+
+// Timer 2's poll dispatches waiting messages inside its device loop; a file dropped then is
+// taken once (the nested loop runs dry) and opened after the poll.
+TEST_F(MainWindowTest, AFileDroppedDuringThePollOpensAfterIt) {
+  const fs::path saved = gFolder / "during_poll.ini";
+  lstrcpyA(gConfigPath, saved.string().c_str());
+  gConfig.DispRangeWaveform = 27;
+  SaveConfiguration(gWindow);
+  lstrcpyA(gConfigPath, (gFolder / "TOLVANE.INI").string().c_str());
+  gConfig.DispRangeWaveform = 50;
+
+  EnterAcquisitionPoll();
+  PostMessageA(gWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(saved.string())), 0);
+  // As the poll's nested loop, but bounded: a drop posted again would never let it end.
+  MSG message;
+  int dispatched = 0;
+  while (dispatched < 500 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    DispatchMessageA(&message);
+    ++dispatched;
+  }
+  EXPECT_LT(dispatched, 500) << "the nested loop never runs dry";
+  EXPECT_FLOAT_EQ(gConfig.DispRangeWaveform, 50) << "opened inside the poll";
+  while (PeekMessageA(&message, gWindow, WM_DROPFILES, WM_DROPFILES, PM_REMOVE))
+    DragFinish(reinterpret_cast<HDROP>(message.wParam));
+  LeaveAcquisitionPoll();
+  RunActionsAfterBlocks(gWindow);
+  EXPECT_FLOAT_EQ(gConfig.DispRangeWaveform, 27);
+  EXPECT_EQ(std::string(gConfigPath), saved.string());
+  // Opened once: a later change stays.
+  gConfig.DispRangeWaveform = 44;
+  RunActionsAfterBlocks(gWindow);
+  EXPECT_FLOAT_EQ(gConfig.DispRangeWaveform, 44);
+  lstrcpyA(gConfigPath, (gFolder / "TOLVANE.INI").string().c_str());
   lstrcpyA(gConfig.BaseDirectory, (gFolder.string() + "\\").c_str());
 }
 
