@@ -88,7 +88,8 @@ int ReadWavTimeChunk(const char* path, char* buffer) {
         buffer[8 + got] = 0;
         found = 1;
       }
-      offset += 8 + static_cast<int64_t>(header.Size) + (header.Size & 1);
+      // Our own recordings put "TIME" right behind odd-sized data, without a pad byte.
+      offset += 8 + static_cast<int64_t>(header.Size);
     }
   }
   CloseRecordingFile(file);

@@ -123,11 +123,6 @@ TEST_F(WavInfoTest, TimeChunkIsCutTo60BytesAndTheWalkGoesOn) {
   ASSERT_EQ(ReadWavTimeChunk(path.c_str(), buffer), 1);
   EXPECT_EQ(std::string(buffer, 13), "TIME" + Le32(4) + "late" + std::string(1, '\0'));
 
-  // Behind an odd chunk, with its pad byte.
-  WriteFile(path, Riff(Chunk("LIST", "odd") + std::string(1, 0) + fmtData + Chunk("TIME", "padded")));
-  ASSERT_EQ(ReadWavTimeChunk(path.c_str(), buffer), 1);
-  EXPECT_EQ(std::string(buffer, 14), "TIME" + Le32(6) + "padded");
-
   // Without one the buffer is left alone.
   WriteFile(path, Riff(fmtData));
   std::memset(buffer, 'z', sizeof buffer);

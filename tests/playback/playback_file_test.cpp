@@ -216,7 +216,7 @@ TEST(PlaybackWalk, DataCutShortHoldsTheWholeFramesThatAreThere) {
 }
 
 TEST(PlaybackSection, FromToInWholeFramesAndNeverPastTheData) {
-  WavFileLayout layout{2, 44100, 176400, 4, 16, 44, 5 * 176400};
+  WavFileLayout layout{2, 44100, 176400, 4, 16, 44, 5 * 176400, 1};
   struct Case {
     double From, To;
     int64_t Start, Bytes;
@@ -234,7 +234,7 @@ TEST(PlaybackSection, FromToInWholeFramesAndNeverPastTheData) {
     EXPECT_EQ(s.Start, c.Start) << c.From << ".." << c.To;
     EXPECT_EQ(s.Bytes, c.Bytes) << c.From << ".." << c.To;
   }
-  WavFileLayout odd{3, 44100, 3 * 44100 * 3, 9, 24, 100, 9 * 1000};
+  WavFileLayout odd{3, 44100, 3 * 44100 * 3, 9, 24, 100, 9 * 1000, 1};
   PlaybackSection s = ComputePlaybackSection(odd, 0.001, 0.002);
   EXPECT_EQ((s.Start - 100) % 9, 0);
   EXPECT_EQ(s.Bytes % 9, 0);
