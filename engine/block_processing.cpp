@@ -347,6 +347,12 @@ StepPlan PlanBlockSteps(const DeviceState& d, int fftLength, uint8_t outType) {
   return plan;
 }
 
+bool IsBlockProcessingCaughtUp(const DeviceState& d) {
+  const int64_t behind = RingDistance(d, d.ProcessedPos, d.BlockData);
+  const int64_t ahead = RingDistance(d, d.BlockData, d.ProcessedPos);
+  return behind < d.BufferBytes || ahead < d.StepBytes;
+}
+
 void ExtractChannelFrame(const DeviceState& d, int64_t start, int fftLength, int16_t* frame16, uint8_t* frame8) {
   const int64_t size = RingSize(d);
   const int64_t stride = FrameBytes(d);

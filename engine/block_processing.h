@@ -83,6 +83,12 @@ int64_t WrapRingOffset(const DeviceState& d, int64_t offset);
 // configuration slot (file sources played through the playback output are not adapted).
 StepPlan PlanBlockSteps(const DeviceState& d, int fftLength, uint8_t outType);
 
+// Whether block processing has dealt with the newest block (BlockData), so that a source that
+// is fed on demand may bring the next one: ProcessedPos is less than one buffer behind it.
+// With several channels the end position lies up to a step ahead of BlockData; that is
+// caught up too, not a whole ring behind.
+bool IsBlockProcessingCaughtUp(const DeviceState& d);
+
 // Copies one channel's frame of fftLength samples from the ring: from ring offset start
 // (frame start + input * BytesPerSample) with a stride of one interleaved frame, wrapping at
 // RingEnd. 8-bit samples go to frame8 as bytes, others to frame16 (24- and 32-bit: the top 16

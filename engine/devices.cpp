@@ -314,7 +314,9 @@ int StartFileInput(HWND window, int device) {
   d.WarmUpBytes = 0;
   int result = OpenPlaybackFile(window, static_cast<uint8_t>(device), 0, 0);
   if (result != 0) {
-    if (d.DeviceType == WAV_FILE) ShowSoundcardError(window, static_cast<MMRESULT>(result));
+    // A refused file was closed again and told its own message; the sound card box is for an
+    // output that would not open.
+    if (d.DeviceType == WAV_FILE && d.SourceFile) ShowSoundcardError(window, static_cast<MMRESULT>(result));
     CloseFileInput(window, d);
     return 0;
   }
@@ -521,24 +523,29 @@ int StartInputDevice(HWND window, int device) {
   return 1;
 }
 
+void DescribeWaveInFormat(const DeviceState& d, WAVEFORMATEXTENSIBLE* format) {
+  *format = WAVEFORMATEXTENSIBLE{};
+  WORD bits = static_cast<WORD>(8 * d.BytesPerSample);
+  format->Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
+  format->Format.nChannels = static_cast<WORD>(d.ChannelCount);
+  format->Format.nSamplesPerSec = static_cast<DWORD>(gConfig.SampleRate[DeviceSlot(d)]);
+  format->Format.wBitsPerSample = bits;
+  format->Format.nBlockAlign = static_cast<WORD>(d.ChannelCount * d.BytesPerSample);
+  format->Format.nAvgBytesPerSec = format->Format.nSamplesPerSec * format->Format.nBlockAlign;
+  format->Format.cbSize = 22;
+  format->Samples.wValidBitsPerSample = bits;
+  format->dwChannelMask = 0;
+  format->SubFormat = PCM_SUBFORMAT;
+  if (gNoWaveFormatExtensible) {
+    format->Format.wFormatTag = WAVE_FORMAT_PCM;
+    format->Format.cbSize = 0;
+  }
+}
+
 MMRESULT OpenWaveInDevice(HWND window, int device) {
   DeviceState& d = gDeviceStates[device];
-  WAVEFORMATEXTENSIBLE format = {};
-  WORD bits = static_cast<WORD>(8 * d.BytesPerSample);
-  format.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
-  format.Format.nChannels = static_cast<WORD>(d.ChannelCount);
-  format.Format.nSamplesPerSec = static_cast<DWORD>(gConfig.SampleRate[DeviceSlot(d)]);
-  format.Format.wBitsPerSample = bits;
-  format.Format.nBlockAlign = static_cast<WORD>(d.ChannelCount * d.BytesPerSample);
-  format.Format.nAvgBytesPerSec = format.Format.nSamplesPerSec * format.Format.nBlockAlign;
-  format.Format.cbSize = 22;
-  format.Samples.wValidBitsPerSample = bits;
-  format.dwChannelMask = 0;
-  format.SubFormat = PCM_SUBFORMAT;
-  if (gNoWaveFormatExtensible) {
-    format.Format.wFormatTag = WAVE_FORMAT_PCM;
-    format.Format.cbSize = 0;
-  }
+  WAVEFORMATEXTENSIBLE format;
+  DescribeWaveInFormat(d, &format);
   UINT id = static_cast<UINT>(static_cast<int>(d.DeviceId));
   HWAVEIN handle = nullptr;
   MMRESULT result = waveInOpen(&handle, id, &format.Format, reinterpret_cast<DWORD_PTR>(window), 0,

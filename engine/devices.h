@@ -3,6 +3,7 @@
 // poll that moves NI-DAQmx reads into the device ring.
 #pragma once
 #include <windows.h>
+#include <mmreg.h>
 #include <mmsystem.h>
 
 #include <cstdint>
@@ -20,6 +21,9 @@ int StartWaveIn(HWND window, int device);
 // waveInOpen with the extensible format (plain PCM when that is refused or switched off);
 // callback messages go to window. Returns the multimedia result.
 MMRESULT OpenWaveInDevice(HWND window, int device);
+// The description OpenWaveInDevice asks for first: the extensible PCM format of the record's
+// channels, width and slot rate, or plain PCM while the extensible format is switched off.
+void DescribeWaveInFormat(const DeviceState& d, WAVEFORMATEXTENSIBLE* format);
 // Queues the header at HeaderIndex for the ring position NextBufferPos and moves both on;
 // first = 1 while the headers are queued the first time. Returns the add-buffer result.
 int RequeueWaveInBuffer(HWND window, int device, int first);

@@ -20,6 +20,8 @@
 #include "engine/device_state.h"
 #include "engine/devices.h"
 #include "engine/fft.h"
+#include "engine/platform_hooks.h"
+#include "engine/wav_reading.h"
 #include "engine/wav_recording.h"
 #include "engine/log_file.h"
 #include "engine/log_file_windows.h"
@@ -32,6 +34,7 @@
 #include "settings/loose_settings.h"
 #include "settings/run_folders.h"
 #include "settings/settings_blocks.h"
+#include "ui/block_road_state.h"
 #include "ui/buttons.h"
 #include "ui/pending.h"
 #include "ui/startup.h"
@@ -222,6 +225,23 @@ void FinishStart() {
   if (gDailyAlarm.TestSignal_autorun) MarkTestSignalDue();
 }
 
+// A WAV file input that cannot be read is refused before the run writes anything: one
+// message, and no LOG lines of a run that never ran. 0 after the message.
+int CheckWavFileInputs(HWND window) {
+  for (int d = 0; d < gDeviceCount; ++d) {
+    const DeviceState& state = gDeviceStates[d];
+    if (state.DeviceType != WAV_FILE || state.ConfigSlot >= SLOT_COUNT) continue;
+    char text[DEVICE_PATH_SIZE + 256];
+    if (CheckWavInputFile(gConfig.WavSourcePath[state.ConfigSlot], text, sizeof text)) continue;
+    if (IsAnyBlockRoadActive())
+      QueueMessageBox(text, MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
+    else
+      gPlatformHooks.ShowMessageBox(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
+    return 0;
+  }
+  return 1;
+}
+
 // Steps 10 to 13: every device opened, then started. 0 after the failing device's message;
 // the caller stops monitoring.
 int StartDevices(HWND window) {
@@ -287,6 +307,11 @@ int StartMonitoring(HWND window) {
   gOverloadSoundPending = 0;
   if (!SetUpMonitorDisplay(window, 0)) {
     gMonitoring = 0;
+    return 0;
+  }
+  if (!CheckWavFileInputs(window)) {
+    gMonitoring = 0;
+    SetUpMonitorDisplay(window, 0);
     return 0;
   }
   StartControlOutputTask();

@@ -1,5 +1,6 @@
 #include "engine/wav_reading.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "engine/recording_io.h"
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr int CHUNK_SEARCH_LIMIT = 10;
 constexpr int TIME_PAYLOAD_COPIED = 60;
 
 struct ChunkHeader {
@@ -23,59 +23,51 @@ int ReadChunkHeader(void* file, int64_t offset, ChunkHeader* header) {
   return 1;
 }
 
-// Offset of the first chunk header behind "WAVE", found among the first words of the file;
-// -1 when it is no RIFF WAVE file.
-int64_t FindFirstChunk(void* file) {
-  uint8_t bytes[4 * (CHUNK_SEARCH_LIMIT + 1)];
-  const size_t got = ReadRecordingBytes(file, bytes, sizeof bytes);
-  if (got < 12 || std::memcmp(bytes, "RIFF", 4) != 0) return -1;
-  for (size_t at = 4; at + 4 <= got; at += 4)
-    if (std::memcmp(bytes + at, "WAVE", 4) == 0) return static_cast<int64_t>(at + 4);
-  return -1;
+int ReadFromRecordingFile(void* context, void* data, uint32_t bytes, uint32_t* bytesRead) {
+  *bytesRead = static_cast<uint32_t>(ReadRecordingBytes(context, data, bytes));
+  return 1;
 }
-
-int FindFormat(void* file, int64_t first, int32_t* rate, int32_t* bytesPerSample, int32_t* channels) {
-  int64_t offset = first;
-  ChunkHeader header;
-  for (int i = 0; i < CHUNK_SEARCH_LIMIT && ReadChunkHeader(file, offset, &header); ++i) {
-    if (std::memcmp(header.Id, "fmt ", 4) == 0) {
-      uint8_t fmt[16];
-      if (ReadRecordingBytes(file, fmt, sizeof fmt) != sizeof fmt) return 0;
-      const int32_t count = GetLe16(fmt + 2);
-      if (rate) *rate = static_cast<int32_t>(GetLe32(fmt + 4));
-      if (channels) *channels = count;
-      if (bytesPerSample) *bytesPerSample = count ? GetLe16(fmt + 12) / count : 0;
-      return 1;
-    }
-    offset += 8 + static_cast<int64_t>(header.Size);
-  }
-  return 0;
+int SeekRecordingFileTo(void* context, int64_t offset) {
+  return SeekRecordingFile(context, offset, 0);
 }
-
-int FindDataSize(void* file, int64_t first, int64_t* dataSize) {
-  int64_t offset = first;
-  ChunkHeader header;
-  for (int i = 0; i < CHUNK_SEARCH_LIMIT && ReadChunkHeader(file, offset, &header); ++i) {
-    if (std::memcmp(header.Id, "data", 4) == 0) {
-      *dataSize = header.Size;
-      return 1;
-    }
-    offset += 8 + static_cast<int64_t>(header.Size) + (header.Size & 1);
-  }
-  return 0;
-}
+int64_t SizeOfRecordingFile(void* context) { return RecordingFileSize(context); }
 
 }  // namespace
 
+WavWalkResult ReadWavLayout(const char* path, WavFileLayout* layout) {
+  *layout = WavFileLayout{};
+  void* file = OpenRecordingFileForReading(path);
+  if (!file) return WAV_WALK_NOT_FOUND;
+  const PlaybackFileReader reader{file, ReadFromRecordingFile, SeekRecordingFileTo,
+                                  SizeOfRecordingFile};
+  const WavWalkResult result = WalkPlaybackFile(reader, layout);
+  CloseRecordingFile(file);
+  return result;
+}
+
+int CheckWavInputFile(const char* path, char* text, size_t size) {
+  void* file = OpenRecordingFileForReading(path);
+  if (!file) {
+    std::snprintf(text, size, "%s cannot be opended!", path);
+    return 0;
+  }
+  CloseRecordingFile(file);
+  WavFileLayout layout;
+  const WavWalkResult result = ReadWavLayout(path, &layout);
+  if (result == WAV_WALK_OK) return 1;
+  std::snprintf(text, size, "%s%s", path, DescribeWavWalkRefusal(result));
+  return 0;
+}
+
 int ReadWavFormatInfo(const char* path, int32_t* rate, int32_t* bytesPerSample, int32_t* channels,
                       int64_t* dataSize) {
-  void* file = OpenRecordingFileForReading(path);
-  if (!file) return 0;
-  const int64_t first = FindFirstChunk(file);
-  int ok = first > 0 && FindFormat(file, first, rate, bytesPerSample, channels);
-  if (ok && dataSize) ok = FindDataSize(file, first, dataSize);
-  CloseRecordingFile(file);
-  return ok;
+  WavFileLayout layout;
+  if (ReadWavLayout(path, &layout) != WAV_WALK_OK) return 0;
+  if (rate) *rate = static_cast<int32_t>(layout.SampleRate);
+  if (channels) *channels = layout.Channels;
+  if (bytesPerSample) *bytesPerSample = layout.BlockAlign / layout.Channels;
+  if (dataSize) *dataSize = layout.DataBytes;
+  return 1;
 }
 
 int ReadWavTimeChunk(const char* path, char* buffer) {
@@ -96,6 +88,7 @@ int ReadWavTimeChunk(const char* path, char* buffer) {
         buffer[8 + got] = 0;
         found = 1;
       }
+      // Our own recordings put "TIME" right behind odd-sized data, without a pad byte.
       offset += 8 + static_cast<int64_t>(header.Size);
     }
   }

@@ -507,8 +507,8 @@ int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double en
   WavWalkResult walk = WalkPlaybackFile(ReaderOf(d), &layout);
   if (walk != WAV_WALK_OK) {
     if (walk != WAV_WALK_NOT_FOUND) {
-      char text[2048 + 64];
-      std::snprintf(text, sizeof text, "%s is not a valid .WAV file!", path);
+      char text[2048 + 160];
+      std::snprintf(text, sizeof text, "%s%s", path, DescribeWavWalkRefusal(walk));
       ShowPlaybackMessage(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
     }
     CloseSourceFile(d);
@@ -808,6 +808,12 @@ int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds) {
 
   d.ConfigSlot = 10;
   int32_t rate = 0, bytesPerSample = 0, channels = 0;
+  WavFileLayout layout;
+  if (ReadWavLayout(gPlayFilePath, &layout) == WAV_WALK_NOT_PCM) {
+    char text[2048 + 160];
+    std::snprintf(text, sizeof text, "%s%s", gPlayFilePath, DescribeWavWalkRefusal(WAV_WALK_NOT_PCM));
+    return RefuseStart(mainWindow, text);
+  }
   if (!ReadWavFormatInfo(gPlayFilePath, &rate, &bytesPerSample, &channels, nullptr) ||
       rate <= 0 || bytesPerSample <= 0 || bytesPerSample > PLAYBACK_MAX_BYTES_PER_SAMPLE ||
       channels <= 0 || channels > PLAYBACK_MAX_CHANNELS)

@@ -25,6 +25,7 @@ bool ReadAt(const PlaybackFileReader& reader, int64_t offset, void* data, uint32
 enum SubChunkSearch { SUB_CHUNK_FOUND, SUB_CHUNK_MISSING, SUB_CHUNK_PAST_FILE };
 
 // Sub-chunk headers from `first` on, each skipped by its size rounded up to even, until `id`.
+// *size is the size as stored; the caller decides what a chunk that runs past the file means.
 SubChunkSearch FindSubChunk(const PlaybackFileReader& reader, int64_t first, int64_t fileSize,
                             const char* id, int64_t* payload, uint32_t* size) {
   int64_t offset = first;
@@ -34,7 +35,6 @@ SubChunkSearch FindSubChunk(const PlaybackFileReader& reader, int64_t first, int
     uint32_t chunkSize = Le32(header + 4);
     int64_t end = offset + 8 + chunkSize;
     if (std::memcmp(header, id, 4) == 0) {
-      if (end > fileSize) return SUB_CHUNK_PAST_FILE;
       *payload = offset + 8;
       *size = chunkSize;
       return SUB_CHUNK_FOUND;
@@ -55,6 +55,25 @@ bool IsPlayableFormat(const WavFileLayout& l) {
   if (l.BlockAlign == 0 || l.BlockAlign % l.Channels != 0) return false;
   int bytesPerSample = l.BlockAlign / l.Channels;
   return bytesPerSample >= 1 && bytesPerSample <= PLAYBACK_MAX_BYTES_PER_SAMPLE;
+}
+
+// The tail that every standard sub-format GUID shares behind its 16-bit format code.
+constexpr uint8_t SUB_FORMAT_TAIL[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+constexpr uint16_t FORMAT_PCM = 1;
+constexpr uint16_t FORMAT_EXTENSIBLE = 0xFFFE;
+constexpr uint32_t EXTENSIBLE_FORMAT_BYTES = 40;
+
+// Integer PCM: tag 1, or the extensible form with the PCM sub-format. Float (3), A-law (6),
+// mu-law (7) and the rest would be read as integers and sound as noise.
+bool IsIntegerPcm(const PlaybackFileReader& reader, int64_t payload, uint32_t size,
+                  uint16_t tag) {
+  if (tag == FORMAT_PCM) return true;
+  if (tag != FORMAT_EXTENSIBLE || size < EXTENSIBLE_FORMAT_BYTES) return false;
+  uint8_t subFormat[16];
+  if (!ReadAt(reader, payload + 24, subFormat, sizeof subFormat)) return false;
+  return Le16(subFormat) == FORMAT_PCM &&
+         std::memcmp(subFormat + 2, SUB_FORMAT_TAIL, sizeof SUB_FORMAT_TAIL) == 0;
 }
 
 int16_t ClampSample(float value, float low, float high) {
@@ -112,21 +131,37 @@ WavWalkResult WalkPlaybackFile(const PlaybackFileReader& reader, WavFileLayout* 
   SubChunkSearch search = FindSubChunk(reader, form + 12, fileSize, "fmt ", &payload, &size);
   if (search != SUB_CHUNK_FOUND) return SearchResult(search);
   uint8_t format[16];
-  if (size < sizeof format) return WAV_WALK_BAD_HEADER;
+  if (size < sizeof format || payload + size > fileSize) return WAV_WALK_BAD_HEADER;
   if (!ReadAt(reader, payload, format, sizeof format)) return WAV_WALK_NOT_FOUND;
+  layout->FormatTag = Le16(format);
   layout->Channels = Le16(format + 2);
   layout->SampleRate = Le32(format + 4);
   layout->AverageBytesPerSecond = Le32(format + 8);
   layout->BlockAlign = Le16(format + 12);
   layout->BitsPerSample = Le16(format + 14);
+  const bool pcm = IsIntegerPcm(reader, payload, size, layout->FormatTag);
 
   search = FindSubChunk(reader, form + 12, fileSize, "data", &payload, &size);
   if (search != SUB_CHUNK_FOUND) return SearchResult(search);
-  layout->DataStart = payload;
-  layout->DataBytes = size;
   if (!IsPlayableFormat(*layout)) return WAV_WALK_BAD_HEADER;
+  if (!pcm) return WAV_WALK_NOT_PCM;
+  layout->DataStart = payload;
+  // A recording cut short (or one whose writer never came back to fill in the size) holds
+  // what reached the disk: the whole frames up to the end of the file.
+  const int64_t present = std::max<int64_t>(0, fileSize - payload);
+  layout->DataBytes = std::min<int64_t>(size, present / layout->BlockAlign * layout->BlockAlign);
   if (!reader.Seek(reader.Context, payload)) return WAV_WALK_NOT_FOUND;
   return WAV_WALK_OK;
+}
+
+const char* DescribeWavWalkRefusal(WavWalkResult result) {
+  switch (result) {
+    case WAV_WALK_OK: return "";
+    case WAV_WALK_NOT_PCM:
+      return " holds samples that are not integer PCM (float, A-law or mu-law)! Only PCM .WAV "
+             "files can be played or processed.";
+    default: return " is not a valid .WAV file!";
+  }
 }
 
 PlaybackSection ComputePlaybackSection(const WavFileLayout& layout, double from, double to) {

@@ -25,14 +25,16 @@ struct WavFileLayout {
   uint16_t BlockAlign;
   uint16_t BitsPerSample;
   int64_t DataStart;  // file offset of the first sample byte
-  int64_t DataBytes;
+  int64_t DataBytes;  // whole frames, no more than the file holds
+  uint16_t FormatTag; // 1 PCM, 0xFFFE extensible (then with the PCM sub-format)
 };
 
 enum WavWalkResult {
   WAV_WALK_OK = 0,
   WAV_WALK_NOT_RIFF = 1,     // the first four bytes are not "RIFF" (or fewer than 44 bytes)
   WAV_WALK_NOT_FOUND = 2,    // no "WAVE" form, "fmt " or "data" within 10 chunks, or a seek failed
-  WAV_WALK_BAD_HEADER = 3,   // a format that cannot be played or a chunk running past the file
+  WAV_WALK_BAD_HEADER = 3,   // a format that cannot be played or a chunk before "data" running past the file
+  WAV_WALK_NOT_PCM = 4,      // samples that are not integer PCM (float, A-law, mu-law, ...)
 };
 
 constexpr int WAV_WALK_MAX_CHUNKS = 10;
@@ -42,8 +44,15 @@ constexpr uint32_t PLAYBACK_MAX_FILE_RATE = 10000000;
 constexpr int PLAYBACK_MAX_BYTES_PER_SAMPLE = 4;
 
 // Finds the "WAVE" form among the first 10 top-level chunks, then "fmt " and "data" among
-// its first 10 sub-chunks each (sizes rounded up to even). The reader is left anywhere.
+// its first 10 sub-chunks each (sizes rounded up to even). A "data" chunk that runs past the
+// end of the file (a recording cut short) holds the whole frames that are there. Only integer
+// PCM, plain or extensible, is taken. The reader is left at the data on success.
+// The one header walk of the program: playback, file inputs and the format reads use it.
 WavWalkResult WalkPlaybackFile(const PlaybackFileReader& reader, WavFileLayout* layout);
+
+// The message for a file that the walk refused, behind its path (" is not a valid .WAV
+// file!" and the like); empty for WAV_WALK_OK and for the refusals that carry no text.
+const char* DescribeWavWalkRefusal(WavWalkResult result);
 
 // The played part of the data: from and to in seconds (both 0: all of it), whole frames,
 // and never past the end of the data.

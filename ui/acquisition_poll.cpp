@@ -61,7 +61,7 @@ bool PollFileInput(HWND window, int device) {
   DeviceState& state = gDeviceStates[device];
   if (IsCallStatisticsOn() && state.ChannelList[0] < CHANNEL_COUNT)
     WriteChangedCallStatistics(state.ChannelList[0]);
-  if (RingDistance(state, state.ProcessedPos, state.BlockData) >= state.BufferBytes) return true;
+  if (!IsBlockProcessingCaughtUp(state)) return true;
   AddDeviceSampleCount(device, FramesPerBuffer(state));
   state.BlockData = state.NextBufferPos;
   RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 0, nullptr, nullptr, nullptr,

@@ -283,6 +283,72 @@ TEST_F(FileInputTest, WavFileInputPlaysThroughNiDaqmxOutputs) {
   EXPECT_EQ(differing, 0u) << "the lines did not get the file in offset binary";
 }
 
+// Interleaved 16-bit PCM of the channels' signals (all of one length); the data size field
+// claims extraDataBytes more than the file holds (a recording cut short).
+std::string MultiChannelWavBytes(int rate, const std::vector<std::vector<int16_t>>& channels, uint32_t extraDataBytes) {
+  const uint16_t count = static_cast<uint16_t>(channels.size());
+  const uint32_t frames = static_cast<uint32_t>(channels[0].size());
+  const uint32_t data = frames * count * 2;
+  std::string h = "RIFF";
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) h += static_cast<char>(v >> (8 * i)); };
+  auto u16 = [&](uint16_t v) { h += static_cast<char>(v); h += static_cast<char>(v >> 8); };
+  u32(36 + data + extraDataBytes);
+  h += "WAVEfmt ";
+  u32(16), u16(1), u16(count), u32(rate), u32(rate * count * 2), u16(count * 2), u16(16);
+  h += "data";
+  u32(data + extraDataBytes);
+  for (uint32_t f = 0; f < frames; ++f)
+    for (const std::vector<int16_t>& c : channels) u16(static_cast<uint16_t>(c[f]));
+  return h;
+}
+
+// Files of several channels: program channel k reads file channel k, each channel holds its
+// own call, and every run ends at the end of the file with one recording per channel.
+TEST_F(FileInputTest, EveryChannelOfAMultiChannelFileIsRecordedAndTheRunEnds) {
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  struct Case {
+    int Channels;
+    uint32_t ExtraDataBytes;
+  } cases[] = {{2, 0}, {2, 250000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Channels) + " channels" + (c.ExtraDataBytes ? ", cut short" : ""));
+    std::vector<ToneBurst> tones;
+    std::vector<std::vector<int16_t>> signals;
+    for (int k = 0; k < c.Channels; ++k) {
+      // Far enough apart that no recording starts before the call of the channel ahead.
+      tones.push_back({0.4 + 0.35 * k, 0.03, 30000.0 + 4000.0 * k, 8000});
+      signals.push_back(MakeToneBurstSignal(kRate, 3.5, {tones.back()}));
+    }
+    const std::string path = folder_ + "channels" + std::to_string(c.Channels) + "_" + std::to_string(c.ExtraDataBytes) + ".wav";
+    ASSERT_TRUE(WriteWholeFile(path, MultiChannelWavBytes(kRate, signals, c.ExtraDataBytes)));
+    DeleteTree(recordings_);
+    CreateDirectoryA(recordings_.c_str(), nullptr);
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (int k = 0; k < 8; ++k) {
+      const std::string n = std::to_string(k);
+      keys.push_back({"active" + n, k < c.Channels ? "1" : "0"});
+      keys.push_back({"typech" + n, "6"});
+      keys.push_back({"id" + n, "0"});
+      keys.push_back({"channel" + n, n});
+    }
+    ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys(keys));
+    DialogLog seen;
+    ASSERT_NO_FATAL_FAILURE(MonitorWavFile(path, &seen));
+    EXPECT_TRUE(seen.Texts.empty()) << seen.All();
+    // Every channel triggered on its own call: one recording in each channel's folder.
+    std::vector<std::string> paths;
+    FindFiles(recordings_, ".wav", &paths);
+    EXPECT_EQ(static_cast<int>(paths.size()), c.Channels) << ListFiles(recordings_);
+    for (int k = 0; k < c.Channels; ++k) {
+      const std::string folder = "\\channel" + std::to_string(k + 1) + "\\";
+      const auto inFolder = [&](const std::string& p) { return p.find(folder) != std::string::npos; };
+      EXPECT_EQ(std::count_if(paths.begin(), paths.end(), inFolder), 1) << "channel " << k + 1 << ":\n" << ListFiles(recordings_);
+    }
+    if (HasFatalFailure()) return;
+  }
+}
+
 TEST_F(FileInputTest, FolderInputProcessesEveryFileInOrder) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;
@@ -401,32 +467,37 @@ TEST_F(FileInputTest, FolderBatchSkipsFilesTheReaderRefuses) {
   for (const Recording& r : recordings) AddToSoxCheck(r.Path, r.Samples.size());
 }
 
-// A broken file as input: its message, then the sound card box; monitoring does not run, the
-// file is not held open, and the program ends normally.
+// A broken file as input: its own message and nothing else (no sound card box: no output
+// failed), no LOG lines of a run that never ran, the file is not held open, and the program
+// ends normally.
 TEST_F(FileInputTest, BrokenWavFilesAreRefusedAndLeftClosed) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;
-  auto header = [](uint16_t channels, uint32_t rate, uint16_t align, uint16_t bits, uint32_t dataBytes) {
+  auto header = [](uint16_t tag, uint16_t channels, uint32_t rate, uint16_t align, uint16_t bits, uint32_t dataBytes) {
     std::string h = "RIFF";
     auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) h += static_cast<char>(v >> (8 * i)); };
     auto u16 = [&](uint16_t v) { h += static_cast<char>(v); h += static_cast<char>(v >> 8); };
     u32(36 + dataBytes);
     h += "WAVEfmt ";
-    u32(16), u16(1), u16(channels), u32(rate), u32(rate * align), u16(align), u16(bits);
+    u32(16), u16(tag), u16(channels), u32(rate), u32(rate * align), u16(align), u16(bits);
     h += "data";
     u32(dataBytes);
     return h;
   };
+  const char* const notValid = " is not a valid .WAV file!";
+  const char* const notPcm = " holds samples that are not integer PCM";
   struct Case {
     const char* Name;
     std::string Bytes;
-    bool NotValidMessage;  // the file's own message before the sound card box
+    const char* Message;  // behind the path
   };
   const Case cases[] = {
-      {"empty.wav", "", true},
-      {"text.wav", "this is not a sound file at all, just some text", true},
-      {"cut.wav", header(1, kRate, 2, 16, 1000).substr(0, 30), false},
-      {"absurd.wav", header(0, 0, 0, 16, 0x7FFFFFF0u) + std::string(64, '\0'), false},
+      {"empty.wav", "", notValid},
+      {"text.wav", "this is not a sound file at all, just some text", notValid},
+      {"cut.wav", header(1, 1, kRate, 2, 16, 1000).substr(0, 30), notValid},
+      {"absurd.wav", header(1, 0, 0, 0, 16, 0x7FFFFFF0u) + std::string(64, '\0'), notValid},
+      {"float.wav", header(3, 2, kRate, 8, 32, 8000) + std::string(8000, '\x3f'), notPcm},
+      {"nodata.wav", header(1, 1, kRate, 2, 16, 0).substr(0, 36) + "LIST" + std::string(12, '\0'), notValid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -438,14 +509,14 @@ TEST_F(FileInputTest, BrokenWavFilesAreRefusedAndLeftClosed) {
     Start("/AUT /DIR=" + recordings_);
     ASSERT_NE(WaitForMainWindow(), nullptr);
     DialogLog seen;
-    RunAnswering(path, &seen, 15000, [&] { return seen.Has("Soundcard error:"); });
-    Sleep(1000);
+    RunAnswering(path, &seen, 15000, [&] { return !seen.Texts.empty(); });
+    Sleep(1500);
     RunAnswering(path, &seen, 2000, [] { return false; });
-    EXPECT_TRUE(seen.Has("Soundcard error:")) << seen.All();
-    if (c.NotValidMessage) {
-      EXPECT_TRUE(seen.Has(" is not a valid .WAV file!")) << seen.All();
-    }
+    ASSERT_EQ(seen.Texts.size(), 1u) << "one message, and only one:\n" << seen.All();
+    EXPECT_TRUE(seen.Has((path + c.Message).c_str())) << seen.All();
+    EXPECT_FALSE(seen.Has("Soundcard error:")) << seen.All();
     ASSERT_TRUE(Running()) << "the program ended on a broken input file";
+    EXPECT_EQ(ReadLog().find("Monitoring_"), std::string::npos) << "LOG lines of a run that never ran:\n" << ReadLog();
     std::vector<std::string> wavs;
     FindFiles(recordings_, ".wav", &wavs);
     EXPECT_TRUE(wavs.empty()) << ListFiles(recordings_);

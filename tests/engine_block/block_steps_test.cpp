@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/fft.h"
 #include "engine/platform_hooks.h"
@@ -81,6 +82,44 @@ TEST_F(BlockFixture, ProcessedPositionCarriesOverConsecutiveBlocks) {
     Process();
     EXPECT_EQ(TakeSteps(0), steps[i]);
     EXPECT_EQ(Device().ProcessedPos, At(EndOffset()));
+  }
+}
+
+// A source fed on demand (a file input without output) brings its next block only once the
+// newest one is processed. After each processed block it must be ready for the next, whatever
+// the frame holds; a block left unprocessed holds the feed back.
+TEST_F(BlockFixture, ProcessedBlockLetsTheNextOneInForEveryChannelCount) {
+  const RingLayout layouts[] = {
+      {64, 1, 1, 2, 8192}, {64, 1, 2, 2, 8192}, {64, 1, 4, 2, 16384}, {64, 2, 2, 2, 8192},
+      {64, 2, 8, 2, 32768}, {64, 8, 3, 2, 6144}, {64, 1, 2, 3, 12288}, {64, 4, 6, 4, 24576},
+  };
+  for (const RingLayout& l : layouts) {
+    SCOPED_TRACE(std::to_string(l.ChannelCount) + " channels, overlap " + std::to_string(l.Overlap) + ", " +
+                 std::to_string(l.BytesPerSample) + " bytes");
+    SetUp();
+    MakeDevice(l);
+    DeviceState& d = Device();
+    d.DeviceType = WAV_FILE;
+    gConfig.OutType[0] = PLAYBACK;
+    const int64_t blocks = d.RingBytes / d.BufferBytes;
+    int64_t block = 0;
+    d.BlockData = At(0);
+    d.ProcessedPos = At(0);
+    // Twice round the ring, as the feed does it: the next block at the next buffer position,
+    // then block processing.
+    for (int64_t n = 0; n < 2 * blocks; ++n) {
+      ASSERT_TRUE(IsBlockProcessingCaughtUp(d)) << "block " << n;
+      block = n == 0 ? 0 : WrapRingOffset(d, block + d.BufferBytes);
+      d.BlockData = At(block);
+      Process();
+      const int steps = TakeSteps(0);
+      if (n > 0) {
+        EXPECT_EQ(steps, d.BufferBytes / d.StepBytes) << "block " << n;
+      }
+    }
+    // Blocks that came in while processing stood still.
+    d.BlockData = At(WrapRingOffset(d, block + 2 * d.BufferBytes));
+    EXPECT_FALSE(IsBlockProcessingCaughtUp(d));
   }
 }
 

@@ -233,7 +233,34 @@ TEST_F(WaveInDeviceTest, RefusedDeviceEndsTheStartWithAMessageAndNothingOpen) {
   gWatchdogEnabled = gWatchdogRestart = 0;
 }
 
+// The sound server takes either description, so only the description itself shows which one
+// is asked for; then plain PCM must also open and deliver.
 TEST_F(WaveInDeviceTest, PlainPcmOpensWhenTheExtensibleFormatIsSwitchedOff) {
+  struct Case {
+    WaveFormatCase Format;
+    int Plain;
+  } cases[] = {{{48000, 2, 2}, 1}, {{96000, 1, 3}, 1}, {{44100, 4, 4}, 1}, {{48000, 2, 2}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Format.Describe() + (c.Plain ? ", plain" : ", extensible"));
+    SetUpSoundCard(c.Format, static_cast<int16_t>(WAVE_MAPPER));
+    gNoWaveFormatExtensible = c.Plain;
+    WAVEFORMATEXTENSIBLE format;
+    std::memset(&format, 0x5a, sizeof format);
+    DescribeWaveInFormat(gDeviceStates[0], &format);
+    EXPECT_EQ(format.Format.wFormatTag, c.Plain ? WAVE_FORMAT_PCM : WAVE_FORMAT_EXTENSIBLE);
+    EXPECT_EQ(format.Format.cbSize, c.Plain ? 0 : 22);
+    EXPECT_EQ(format.Format.nChannels, c.Format.Channels);
+    EXPECT_EQ(format.Format.nSamplesPerSec, static_cast<DWORD>(c.Format.Rate));
+    EXPECT_EQ(format.Format.nBlockAlign, c.Format.Channels * c.Format.Bytes);
+    EXPECT_EQ(format.Format.nAvgBytesPerSec, static_cast<DWORD>(c.Format.Rate * c.Format.Channels * c.Format.Bytes));
+    EXPECT_EQ(format.Format.wBitsPerSample, 8 * c.Format.Bytes);
+    if (!c.Plain) {
+      EXPECT_EQ(format.Samples.wValidBitsPerSample, 8 * c.Format.Bytes);
+      EXPECT_EQ(format.dwChannelMask, 0u);
+      EXPECT_EQ(format.SubFormat.Data1, 1u);  // PCM
+    }
+  }
+
   ASSERT_TRUE(IsRigReplyOk(SendRigSoundCommand("feed sine 1000 10000")));
   SetUpSoundCard({48000, 2, 2}, static_cast<int16_t>(WAVE_MAPPER));
   gNoWaveFormatExtensible = 1;

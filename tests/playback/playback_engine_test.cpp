@@ -255,8 +255,10 @@ TEST_F(PlaybackEngineTest, SectionPlaysExactlyItsBytesAndStopsAtTheData) {
 
 TEST_F(PlaybackEngineTest, DamagedFilesAreRefusedAndLeftClosed) {
   std::vector<uint8_t> good = MakeWavImage(2, 44100, 2, 1000).Bytes();
+  // Cut inside the header of "data": no sample data to find.
   std::vector<uint8_t> truncated = good;
-  truncated.resize(good.size() - 100);
+  truncated.resize(38);
+  truncated.insert(truncated.end(), 8, 0x20);
   std::vector<uint8_t> notRiff = good;
   std::memcpy(notRiff.data(), "RIFX", 4);
   std::vector<uint8_t> zeroChannels = good;
@@ -265,12 +267,22 @@ TEST_F(PlaybackEngineTest, DamagedFilesAreRefusedAndLeftClosed) {
   zeroAlign[32] = zeroAlign[33] = 0;
   std::vector<uint8_t> hugeChunk = good;
   std::memcpy(hugeChunk.data() + 16, "\xFF\xFF\xFF\x7F", 4);  // the format chunk's size
+  std::vector<uint8_t> floatSamples = good;
+  floatSamples[20] = 3;
+  std::vector<uint8_t> muLaw = good;
+  muLaw[20] = 7;
+  const std::string notValid = " is not a valid .WAV file!";
+  const std::string notPcm =
+      " holds samples that are not integer PCM (float, A-law or mu-law)! Only PCM .WAV files can "
+      "be played or processed.";
   struct Case {
     const char* Name;
     const std::vector<uint8_t>* Bytes;
-  } cases[] = {{"zero-sized", nullptr},         {"truncated", &truncated},
-               {"not RIFF", &notRiff},          {"0 channels", &zeroChannels},
-               {"0 block align", &zeroAlign},   {"chunk past the file", &hugeChunk}};
+    const std::string& Message;
+  } cases[] = {{"zero-sized", nullptr, notValid},        {"cut before the data", &truncated, notValid},
+               {"not RIFF", &notRiff, notValid},         {"0 channels", &zeroChannels, notValid},
+               {"0 block align", &zeroAlign, notValid},  {"chunk past the file", &hugeChunk, notValid},
+               {"float", &floatSamples, notPcm},         {"mu-law", &muLaw, notPcm}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     WriteFileBytes(wavPath_, c.Bytes ? *c.Bytes : std::vector<uint8_t>{});
@@ -280,7 +292,7 @@ TEST_F(PlaybackEngineTest, DamagedFilesAreRefusedAndLeftClosed) {
     EXPECT_EQ(Output().SourceFile, nullptr);
     std::vector<CaughtBox> boxes = TakeCaughtMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, wavPath_ + " is not a valid .WAV file!");
+    EXPECT_EQ(boxes[0].Text, wavPath_ + c.Message);
     EXPECT_EQ(boxes[0].Caption, MESSAGE_CAPTION);
     // No handle is left: the file can go at once.
     EXPECT_TRUE(DeleteFileA(wavPath_.c_str()));
@@ -300,6 +312,53 @@ TEST_F(PlaybackEngineTest, DamagedFilesAreRefusedAndLeftClosed) {
   EXPECT_EQ(boxes[0].Caption, "Quorvel-TOLVANE Error");
   EXPECT_EQ(Output().SourceFile, nullptr);
   EXPECT_TRUE(DeleteFileA(wavPath_.c_str()));
+
+  // Samples that are not integer PCM are told as such, not played as noise.
+  WriteFileBytes(wavPath_, floatSamples);
+  EXPECT_EQ(StartPlayback(window_, 0, 0), 0);
+  boxes = TakeCaughtMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, wavPath_ + notPcm);
+  EXPECT_EQ(boxes[0].Caption, "Quorvel-TOLVANE Error");
+  EXPECT_EQ(Output().SourceFile, nullptr);
+  EXPECT_EQ(gPlayButtonDown, 0);
+  EXPECT_TRUE(DeleteFileA(wavPath_.c_str()));
+}
+
+// A recording cut short (its "data" size claims more than the file holds) plays the whole
+// frames that are there, then silence, and ends.
+TEST_F(PlaybackEngineTest, FileCutShortPlaysWhatIsThere) {
+  struct Case {
+    int BytesPerSample;
+    int CutBytes;
+  } cases[] = {{2, 4 * 1000 + 3}, {3, 6 * 500 + 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.BytesPerSample);
+    const int frames = RIG_SAMPLE_RATE * 6 / 10;
+    std::vector<uint8_t> data = NoiseBytes(static_cast<size_t>(frames) * 2 * c.BytesPerSample, 19);
+    WavImage image = MakeWavImageFromData(2, RIG_SAMPLE_RATE, c.BytesPerSample, data);
+    std::vector<uint8_t> bytes = image.Bytes();
+    bytes.resize(bytes.size() - c.CutBytes);
+    WriteFileBytes(wavPath_, bytes);
+    std::snprintf(gPlayFilePath, sizeof gPlayFilePath, "%s", wavPath_.c_str());
+    std::vector<int16_t> recorded = PlayIntoSink(0, 0);
+    const size_t frameBytes = 2 * c.BytesPerSample;
+    const size_t kept = (data.size() - c.CutBytes) / frameBytes * frameBytes;
+    std::vector<int16_t> expected =
+        ExpectedSinkSamples(std::vector<uint8_t>(data.begin(), data.begin() + kept), c.BytesPerSample);
+    const int tolerance = c.BytesPerSample == 2 ? 0 : 1;
+    long onset = FindOnset(recorded, expected, tolerance);
+    ASSERT_GE(onset, 0) << recorded.size() << " samples recorded";
+    ASSERT_LE(onset + expected.size(), recorded.size());
+    size_t mismatches = 0;
+    for (size_t i = 0; i < expected.size(); ++i)
+      if (std::abs(recorded[onset + i] - expected[i]) > tolerance) ++mismatches;
+    EXPECT_EQ(mismatches, 0u);
+    for (size_t i = onset + expected.size(); i < recorded.size() && i < onset + expected.size() + 4800; ++i)
+      ASSERT_LE(std::abs(recorded[i]), 1) << "sound behind the end of what the file holds at " << i - onset;
+    EXPECT_EQ(Output().SourceFile, nullptr);
+    EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
+  }
 }
 
 TEST_F(PlaybackEngineTest, StaleBufferMessagesAfterAStopTouchNothing) {

@@ -95,10 +95,11 @@ TEST(PlaybackWalk, RefusesDamagedAndForeignFiles) {
   for (int i = 0; i < 8; ++i) nine.InsertChunkBefore("data", "JUNK", 2);
   cases.push_back({"data as the tenth chunk", nine.Bytes(), WAV_WALK_OK});
 
-  WavImage truncated = MakeWavImage(2, 44100, 2, 1000);
-  std::vector<uint8_t> cut = truncated.Bytes();
-  cut.resize(cut.size() - 10);
-  cases.push_back({"data runs past the file", cut, WAV_WALK_BAD_HEADER});
+  WavImage beforeData = MakeWavImage(2, 44100, 2, 1000);
+  beforeData.InsertChunkBefore("data", "LIST", 8);
+  std::vector<uint8_t> cutBefore = beforeData.Bytes();
+  cutBefore.resize(beforeData.PayloadOffset("LIST") + 4);
+  cases.push_back({"cut before the data", cutBefore, WAV_WALK_BAD_HEADER});
   WavImage hugeList = MakeWavImage(1, 8000, 2, 100);
   hugeList.InsertChunkBefore("fmt ", "LIST", 4);
   std::vector<uint8_t> huge = hugeList.Bytes();
@@ -120,14 +121,102 @@ TEST(PlaybackWalk, RefusesDamagedAndForeignFiles) {
       bytes[image.FormatOffset() + f.Offset + i] = static_cast<uint8_t>(f.Value >> (8 * i));
     cases.push_back({f.Name, bytes, WAV_WALK_BAD_HEADER});
   }
+  struct Tag {
+    const char* Name;
+    uint16_t Value;
+  } tags[] = {{"float", 3}, {"A-law", 6}, {"mu-law", 7}, {"ADPCM", 2}, {"extensible, short", 0xFFFE}};
+  for (const Tag& t : tags) {
+    WavImage image = MakeWavImage(2, 44100, 2, 100);
+    std::vector<uint8_t> bytes = image.Bytes();
+    bytes[image.FormatOffset()] = static_cast<uint8_t>(t.Value);
+    bytes[image.FormatOffset() + 1] = static_cast<uint8_t>(t.Value >> 8);
+    cases.push_back({t.Name, bytes, WAV_WALK_NOT_PCM});
+  }
   for (const Case& c : cases) {
     WavFileLayout layout;
     EXPECT_EQ(Walk(c.Bytes, &layout), c.Expected) << c.Name;
   }
 }
 
+// The extensible form of the format chunk: its sub-format decides.
+TEST(PlaybackWalk, ExtensibleFormatIsTakenOnlyWithThePcmSubFormat) {
+  const uint8_t tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  struct Case {
+    const char* Name;
+    uint16_t SubFormat;
+    int DamagedTailByte;  // -1: the standard GUID tail
+    WavWalkResult Expected;
+  } cases[] = {{"PCM", 1, -1, WAV_WALK_OK},
+               {"float", 3, -1, WAV_WALK_NOT_PCM},
+               {"mu-law", 7, -1, WAV_WALK_NOT_PCM},
+               {"PCM code of a foreign GUID", 1, 9, WAV_WALK_NOT_PCM}};
+  for (const Case& c : cases) {
+    WavImage image = MakeWavImage(4, 96000, 3, 50, RAMP_SAMPLES);
+    std::vector<uint8_t>& format = image.Chunks[0].Payload;
+    format[0] = 0xFE;
+    format[1] = 0xFF;
+    const uint8_t extra[8] = {22, 0, 24, 0, 0, 0, 0, 0};  // extra size, valid bits, mask
+    format.insert(format.end(), extra, extra + 8);
+    format.push_back(static_cast<uint8_t>(c.SubFormat));
+    format.push_back(static_cast<uint8_t>(c.SubFormat >> 8));
+    format.insert(format.end(), tail, tail + 14);
+    if (c.DamagedTailByte >= 0) format[26 + c.DamagedTailByte] ^= 0x01;
+    WavFileLayout layout;
+    EXPECT_EQ(Walk(image.Bytes(), &layout), c.Expected) << c.Name;
+    if (c.Expected == WAV_WALK_OK) {
+      EXPECT_EQ(layout.Channels, 4);
+      EXPECT_EQ(layout.BlockAlign, 12);
+      EXPECT_EQ(layout.DataBytes, 600);
+      EXPECT_EQ(layout.DataStart, image.DataOffset());
+    }
+  }
+}
+
+// A recording cut short, its "data" size saying more than the file holds: what is there
+// plays, in whole frames, and then the end of the data comes as for any file.
+TEST(PlaybackWalk, DataCutShortHoldsTheWholeFramesThatAreThere) {
+  struct Case {
+    int Channels, BytesPerSample, Frames;
+    int CutBytes;          // taken off the end of the file
+    int64_t Expected;      // data bytes
+  } cases[] = {
+      {2, 2, 1000, 10, 3988},      // 4000 - 10, down to whole 4-byte frames
+      {1, 2, 500, 1, 998},
+      {3, 3, 100, 9, 891},         // exactly one 9-byte frame short
+      {2, 2, 100, 400, 0},         // nothing of the data left
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Channels * 10 + c.BytesPerSample);
+    WavImage image = MakeWavImage(c.Channels, 44100, c.BytesPerSample, c.Frames, RAMP_SAMPLES);
+    std::vector<uint8_t> bytes = image.Bytes();
+    bytes.resize(bytes.size() - c.CutBytes);
+    MemoryFile file{bytes};
+    PlaybackFileReader reader = ReaderOf(&file);
+    WavFileLayout layout;
+    ASSERT_EQ(WalkPlaybackFile(reader, &layout), WAV_WALK_OK);
+    EXPECT_EQ(layout.DataBytes, c.Expected);
+    EXPECT_EQ(layout.DataStart, image.DataOffset());
+    EXPECT_EQ(file.Position, image.DataOffset());
+
+    // The whole file from 0: the section clamp gives the same bytes, and the read stops there.
+    PlaybackSection all = ComputePlaybackSection(layout, 0, 0);
+    EXPECT_EQ(all.Bytes, c.Expected);
+    PlaybackSection late = ComputePlaybackSection(layout, 0, 100.0);
+    EXPECT_EQ(late.Bytes, c.Expected);
+    PlaybackReadState state{all.Bytes, all.Start, all.Bytes, c.BytesPerSample};
+    PlaybackReadOptions options{};
+    std::vector<uint8_t> block(8192, 0xEE);
+    uint32_t got = 0;
+    ASSERT_EQ(ReadPlaybackBlock(reader, &state, options, block.data(), 8192, &got), 1);
+    EXPECT_EQ(got, static_cast<uint32_t>(c.Expected));
+    EXPECT_EQ(state.RemainingBytes, 0);
+    for (int64_t i = 0; i < c.Expected; ++i)
+      ASSERT_EQ(block[i], bytes[image.DataOffset() + i]) << i;
+  }
+}
+
 TEST(PlaybackSection, FromToInWholeFramesAndNeverPastTheData) {
-  WavFileLayout layout{2, 44100, 176400, 4, 16, 44, 5 * 176400};
+  WavFileLayout layout{2, 44100, 176400, 4, 16, 44, 5 * 176400, 1};
   struct Case {
     double From, To;
     int64_t Start, Bytes;
@@ -145,7 +234,7 @@ TEST(PlaybackSection, FromToInWholeFramesAndNeverPastTheData) {
     EXPECT_EQ(s.Start, c.Start) << c.From << ".." << c.To;
     EXPECT_EQ(s.Bytes, c.Bytes) << c.From << ".." << c.To;
   }
-  WavFileLayout odd{3, 44100, 3 * 44100 * 3, 9, 24, 100, 9 * 1000};
+  WavFileLayout odd{3, 44100, 3 * 44100 * 3, 9, 24, 100, 9 * 1000, 1};
   PlaybackSection s = ComputePlaybackSection(odd, 0.001, 0.002);
   EXPECT_EQ((s.Start - 100) % 9, 0);
   EXPECT_EQ(s.Bytes % 9, 0);
