@@ -452,8 +452,9 @@ TEST_F(NiDaqmxDeviceTest, ClosingStopsTheControlOutputTaskOnlyWhenOutputsGoToDig
 }
 
 TEST_F(NiDaqmxDeviceTest, FileInputThatCannotOpenItsFileLeavesNothingOpen) {
-  // Without a playback engine every file fails to open: a single file says so as a sound-card
-  // error, a folder stays silent.
+  // Without a playback engine every file fails to open. Neither says so here: a broken file
+  // input is reported once by the check at monitoring start, and the sound-card box is only
+  // for an output that failed.
   for (uint8_t type : {WAV_FILE, WAV_FILE_FOLDER}) {
     DeviceState& d = gDeviceStates[0];
     d.DeviceType = type;
@@ -466,13 +467,7 @@ TEST_F(NiDaqmxDeviceTest, FileInputThatCannotOpenItsFileLeavesNothingOpen) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(d.WaveHeaders[i], nullptr) << int{type};
     EXPECT_EQ(d.Handle, nullptr);
     EXPECT_EQ(d.SourceFile, nullptr);
-    std::vector<CaughtBox> boxes = TakeCaughtMessageBoxes();
-    if (type == WAV_FILE) {
-      ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].Caption, "Soundcard error:");
-    } else {
-      EXPECT_TRUE(boxes.empty());
-    }
+    EXPECT_TRUE(TakeCaughtMessageBoxes().empty()) << int{type};
   }
 }
 

@@ -90,7 +90,7 @@ TEST_F(LogCommentDialogTest, MenuItemStartsEmptyAndOkTakesTheControls) {
       items[i] = text;
     }
     selected = SendMessageA(combo, CB_GETCURSEL, 0, 0);
-    saveButtonVisible = IsWindowVisible(GetDlgItem(dialog, IDC_COMMENT_SAVE_MODULE));
+    saveButtonVisible = (GetWindowLongA(GetDlgItem(dialog, IDC_COMMENT_SAVE_MODULE), GWL_STYLE) & WS_VISIBLE) != 0;
     SetDlgItemTextA(dialog, IDC_COMMENT_TEXT, "owl calling");
     SendMessageA(combo, CB_SETCURSEL, 1, 0);
     CheckDlgButton(dialog, IDC_COMMENT_KEEP, BST_CHECKED);
@@ -132,7 +132,7 @@ TEST_F(LogCommentDialogTest, CancelLeavesTheCommentUnconfirmed) {
 TEST_F(LogCommentDialogTest, SaveAsTextModuleDoesNotConfirm) {
   BOOL saveButtonVisible = FALSE;
   const INT_PTR result = RunDialog(4, [&](HWND dialog) {
-    saveButtonVisible = IsWindowVisible(GetDlgItem(dialog, IDC_COMMENT_SAVE_MODULE));
+    saveButtonVisible = (GetWindowLongA(GetDlgItem(dialog, IDC_COMMENT_SAVE_MODULE), GWL_STYLE) & WS_VISIBLE) != 0;
     SetDlgItemTextA(dialog, IDC_COMMENT_TEXT, "module text");
     PostMessageA(dialog, WM_COMMAND, IDC_COMMENT_SAVE_MODULE, 0);
   });
