@@ -58,9 +58,15 @@ void AppendStatus(char* status, const char* text) {
 
 bool IsPlaybackFilePlaying() { return gDeviceStates[PLAYBACK_DEVICE_STATE].SourceFile != nullptr; }
 
-// Triggers are held back until the device has counted as many frames as a block has bytes.
+// Triggers are held back until the device has counted as many frames as a block has bytes of
+// one channel. The rule was the block's bytes of all channels: a device of n channels then held
+// every trigger back n times as long (an 8-channel file at 192 kHz lost its calls of the first
+// 2.7 s). Divided by the channel count, one channel waits exactly as long as before and every
+// other count as long as one channel does.
 bool IsDeviceWarmingUp(const DeviceState& d) {
-  return d.SampleCount < static_cast<uint64_t>(d.BufferBytes > 0 ? d.BufferBytes : 0);
+  const int64_t channels = d.ChannelCount > 0 ? d.ChannelCount : 1;
+  const int64_t frames = d.BufferBytes > 0 ? d.BufferBytes / channels : 0;
+  return d.SampleCount < static_cast<uint64_t>(frames);
 }
 
 // Waiting for the dXML record needs its record window, where the record is entered and

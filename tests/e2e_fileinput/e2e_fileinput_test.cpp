@@ -302,15 +302,16 @@ std::string MultiChannelWavBytes(int rate, const std::vector<std::vector<int16_t
   return h;
 }
 
-// Files of several channels: program channel k reads file channel k, each channel holds its
-// own call, and every run ends at the end of the file with one recording per channel.
+// Files of one to eight channels: program channel k reads file channel k, each channel holds its
+// own call (another time and frequency), and every run ends at the end of the file with one
+// recording per channel that is an exact copy of its own channel of the file.
 TEST_F(FileInputTest, EveryChannelOfAMultiChannelFileIsRecordedAndTheRunEnds) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;
   struct Case {
     int Channels;
     uint32_t ExtraDataBytes;
-  } cases[] = {{2, 0}, {2, 250000}};
+  } cases[] = {{1, 0}, {2, 0}, {2, 250000}, {3, 0}, {8, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.Channels) + " channels" + (c.ExtraDataBytes ? ", cut short" : ""));
     std::vector<ToneBurst> tones;
@@ -336,14 +337,25 @@ TEST_F(FileInputTest, EveryChannelOfAMultiChannelFileIsRecordedAndTheRunEnds) {
     DialogLog seen;
     ASSERT_NO_FATAL_FAILURE(MonitorWavFile(path, &seen));
     EXPECT_TRUE(seen.Texts.empty()) << seen.All();
-    // Every channel triggered on its own call: one recording in each channel's folder.
+    // Every channel triggered on its own call: one recording in each channel's folder, holding
+    // that channel's samples, with the start times in its "TIME" chunk.
     std::vector<std::string> paths;
     FindFiles(recordings_, ".wav", &paths);
     EXPECT_EQ(static_cast<int>(paths.size()), c.Channels) << ListFiles(recordings_);
     for (int k = 0; k < c.Channels; ++k) {
+      SCOPED_TRACE("channel " + std::to_string(k + 1));
       const std::string folder = "\\channel" + std::to_string(k + 1) + "\\";
-      const auto inFolder = [&](const std::string& p) { return p.find(folder) != std::string::npos; };
-      EXPECT_EQ(std::count_if(paths.begin(), paths.end(), inFolder), 1) << "channel " << k + 1 << ":\n" << ListFiles(recordings_);
+      std::vector<std::string> own;
+      for (const std::string& p : paths)
+        if (p.find(folder) != std::string::npos) own.push_back(p);
+      EXPECT_EQ(own.size(), 1u) << ListFiles(recordings_);
+      if (own.size() != 1) continue;
+      Recording r;
+      EXPECT_TRUE(ReadRecording(own[0], &r));
+      EXPECT_EQ(r.TimeFrames, r.Samples.size());
+      ASSERT_EQ(r.BytesPerSample, 2);
+      EXPECT_EQ(BurstOf({tones[k]}, r), 0) << "offs " << r.Offset << ", " << r.Samples.size() << " frames";
+      ExpectExactCopy(signals[k], r);
     }
     if (HasFatalFailure()) return;
   }

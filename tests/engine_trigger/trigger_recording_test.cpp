@@ -220,20 +220,27 @@ TEST_F(TriggerTest, MultichannelFileFollowsOnlyTheFirstChannel) {
   EXPECT_EQ(DataOf(files[0]), ExpectedData(6 * kBlockFrames, 3 * kBlockFrames, {0, 1}));
 }
 
+// The hold-back was the frames of a block's bytes of all channels: four blocks for stereo,
+// sixteen for eight channels, so a multi-channel input missed every call of its first seconds.
+// It is now a block's bytes of one channel: two 16-bit blocks, as mono always had, for any count.
 TEST_F(TriggerTest, TriggersWaitUntilTheDeviceCountedABlocksBytesInFrames) {
-  for (int deviceChannels : {1, 2}) {
+  for (int deviceChannels : {1, 2, 3, 8}) {
     SCOPED_TRACE(deviceChannels);
     StartCase();
-    MakeDevice(deviceChannels, deviceChannels == 1 ? std::vector<int>{0} : std::vector<int>{0, 1});
-    gChannelStates[0].HoldReload = 100 * kBlockFrames;
-    SetLoud({0});
+    std::vector<int> channels;
+    for (int c = 0; c < deviceChannels; ++c) channels.push_back(c);
+    MakeDevice(deviceChannels, channels);
+    // The last channel of the list hears the burst.
+    const int loud = deviceChannels - 1;
+    gChannelStates[loud].HoldReload = 100 * kBlockFrames;
+    SetLoud({loud});
     int openedAt = 0;
-    for (int block = 1; block <= 6 && !openedAt; ++block) {
+    for (int block = 1; block <= 20 && !openedAt; ++block) {
       Deliver();
-      if (gChannelStates[0].RecordingOpen) openedAt = block;
+      if (gChannelStates[loud].RecordingOpen) openedAt = block;
     }
-    // 16-bit mono: the frames of two blocks; stereo: of four.
-    EXPECT_EQ(openedAt, 2 * deviceChannels);
+    EXPECT_EQ(openedAt, 2);
+    for (int c = 0; c < loud; ++c) EXPECT_EQ(gChannelStates[c].RecordingOpen, 0) << "channel " << c + 1;
   }
 }
 
