@@ -165,6 +165,31 @@ bool RecordingFileExists(const char* path) {
   return file != nullptr;
 }
 
+// Without track numbers a name can repeat (two recordings in one second, a restart into the
+// same folder): the next free "name_2.wav", "_3" ... is taken. The stem is cut, never the
+// extension, when the path would grow too long.
+void TakeFreeSuffixedName(char* path) {
+  if (!RecordingFileExists(path)) return;
+  char base[CHANNEL_PATH_SIZE];
+  std::snprintf(base, sizeof base, "%s", path);
+  const char* dot = std::strrchr(base, '.');
+  const char* slash = std::strrchr(base, '\\');
+  const char* forward = std::strrchr(base, '/');
+  if (forward && (!slash || forward > slash)) slash = forward;
+  const size_t length = std::strlen(base);
+  const size_t stem = dot && (!slash || dot > slash) ? static_cast<size_t>(dot - base) : length;
+  const char* extension = base + stem;
+  for (int n = 2; n < 100000; ++n) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "_%d", n);
+    const size_t tail = std::strlen(suffix) + std::strlen(extension);
+    const size_t room = tail < CHANNEL_PATH_SIZE - 1 ? CHANNEL_PATH_SIZE - 1 - tail : 0;
+    const size_t kept = stem < room ? stem : room;
+    std::snprintf(path, CHANNEL_PATH_SIZE, "%.*s%s%s", static_cast<int>(kept), base, suffix, extension);
+    if (!RecordingFileExists(path)) return;
+  }
+}
+
 void BuildRecordingPath(int channel) {
   ChannelState& s = Channel(channel);
   if (channel == gNoteChannel && gNoteTargetChannel >= 0 && gNoteTargetChannel < CHANNEL_COUNT) {
@@ -178,11 +203,12 @@ void BuildRecordingPath(int channel) {
   } else {
     BuildWavFileName(channel, s.FilePath);
     // A new recording never replaces an existing file (a restart, another base directory):
-    // the next free track number is taken.
+    // the next free track number is taken, or without track numbers a free suffix.
     for (int tries = 0; gFileNameSettings.track && RecordingFileExists(s.FilePath) && tries < 100000; ++tries) {
       gConfig.FileNumber[channel] += 1;
       BuildWavFileName(channel, s.FilePath);
     }
+    if (!gFileNameSettings.track) TakeFreeSuffixedName(s.FilePath);
   }
   if (channel == gNoteTargetChannel) gNoteNumber = 1;
 }

@@ -22,6 +22,7 @@ int32_t gStripGap;
 float gWaveformScale = 1.0f;
 float gAmplitudeScale = 0.0001f;
 char gLastPlayedFile[PATH_TEXT_SIZE];
+char gLastCommentedPlayback[PATH_TEXT_SIZE];
 
 DisplayRectangle gDisplayRect;
 int32_t gDisplayWidth;

@@ -39,6 +39,7 @@ extern int32_t gStripGap;            // drawable width of a strip
 extern float gWaveformScale;
 extern float gAmplitudeScale;
 extern char gLastPlayedFile[PATH_TEXT_SIZE];
+extern char gLastCommentedPlayback[PATH_TEXT_SIZE];  // newest playback entry written as a LOG comment
 
 // The display surface: 32-bit pixels, bottom-up rows. gDisplayBits points at the END of the
 // pixel memory, so row y (0 = top) starts at gDisplayBits - (y + 1) x width x 4.

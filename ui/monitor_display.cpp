@@ -393,6 +393,10 @@ void UpdatePlaybackTriggerUse() {
     gLastPlayedFile[0] = 0;
     GetLastPlaybackLogEntry(gLastPlayedFile, sizeof gLastPlayedFile);
   }
+  // The playback comment too writes only files played after the set-up, also when it is
+  // turned on later.
+  gLastCommentedPlayback[0] = 0;
+  GetLastPlaybackLogEntry(gLastCommentedPlayback, sizeof gLastCommentedPlayback);
 }
 
 // Steps 5 to 24 of a set-up while monitoring runs; 0 after a refusal.

@@ -29,18 +29,13 @@
 namespace {
 
 constexpr int EXIT_COMMAND = 258;
-constexpr int PLAYBACK_ENTRY_SIZE = 256;
-
-char gLastCommentedPlayback[PLAYBACK_ENTRY_SIZE];
-
 bool IsPlaylistGatedByTimeProgram(int code) {
   return code >= TRIGGER_TIME_PROGRAM_FIRST && code < TRIGGER_DIO_FIRST;
 }
 
 // The newest playback log entry when it differs from the remembered one, which it replaces.
-// The LOG comment has a memory of its own; the playback trigger source compares with
-// gLastPlayedFile, which the display set-up fills, so a file played before the run started
-// does not trigger.
+// The LOG comment and the playback trigger source have a memory each; the display set-up
+// fills both, so a file played before the run started is neither commented nor a trigger.
 bool TakeNewPlaybackEntry(char* remembered, size_t size) {
   char entry[PATH_TEXT_SIZE];
   GetLastPlaybackLogEntry(entry, size < sizeof entry ? size : sizeof entry);

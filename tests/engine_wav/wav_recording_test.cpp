@@ -534,6 +534,64 @@ TEST_F(WavRecordingTest, NewRecordingTakesTheNextFreeNumber) {
   CloseWavFile(1, 1);
 }
 
+// Without track numbers the name comes from the options alone and repeats within a second or
+// after a restart: the recording takes the next free "_2", "_3" ... before ".wav" and leaves
+// every existing file as it was. The clock stands still, so both recordings of a case start
+// in the same second.
+TEST_F(WavRecordingTest, NameWithoutTrackNumberTakesTheNextFreeSuffix) {
+  struct Case {
+    const char* What;
+    int Channel;
+    int DateTime, Compact, SpaceConvert;
+    std::vector<std::string> Existing;
+    const char* First;
+    const char* Second;
+  };
+  const Case cases[] = {
+      {"prefix only, nothing there", 0, 0, 0, 1, {}, "Bat1rec.wav", "Bat1rec_2.wav"},
+      {"date and time, blanks kept", 1, 1, 0, 0, {"Bat2rec2026-12-14 06-04-11.wav"},
+       "Bat2rec2026-12-14 06-04-11_2.wav", "Bat2rec2026-12-14 06-04-11_3.wav"},
+      {"compact, a gap among the taken suffixes", 1, 1, 1, 1,
+       {"Bat2rec261214060411.wav", "Bat2rec261214060411_2.wav", "Bat2rec261214060411_4.wav"},
+       "Bat2rec261214060411_3.wav", "Bat2rec261214060411_5.wav"},
+      {"only a suffixed name taken", 0, 1, 0, 1, {"Bat1rec2026-12-14_06-04-11_2.wav"},
+       "Bat1rec2026-12-14_06-04-11.wav", "Bat1rec2026-12-14_06-04-11_3.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    for (const std::string& file : WavFiles()) std::remove(file.c_str());
+    for (auto& state : gChannelStates) state = ChannelState{};
+    SetUpDevice(2, 2, 100, 8, {0, 1}, {0, 1});
+    gFileNameSettings.track = 0;
+    gFileNameSettings.datetime = c.DateTime;
+    gFileNameSettings.time = 1;
+    gFileNameSettings.compact = c.Compact;
+    gFileNameSettings.spaceconvert = c.SpaceConvert;
+    gConfig.FileNumber[c.Channel] = 9;
+    const std::string folder = FolderText();
+    for (const std::string& name : c.Existing) {
+      FILE* file = std::fopen((folder + name).c_str(), "wb");
+      ASSERT_NE(file, nullptr);
+      std::fputs(name.c_str(), file);
+      std::fclose(file);
+    }
+    for (int i = 0; i < 2; ++i) DeliverBlock();
+    ASSERT_EQ(OpenWithPreTrigger(c.Channel, 40), 1);
+    EXPECT_EQ(gChannelStates[c.Channel].FilePath, folder + c.First);
+    RunBlocks(c.Channel, 1);
+    CloseWavFile(c.Channel, 1);
+    ExpectValidRecording(folder + c.First, 1, 2, 48000, {c.Channel}, *this, nullptr, nullptr);
+    DeliverBlock();
+    ASSERT_EQ(OpenWithPreTrigger(c.Channel, 10), 1);
+    EXPECT_EQ(gChannelStates[c.Channel].FilePath, folder + c.Second);
+    CloseWavFile(c.Channel, 1);
+    for (const std::string& name : c.Existing) EXPECT_EQ(ReadFile(folder + name), name);
+    ExpectValidRecording(folder + c.First, 1, 2, 48000, {c.Channel}, *this, nullptr, nullptr);
+    EXPECT_EQ(WavFiles().size(), c.Existing.size() + 2);
+    EXPECT_EQ(gConfig.FileNumber[c.Channel], 9) << "no track number to advance";
+  }
+}
+
 TEST_F(WavRecordingTest, EmptyRecordingIsDeletedAndItsNumberTakenBack) {
   SetUpDevice(1, 2, 80, 4, {0}, {0});
   gConfig.FileNumber[0] = 4;

@@ -16,6 +16,7 @@
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
+#include "engine/log_file.h"
 #include "engine/monitoring_state.h"
 #include "engine/processing_lock.h"
 #include "resources/resource.h"
@@ -573,6 +574,49 @@ TEST_F(MainWindowTest, PlaybackSourceIgnoresTheEntryThatWasNewestAtTheSetUp) {
   gPlaybackTriggerUsed = 0;
   ApplyConfigurationDefaults(&gConfig, 0);
   lstrcpyA(gConfig.BaseDirectory, (gFolder.string() + "\\").c_str());
+}
+
+// The playback comment too writes only files played during the run: the newest entry at the
+// display set-up is not news, whether or not a channel also uses the playback trigger source,
+// and each purpose keeps its own memory of the newest entry.
+TEST_F(MainWindowTest, PlaybackCommentIgnoresTheEntryThatWasNewestAtTheSetUp) {
+  const fs::path log = gFolder / "playback.log";
+  struct Case {
+    const char* What;
+    bool PlaybackSource;
+  };
+  for (const Case& c : {Case{"comment alone", false}, Case{"comment and playback source", true}}) {
+    SCOPED_TRACE(c.What);
+    { std::ofstream(log, std::ios::binary) << "12/14/26 06:04:11,123 C:\\play\\old.wav\r\n"; }
+    std::memset(gConfig.Active, 0, sizeof gConfig.Active);
+    gConfig.Active[5] = 1;
+    if (c.PlaybackSource) {
+      gConfig.Active[2] = 1;
+      gConfig.TriggerSource[2] = TRIGGER_WAV_PLAYBACK;
+    }
+    gCommentSettings.playback = 1;
+    gMonitoring = 1;
+    SetUpMonitorDisplay(gWindow, 1);
+    ASSERT_EQ(gPlaybackTriggerUsed, c.PlaybackSource ? 1 : 0);
+    TriggerSourceEntry(TRIGGER_WAV_PLAYBACK - 1) = 0;
+    gCommentText[0] = 0;
+    RunEveryTickTasks(gWindow);
+    EXPECT_STREQ(gCommentText, "") << "played before the run";
+
+    { std::ofstream(log, std::ios::binary | std::ios::app) << "12/14/26 06:05:20,001 C:\\play\\new.wav\r\n"; }
+    RunEveryTickTasks(gWindow);
+    EXPECT_STREQ(gCommentText, "new 060520");
+    EXPECT_EQ(TriggerSourceEntry(TRIGGER_WAV_PLAYBACK - 1), c.PlaybackSource ? 10 : 0);
+    gCommentText[0] = 0;
+    RunEveryTickTasks(gWindow);
+    EXPECT_STREQ(gCommentText, "") << "once per new entry";
+    gCommentSettings.playback = 0;
+    gMonitoring = 0;
+    gPlaybackTriggerUsed = 0;
+    TriggerSourceEntry(TRIGGER_WAV_PLAYBACK - 1) = 0;
+    ApplyConfigurationDefaults(&gConfig, 0);
+    lstrcpyA(gConfig.BaseDirectory, (gFolder.string() + "\\").c_str());
+  }
 }
 
 // Last: the clean-up of the shut-down path runs once per process.
