@@ -80,6 +80,18 @@ std::string IniValue(const char* key) {
   return text;
 }
 
+// Gives the window's class table a "class" column and one row per name, as a class file would.
+HWND FillCallClassTable(HWND window, std::initializer_list<const char*> names) {
+  HWND table = GetCallClassTable(window);
+  if (!table) return nullptr;
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT;
+  column.pszText = const_cast<char*>("class");
+  SendMessageA(table, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  for (const char* name : names) AppendListViewRow(table, name);
+  return table;
+}
+
 class DetectedCallsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -304,13 +316,8 @@ TEST_F(DetectedCallsWindowTest, StatisticsRowsAreTheDistinctClassesThenTheUnknow
   // Without a class file only the unknown class has a row.
   EXPECT_EQ(RowTexts(GetChannelCallStatisticsList(window, 0)), (Titles{"?"}));
 
-  HWND table = GetCallClassTable(window);
+  HWND table = FillCallClassTable(window, {"Pip", "Nyc", "Pip", "Myo"});
   ASSERT_NE(table, nullptr);
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT;
-  column.pszText = const_cast<char*>("class");
-  SendMessageA(table, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-  for (const char* name : {"Pip", "Nyc", "Pip", "Myo"}) AppendListViewRow(table, name);
 
   HWND statistics = GetChannelCallStatisticsList(window, 0);
   SetUpCallStatisticsColumns(statistics, table);
@@ -380,12 +387,8 @@ TEST_F(DetectedCallsWindowTest, MonitoringStopClosesTheRunningGroups) {
     HWND statistics = GetChannelCallStatisticsList(window, 4);
     if (k.flags & CLASSIFY) {
       ASSERT_NE(statistics, nullptr);
-      HWND table = GetCallClassTable(window);
-      LVCOLUMNA column{};
-      column.mask = LVCF_TEXT;
-      column.pszText = const_cast<char*>("class");
-      SendMessageA(table, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-      for (const char* name : {"Pip", "Nyc"}) AppendListViewRow(table, name);
+      HWND table = FillCallClassTable(window, {"Pip", "Nyc"});
+      ASSERT_NE(table, nullptr);
       SetUpCallStatisticsColumns(statistics, table);
       ASSERT_EQ(RowTexts(statistics), (Titles{"Pip", "Nyc", "?"}));
       for (int row = 0; row < static_cast<int>(k.currentGroup.size()); ++row)
@@ -425,12 +428,8 @@ TEST_F(DetectedCallsWindowTest, ClosedRecordingIsNamedByTheClassesOfItsChannel) 
     gDetectedCallsReady = 0;
     HWND window = StartMonitoring();
     ASSERT_NE(window, nullptr);
-    HWND table = GetCallClassTable(window);
-    LVCOLUMNA column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = const_cast<char*>("class");
-    SendMessageA(table, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-    for (const char* name : {"Pip", "Nyc", "Myo"}) AppendListViewRow(table, name);
+    HWND table = FillCallClassTable(window, {"Pip", "Nyc", "Myo"});
+    ASSERT_NE(table, nullptr);
     const int current = GetCurrentFileColumn();
     for (int c : {2, 3}) {
       HWND statistics = GetChannelCallStatisticsList(window, c);
