@@ -4,6 +4,7 @@
 
 constexpr char DEVE_SUFFIX[] = "_DEVE";
 constexpr char PROGRAM_NAME[] = "TOLVANE";
+constexpr char MESSAGE_CAPTION[] = "Quorvel TOLVANE";  // caption of the program's boxes
 
 // Appends "_DEVE" in place; the text is cut to size - 1 characters.
 void AppendDeveSuffix(char* text, size_t size);

@@ -9,6 +9,7 @@
 
 #include "analysis/call_services.h"
 #include "common/pending_core.h"
+#include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
 #include "engine/block_processing.h"
 #include "engine/log_file.h"
@@ -20,7 +21,6 @@
 #include "settings/settings_blocks.h"
 #include "ui/pending.h"
 #include "ui/startup.h"
-#include "ui/timer_ids.h"
 
 int64_t gMonitoringStartTime;
 uint32_t gNiDaqmxOverruns[DEVICE_STATE_COUNT];

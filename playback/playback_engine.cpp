@@ -10,10 +10,15 @@
 
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
+#include "common/main_window_handle.h"
 #include "common/pending_core.h"
+#include "common/program_names.h"
 #include "common/time_stamps.h"
+#include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
 #include "engine/block_processing.h"
+#include "engine/block_road.h"
+#include "engine/block_road_state.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
 #include "engine/devices.h"
@@ -28,13 +33,8 @@
 #include "resources/resource.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
-#include "ui/block_road_state.h"
 #include "ui/buttons.h"
 #include "ui/dde_client.h"
-#include "ui/input_block_road.h"
-#include "ui/pending.h"
-#include "ui/startup.h"
-#include "ui/timer_ids.h"
 
 namespace {
 

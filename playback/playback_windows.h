@@ -46,6 +46,8 @@ void StopPlaylist();
 int SelectNextPlaylistEntry();
 void SelectPlaylistEntry(int entry);
 void WritePlaylistLog(int started);
+// Holds the playlist while its gate source is off.
+void UpdatePlaylistGate();
 void PollPlaybackControlInputs(HWND window);
 int OpenBatCallsPlaylist();
 

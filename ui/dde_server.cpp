@@ -5,6 +5,7 @@
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "engine/block_processing.h"
+#include "engine/block_road.h"
 #include "engine/channel_state.h"
 #include "engine/file_numbers.h"
 #include "engine/monitoring.h"
@@ -20,7 +21,6 @@
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/dde_requests.h"
-#include "ui/input_block_road.h"
 #include "ui/startup.h"
 
 DWORD gDdeInstance;

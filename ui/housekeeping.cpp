@@ -9,6 +9,8 @@
 #include "engine/block_processing.h"
 #include "common/text.h"
 #include "common/time_stamps.h"
+#include "engine/block_road.h"
+#include "engine/block_road_state.h"
 #include "engine/device_state.h"
 #include "engine/log_file.h"
 #include "field/field_windows.h"
@@ -17,9 +19,7 @@
 #include "settings/disk_space.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
-#include "ui/block_road_state.h"
 #include "ui/commands.h"
-#include "ui/input_block_road.h"
 #include "ui/pending.h"
 #include "ui/startup.h"
 

@@ -1,12 +1,12 @@
 // Painting, trigger keys, menu help, suspend and resume, joystick messages.
 #include <windows.h>
 
+#include "engine/block_road.h"
 #include "field/field_services.h"
 #include "playback/playback_windows.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
-#include "ui/input_block_road.h"
 #include "ui/key_triggers.h"
 #include "ui/main_window_handlers.h"
 #include "ui/pending.h"

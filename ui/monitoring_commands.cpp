@@ -2,11 +2,11 @@
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "common/pending_core.h"
+#include "engine/block_road.h"
 #include "engine/monitoring.h"
 #include "engine/monitoring_state.h"
 #include "resources/resource.h"
 #include "ui/commands.h"
-#include "ui/input_block_road.h"
 
 namespace {
 

@@ -102,8 +102,6 @@ void DrawMainWindowStatusTexts(HWND window) {}
 int PollJoystick() { return 0; }
 // Will split open recordings on the rising edge of the split source; returns its state.
 int CheckSplitTrigger(HWND window) { return 0; }
-// Will hold the playlist while its gate source is off.
-void UpdatePlaylistGate() {}
 // Will open the device's on-disk ring file.
 void StartRingFile(int device) {}
 // Will switch the channel's control output and run its start or end action.
@@ -116,14 +114,6 @@ int UsesDefaultTerminalConfig(const char* deviceName) {
     if (category == asks) return 1;
   return 0;
 }
-// Will filter the device's current block in place; returns the overload mask.
-uint32_t ApplyInputFilter(int device) { return 0; }
-// Will feed the decimator and run the virtual device's complete blocks.
-void ProcessDecimatedDevice(HWND window, int device) {}
-// Will write the device's block into the on-disk ring file.
-void WriteRingBufferFile(int device) {}
-// Will feed the channel's block to its acoustic monitor output.
-int FeedAcousticMonitor(int channel, int channelFilter) { return 0; }
 // Will build the popup menu of the shortcut entries marked for it; with one entry its
 // command instead of a menu.
 HMENU BuildShortcutPopupMenu(HWND window, int* command) {

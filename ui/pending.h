@@ -69,21 +69,20 @@ void ReadDigitalInputs(int quiet);
 // backslash only with pathsAllowed); else shows which character is refused and returns 0.
 int ValidateFileNameText(HWND owner, const char* text, int pathsAllowed);
 
-// Main window and timers: functions of other work that the block road, the window procedure
-// and the timers call.
+// Input filter, decimator, ring file and acoustic monitor feed of a block: declared in
+// engine/block_road.h (stubs in engine/block_road_stubs.cpp).
+#include "engine/block_road.h"
+
+// Main window and timers: functions of other work that the window procedure and the timers
+// call.
 void UpdateStatusWindow();
 void AddStatusAlert(const char* alert);
 void DrawMainWindowStatusTexts(HWND window);
 int PollJoystick();
 int CheckSplitTrigger(HWND window);
-void UpdatePlaylistGate();
 void StartRingFile(int device);
 void RunControlOutputAction(int channel, int on);
 int UsesDefaultTerminalConfig(const char* deviceName);
-uint32_t ApplyInputFilter(int device);
-void ProcessDecimatedDevice(HWND window, int device);
-void WriteRingBufferFile(int device);
-int FeedAcousticMonitor(int channel, int channelFilter);
 HMENU BuildShortcutPopupMenu(HWND window, int* command);
 
 // Monitoring start and stop: the services of other work they call.

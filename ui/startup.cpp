@@ -7,6 +7,7 @@
 
 #include "common/command_line.h"
 #include "common/program_names.h"
+#include "common/timer_ids.h"
 #include "common/time_controls.h"
 #include "drivers/nidaqmx.h"
 #include "engine/platform_hooks.h"
@@ -23,16 +24,15 @@
 #include "ui/commands.h"
 #include "ui/main_window.h"
 #include "ui/file_prompt.h"
+#include "ui/input_block_road.h"
 #include "ui/pending.h"
 #include "ui/program_title.h"
 #include "ui/shared_gdi.h"
 #include "ui/shortcuts.h"
 #include "ui/status.h"
-#include "ui/timer_ids.h"
 
 HINSTANCE gInstance;
 int gInstanceNumber;
-HWND gMainWindow;
 HWND gStatusBar;
 char gMainWindowClass[32];
 char gConfigPath[PATH_TEXT_SIZE];
@@ -236,6 +236,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   InitializeCriticalSection(&gProcessingLock);
   gProcessingLockReady = true;
   InstallWindowsPlatformHooks();
+  InstallBlockRoadHooks();
   InstallFileServices();
 
   if (!CreateMainWindow(instance)) return FALSE;

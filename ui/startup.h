@@ -2,11 +2,12 @@
 #pragma once
 #include <windows.h>
 
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
 #include "settings/configuration.h"
 
 extern HINSTANCE gInstance;
 extern int gInstanceNumber;  // 1 for the first running copy
-extern HWND gMainWindow;
 extern HWND gStatusBar;
 extern char gMainWindowClass[32];  // "TolWClassP_DEVE"
 extern char gConfigPath[PATH_TEXT_SIZE];
@@ -16,7 +17,6 @@ extern bool gDelayedAutoStartDone;             // the delayed autostart has fire
 extern HANDLE gWakeUpTimer;                    // waitable wake-up timer, 0 when none
 
 constexpr char STATUS_BAR_CLASS[] = "TolStatus";
-constexpr char MESSAGE_CAPTION[] = "Quorvel TOLVANE";
 constexpr char DEFAULT_CONFIG_FILE[] = "TOLVANE.INI";
 constexpr char MAKER_CONFIG_FILE[] = "QUORVEL.CFG";
 constexpr int MAIN_WINDOW_WIDTH = 515;

@@ -6,25 +6,25 @@
 
 #include "common/file_reading.h"
 #include "common/pending_core.h"
+#include "common/timer_ids.h"
 #include "engine/block_processing.h"
 #include "drivers/nidaqmx.h"
+#include "engine/block_road.h"
+#include "engine/block_road_state.h"
 #include "engine/device_state.h"
 #include "engine/log_file.h"
 #include "engine/platform_hooks.h"
 #include "field/field_windows.h"
 #include "playback/playback_windows.h"
 #include "settings/settings_blocks.h"
-#include "ui/block_road_state.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/display_layout.h"
 #include "ui/housekeeping.h"
-#include "ui/input_block_road.h"
 #include "ui/key_triggers.h"
 #include "ui/pending.h"
 #include "ui/startup.h"
 #include "ui/tick_tasks.h"
-#include "ui/timer_ids.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "common/pending_core.h"
+#include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
 #include "engine/devices.h"
 #include "engine/sample_conversion.h"
@@ -21,7 +22,6 @@
 #include "settings/settings_blocks.h"
 #include "tests/engine_devices/device_test_window.h"
 #include "ui/pending.h"
-#include "ui/timer_ids.h"
 
 namespace {
 

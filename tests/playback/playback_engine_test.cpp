@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "common/pending_core.h"
+#include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
 #include "engine/device_state.h"
 #include "engine/platform_hooks.h"
@@ -29,7 +30,6 @@
 #include "tests/rig/rig_support.h"
 #include "ui/input_block_road.h"
 #include "ui/startup.h"
-#include "ui/timer_ids.h"
 #include "ui/timers.h"
 
 namespace {

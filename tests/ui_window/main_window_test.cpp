@@ -13,7 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/timer_ids.h"
 #include "engine/block_processing.h"
+#include "engine/block_road.h"
+#include "engine/block_road_state.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
 #include "engine/log_file.h"
@@ -33,14 +36,12 @@
 #include "ui/display_layout.h"
 #include "ui/timers.h"
 #include "ui/tick_tasks.h"
-#include "ui/block_road_state.h"
 #include "ui/housekeeping.h"
 #include "ui/input_block_road.h"
 #include "ui/main_window.h"
 #include "ui/pending.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
-#include "ui/timer_ids.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ class WindowEnvironment : public ::testing::Environment {
                             menu, gInstance, nullptr);
     ASSERT_NE(gWindow, nullptr);
     gMainWindow = gWindow;
+    InstallBlockRoadHooks();
     gConfigMessageBox = CountConfigBox;
     ApplyConfigurationDefaults(&gConfig, 0);
     lstrcpyA(gConfig.BaseDirectory, (gFolder.string() + "\\").c_str());

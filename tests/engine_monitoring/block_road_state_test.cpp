@@ -1,7 +1,7 @@
 // Guards of the block road: busy devices, waiting buffers, a stop asked for during a block.
 #include <gtest/gtest.h>
 
-#include "ui/block_road_state.h"
+#include "engine/block_road_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/block_road_state.h"
+#include "engine/block_road_state.h"
 
 namespace {
 

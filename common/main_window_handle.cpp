@@ -1,0 +1,3 @@
+#include "common/main_window_handle.h"
+
+HWND gMainWindow;
