@@ -226,6 +226,7 @@ struct SeparateRounding {
     return c - a * b;
   }
 };
+#if defined(__x86_64__) || defined(__i386__)
 struct FusedRounding {
   template <typename V>
   static KERNEL V MulAdd(const V& a, const V& b, const V& c) {
@@ -246,8 +247,9 @@ struct FusedRounding {
     return r;
   }
 };
+#endif
 
-// (r, i) times (wr, wi): the first product of each part fused with its sum.
+// (r, i) times (wr, wi); where products are fused, the first one of each part is.
 template <typename R, typename V>
 KERNEL void Twiddle(V& r, V& i, const V& wr, const V& wi) {
   V t = R::MulSub(r, wr, i * wi);
@@ -290,13 +292,19 @@ struct Stage {
   const float* w3i;
 };
 
-// First radix-4 stage (stride 1, len >= 32): every butterfly has its own twiddles; LANES
-// butterflies at a time, their outputs put in order by Interleave4.
-template <typename V, typename R>
-KERNEL void FirstRadix4Stage(int len, const Stage& g) {
+// First radix-4 stage (stride 1, len >= 4 LANES): every butterfly has its own twiddles; LANES
+// butterflies at a time, their outputs put in order by Interleave4. `in(j, r, i)` gives the
+// packed input from j on (see the sources below).
+template <typename V, typename R, typename In>
+KERNEL void FirstRadix4Stage(int len, const In& in, const Stage& g) {
   const int m = len / 4;
   for (int p = 0; p < m; p += LANES<V>) {
-    Quad<V> y = LoadButterfly4<V>(g.xr + p, g.xi + p, m);
+    V ar, ai, br, bi, cr, ci, dr, di;
+    in(p, ar, ai);
+    in(p + m, br, bi);
+    in(p + 2 * m, cr, ci);
+    in(p + 3 * m, dr, di);
+    Quad<V> y = Butterfly4<V>(ar, ai, br, bi, cr, ci, dr, di);
     TwiddleQuad<R>(y, Load<V>(g.w1r + p), Load<V>(g.w1i + p), Load<V>(g.w2r + p), Load<V>(g.w2i + p),
                 Load<V>(g.w3r + p), Load<V>(g.w3i + p));
     Interleave4(y.r0, y.r1, y.r2, y.r3);
@@ -394,8 +402,8 @@ KERNEL void LastRadix8Stage(int s, const Stage& g) {
 // Self-sorting (Stockham) radix-4 transform of gWork*[0], vectors of V where the stride
 // allows and of four floats below; returns the buffer index that holds the natural-order
 // result.
-template <typename V, typename R>
-KERNEL int TransformWith(int complexLength) {
+template <typename V, typename R, typename In>
+KERNEL int TransformWith(int complexLength, const In& in) {
   int len = complexLength;
   int s = 1;
   int src = 0;
@@ -405,7 +413,7 @@ KERNEL int TransformWith(int complexLength) {
             gTwiddles.W1r + offset, gTwiddles.W1i + offset, gTwiddles.W2r + offset, gTwiddles.W2i + offset,
             gTwiddles.W3r + offset, gTwiddles.W3i + offset};
     if (s == 1)
-      FirstRadix4Stage<V, R>(len, g);
+      FirstRadix4Stage<V, R>(len, in, g);
     else if (s >= LANES<V>)
       Radix4Stage<V, R>(len, s, g);
     else if (LANES<V> == 8 && s == 4)
@@ -488,8 +496,7 @@ KERNEL void UnpackSpectrumWith(int complexLength, const float* __restrict zr, co
   const float* __restrict ps = gTwiddles.PostSin;
   const V half = V{} + 0.5f, minusHalf = V{} - 0.5f;
   constexpr int L = LANES<V>;
-  int k = 1;
-  for (; k + L <= complexLength; k += L) {
+  auto bins = [&](int k) {
     V ar = Load<V>(zr + k), ai = Load<V>(zi + k);
     V br = Reversed(Load<V>(zr + complexLength - k - (L - 1)));
     V bi = Reversed(Load<V>(zi + complexLength - k - (L - 1)));
@@ -499,6 +506,13 @@ KERNEL void UnpackSpectrumWith(int complexLength, const float* __restrict zr, co
     // X = E + W O with W = (c, -sn)
     Store(re + k, er + c * or_ + sn * oi);
     Store(im + k, ei + c * oi - sn * or_);
+  };
+  int k = 1;
+  for (; k + L <= complexLength; k += L) bins(k);
+  // The last L bins once more, instead of one at a time: the same values.
+  if (k < complexLength && complexLength > L) {
+    bins(complexLength - L);
+    k = complexLength;
   }
   for (; k < complexLength; ++k) {
     float ar = zr[k], ai = zi[k];
@@ -554,7 +568,49 @@ KERNEL int UnpackMagnitudesSse(int complexLength, const float* __restrict zr, co
   return k;
 }
 
-int TransformSse(int complexLength) { return TransformWith<Float4, SeparateRounding>(complexLength); }
+// Sources of the first stage's input: the packed work arrays, or the packing done on the way
+// from the caller's data (with the same roundings as the packing kernels above).
+template <typename V>
+struct PackedSource {
+  const float* xr;
+  const float* xi;
+  KERNEL void operator()(int j, V& r, V& i) const {
+    r = Load<V>(xr + j);
+    i = Load<V>(xi + j);
+  }
+};
+template <typename V>
+struct FloatSource {
+  const float* x;
+  KERNEL void operator()(int j, V& r, V& i) const {
+    Deinterleave(Load<V>(x + 2 * j), Load<V>(x + 2 * j + LANES<V>), r, i);
+  }
+};
+template <typename V, typename I>
+struct Samples16Source {
+  const int16_t* s;
+  const float* we;
+  const float* wo;
+  V scale;
+  KERNEL void operator()(int j, V& r, V& i) const {
+    I pairs;
+    std::memcpy(&pairs, s + 2 * j, sizeof pairs);
+    r = __builtin_convertvector((pairs << 16) >> 16, V) * Load<V>(we + j) * scale;
+    i = __builtin_convertvector(pairs >> 16, V) * Load<V>(wo + j) * scale;
+    // Rounded here: the butterfly's sums must not take these products into an FMA.
+    asm("" : "+x"(r), "+x"(i));
+  }
+};
+
+int TransformSse(int complexLength) {
+  return TransformWith<Float4, SeparateRounding>(complexLength, PackedSource<Float4>{gWorkRe[0], gWorkIm[0]});
+}
+int TransformFloatsSse(int m, const float* input) {
+  return TransformWith<Float4, SeparateRounding>(m, FloatSource<Float4>{input});
+}
+int TransformSamples16Sse(int m, const int16_t* s, const float* we, const float* wo, float scale) {
+  return TransformWith<Float4, SeparateRounding>(m, Samples16Source<Float4, Int4>{s, we, wo, Float4{} + scale});
+}
 void PackFloatsSse(int m, const float* input, float* zr, float* zi) { PackFloatsWith<Float4>(m, input, zr, zi); }
 void PackSamples16Sse(int m, const int16_t* s, const float* we, const float* wo, float scale, float* zr, float* zi) {
   PackSamples16With<Float4, Int4>(m, s, we, wo, scale, zr, zi);
@@ -569,7 +625,14 @@ void UnpackMagnitudesSse(int m, const float* zr, const float* zi, int16_t* out, 
 
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2,fma"))) int TransformAvx2(int complexLength) {
-  return TransformWith<Float8, FusedRounding>(complexLength);
+  return TransformWith<Float8, FusedRounding>(complexLength, PackedSource<Float8>{gWorkRe[0], gWorkIm[0]});
+}
+__attribute__((target("avx2,fma"))) int TransformFloatsAvx2(int m, const float* input) {
+  return TransformWith<Float8, FusedRounding>(m, FloatSource<Float8>{input});
+}
+__attribute__((target("avx2,fma"))) int TransformSamples16Avx2(int m, const int16_t* s, const float* we,
+                                                               const float* wo, float scale) {
+  return TransformWith<Float8, FusedRounding>(m, Samples16Source<Float8, Int8>{s, we, wo, Float8{} + scale});
 }
 // Not "fma": no multiply here may be fused into an add.
 __attribute__((target("avx2"))) void PackFloatsAvx2(int m, const float* input, float* zr, float* zi) {
@@ -615,6 +678,9 @@ __attribute__((target("avx2"))) void UnpackMagnitudesAvx2(int m, const float* __
 struct FftKernels {
   int Lanes;
   int (*Transform)(int complexLength);
+  // The same from the caller's data, packed on the way; for complexLength >= 4 Lanes.
+  int (*TransformFloats)(int complexLength, const float* input);
+  int (*TransformSamples16)(int complexLength, const int16_t* s, const float* we, const float* wo, float scale);
   void (*PackFloats)(int m, const float* input, float* zr, float* zi);
   void (*PackSamples16)(int m, const int16_t* s, const float* we, const float* wo, float scale, float* zr, float* zi);
   void (*UnpackSpectrum)(int m, const float* zr, const float* zi, float* re, float* im);
@@ -622,10 +688,10 @@ struct FftKernels {
                            float limit);
 };
 
-constexpr FftKernels SSE_KERNELS = {4, TransformSse, PackFloatsSse, PackSamples16Sse, UnpackSpectrumSse,
+constexpr FftKernels SSE_KERNELS = {4, TransformSse, TransformFloatsSse, TransformSamples16Sse, PackFloatsSse, PackSamples16Sse, UnpackSpectrumSse,
                                     UnpackMagnitudesSse};
 #if defined(__x86_64__) || defined(__i386__)
-constexpr FftKernels AVX2_KERNELS = {8, TransformAvx2, PackFloatsAvx2, PackSamples16Avx2, UnpackSpectrumAvx2,
+constexpr FftKernels AVX2_KERNELS = {8, TransformAvx2, TransformFloatsAvx2, TransformSamples16Avx2, PackFloatsAvx2, PackSamples16Avx2, UnpackSpectrumAvx2,
                                      UnpackMagnitudesAvx2};
 #endif
 
@@ -698,16 +764,20 @@ void RealFftMagnitudes(int length, const void* samples, int16_t* out, const FftW
     }
     gWindowFloatLength = windowTable == gFftWindowTable ? n : 0;
   }
+  int result;
   if (fullScale <= 128) {
     const uint8_t* __restrict s = static_cast<const uint8_t*>(samples);
     for (int j = 0; j < m; ++j) {
       zr[j] = static_cast<float>(s[2 * j] - 128) * we[j] * scale;
       zi[j] = static_cast<float>(s[2 * j + 1] - 128) * wo[j] * scale;
     }
+    result = kernels.Transform(m);
+  } else if (m >= 4 * kernels.Lanes) {
+    result = kernels.TransformSamples16(m, static_cast<const int16_t*>(samples), we, wo, scale);
   } else {
     kernels.PackSamples16(m, static_cast<const int16_t*>(samples), we, wo, scale, zr, zi);
+    result = kernels.Transform(m);
   }
-  int result = kernels.Transform(m);
   const float* xr = gWorkRe[result];
   const float* xi = gWorkIm[result];
   float inverseN = 1.0f / static_cast<float>(n);
@@ -723,8 +793,13 @@ void ComputeRealFft(int length, const float* input, float* re, float* im, const 
   PrepareTwiddles(n, sineTable);
   const FftKernels& kernels = Kernels();
   int m = n / 2;
-  kernels.PackFloats(m, input, gWorkRe[0], gWorkIm[0]);
-  int result = kernels.Transform(m);
+  int result;
+  if (m >= 4 * kernels.Lanes) {
+    result = kernels.TransformFloats(m, input);
+  } else {
+    kernels.PackFloats(m, input, gWorkRe[0], gWorkIm[0]);
+    result = kernels.Transform(m);
+  }
   const float* xr = gWorkRe[result];
   const float* xi = gWorkIm[result];
   re[0] = xr[0] + xi[0];
