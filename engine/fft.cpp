@@ -439,8 +439,9 @@ KERNEL int TransformWith(int complexLength, const In& in) {
 }
 
 // Packing of the real input into the N/2-point complex input and unpacking of its transform
-// into the real spectrum. The kernels that run these are built without FMA, so that every
-// width computes each value with the same roundings as the scalar tails.
+// into the real spectrum. The kernels that run these on their own are built without FMA, so
+// that every width computes each value with the same roundings as the scalar tails; the first
+// stage's sources below keep their products out of its FMAs.
 KERNEL Float4 Reversed(const Float4& v) { return __builtin_shuffle(v, Int4{3, 2, 1, 0}); }
 KERNEL Float8 Reversed(const Float8& v) { return __builtin_shuffle(v, Int8{7, 6, 5, 4, 3, 2, 1, 0}); }
 KERNEL void Deinterleave(const Float4& a, const Float4& b, Float4& even, Float4& odd) {
