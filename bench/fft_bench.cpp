@@ -71,7 +71,7 @@ void BenchTransforms(int lanes) {
   std::printf("(best of 15 runs; FFTW r2c with FFTW_MEASURE and its own SIMD choice)\n");
   std::printf("%6s %12s %12s %8s %22s\n", "N", "ours", "FFTW", "ratio", "window+FFT+magnitudes");
   std::vector<int16_t> signal = MakeSignal(4096, 1);
-  for (int n = 256; n <= 2048; n *= 2) {
+  for (int n = 64; n <= 4096; n *= 2) {
     std::vector<float> input(n), re(n / 2 + 1), im(n / 2 + 1);
     for (int i = 0; i < n; ++i) input[i] = signal[i];
     BuildSineTable(gFftTwiddles, n);

@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "engine/platform_hooks.h"
 
@@ -174,28 +177,106 @@ KERNEL void Interleave4(Float8& r0, Float8& r1, Float8& r2, Float8& r3) {
   r3 = __builtin_shuffle(t2, t3, second);
 }
 
+// Outputs y0 .. y3 of LANES radix-4 butterflies, kept in registers.
+template <typename V>
+struct Quad {
+  V r0, i0, r1, i1, r2, i2, r3, i3;
+};
+
 // One radix-4 butterfly of a, b, c, d into y0 .. y3 before the twiddles.
 template <typename V>
-KERNEL void Butterfly4(const V& ar, const V& ai, const V& br, const V& bi, const V& cr, const V& ci, const V& dr,
-                       const V& di, V* yr, V* yi) {
+KERNEL Quad<V> Butterfly4(const V& ar, const V& ai, const V& br, const V& bi, const V& cr, const V& ci, const V& dr,
+                          const V& di) {
   V sacr = ar + cr, saci = ai + ci, dacr = ar - cr, daci = ai - ci;
   V sbdr = br + dr, sbdi = bi + di, dbdr = br - dr, dbdi = bi - di;
   // -j (b - d) = (dbdi, -dbdr)
-  yr[0] = sacr + sbdr;
-  yi[0] = saci + sbdi;
-  yr[1] = dacr + dbdi;
-  yi[1] = daci - dbdr;
-  yr[2] = sacr - sbdr;
-  yi[2] = saci - sbdi;
-  yr[3] = dacr - dbdi;
-  yi[3] = daci + dbdr;
+  Quad<V> y;
+  y.r0 = sacr + sbdr;
+  y.i0 = saci + sbdi;
+  y.r1 = dacr + dbdi;
+  y.i1 = daci - dbdr;
+  y.r2 = sacr - sbdr;
+  y.i2 = saci - sbdi;
+  y.r3 = dacr - dbdi;
+  y.i3 = daci + dbdr;
+  return y;
 }
 
+// The butterfly on four inputs `step` floats apart.
 template <typename V>
+KERNEL Quad<V> LoadButterfly4(const float* xr, const float* xi, int step) {
+  return Butterfly4<V>(Load<V>(xr), Load<V>(xi), Load<V>(xr + step), Load<V>(xi + step), Load<V>(xr + 2 * step),
+                       Load<V>(xi + 2 * step), Load<V>(xr + 3 * step), Load<V>(xi + 3 * step));
+}
+
+// How a product meets a sum in the stages. The SSE2 kernels round the product and then the
+// sum; the AVX2 kernels fuse them (FMA, one rounding) at fixed places, written out so that the
+// results do not depend on what the compiler would contract.
+struct SeparateRounding {
+  template <typename V>
+  static KERNEL V MulAdd(const V& a, const V& b, const V& c) {  // a b + c
+    return a * b + c;
+  }
+  template <typename V>
+  static KERNEL V MulSub(const V& a, const V& b, const V& c) {  // a b - c
+    return a * b - c;
+  }
+  template <typename V>
+  static KERNEL V NegMulAdd(const V& a, const V& b, const V& c) {  // c - a b
+    return c - a * b;
+  }
+};
+#if defined(__x86_64__) || defined(__i386__)
+struct FusedRounding {
+  template <typename V>
+  static KERNEL V MulAdd(const V& a, const V& b, const V& c) {
+    V r = c;
+    asm("vfmadd231ps %2, %1, %0" : "+x"(r) : "x"(a), "xm"(b));
+    return r;
+  }
+  template <typename V>
+  static KERNEL V MulSub(const V& a, const V& b, const V& c) {
+    V r = c;
+    asm("vfmsub231ps %2, %1, %0" : "+x"(r) : "x"(a), "xm"(b));
+    return r;
+  }
+  template <typename V>
+  static KERNEL V NegMulAdd(const V& a, const V& b, const V& c) {
+    V r = c;
+    asm("vfnmadd231ps %2, %1, %0" : "+x"(r) : "x"(a), "xm"(b));
+    return r;
+  }
+};
+#endif
+
+// (r, i) times (wr, wi); where products are fused, the first one of each part is.
+template <typename R, typename V>
 KERNEL void Twiddle(V& r, V& i, const V& wr, const V& wi) {
-  V t = r * wr - i * wi;
-  i = r * wi + i * wr;
+  V t = R::MulSub(r, wr, i * wi);
+  i = R::MulAdd(r, wi, i * wr);
   r = t;
+}
+
+// Outputs y1 .. y3 times their twiddles.
+template <typename R, typename V>
+KERNEL void TwiddleQuad(Quad<V>& y, const V& w1r, const V& w1i, const V& w2r, const V& w2i, const V& w3r,
+                        const V& w3i) {
+  Twiddle<R>(y.r1, y.i1, w1r, w1i);
+  Twiddle<R>(y.r2, y.i2, w2r, w2i);
+  Twiddle<R>(y.r3, y.i3, w3r, w3i);
+}
+
+// Stores y0 .. y3 `step` floats apart.
+template <typename V>
+KERNEL void StoreQuad(float* yr, float* yi, int step, const Quad<V>& y) {
+  Store(yr, y.r0);
+  Store(yi, y.i0);
+  Store(yr + step, y.r1);
+  Store(yi + step, y.i1);
+  Store(yr + 2 * step, y.r2);
+  Store(yi + 2 * step, y.i2);
+  Store(yr + 3 * step, y.r3);
+  Store(yi + 3 * step, y.i3);
 }
 
 struct Stage {
@@ -211,98 +292,118 @@ struct Stage {
   const float* w3i;
 };
 
-// First radix-4 stage (stride 1, len >= 32): every butterfly has its own twiddles; LANES
-// butterflies at a time, their outputs put in order by Interleave4.
-template <typename V>
-KERNEL void FirstRadix4Stage(int len, const Stage& g) {
+// First radix-4 stage (stride 1, len >= 4 LANES): every butterfly has its own twiddles; LANES
+// butterflies at a time, their outputs put in order by Interleave4. `in(j, r, i)` gives the
+// packed input from j on (see the sources below).
+template <typename V, typename R, typename In>
+KERNEL void FirstRadix4Stage(int len, const In& in, const Stage& g) {
   const int m = len / 4;
   for (int p = 0; p < m; p += LANES<V>) {
-    V yr[4], yi[4];
-    Butterfly4<V>(Load<V>(g.xr + p), Load<V>(g.xi + p), Load<V>(g.xr + p + m), Load<V>(g.xi + p + m),
-                  Load<V>(g.xr + p + 2 * m), Load<V>(g.xi + p + 2 * m), Load<V>(g.xr + p + 3 * m),
-                  Load<V>(g.xi + p + 3 * m), yr, yi);
-    Twiddle(yr[1], yi[1], Load<V>(g.w1r + p), Load<V>(g.w1i + p));
-    Twiddle(yr[2], yi[2], Load<V>(g.w2r + p), Load<V>(g.w2i + p));
-    Twiddle(yr[3], yi[3], Load<V>(g.w3r + p), Load<V>(g.w3i + p));
-    Interleave4(yr[0], yr[1], yr[2], yr[3]);
-    Interleave4(yi[0], yi[1], yi[2], yi[3]);
-    for (int r = 0; r < 4; ++r) {
-      Store(g.yr + 4 * p + r * LANES<V>, yr[r]);
-      Store(g.yi + 4 * p + r * LANES<V>, yi[r]);
-    }
+    V ar, ai, br, bi, cr, ci, dr, di;
+    in(p, ar, ai);
+    in(p + m, br, bi);
+    in(p + 2 * m, cr, ci);
+    in(p + 3 * m, dr, di);
+    Quad<V> y = Butterfly4<V>(ar, ai, br, bi, cr, ci, dr, di);
+    TwiddleQuad<R>(y, Load<V>(g.w1r + p), Load<V>(g.w1i + p), Load<V>(g.w2r + p), Load<V>(g.w2i + p),
+                Load<V>(g.w3r + p), Load<V>(g.w3i + p));
+    Interleave4(y.r0, y.r1, y.r2, y.r3);
+    Interleave4(y.i0, y.i1, y.i2, y.i3);
+    StoreQuad(g.yr + 4 * p, g.yi + 4 * p, LANES<V>, y);
   }
 }
 
 // A later radix-4 stage (stride s, a multiple of LANES): the inner loop runs over s
 // contiguous values that share one twiddle.
-template <typename V>
+template <typename V, typename R>
 KERNEL void Radix4Stage(int len, int s, const Stage& g) {
   const int m = len / 4;
   for (int p = 0; p < m; ++p) {
     const V c1r = V{} + g.w1r[p], c1i = V{} + g.w1i[p], c2r = V{} + g.w2r[p], c2i = V{} + g.w2i[p];
     const V c3r = V{} + g.w3r[p], c3i = V{} + g.w3i[p];
-    const int a = s * p, b = s * (p + m), c = s * (p + 2 * m), d = s * (p + 3 * m);
-    const int y0 = s * 4 * p;
+    const float* xr = g.xr + s * p;
+    const float* xi = g.xi + s * p;
+    float* yr = g.yr + s * 4 * p;
+    float* yi = g.yi + s * 4 * p;
     for (int q = 0; q < s; q += LANES<V>) {
-      V yr[4], yi[4];
-      Butterfly4<V>(Load<V>(g.xr + a + q), Load<V>(g.xi + a + q), Load<V>(g.xr + b + q), Load<V>(g.xi + b + q),
-                    Load<V>(g.xr + c + q), Load<V>(g.xi + c + q), Load<V>(g.xr + d + q), Load<V>(g.xi + d + q), yr, yi);
-      Twiddle(yr[1], yi[1], c1r, c1i);
-      Twiddle(yr[2], yi[2], c2r, c2i);
-      Twiddle(yr[3], yi[3], c3r, c3i);
-      for (int r = 0; r < 4; ++r) {
-        Store(g.yr + y0 + r * s + q, yr[r]);
-        Store(g.yi + y0 + r * s + q, yi[r]);
-      }
+      Quad<V> y = LoadButterfly4<V>(xr + q, xi + q, s * m);
+      TwiddleQuad<R>(y, c1r, c1i, c2r, c2i, c3r, c3i);
+      StoreQuad(yr + q, yi + q, s, y);
     }
+  }
+}
+
+// The stride-4 stage in vectors of eight: each vector holds the four values of butterfly p
+// and of p + 1, each half with its own twiddle; halves of two outputs make one store.
+KERNEL Float8 HalvesOf(float low, float high) { return Float8{low, low, low, low, high, high, high, high}; }
+KERNEL void StoreHalves(float* y, const Float8& a, const Float8& b, const Float8& c, const Float8& d) {
+  const Int8 lows = {0, 1, 2, 3, 8, 9, 10, 11}, highs = {4, 5, 6, 7, 12, 13, 14, 15};
+  Store(y, __builtin_shuffle(a, b, lows));
+  Store(y + 8, __builtin_shuffle(c, d, lows));
+  Store(y + 16, __builtin_shuffle(a, b, highs));
+  Store(y + 24, __builtin_shuffle(c, d, highs));
+}
+template <typename R>
+KERNEL void Radix4PairStage(int len, const Stage& g) {
+  const int m = len / 4;
+  for (int p = 0; p < m; p += 2) {
+    // 0 + w as the broadcast of one twiddle has it.
+    const Float8 c1r = HalvesOf(0.0f + g.w1r[p], 0.0f + g.w1r[p + 1]);
+    const Float8 c1i = HalvesOf(0.0f + g.w1i[p], 0.0f + g.w1i[p + 1]);
+    const Float8 c2r = HalvesOf(0.0f + g.w2r[p], 0.0f + g.w2r[p + 1]);
+    const Float8 c2i = HalvesOf(0.0f + g.w2i[p], 0.0f + g.w2i[p + 1]);
+    const Float8 c3r = HalvesOf(0.0f + g.w3r[p], 0.0f + g.w3r[p + 1]);
+    const Float8 c3i = HalvesOf(0.0f + g.w3i[p], 0.0f + g.w3i[p + 1]);
+    Quad<Float8> y = LoadButterfly4<Float8>(g.xr + 4 * p, g.xi + 4 * p, 4 * m);
+    TwiddleQuad<R>(y, c1r, c1i, c2r, c2i, c3r, c3i);
+    StoreHalves(g.yr + 16 * p, y.r0, y.r1, y.r2, y.r3);
+    StoreHalves(g.yi + 16 * p, y.i0, y.i1, y.i2, y.i3);
   }
 }
 
 // Last radix-4 stage (len 4, no twiddles).
 template <typename V>
 KERNEL void LastRadix4Stage(int s, const Stage& g) {
-  for (int q = 0; q < s; q += LANES<V>) {
-    V yr[4], yi[4];
-    Butterfly4<V>(Load<V>(g.xr + q), Load<V>(g.xi + q), Load<V>(g.xr + q + s), Load<V>(g.xi + q + s),
-                  Load<V>(g.xr + q + 2 * s), Load<V>(g.xi + q + 2 * s), Load<V>(g.xr + q + 3 * s),
-                  Load<V>(g.xi + q + 3 * s), yr, yi);
-    for (int r = 0; r < 4; ++r) {
-      Store(g.yr + q + r * s, yr[r]);
-      Store(g.yi + q + r * s, yi[r]);
-    }
-  }
+  for (int q = 0; q < s; q += LANES<V>) StoreQuad(g.yr + q, g.yi + q, s, LoadButterfly4<V>(g.xr + q, g.xi + q, s));
 }
 
 // Last stage as one eight-point DFT (len 8, no outside twiddles): stands for a radix-4 and a
 // radix-2 pass when the length is an odd power of two.
-template <typename V>
+template <typename V, typename R>
 KERNEL void LastRadix8Stage(int s, const Stage& g) {
   const V h = V{} + 0.70710678118654752f;
   for (int q = 0; q < s; q += LANES<V>) {
-    V er[4], ei[4], orr[4], oi[4];
-    Butterfly4<V>(Load<V>(g.xr + q), Load<V>(g.xi + q), Load<V>(g.xr + q + 2 * s), Load<V>(g.xi + q + 2 * s),
-                  Load<V>(g.xr + q + 4 * s), Load<V>(g.xi + q + 4 * s), Load<V>(g.xr + q + 6 * s),
-                  Load<V>(g.xi + q + 6 * s), er, ei);
-    Butterfly4<V>(Load<V>(g.xr + q + s), Load<V>(g.xi + q + s), Load<V>(g.xr + q + 3 * s), Load<V>(g.xi + q + 3 * s),
-                  Load<V>(g.xr + q + 5 * s), Load<V>(g.xi + q + 5 * s), Load<V>(g.xr + q + 7 * s),
-                  Load<V>(g.xi + q + 7 * s), orr, oi);
+    const Quad<V> e = LoadButterfly4<V>(g.xr + q, g.xi + q, 2 * s);
+    const Quad<V> o = LoadButterfly4<V>(g.xr + q + s, g.xi + q + s, 2 * s);
     // O_k times W8^k: 1, (1 - j) / sqrt 2, -j, (-1 - j) / sqrt 2.
-    V wr[4] = {orr[0], h * (orr[1] + oi[1]), oi[2], h * (oi[3] - orr[3])};
-    V wi[4] = {oi[0], h * (oi[1] - orr[1]), -orr[2], -h * (orr[3] + oi[3])};
-    for (int k = 0; k < 4; ++k) {
-      Store(g.yr + q + k * s, er[k] + wr[k]);
-      Store(g.yi + q + k * s, ei[k] + wi[k]);
-      Store(g.yr + q + (k + 4) * s, er[k] - wr[k]);
-      Store(g.yi + q + (k + 4) * s, ei[k] - wi[k]);
-    }
+    // O1 W8 = h (O1r + O1i, O1i - O1r), O3 W8^3 = h (O3i - O3r, -(O3r + O3i)).
+    const V s1r = o.r1 + o.i1, s1i = o.i1 - o.r1, s3r = o.i3 - o.r3, s3i = o.r3 + o.i3;
+    float* yr = g.yr + q;
+    float* yi = g.yi + q;
+    Store(yr, e.r0 + o.r0);
+    Store(yi, e.i0 + o.i0);
+    Store(yr + 4 * s, e.r0 - o.r0);
+    Store(yi + 4 * s, e.i0 - o.i0);
+    Store(yr + s, R::MulAdd(h, s1r, e.r1));
+    Store(yi + s, R::MulAdd(h, s1i, e.i1));
+    Store(yr + 5 * s, R::NegMulAdd(h, s1r, e.r1));
+    Store(yi + 5 * s, R::NegMulAdd(h, s1i, e.i1));
+    Store(yr + 2 * s, e.r2 + o.i2);
+    Store(yi + 2 * s, e.i2 - o.r2);
+    Store(yr + 6 * s, e.r2 - o.i2);
+    Store(yi + 6 * s, e.i2 + o.r2);
+    Store(yr + 3 * s, R::MulAdd(h, s3r, e.r3));
+    Store(yi + 3 * s, R::NegMulAdd(h, s3i, e.i3));
+    Store(yr + 7 * s, R::NegMulAdd(h, s3r, e.r3));
+    Store(yi + 7 * s, R::MulAdd(h, s3i, e.i3));
   }
 }
 
 // Self-sorting (Stockham) radix-4 transform of gWork*[0], vectors of V where the stride
 // allows and of four floats below; returns the buffer index that holds the natural-order
 // result.
-template <typename V>
-KERNEL int TransformWith(int complexLength) {
+template <typename V, typename R, typename In>
+KERNEL int TransformWith(int complexLength, const In& in) {
   int len = complexLength;
   int s = 1;
   int src = 0;
@@ -312,11 +413,13 @@ KERNEL int TransformWith(int complexLength) {
             gTwiddles.W1r + offset, gTwiddles.W1i + offset, gTwiddles.W2r + offset, gTwiddles.W2i + offset,
             gTwiddles.W3r + offset, gTwiddles.W3i + offset};
     if (s == 1)
-      FirstRadix4Stage<V>(len, g);
+      FirstRadix4Stage<V, R>(len, in, g);
     else if (s >= LANES<V>)
-      Radix4Stage<V>(len, s, g);
+      Radix4Stage<V, R>(len, s, g);
+    else if (LANES<V> == 8 && s == 4)
+      Radix4PairStage<R>(len, g);
     else
-      Radix4Stage<Float4>(len, s, g);
+      Radix4Stage<Float4, R>(len, s, g);
     offset += len / 4;
     len /= 4;
     s *= 4;
@@ -326,64 +429,100 @@ KERNEL int TransformWith(int complexLength) {
           nullptr,      nullptr,      nullptr,          nullptr,          nullptr};
   if (len == 8) {
     if (s >= LANES<V>)
-      LastRadix8Stage<V>(s, g);
+      LastRadix8Stage<V, R>(s, g);
     else
-      LastRadix8Stage<Float4>(s, g);
+      LastRadix8Stage<Float4, R>(s, g);
   } else {
     LastRadix4Stage<V>(s, g);  // s = M / 4 >= 16 here
   }
   return src ^ 1;
 }
 
-int TransformSse(int complexLength) { return TransformWith<Float4>(complexLength); }
-
-#if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2,fma"))) int TransformAvx2(int complexLength) {
-  return TransformWith<Float8>(complexLength);
+// Packing of the real input into the N/2-point complex input and unpacking of its transform
+// into the real spectrum. The kernels that run these on their own are built without FMA, so
+// that every width computes each value with the same roundings as the scalar tails; the first
+// stage's sources below keep their products out of its FMAs.
+KERNEL Float4 Reversed(const Float4& v) { return __builtin_shuffle(v, Int4{3, 2, 1, 0}); }
+KERNEL Float8 Reversed(const Float8& v) { return __builtin_shuffle(v, Int8{7, 6, 5, 4, 3, 2, 1, 0}); }
+KERNEL void Deinterleave(const Float4& a, const Float4& b, Float4& even, Float4& odd) {
+  even = __builtin_shuffle(a, b, Int4{0, 2, 4, 6});
+  odd = __builtin_shuffle(a, b, Int4{1, 3, 5, 7});
 }
-#endif
-
-using TransformFunction = int (*)(int);
-
-TransformFunction ChooseTransform() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return TransformAvx2;
-#endif
-  return TransformSse;
+KERNEL void Deinterleave(const Float8& a, const Float8& b, Float8& even, Float8& odd) {
+  even = __builtin_shuffle(a, b, Int8{0, 2, 4, 6, 8, 10, 12, 14});
+  odd = __builtin_shuffle(a, b, Int8{1, 3, 5, 7, 9, 11, 13, 15});
 }
 
-TransformFunction gTransform = nullptr;
-
-int TransformPackedInput(int complexLength) {
-  if (!gTransform) gTransform = ChooseTransform();
-  return gTransform(complexLength);
+// Even inputs into zr, odd ones into zi.
+template <typename V>
+KERNEL void PackFloatsWith(int m, const float* __restrict input, float* __restrict zr, float* __restrict zi) {
+  int j = 0;
+  for (; j + LANES<V> <= m; j += LANES<V>) {
+    V even, odd;
+    Deinterleave(Load<V>(input + 2 * j), Load<V>(input + 2 * j + LANES<V>), even, odd);
+    Store(zr + j, even);
+    Store(zi + j, odd);
+  }
+  for (; j < m; ++j) {
+    zr[j] = input[2 * j];
+    zi[j] = input[2 * j + 1];
+  }
 }
 
-}  // namespace
-
-int SelectFftVectorWidth(int lanes) {
-  TransformFunction best = ChooseTransform();
-  gTransform = lanes == 4 ? TransformSse : best;
-  return gTransform == TransformSse ? 4 : 8;
+// Windowed 16-bit samples, even ones into zr and odd ones into zi, each (sample x window) x scale.
+template <typename V, typename I>
+KERNEL void PackSamples16With(int m, const int16_t* __restrict s, const float* __restrict we,
+                              const float* __restrict wo, float scale, float* __restrict zr, float* __restrict zi) {
+  const V vscale = V{} + scale;
+  int j = 0;
+  for (; j + LANES<V> <= m; j += LANES<V>) {
+    I pairs;  // one 32-bit lane per pair of samples
+    std::memcpy(&pairs, s + 2 * j, sizeof pairs);
+    const V even = __builtin_convertvector((pairs << 16) >> 16, V);
+    const V odd = __builtin_convertvector(pairs >> 16, V);
+    Store(zr + j, even * Load<V>(we + j) * vscale);
+    Store(zi + j, odd * Load<V>(wo + j) * vscale);
+  }
+  for (; j < m; ++j) {
+    zr[j] = static_cast<float>(s[2 * j]) * we[j] * scale;
+    zi[j] = static_cast<float>(s[2 * j + 1]) * wo[j] * scale;
+  }
 }
 
-namespace {
-
-// Splits the N/2-point transform Z of the packed input into X1 .. X(N/2 - 1) of the real
-// input and calls sink(k, Re Xk, Im Xk) for each.
-template <typename Sink>
-inline void UnpackRealSpectrum(int complexLength, const float* __restrict zr, const float* __restrict zi, Sink&& sink) {
+// X1 .. X(N/2 - 1) of the real input from the N/2-point transform Z; Z(M - k) is read backwards.
+template <typename V>
+KERNEL void UnpackSpectrumWith(int complexLength, const float* __restrict zr, const float* __restrict zi,
+                               float* __restrict re, float* __restrict im) {
   const float* __restrict pc = gTwiddles.PostCos;
   const float* __restrict ps = gTwiddles.PostSin;
-  for (int k = 1; k < complexLength; ++k) {
+  const V half = V{} + 0.5f, minusHalf = V{} - 0.5f;
+  constexpr int L = LANES<V>;
+  auto bins = [&](int k) {
+    V ar = Load<V>(zr + k), ai = Load<V>(zi + k);
+    V br = Reversed(Load<V>(zr + complexLength - k - (L - 1)));
+    V bi = Reversed(Load<V>(zi + complexLength - k - (L - 1)));
+    V er = half * (ar + br), ei = half * (ai - bi);
+    V or_ = half * (ai + bi), oi = minusHalf * (ar - br);
+    V c = Load<V>(pc + k), sn = Load<V>(ps + k);
+    // X = E + W O with W = (c, -sn)
+    Store(re + k, er + c * or_ + sn * oi);
+    Store(im + k, ei + c * oi - sn * or_);
+  };
+  int k = 1;
+  for (; k + L <= complexLength; k += L) bins(k);
+  // The last L bins once more, instead of one at a time: the same values.
+  if (k < complexLength && complexLength > L) {
+    bins(complexLength - L);
+    k = complexLength;
+  }
+  for (; k < complexLength; ++k) {
     float ar = zr[k], ai = zi[k];
     float br = zr[complexLength - k], bi = zi[complexLength - k];
     float er = 0.5f * (ar + br), ei = 0.5f * (ai - bi);
     float or_ = 0.5f * (ai + bi), oi = -0.5f * (ar - br);
     float c = pc[k], sn = ps[k];
-    // X = E + W O with W = (c, -sn)
-    sink(k, er + c * or_ + sn * oi, ei + c * oi - sn * or_);
+    re[k] = er + c * or_ + sn * oi;
+    im[k] = ei + c * oi - sn * or_;
   }
 }
 
@@ -395,12 +534,11 @@ inline int16_t BinMagnitude(float re, float im, float gain2, float inverseN, flo
   return p <= 0.1f ? int16_t{0} : static_cast<int16_t>(v);
 }
 
-// Bins 1 .. N/2 - 1 of the packed transform's result as 16-bit magnitudes.
-void UnpackMagnitudes(int complexLength, const float* __restrict zr, const float* __restrict zi,
-                      int16_t* __restrict out, float gain2, float inverseN, float limit) {
-  int k = 1;
+// Bins 1 .. N/2 - 1 of the packed transform's result as 16-bit magnitudes: bins 1 .. M - 4 in
+// vectors, each X as E + (W O), the last three one at a time as (E + c O) + s O.
+KERNEL int UnpackMagnitudesSse(int complexLength, const float* __restrict zr, const float* __restrict zi,
+                               int16_t* __restrict out, float gain2, float inverseN, float limit, int k) {
 #if defined(__SSE2__)
-  // Four bins at a time; Z(M - k) is read backwards.
   const __m128 half = _mm_set1_ps(0.5f), g2 = _mm_set1_ps(gain2), scale = _mm_set1_ps(inverseN);
   const __m128 top = _mm_set1_ps(limit), floor = _mm_set1_ps(0.1f);
   for (; k + 3 < complexLength; k += 4) {
@@ -428,9 +566,158 @@ void UnpackMagnitudes(int complexLength, const float* __restrict zr, const float
     float c = gTwiddles.PostCos[k], sn = gTwiddles.PostSin[k];
     out[k] = BinMagnitude(er + c * orr + sn * oi, ei + c * oi - sn * orr, gain2, inverseN, limit);
   }
+  return k;
+}
+
+// Sources of the first stage's input: the packed work arrays, or the packing done on the way
+// from the caller's data (with the same roundings as the packing kernels above).
+template <typename V>
+struct PackedSource {
+  const float* xr;
+  const float* xi;
+  KERNEL void operator()(int j, V& r, V& i) const {
+    r = Load<V>(xr + j);
+    i = Load<V>(xi + j);
+  }
+};
+template <typename V>
+struct FloatSource {
+  const float* x;
+  KERNEL void operator()(int j, V& r, V& i) const {
+    Deinterleave(Load<V>(x + 2 * j), Load<V>(x + 2 * j + LANES<V>), r, i);
+  }
+};
+template <typename V, typename I>
+struct Samples16Source {
+  const int16_t* s;
+  const float* we;
+  const float* wo;
+  V scale;
+  KERNEL void operator()(int j, V& r, V& i) const {
+    I pairs;
+    std::memcpy(&pairs, s + 2 * j, sizeof pairs);
+    r = __builtin_convertvector((pairs << 16) >> 16, V) * Load<V>(we + j) * scale;
+    i = __builtin_convertvector(pairs >> 16, V) * Load<V>(wo + j) * scale;
+    // Rounded here: the butterfly's sums must not take these products into an FMA.
+    asm("" : "+x"(r), "+x"(i));
+  }
+};
+
+int TransformSse(int complexLength) {
+  return TransformWith<Float4, SeparateRounding>(complexLength, PackedSource<Float4>{gWorkRe[0], gWorkIm[0]});
+}
+int TransformFloatsSse(int m, const float* input) {
+  return TransformWith<Float4, SeparateRounding>(m, FloatSource<Float4>{input});
+}
+int TransformSamples16Sse(int m, const int16_t* s, const float* we, const float* wo, float scale) {
+  return TransformWith<Float4, SeparateRounding>(m, Samples16Source<Float4, Int4>{s, we, wo, Float4{} + scale});
+}
+void PackFloatsSse(int m, const float* input, float* zr, float* zi) { PackFloatsWith<Float4>(m, input, zr, zi); }
+void PackSamples16Sse(int m, const int16_t* s, const float* we, const float* wo, float scale, float* zr, float* zi) {
+  PackSamples16With<Float4, Int4>(m, s, we, wo, scale, zr, zi);
+}
+void UnpackSpectrumSse(int m, const float* zr, const float* zi, float* re, float* im) {
+  UnpackSpectrumWith<Float4>(m, zr, zi, re, im);
+}
+void UnpackMagnitudesSse(int m, const float* zr, const float* zi, int16_t* out, float gain2, float inverseN,
+                         float limit) {
+  UnpackMagnitudesSse(m, zr, zi, out, gain2, inverseN, limit, 1);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2,fma"))) int TransformAvx2(int complexLength) {
+  return TransformWith<Float8, FusedRounding>(complexLength, PackedSource<Float8>{gWorkRe[0], gWorkIm[0]});
+}
+__attribute__((target("avx2,fma"))) int TransformFloatsAvx2(int m, const float* input) {
+  return TransformWith<Float8, FusedRounding>(m, FloatSource<Float8>{input});
+}
+__attribute__((target("avx2,fma"))) int TransformSamples16Avx2(int m, const int16_t* s, const float* we,
+                                                               const float* wo, float scale) {
+  return TransformWith<Float8, FusedRounding>(m, Samples16Source<Float8, Int8>{s, we, wo, Float8{} + scale});
+}
+// Not "fma": no multiply here may be fused into an add.
+__attribute__((target("avx2"))) void PackFloatsAvx2(int m, const float* input, float* zr, float* zi) {
+  PackFloatsWith<Float8>(m, input, zr, zi);
+}
+__attribute__((target("avx2"))) void PackSamples16Avx2(int m, const int16_t* s, const float* we, const float* wo,
+                                                       float scale, float* zr, float* zi) {
+  PackSamples16With<Float8, Int8>(m, s, we, wo, scale, zr, zi);
+}
+__attribute__((target("avx2"))) void UnpackSpectrumAvx2(int m, const float* zr, const float* zi, float* re,
+                                                        float* im) {
+  UnpackSpectrumWith<Float8>(m, zr, zi, re, im);
+}
+// Eight bins at a time with the four-bin arithmetic, while eight fit below the scalar tail.
+__attribute__((target("avx2"))) void UnpackMagnitudesAvx2(int m, const float* __restrict zr,
+                                                          const float* __restrict zi, int16_t* __restrict out,
+                                                          float gain2, float inverseN, float limit) {
+  const __m256 half = _mm256_set1_ps(0.5f), g2 = _mm256_set1_ps(gain2), scale = _mm256_set1_ps(inverseN);
+  const __m256 top = _mm256_set1_ps(limit), floor = _mm256_set1_ps(0.1f);
+  const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  int k = 1;
+  for (; k + 8 <= m - 3; k += 8) {
+    __m256 ar = _mm256_loadu_ps(zr + k), ai = _mm256_loadu_ps(zi + k);
+    __m256 br = _mm256_permutevar8x32_ps(_mm256_loadu_ps(zr + m - k - 7), reverse);
+    __m256 bi = _mm256_permutevar8x32_ps(_mm256_loadu_ps(zi + m - k - 7), reverse);
+    __m256 er = _mm256_mul_ps(half, _mm256_add_ps(ar, br)), ei = _mm256_mul_ps(half, _mm256_sub_ps(ai, bi));
+    __m256 orr = _mm256_mul_ps(half, _mm256_add_ps(ai, bi)), oi = _mm256_mul_ps(half, _mm256_sub_ps(br, ar));
+    __m256 c = _mm256_loadu_ps(gTwiddles.PostCos + k), sn = _mm256_loadu_ps(gTwiddles.PostSin + k);
+    __m256 xr = _mm256_add_ps(er, _mm256_add_ps(_mm256_mul_ps(c, orr), _mm256_mul_ps(sn, oi)));
+    __m256 xi = _mm256_add_ps(ei, _mm256_sub_ps(_mm256_mul_ps(c, oi), _mm256_mul_ps(sn, orr)));
+    __m256 p = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(xr, xr), _mm256_mul_ps(xi, xi)), g2);
+    __m256 v = _mm256_min_ps(_mm256_mul_ps(_mm256_sqrt_ps(p), scale), top);
+    v = _mm256_and_ps(v, _mm256_cmp_ps(p, floor, _CMP_GT_OQ));
+    __m256i w = _mm256_cvttps_epi32(v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
+                     _mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+  }
+  UnpackMagnitudesSse(m, zr, zi, out, gain2, inverseN, limit, k);
+}
+#endif
+
+// The kernels of one vector width.
+struct FftKernels {
+  int Lanes;
+  int (*Transform)(int complexLength);
+  // The same from the caller's data, packed on the way; for complexLength >= 4 Lanes.
+  int (*TransformFloats)(int complexLength, const float* input);
+  int (*TransformSamples16)(int complexLength, const int16_t* s, const float* we, const float* wo, float scale);
+  void (*PackFloats)(int m, const float* input, float* zr, float* zi);
+  void (*PackSamples16)(int m, const int16_t* s, const float* we, const float* wo, float scale, float* zr, float* zi);
+  void (*UnpackSpectrum)(int m, const float* zr, const float* zi, float* re, float* im);
+  void (*UnpackMagnitudes)(int m, const float* zr, const float* zi, int16_t* out, float gain2, float inverseN,
+                           float limit);
+};
+
+constexpr FftKernels SSE_KERNELS = {4, TransformSse, TransformFloatsSse, TransformSamples16Sse, PackFloatsSse, PackSamples16Sse, UnpackSpectrumSse,
+                                    UnpackMagnitudesSse};
+#if defined(__x86_64__) || defined(__i386__)
+constexpr FftKernels AVX2_KERNELS = {8, TransformAvx2, TransformFloatsAvx2, TransformSamples16Avx2, PackFloatsAvx2, PackSamples16Avx2, UnpackSpectrumAvx2,
+                                     UnpackMagnitudesAvx2};
+#endif
+
+const FftKernels* ChooseKernels() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return &AVX2_KERNELS;
+#endif
+  return &SSE_KERNELS;
+}
+
+const FftKernels* gKernels = nullptr;
+
+const FftKernels& Kernels() {
+  if (!gKernels) gKernels = ChooseKernels();
+  return *gKernels;
 }
 
 }  // namespace
+
+int SelectFftVectorWidth(int lanes) {
+  const FftKernels* best = ChooseKernels();
+  gKernels = lanes == 4 ? &SSE_KERNELS : best;
+  return gKernels->Lanes;
+}
 
 void BuildFftWindowTable(int length, int divisor, int type) {
   int m = length / divisor;
@@ -462,6 +749,7 @@ void RealFftMagnitudes(int length, const void* samples, int16_t* out, const FftW
   int n = length;
   if (n < 4 || n > FFT_MAX_LENGTH || (n & (n - 1)) != 0) return;
   PrepareTwiddles(n, sineTable);
+  const FftKernels& kernels = Kernels();
   int m = n / 2;
   float scale = 2.0f / static_cast<float>(fullScale);
   float* __restrict zr = gWorkRe[0];
@@ -477,51 +765,49 @@ void RealFftMagnitudes(int length, const void* samples, int16_t* out, const FftW
     }
     gWindowFloatLength = windowTable == gFftWindowTable ? n : 0;
   }
+  int result;
   if (fullScale <= 128) {
     const uint8_t* __restrict s = static_cast<const uint8_t*>(samples);
     for (int j = 0; j < m; ++j) {
       zr[j] = static_cast<float>(s[2 * j] - 128) * we[j] * scale;
       zi[j] = static_cast<float>(s[2 * j + 1] - 128) * wo[j] * scale;
     }
+    result = kernels.Transform(m);
+  } else if (m >= 4 * kernels.Lanes) {
+    result = kernels.TransformSamples16(m, static_cast<const int16_t*>(samples), we, wo, scale);
   } else {
-    const int16_t* __restrict s = static_cast<const int16_t*>(samples);
-    for (int j = 0; j < m; ++j) {
-      zr[j] = static_cast<float>(s[2 * j]) * we[j] * scale;
-      zi[j] = static_cast<float>(s[2 * j + 1]) * wo[j] * scale;
-    }
+    kernels.PackSamples16(m, static_cast<const int16_t*>(samples), we, wo, scale, zr, zi);
+    result = kernels.Transform(m);
   }
-  int result = TransformPackedInput(m);
   const float* xr = gWorkRe[result];
   const float* xi = gWorkIm[result];
   float inverseN = 1.0f / static_cast<float>(n);
   out[0] = static_cast<int16_t>(std::fabs(xr[0] + xi[0]) * 0.5f * inverseN);
   float gain2 = gain * gain;
   float limit = static_cast<float>(FFT_MAGNITUDE_LIMIT);
-  UnpackMagnitudes(m, xr, xi, out, gain2, inverseN, limit);
+  kernels.UnpackMagnitudes(m, xr, xi, out, gain2, inverseN, limit);
 }
 
 void ComputeRealFft(int length, const float* input, float* re, float* im, const float* sineTable) {
   int n = length;
   if (n < 4 || n > FFT_MAX_LENGTH || (n & (n - 1)) != 0) return;
   PrepareTwiddles(n, sineTable);
+  const FftKernels& kernels = Kernels();
   int m = n / 2;
-  float* __restrict zr = gWorkRe[0];
-  float* __restrict zi = gWorkIm[0];
-  for (int j = 0; j < m; ++j) {
-    zr[j] = input[2 * j];
-    zi[j] = input[2 * j + 1];
+  int result;
+  if (m >= 4 * kernels.Lanes) {
+    result = kernels.TransformFloats(m, input);
+  } else {
+    kernels.PackFloats(m, input, gWorkRe[0], gWorkIm[0]);
+    result = kernels.Transform(m);
   }
-  int result = TransformPackedInput(m);
   const float* xr = gWorkRe[result];
   const float* xi = gWorkIm[result];
   re[0] = xr[0] + xi[0];
   im[0] = 0.0f;
   re[m] = xr[0] - xi[0];
   im[m] = 0.0f;
-  UnpackRealSpectrum(m, xr, xi, [&](int k, float r, float i) {
-    re[k] = r;
-    im[k] = i;
-  });
+  kernels.UnpackSpectrum(m, xr, xi, re, im);
 }
 
 float GetWindowGain(int type) {
