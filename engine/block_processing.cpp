@@ -218,14 +218,13 @@ void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
         overloaded = ScanLevels8(frame8 + scanStart, scanCount, &step.FrameMin, &step.FrameMax, &gBlockPeaks[k],
                                  &cs.LevelEnvelope, &step.FrameRms);
       } else {
-        // Marks are reported as ring addresses of frames, from the first scanned frame on.
-        uint8_t* scanPos = d.RingStart + WrapRingOffset(d, readOffset + frameBytes * scanStart);
+        // Marks are reported as ring addresses of whole frames, from the first scanned frame on.
+        const ScanRingPosition scanPos{d.RingStart + WrapRingOffset(d, readOffset + frameBytes * scanStart),
+                                       frameBytes, d.RingStart, d.RingEnd};
         uint8_t anyMark = 0;
         overloaded = ScanLevels16(frame16 + scanStart, scanCount, &step.FrameMin, &step.FrameMax, &gBlockPeaks[k],
-                                  &marked, &anyMark, scanPos, config.DiTimeCode[c] ? nullptr : &gBlockFirstMark[c],
-                                  d.ChannelCount, config.Invert[c], &cs.LevelEnvelope, &step.FrameRms);
-        if (gBlockFirstMark[c] && !PointsIntoRing(d, gBlockFirstMark[c]))
-          gBlockFirstMark[c] = d.RingStart + WrapRingOffset(d, OffsetInRing(d, gBlockFirstMark[c]));
+                                  &marked, &anyMark, &scanPos, config.DiTimeCode[c] ? nullptr : &gBlockFirstMark[c],
+                                  config.Invert[c], &cs.LevelEnvelope, &step.FrameRms);
         if (anyMark) gBlockMarkSeen[c] = 1;
         step.AnyMark = anyMark;
       }
@@ -353,19 +352,54 @@ bool IsBlockProcessingCaughtUp(const DeviceState& d) {
   return behind < d.BufferBytes || ahead < d.StepBytes;
 }
 
-void ExtractChannelFrame(const DeviceState& d, int64_t start, int fftLength, int16_t* frame16, uint8_t* frame8) {
+namespace {
+
+// The top 16 bits of a little-endian sample of Bytes bytes.
+template <int Bytes>
+inline int16_t Top16(const uint8_t* sample) {
+  constexpr int top = Bytes > 2 ? Bytes - 2 : 0;
+  return static_cast<int16_t>(static_cast<uint16_t>(sample[top] | (sample[top + 1] << 8)));
+}
+
+// count samples from `from` on, `stride` bytes apart, without a wrap.
+template <int Bytes>
+void CopyStridedRun(const uint8_t* from, int64_t stride, int count, int16_t* frame16) {
+  for (int i = 0; i < count; ++i) frame16[i] = Top16<Bytes>(from + i * stride);
+}
+
+void CopyStridedRun8(const uint8_t* from, int64_t stride, int count, uint8_t* frame8) {
+  for (int i = 0; i < count; ++i) frame8[i] = from[i * stride];
+}
+
+// The frame in contiguous runs: up to the ring's end, then on from RingStart.
+template <int Bytes>
+void ExtractFrame(const DeviceState& d, int64_t at, int fftLength, int16_t* frame16, uint8_t* frame8) {
   const int64_t size = RingSize(d);
   const int64_t stride = FrameBytes(d);
-  const int bytes = d.BytesPerSample;
-  int64_t at = WrapRingOffset(d, start);
-  for (int i = 0; i < fftLength; ++i) {
-    const uint8_t* sample = d.RingStart + at;
-    if (bytes == 1)
-      frame8[i] = sample[0];
+  if (size <= 0 || stride <= 0) return;
+  int done = 0;
+  while (done < fftLength) {
+    const int64_t fit = (size - at + stride - 1) / stride;
+    const int run = static_cast<int>(std::min<int64_t>(fit, fftLength - done));
+    if constexpr (Bytes == 1)
+      CopyStridedRun8(d.RingStart + at, stride, run, frame8 + done);
     else
-      frame16[i] = ReadSample16(sample, bytes);
-    at += stride;
-    if (at >= size) at -= size;
+      CopyStridedRun<Bytes>(d.RingStart + at, stride, run, frame16 + done);
+    done += run;
+    at += run * stride - size;
+  }
+}
+
+}  // namespace
+
+void ExtractChannelFrame(const DeviceState& d, int64_t start, int fftLength, int16_t* frame16, uint8_t* frame8) {
+  const int64_t at = WrapRingOffset(d, start);
+  switch (d.BytesPerSample) {
+    case 1: ExtractFrame<1>(d, at, fftLength, frame16, frame8); break;
+    case 2: ExtractFrame<2>(d, at, fftLength, frame16, frame8); break;
+    case 3: ExtractFrame<3>(d, at, fftLength, frame16, frame8); break;
+    case 4: ExtractFrame<4>(d, at, fftLength, frame16, frame8); break;
+    default: break;
   }
 }
 

@@ -582,24 +582,47 @@ void UpdateSpectrumAverage(int channel, const int16_t* magnitudes) {
   UpdateSpectrumAverageAt(channel, magnitudes, gPlatformHooks.TickCountMs());
 }
 
+namespace {
+
+// The peaks whose time t has (double)t + holdMs < now are those with t below the returned
+// tick: the test only grows with t, and never holds from nowMs on (holdMs >= 0).
+uint64_t FirstUnexpiredTick(uint64_t nowMs, double holdMs) {
+  const double now = static_cast<double>(nowMs);
+  uint64_t lo = 0, hi = nowMs;
+  while (lo < hi) {
+    const uint64_t mid = lo + (hi - lo) / 2;
+    if (static_cast<double>(mid) + holdMs < now)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+}  // namespace
+
 void UpdateSpectrumAverageAt(int channel, const int16_t* magnitudes, uint64_t nowMs) {
   SpectrumAverage& a = gSpectrumAverages[channel];
   if (!a.Average) return;
   int bins = gConfig.FftLength / 2;
   if (bins > a.Bins) bins = a.Bins;
-  float alpha = a.Coefficient;
-  bool decays = gConfig.PeakHoldTime >= 0.0f;
-  // Tick counts compared in double: a float loses whole seconds after a few days of uptime.
-  double holdMs = static_cast<double>(gConfig.PeakHoldTime) * 1000.0;
-  double now = static_cast<double>(nowMs);
+  const float alpha = a.Coefficient;
+  float* average = a.Average;
+  float* peaks = a.Peak;
+  uint64_t* times = a.PeakTime;
   for (int i = 0; i < bins; ++i) {
-    float m = magnitudes[i];
-    a.Average[i] += (m - a.Average[i]) * alpha;
-    if (m >= a.Peak[i]) {
-      a.Peak[i] = m;
-      a.PeakTime[i] = nowMs;
-    }
-    if (decays && static_cast<double>(a.PeakTime[i]) + holdMs < now) a.Peak[i] -= a.Peak[i] * 0.15f * alpha;
+    const float m = magnitudes[i];
+    average[i] += (m - average[i]) * alpha;
+    const bool rises = m >= peaks[i];
+    peaks[i] = rises ? m : peaks[i];
+    times[i] = rises ? nowMs : times[i];
+  }
+  if (!(gConfig.PeakHoldTime >= 0.0f)) return;
+  // Tick counts compared in double: a float loses whole seconds after a few days of uptime.
+  const uint64_t unexpired = FirstUnexpiredTick(nowMs, static_cast<double>(gConfig.PeakHoldTime) * 1000.0);
+  for (int i = 0; i < bins; ++i) {
+    const float peak = peaks[i];
+    peaks[i] = times[i] < unexpired ? peak - peak * 0.15f * alpha : peak;
   }
 }
 

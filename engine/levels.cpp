@@ -1,6 +1,8 @@
 #include "engine/levels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 #include "common/pending_core.h"
@@ -91,29 +93,71 @@ void HandleDigitalInputChange(int input) {
 
 }  // namespace
 
-int ScanLevels16(const int16_t* samples, int count, int16_t* min, int16_t* max, int32_t* peak, int32_t* marked,
-                 uint8_t* anyMark, uint8_t* ringPos, uint8_t** firstMark, int channelCount, int invert,
-                 double* envelope, int16_t* rms) {
-  int32_t lo = 32767, hi = -32768;
-  double sum = 0.0;
-  int marks = 0;
-  int32_t markBit = invert ? 1 : 0;
-  double smoothing = gEnvelopeSmoothing;
-  double env = *envelope;
+namespace {
+
+// The frames a scan covers are at most FFT_MAX_LENGTH samples; far below 2^23 samples every
+// partial sum of squares (at most 2^30 each) is a whole number below 2^53, so an integer sum
+// converted at the end equals the double sum taken sample by sample.
+constexpr int EXACT_SUM_SAMPLES = 1 << 23;
+
+// The envelope recursion, in the same arithmetic and order whatever the loop around it.
+double FollowPowerEnvelope(const int16_t* samples, int count, double smoothing, double env) {
   for (int j = 0; j < count; ++j) {
-    int32_t x = samples[j];
-    double x2 = static_cast<double>(x) * x;
-    if (smoothing != 0.0) env += (x2 - env) * smoothing;
-    if (x > hi) hi = x;
-    if (x < lo) lo = x;
-    sum += x2;
-    if ((x & 1) == markBit) {
-      if (marks == 0 && firstMark && !*firstMark && ringPos)
-        *firstMark = ringPos + static_cast<intptr_t>(channelCount) * j * 2;
-      ++marks;
-    }
+    double x2 = static_cast<double>(samples[j]) * samples[j];
+    env += (x2 - env) * smoothing;
   }
-  *envelope = env;
+  return env;
+}
+
+double FollowMagnitudeEnvelope(const uint8_t* samples, int count, double smoothing, double env) {
+  for (int j = 0; j < count; ++j) {
+    int32_t x = static_cast<int32_t>(samples[j]) - 128;
+    env += (std::abs(x) - env) * smoothing;
+  }
+  return env;
+}
+
+double SumOfSquares16(const int16_t* samples, int count) {
+  if (count > EXACT_SUM_SAMPLES) {
+    double sum = 0.0;
+    for (int j = 0; j < count; ++j) sum += static_cast<double>(samples[j]) * samples[j];
+    return sum;
+  }
+  int64_t sum = 0;
+  for (int j = 0; j < count; ++j) sum += static_cast<int32_t>(samples[j]) * samples[j];
+  return static_cast<double>(sum);
+}
+
+uint8_t* FrameAddress(const ScanRingPosition& ring, int j) {
+  const int64_t size = ring.RingEnd - ring.RingStart;
+  int64_t offset = (ring.Frame - ring.RingStart) + ring.FrameBytes * j;
+  if (size > 0 && offset >= size) offset %= size;
+  return ring.RingStart + offset;
+}
+
+}  // namespace
+
+int ScanLevels16(const int16_t* samples, int count, int16_t* min, int16_t* max, int32_t* peak, int32_t* marked,
+                 uint8_t* anyMark, const ScanRingPosition* ring, uint8_t** firstMark, int invert,
+                 double* envelope, int16_t* rms) {
+  // A sample is marked when its lowest bit equals markBit: (x ^ unmarkedBit) & 1 counts it.
+  const int32_t markBit = invert ? 1 : 0;
+  const int32_t unmarkedBit = markBit ^ 1;
+  int32_t lo = 32767, hi = -32768;
+  int32_t marks = 0;
+  for (int j = 0; j < count; ++j) {
+    const int32_t x = samples[j];
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+    marks += (x ^ unmarkedBit) & 1;
+  }
+  const double sum = SumOfSquares16(samples, count);
+  if (gEnvelopeSmoothing != 0.0) *envelope = FollowPowerEnvelope(samples, count, gEnvelopeSmoothing, *envelope);
+  if (marks > 0 && ring && firstMark && !*firstMark) {
+    int j = 0;
+    while ((samples[j] & 1) != markBit) ++j;
+    *firstMark = FrameAddress(*ring, j);
+  }
   *min = static_cast<int16_t>(lo);
   *max = static_cast<int16_t>(hi);
   *marked = marks > 5 || marks > count / 8 ? 1 : 0;
@@ -127,24 +171,22 @@ int ScanLevels16(const int16_t* samples, int count, int16_t* min, int16_t* max, 
 int ScanLevels8(const uint8_t* samples, int count, int16_t* min, int16_t* max, int32_t* peak, double* envelope,
                 int16_t* rms) {
   int32_t lo = 127, hi = -128;
-  double sum = 0.0;
-  double smoothing = gEnvelopeSmoothing;
-  double env = *envelope;
+  int64_t sum = 0;  // exact: at most 128^2 per sample
   for (int j = 0; j < count; ++j) {
-    int32_t x = static_cast<int32_t>(samples[j]) - 128;
-    if (smoothing != 0.0) env += (std::abs(x) - env) * smoothing;
-    if (x > hi) hi = x;
-    if (x < lo) lo = x;
-    sum += static_cast<double>(x) * x;
+    const int32_t x = static_cast<int32_t>(samples[j]) - 128;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+    sum += x * x;
   }
-  *envelope = env;
+  if (gEnvelopeSmoothing != 0.0)
+    *envelope = FollowMagnitudeEnvelope(samples, count, gEnvelopeSmoothing, *envelope);
   lo *= 256;
   hi *= 256;
   *min = static_cast<int16_t>(lo);
   *max = static_cast<int16_t>(hi);
   if (hi > *peak) *peak = hi;
   if (-lo > *peak) *peak = -lo;
-  if (rms) *rms = count > 0 ? ClampToInt16(std::trunc(std::sqrt(sum / count)) * 256.0) : int16_t{0};
+  if (rms) *rms = count > 0 ? ClampToInt16(std::trunc(std::sqrt(static_cast<double>(sum) / count)) * 256.0) : int16_t{0};
   return IsOverloaded(lo, hi) ? 1 : 0;
 }
 
