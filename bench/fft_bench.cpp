@@ -338,13 +338,13 @@ PathResult BenchPath(const PathConfig& p, bool spectrumAndMeter) {
   AdvanceBlock(gDeviceStates[0]);
   double ns[STAGE_COUNT];
   TimeStages(PATH_SECONDS, ns);
-  const double wholeNs = PATH_SECONDS / r.Median * 1e9;
-  double rest = 100.0;
-  for (int s = 0; s < STAGE_COUNT; ++s) {
-    r.Share[s] = 100.0 * ns[s] / wholeNs;
-    rest -= r.Share[s];
-  }
-  r.Share[STAGE_COUNT] = std::max(0.0, rest);
+  // Timed one by one the stages may add up to more than the path (clock and cache costs):
+  // then they share the whole path and the rest is 0.
+  double stages = 0.0;
+  for (int s = 0; s < STAGE_COUNT; ++s) stages += ns[s];
+  const double wholeNs = std::max(PATH_SECONDS / r.Median * 1e9, stages);
+  for (int s = 0; s < STAGE_COUNT; ++s) r.Share[s] = 100.0 * ns[s] / wholeNs;
+  r.Share[STAGE_COUNT] = 100.0 * (wholeNs - stages) / wholeNs;
   for (int c = 0; c < CHANNEL_COUNT; ++c) FreeSpectrumAverage(c);
   return r;
 }
@@ -382,7 +382,14 @@ void PrintTarget(const char* what, bool pass, double value, double target, const
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // "path": only the per-block path table.
+  const bool pathOnly = argc > 1 && std::strcmp(argv[1], "path") == 0;
+  if (pathOnly) {
+    double bat = 0.0, batMeter = 0.0;
+    BenchBlockPath(&bat, &batMeter);
+    return 0;
+  }
   // The widest kernels the processor has are the default; the SSE2 ones are what every x86-64
   // processor runs.
   int wide = SelectFftVectorWidth(8);

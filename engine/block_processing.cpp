@@ -149,6 +149,50 @@ void ExportDetectedCalls() {
   }
 }
 
+// The level envelopes of a 16-bit, 24-bit or 32-bit device's channels, followed side by side
+// straight from the ring once per step (one channel's recursion alone is bound by its latency).
+struct EnvelopeBatch {
+  int Channels;  // 0: each scan follows its own channel's envelope
+  int TopOffsets[CHANNEL_COUNT];
+  double* Envelopes[CHANNEL_COUNT];
+};
+
+EnvelopeBatch PlanEnvelopeBatch(const DeviceState& d, int positions) {
+  EnvelopeBatch batch{};
+  if (d.BytesPerSample < 2 || gEnvelopeSmoothing == 0.0) return batch;
+  bool taken[CHANNEL_COUNT] = {};
+  const int top = d.BytesPerSample - 2;
+  int n = 0;
+  for (int k = 0; k < positions; ++k) {
+    const int c = d.ChannelList[k];
+    const int slot = DeviceFrameChannel(d, k);
+    if (c >= CHANNEL_COUNT || slot < 0) continue;
+    if (taken[c]) return EnvelopeBatch{};  // a channel listed twice keeps its order of updates
+    taken[c] = true;
+    batch.TopOffsets[n] = slot * d.BytesPerSample + top;
+    batch.Envelopes[n] = &gChannelStates[c].LevelEnvelope;
+    ++n;
+  }
+  batch.Channels = n;
+  return batch;
+}
+
+// The scan's count frames from ring offset start on, in runs up to the ring's end.
+void FollowBatchEnvelopes(const DeviceState& d, const EnvelopeBatch& batch, int64_t start, int count) {
+  const int64_t size = RingSize(d);
+  const int64_t frameBytes = FrameBytes(d);
+  int64_t at = WrapRingOffset(d, start);
+  int done = 0;
+  while (done < count) {
+    const int run = static_cast<int>(std::min<int64_t>((size - at) / frameBytes, count - done));
+    if (run <= 0) break;
+    FollowPowerEnvelopes(d.RingStart + at, frameBytes, batch.TopOffsets, batch.Channels, run, gEnvelopeSmoothing,
+                         batch.Envelopes);
+    done += run;
+    at = WrapRingOffset(d, at + static_cast<int64_t>(run) * frameBytes);
+  }
+}
+
 void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   char text[TEXT_BUFFER_SIZE];
   text[0] = 0;
@@ -187,8 +231,10 @@ void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   const int scanCount = fftLength / overlap;
   const int scanStart = fftLength / 2 - (fftLength / 2) / overlap;
   const bool eightBit = d.BytesPerSample == 1;
+  const EnvelopeBatch envelopes = PlanEnvelopeBatch(d, positions);
 
   for (int s = 0; s < plan.Steps; ++s) {
+    if (envelopes.Channels > 0) FollowBatchEnvelopes(d, envelopes, readOffset + frameBytes * scanStart, scanCount);
     for (int k = 0; k < positions; ++k) {
       int c = d.ChannelList[k];
       const int slot = DeviceFrameChannel(d, k);
@@ -224,7 +270,8 @@ void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
         uint8_t anyMark = 0;
         overloaded = ScanLevels16(frame16 + scanStart, scanCount, &step.FrameMin, &step.FrameMax, &gBlockPeaks[k],
                                   &marked, &anyMark, &scanPos, config.DiTimeCode[c] ? nullptr : &gBlockFirstMark[c],
-                                  config.Invert[c], &cs.LevelEnvelope, &step.FrameRms);
+                                  config.Invert[c], envelopes.Channels > 0 ? nullptr : &cs.LevelEnvelope,
+                                  &step.FrameRms);
         if (anyMark) gBlockMarkSeen[c] = 1;
         step.AnyMark = anyMark;
       }

@@ -599,6 +599,31 @@ uint64_t FirstUnexpiredTick(uint64_t nowMs, double holdMs) {
   return lo;
 }
 
+// Per bin, without a branch: the average follows the magnitude, a magnitude at or above the
+// peak becomes the peak and its time now.
+void UpdateAveragesAndPeaks(float* __restrict average, float* __restrict peaks, uint64_t* __restrict times,
+                            const int16_t* __restrict magnitudes, int bins, float alpha, uint64_t nowMs) {
+  for (int i = 0; i < bins; ++i) {
+    const float m = magnitudes[i];
+    const float avg = average[i];
+    const float peak = peaks[i];
+    const uint64_t time = times[i];
+    const uint64_t rises = 0 - static_cast<uint64_t>(m >= peak);  // all ones when it rises
+    average[i] = avg + (m - avg) * alpha;
+    peaks[i] = m >= peak ? m : peak;
+    times[i] = (nowMs & rises) | (time & ~rises);
+  }
+}
+
+void DecayExpiredPeaks(float* __restrict peaks, const uint64_t* __restrict times, int bins, float alpha,
+                       uint64_t unexpired) {
+  for (int i = 0; i < bins; ++i) {
+    const float peak = peaks[i];
+    const float decayed = peak - peak * 0.15f * alpha;
+    peaks[i] = times[i] < unexpired ? decayed : peak;
+  }
+}
+
 }  // namespace
 
 void UpdateSpectrumAverageAt(int channel, const int16_t* magnitudes, uint64_t nowMs) {
@@ -607,23 +632,11 @@ void UpdateSpectrumAverageAt(int channel, const int16_t* magnitudes, uint64_t no
   int bins = gConfig.FftLength / 2;
   if (bins > a.Bins) bins = a.Bins;
   const float alpha = a.Coefficient;
-  float* average = a.Average;
-  float* peaks = a.Peak;
-  uint64_t* times = a.PeakTime;
-  for (int i = 0; i < bins; ++i) {
-    const float m = magnitudes[i];
-    average[i] += (m - average[i]) * alpha;
-    const bool rises = m >= peaks[i];
-    peaks[i] = rises ? m : peaks[i];
-    times[i] = rises ? nowMs : times[i];
-  }
+  UpdateAveragesAndPeaks(a.Average, a.Peak, a.PeakTime, magnitudes, bins, alpha, nowMs);
   if (!(gConfig.PeakHoldTime >= 0.0f)) return;
   // Tick counts compared in double: a float loses whole seconds after a few days of uptime.
   const uint64_t unexpired = FirstUnexpiredTick(nowMs, static_cast<double>(gConfig.PeakHoldTime) * 1000.0);
-  for (int i = 0; i < bins; ++i) {
-    const float peak = peaks[i];
-    peaks[i] = times[i] < unexpired ? peak - peak * 0.15f * alpha : peak;
-  }
+  DecayExpiredPeaks(a.Peak, a.PeakTime, bins, alpha, unexpired);
 }
 
 void ClearSpectrumAverage(int channel) {

@@ -128,6 +128,24 @@ double SumOfSquares16(const int16_t* samples, int count) {
   return static_cast<double>(sum);
 }
 
+template <int N>
+void FollowPowerEnvelopesOf(const uint8_t* frame, int64_t frameBytes, const int* topOffsets, int count,
+                            double smoothing, double* const* envelopes) {
+  double env[N];
+  int top[N];
+  for (int k = 0; k < N; ++k) {
+    env[k] = *envelopes[k];
+    top[k] = topOffsets[k];
+  }
+  for (int j = 0; j < count; ++j, frame += frameBytes)
+    for (int k = 0; k < N; ++k) {
+      const int16_t x = static_cast<int16_t>(static_cast<uint16_t>(frame[top[k]] | (frame[top[k] + 1] << 8)));
+      const double x2 = static_cast<double>(x) * x;
+      env[k] += (x2 - env[k]) * smoothing;
+    }
+  for (int k = 0; k < N; ++k) *envelopes[k] = env[k];
+}
+
 uint8_t* FrameAddress(const ScanRingPosition& ring, int j) {
   const int64_t size = ring.RingEnd - ring.RingStart;
   int64_t offset = (ring.Frame - ring.RingStart) + ring.FrameBytes * j;
@@ -152,7 +170,8 @@ int ScanLevels16(const int16_t* samples, int count, int16_t* min, int16_t* max, 
     marks += (x ^ unmarkedBit) & 1;
   }
   const double sum = SumOfSquares16(samples, count);
-  if (gEnvelopeSmoothing != 0.0) *envelope = FollowPowerEnvelope(samples, count, gEnvelopeSmoothing, *envelope);
+  if (envelope && gEnvelopeSmoothing != 0.0)
+    *envelope = FollowPowerEnvelope(samples, count, gEnvelopeSmoothing, *envelope);
   if (marks > 0 && ring && firstMark && !*firstMark) {
     int j = 0;
     while ((samples[j] & 1) != markBit) ++j;
@@ -166,6 +185,21 @@ int ScanLevels16(const int16_t* samples, int count, int16_t* min, int16_t* max, 
   if (-lo > *peak) *peak = -lo;
   if (rms) *rms = count > 0 ? ClampToInt16(std::sqrt(sum / count)) : int16_t{0};
   return IsOverloaded(lo, hi) ? 1 : 0;
+}
+
+void FollowPowerEnvelopes(const uint8_t* frame, int64_t frameBytes, const int* topOffsets, int channels, int count,
+                          double smoothing, double* const* envelopes) {
+  switch (channels) {
+    case 1: FollowPowerEnvelopesOf<1>(frame, frameBytes, topOffsets, count, smoothing, envelopes); break;
+    case 2: FollowPowerEnvelopesOf<2>(frame, frameBytes, topOffsets, count, smoothing, envelopes); break;
+    case 3: FollowPowerEnvelopesOf<3>(frame, frameBytes, topOffsets, count, smoothing, envelopes); break;
+    case 4: FollowPowerEnvelopesOf<4>(frame, frameBytes, topOffsets, count, smoothing, envelopes); break;
+    case 5: FollowPowerEnvelopesOf<5>(frame, frameBytes, topOffsets, count, smoothing, envelopes); break;
+    case 6: FollowPowerEnvelopesOf<6>(frame, frameBytes, topOffsets, count, smoothing, envelopes); break;
+    case 7: FollowPowerEnvelopesOf<7>(frame, frameBytes, topOffsets, count, smoothing, envelopes); break;
+    case 8: FollowPowerEnvelopesOf<8>(frame, frameBytes, topOffsets, count, smoothing, envelopes); break;
+    default: break;
+  }
 }
 
 int ScanLevels8(const uint8_t* samples, int count, int16_t* min, int16_t* max, int32_t* peak, double* envelope,

@@ -35,10 +35,18 @@ struct ScanRingPosition {
 // significant bit 0, or 1 with invert), *anyMark = 1 when any does. When ring and firstMark
 // are given and *firstMark is still null it receives the ring address of the first marked
 // frame (ring->Frame + FrameBytes x j, wrapped at RingEnd). The power envelope follows
-// gEnvelopeSmoothing. rms may be null. Returns 1 when overloaded.
+// gEnvelopeSmoothing; envelope null leaves it to FollowPowerEnvelopes. rms may be null.
+// Returns 1 when overloaded.
 int ScanLevels16(const int16_t* samples, int count, int16_t* min, int16_t* max, int32_t* peak, int32_t* marked,
                  uint8_t* anyMark, const ScanRingPosition* ring, uint8_t** firstMark, int invert,
                  double* envelope, int16_t* rms);
+
+// The power envelopes of up to CHANNEL_COUNT channels over `count` frames from `frame` on,
+// frameBytes apart: channel k's 16 bits at byte topOffsets[k] of a frame (little-endian),
+// *envelopes[k] following them as ScanLevels16 follows its samples, in the same arithmetic and
+// order. The channels' recursions run side by side; each is the same as on its own.
+void FollowPowerEnvelopes(const uint8_t* frame, int64_t frameBytes, const int* topOffsets, int channels, int count,
+                          double smoothing, double* const* envelopes);
 
 // The same for unsigned 8-bit samples around 128, reported in 16-bit units (x 256); the
 // envelope is a magnitude envelope in 8-bit units. No marker bits.
