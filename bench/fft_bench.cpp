@@ -160,7 +160,7 @@ std::vector<uint8_t> SetUpPath(const PathConfig& p, bool spectrumAndMeter) {
   if (p.Overlap) gConfig.Overlap = static_cast<int16_t>(p.Overlap);
   gConfig.SampleRate[0] = RATE;
   gConfig.ActualSampleRate[0] = RATE;
-  gConfig.SampleFormat[0] = FORMAT_16_INT;
+  gConfig.SampleFormat[0] = 1;  // a sound card's code is its bytes per sample - 1
   for (int c = 0; c < CHANNELS; ++c) {
     gConfig.Active[c] = 1;
     gConfig.DeviceSlot[c] = 0;
@@ -183,9 +183,14 @@ std::vector<uint8_t> SetUpPath(const PathConfig& p, bool spectrumAndMeter) {
     for (int c = 0; c < CHANNELS; ++c) AllocateSpectrumAverage(c);
 
   DeviceState& d = gDeviceStates[0];
+  if (d.BytesPerSample != 2 || d.ChannelCount != CHANNELS) {
+    std::printf("%s: the device has %d channels of %d bytes\n", p.Name, d.ChannelCount, d.BytesPerSample);
+    return {};
+  }
   std::vector<uint8_t> ring(static_cast<size_t>(d.RingBytes));
   const int frames = d.RingBytes / (CHANNELS * 2);
-  std::vector<int16_t> signal = MakeSignal(frames, CHANNELS);
+  static std::vector<int16_t> signal;  // made once per ring size
+  if (signal.size() != static_cast<size_t>(frames) * CHANNELS) signal = MakeSignal(frames, CHANNELS);
   std::memcpy(ring.data(), signal.data(), ring.size());
   d.RingStart = ring.data();
   d.RingEnd = ring.data() + ring.size();
@@ -250,6 +255,15 @@ void TimeStages(double seconds, double* ns) {
   int16_t frame16[FRAME_MAX_SAMPLES];
   uint8_t frame8[FRAME_MAX_SAMPLES];
   int64_t calls[STAGE_COUNT] = {};
+  // With meter mode on, block processing follows the channels' envelopes side by side from the
+  // ring once per step, and the scans leave them alone.
+  const bool batch = gEnvelopeSmoothing != 0.0;
+  int tops[CHANNEL_COUNT];
+  double* envelopes[CHANNEL_COUNT];
+  for (int k = 0; k < d.AssignedCount; ++k) {
+    tops[k] = DeviceFrameChannel(d, k) * d.BytesPerSample + d.BytesPerSample - 2;
+    envelopes[k] = &gChannelStates[d.ChannelList[k]].LevelEnvelope;
+  }
   const int blocks = BlocksFor(d, seconds);
   const int64_t wall0 = NowNs();
   const double cpu0 = ThreadSeconds();
@@ -257,6 +271,19 @@ void TimeStages(double seconds, double* ns) {
     StepPlan plan = PlanBlockSteps(d, n, SOUND_CARD);
     int64_t readOffset = WrapRingOffset(d, (d.BlockData - d.RingStart) + d.StepBytes - frameBytes * n);
     for (int s = 0; s < plan.Steps; ++s) {
+      if (batch) {
+        int64_t at = WrapRingOffset(d, readOffset + frameBytes * scanStart);
+        int64_t t0 = NowNs();
+        for (int done = 0; done < scanCount;) {
+          const int run = static_cast<int>(std::min<int64_t>((d.RingBytes - at) / frameBytes, scanCount - done));
+          FollowPowerEnvelopes(d.RingStart + at, frameBytes, tops, d.AssignedCount, run, gEnvelopeSmoothing,
+                               envelopes);
+          done += run;
+          at = WrapRingOffset(d, at + run * frameBytes);
+        }
+        ns[STAGE_SCAN] += NowNs() - t0;
+        ++calls[STAGE_SCAN];
+      }
       for (int k = 0; k < d.AssignedCount; ++k) {
         const int c = d.ChannelList[k];
         const int slot = DeviceFrameChannel(d, k);
@@ -288,7 +315,7 @@ void TimeStages(double seconds, double* ns) {
                                        frameBytes, d.RingStart, d.RingEnd};
         t0 = NowNs();
         ScanLevels16(frame16 + scanStart, scanCount, &min, &max, &peak, &marked, &anyMark, &scanPos, &firstMark,
-                     gConfig.Invert[c], &gChannelStates[c].LevelEnvelope, &rms);
+                     gConfig.Invert[c], batch ? nullptr : &gChannelStates[c].LevelEnvelope, &rms);
         t1 = NowNs();
         ns[STAGE_SCAN] += t1 - t0;
         ++calls[STAGE_SCAN];

@@ -585,13 +585,25 @@ void UpdateSpectrumAverage(int channel, const int16_t* magnitudes) {
 namespace {
 
 // The peaks whose time t has (double)t + holdMs < now are those with t below the returned
-// tick: the test only grows with t, and never holds from nowMs on (holdMs >= 0).
+// tick: the test only grows with t, and never holds from nowMs on (holdMs >= 0). A guess from
+// the difference and a few steps find the edge; a bisection where the doubles are too coarse.
 uint64_t FirstUnexpiredTick(uint64_t nowMs, double holdMs) {
   const double now = static_cast<double>(nowMs);
+  auto expired = [&](uint64_t t) { return static_cast<double>(t) + holdMs < now; };
+  const double guess = now - holdMs;
+  uint64_t t = guess <= 0.0 ? 0 : (guess >= now ? nowMs : static_cast<uint64_t>(guess));
+  for (int step = 0; step < 8; ++step) {
+    if (expired(t))
+      ++t;
+    else if (t > 0 && !expired(t - 1))
+      --t;
+    else
+      return t;
+  }
   uint64_t lo = 0, hi = nowMs;
   while (lo < hi) {
     const uint64_t mid = lo + (hi - lo) / 2;
-    if (static_cast<double>(mid) + holdMs < now)
+    if (expired(mid))
       lo = mid + 1;
     else
       hi = mid;
