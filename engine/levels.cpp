@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstdio>
 
 #include "common/pending_core.h"
@@ -95,9 +99,9 @@ void HandleDigitalInputChange(int input) {
 
 namespace {
 
-// The frames a scan covers are at most FFT_MAX_LENGTH samples; far below 2^23 samples every
+// The frames a scan covers are at most FFT_MAX_LENGTH samples; up to 2^23 samples every
 // partial sum of squares (at most 2^30 each) is a whole number below 2^53, so an integer sum
-// converted at the end equals the double sum taken sample by sample.
+// in any order, converted at the end, equals the double sum taken sample by sample.
 constexpr int EXACT_SUM_SAMPLES = 1 << 23;
 
 // The envelope recursion, in the same arithmetic and order whatever the loop around it.
@@ -117,16 +121,68 @@ double FollowMagnitudeEnvelope(const uint8_t* samples, int count, double smoothi
   return env;
 }
 
-double SumOfSquares16(const int16_t* samples, int count) {
-  if (count > EXACT_SUM_SAMPLES) {
-    double sum = 0.0;
-    for (int j = 0; j < count; ++j) sum += static_cast<double>(samples[j]) * samples[j];
-    return sum;
-  }
-  int64_t sum = 0;
-  for (int j = 0; j < count; ++j) sum += static_cast<int32_t>(samples[j]) * samples[j];
-  return static_cast<double>(sum);
+double SumOfSquaresInOrder(const int16_t* samples, int count) {
+  double sum = 0.0;
+  for (int j = 0; j < count; ++j) sum += static_cast<double>(samples[j]) * samples[j];
+  return sum;
 }
+
+struct Stats16 {
+  int32_t Lo, Hi;
+  int32_t Marks;  // samples whose lowest bit is not unmarkedBit
+  double Sum;     // of the squares
+};
+
+Stats16 ScanStats16Plain(const int16_t* samples, int count, int16_t unmarkedBit) {
+  int16_t lo = 32767, hi = -32768;
+  for (int j = 0; j < count; ++j) {
+    lo = std::min(lo, samples[j]);
+    hi = std::max(hi, samples[j]);
+  }
+  int32_t marks = 0;
+  for (int j = 0; j < count; ++j) marks += (samples[j] ^ unmarkedBit) & 1;
+  uint64_t sum = 0;
+  for (int j = 0; j < count; ++j) sum += static_cast<uint32_t>(static_cast<int32_t>(samples[j]) * samples[j]);
+  return {lo, hi, marks, static_cast<double>(sum)};
+}
+
+#if defined(__SSE2__)
+// Eight samples a step: 16-bit minimum and maximum, 16-bit mark counts per lane (at most
+// count / 8 each), and pairs of squares summed by madd (at most 2^31: exact as unsigned).
+Stats16 ScanStats16(const int16_t* samples, int count, int16_t unmarkedBit) {
+  if (count > 8 * 65535) return ScanStats16Plain(samples, count, unmarkedBit);
+  const __m128i flip = _mm_set1_epi16(unmarkedBit), one = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+  __m128i lo = _mm_set1_epi16(32767), hi = _mm_set1_epi16(-32768), marks = zero, sum = zero;
+  int j = 0;
+  for (; j + 8 <= count; j += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + j));
+    lo = _mm_min_epi16(lo, v);
+    hi = _mm_max_epi16(hi, v);
+    marks = _mm_add_epi16(marks, _mm_and_si128(_mm_xor_si128(v, flip), one));
+    const __m128i squares = _mm_madd_epi16(v, v);
+    sum = _mm_add_epi64(sum, _mm_add_epi64(_mm_unpacklo_epi32(squares, zero), _mm_unpackhi_epi32(squares, zero)));
+  }
+  alignas(16) int16_t los[8], his[8];
+  alignas(16) uint16_t counts[8];
+  alignas(16) uint64_t sums[2];
+  _mm_store_si128(reinterpret_cast<__m128i*>(los), lo);
+  _mm_store_si128(reinterpret_cast<__m128i*>(his), hi);
+  _mm_store_si128(reinterpret_cast<__m128i*>(counts), marks);
+  _mm_store_si128(reinterpret_cast<__m128i*>(sums), sum);
+  Stats16 tail = ScanStats16Plain(samples + j, count - j, unmarkedBit);
+  int32_t lowest = tail.Lo, highest = tail.Hi, marked = tail.Marks;
+  for (int k = 0; k < 8; ++k) {
+    lowest = std::min<int32_t>(lowest, los[k]);
+    highest = std::max<int32_t>(highest, his[k]);
+    marked += counts[k];
+  }
+  return {lowest, highest, marked, static_cast<double>(sums[0] + sums[1]) + tail.Sum};
+}
+#else
+Stats16 ScanStats16(const int16_t* samples, int count, int16_t unmarkedBit) {
+  return ScanStats16Plain(samples, count, unmarkedBit);
+}
+#endif
 
 template <int N>
 void FollowPowerEnvelopesOf(const uint8_t* frame, int64_t frameBytes, const int* topOffsets, int count,
@@ -160,16 +216,10 @@ int ScanLevels16(const int16_t* samples, int count, int16_t* min, int16_t* max, 
                  double* envelope, int16_t* rms) {
   // A sample is marked when its lowest bit equals markBit: (x ^ unmarkedBit) & 1 counts it.
   const int32_t markBit = invert ? 1 : 0;
-  const int32_t unmarkedBit = markBit ^ 1;
-  int32_t lo = 32767, hi = -32768;
-  int32_t marks = 0;
-  for (int j = 0; j < count; ++j) {
-    const int32_t x = samples[j];
-    lo = std::min(lo, x);
-    hi = std::max(hi, x);
-    marks += (x ^ unmarkedBit) & 1;
-  }
-  const double sum = SumOfSquares16(samples, count);
+  Stats16 stats = ScanStats16(samples, count, static_cast<int16_t>(markBit ^ 1));
+  if (count > EXACT_SUM_SAMPLES) stats.Sum = SumOfSquaresInOrder(samples, count);
+  const int32_t lo = stats.Lo, hi = stats.Hi, marks = stats.Marks;
+  const double sum = stats.Sum;
   if (envelope && gEnvelopeSmoothing != 0.0)
     *envelope = FollowPowerEnvelope(samples, count, gEnvelopeSmoothing, *envelope);
   if (marks > 0 && ring && firstMark && !*firstMark) {
