@@ -629,10 +629,17 @@ void UpdateAveragesAndPeaks(float* __restrict average, float* __restrict peaks, 
 
 void DecayExpiredPeaks(float* __restrict peaks, const uint64_t* __restrict times, int bins, float alpha,
                        uint64_t unexpired) {
+  // A bit mask rather than a select: the compiler turns the select into a branch that the
+  // peaks' mixed ages mispredict.
   for (int i = 0; i < bins; ++i) {
     const float peak = peaks[i];
     const float decayed = peak - peak * 0.15f * alpha;
-    peaks[i] = times[i] < unexpired ? decayed : peak;
+    uint32_t kept, lowered;
+    std::memcpy(&kept, &peak, sizeof kept);
+    std::memcpy(&lowered, &decayed, sizeof lowered);
+    const uint32_t expired = 0u - static_cast<uint32_t>(times[i] < unexpired);
+    const uint32_t result = (lowered & expired) | (kept & ~expired);
+    std::memcpy(&peaks[i], &result, sizeof result);
   }
 }
 
