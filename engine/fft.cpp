@@ -627,11 +627,41 @@ void UpdateAveragesAndPeaks(float* __restrict average, float* __restrict peaks, 
   }
 }
 
+#if defined(__SSE2__)
+// Unsigned 64-bit a < b per lane, from 32-bit compares (SSE2 has no 64-bit one): the high
+// halves decide, equal high halves leave it to the low ones. biased: b with every 32-bit half
+// xor 0x80000000, so that signed compares order them as unsigned.
+inline __m128i LessThan64(__m128i a, __m128i biased, __m128i b) {
+  const __m128i bias = _mm_set1_epi32(static_cast<int32_t>(0x80000000u));
+  const __m128i greater = _mm_cmpgt_epi32(biased, _mm_xor_si128(a, bias));
+  const __m128i equal = _mm_cmpeq_epi32(a, b);
+  const __m128i highGreater = _mm_shuffle_epi32(greater, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m128i highEqual = _mm_shuffle_epi32(equal, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m128i lowGreater = _mm_shuffle_epi32(greater, _MM_SHUFFLE(2, 2, 0, 0));
+  return _mm_or_si128(highGreater, _mm_and_si128(highEqual, lowGreater));
+}
+#endif
+
 void DecayExpiredPeaks(float* __restrict peaks, const uint64_t* __restrict times, int bins, float alpha,
                        uint64_t unexpired) {
-  // A bit mask rather than a select: the compiler turns the select into a branch that the
-  // peaks' mixed ages mispredict.
-  for (int i = 0; i < bins; ++i) {
+  // Masks rather than selects: the compiler turns a select into a branch that the peaks'
+  // mixed ages mispredict. Four bins a step, the same single-precision operations per bin.
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi64x(static_cast<int64_t>(unexpired));
+  const __m128i biasedLimit = _mm_xor_si128(limit, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)));
+  const __m128 factor = _mm_set1_ps(0.15f), coefficient = _mm_set1_ps(alpha);
+  for (; i + 4 <= bins; i += 4) {
+    const __m128i low = LessThan64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(times + i)), biasedLimit, limit);
+    const __m128i high =
+        LessThan64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(times + i + 2)), biasedLimit, limit);
+    const __m128 expired = _mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 peak = _mm_loadu_ps(peaks + i);
+    const __m128 decayed = _mm_sub_ps(peak, _mm_mul_ps(_mm_mul_ps(peak, factor), coefficient));
+    _mm_storeu_ps(peaks + i, _mm_or_ps(_mm_and_ps(expired, decayed), _mm_andnot_ps(expired, peak)));
+  }
+#endif
+  for (; i < bins; ++i) {
     const float peak = peaks[i];
     const float decayed = peak - peak * 0.15f * alpha;
     uint32_t kept, lowered;

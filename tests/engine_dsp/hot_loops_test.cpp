@@ -277,6 +277,7 @@ TEST(HotLoops, SpectrumAverageMatchesTheReferenceBitForBit) {
       {64, 1.0f, 1000, 250},          {256, -1.0f, 5000, 3},   {256, 0.0f, 0, 1},
       {1024, 0.3f, 1u << 31, 77},     {4096, 2.5f, 100, 1000}, {128, 1e30f, 10, 10},
       {512, 0.75f, 1ull << 55, 4096},  // ticks past 2^53: the double compare rounds
+      {256, 0.5f, (1ull << 32) - 700, 97},  // ticks across 2^32: the high halves decide
   };
   std::mt19937 random(3);
   for (const Case& c : cases) {
