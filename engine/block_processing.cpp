@@ -424,6 +424,13 @@ void ExtractFrame(const DeviceState& d, int64_t at, int fftLength, int16_t* fram
   const int64_t size = RingSize(d);
   const int64_t stride = FrameBytes(d);
   if (size <= 0 || stride <= 0) return;
+  if (at + static_cast<int64_t>(fftLength - 1) * stride < size) {  // the common case: no wrap
+    if constexpr (Bytes == 1)
+      CopyStridedRun8(d.RingStart + at, stride, fftLength, frame8);
+    else
+      CopyStridedRun<Bytes>(d.RingStart + at, stride, fftLength, frame16);
+    return;
+  }
   int done = 0;
   while (done < fftLength) {
     const int64_t fit = (size - at + stride - 1) / stride;
@@ -440,7 +447,7 @@ void ExtractFrame(const DeviceState& d, int64_t at, int fftLength, int16_t* fram
 }  // namespace
 
 void ExtractChannelFrame(const DeviceState& d, int64_t start, int fftLength, int16_t* frame16, uint8_t* frame8) {
-  const int64_t at = WrapRingOffset(d, start);
+  const int64_t at = start >= 0 && start < RingSize(d) ? start : WrapRingOffset(d, start);
   switch (d.BytesPerSample) {
     case 1: ExtractFrame<1>(d, at, fftLength, frame16, frame8); break;
     case 2: ExtractFrame<2>(d, at, fftLength, frame16, frame8); break;
