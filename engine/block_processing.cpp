@@ -408,14 +408,31 @@ inline int16_t Top16(const uint8_t* sample) {
   return static_cast<int16_t>(static_cast<uint16_t>(sample[top] | (sample[top + 1] << 8)));
 }
 
-// count samples from `from` on, `stride` bytes apart, without a wrap.
+// count samples from `from` on, `stride` bytes apart, without a wrap. Four at a time: the
+// compiler's own vector form of the strided loads is slower than plain loads.
 template <int Bytes>
 void CopyStridedRun(const uint8_t* from, int64_t stride, int count, int16_t* frame16) {
-  for (int i = 0; i < count; ++i) frame16[i] = Top16<Bytes>(from + i * stride);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const uint8_t* at = from + i * stride;
+    frame16[i] = Top16<Bytes>(at);
+    frame16[i + 1] = Top16<Bytes>(at + stride);
+    frame16[i + 2] = Top16<Bytes>(at + 2 * stride);
+    frame16[i + 3] = Top16<Bytes>(at + 3 * stride);
+  }
+  for (; i < count; ++i) frame16[i] = Top16<Bytes>(from + i * stride);
 }
 
 void CopyStridedRun8(const uint8_t* from, int64_t stride, int count, uint8_t* frame8) {
-  for (int i = 0; i < count; ++i) frame8[i] = from[i * stride];
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const uint8_t* at = from + i * stride;
+    frame8[i] = at[0];
+    frame8[i + 1] = at[stride];
+    frame8[i + 2] = at[2 * stride];
+    frame8[i + 3] = at[3 * stride];
+  }
+  for (; i < count; ++i) frame8[i] = from[i * stride];
 }
 
 // The frame in contiguous runs: up to the ring's end, then on from RingStart.
