@@ -149,6 +149,50 @@ void ExportDetectedCalls() {
   }
 }
 
+// The level envelopes of a 16-bit, 24-bit or 32-bit device's channels, followed side by side
+// straight from the ring once per step (one channel's recursion alone is bound by its latency).
+struct EnvelopeBatch {
+  int Channels;  // 0: each scan follows its own channel's envelope
+  int TopOffsets[CHANNEL_COUNT];
+  double* Envelopes[CHANNEL_COUNT];
+};
+
+EnvelopeBatch PlanEnvelopeBatch(const DeviceState& d, int positions) {
+  EnvelopeBatch batch{};
+  if (d.BytesPerSample < 2 || gEnvelopeSmoothing == 0.0) return batch;
+  bool taken[CHANNEL_COUNT] = {};
+  const int top = d.BytesPerSample - 2;
+  int n = 0;
+  for (int k = 0; k < positions; ++k) {
+    const int c = d.ChannelList[k];
+    const int slot = DeviceFrameChannel(d, k);
+    if (c >= CHANNEL_COUNT || slot < 0) continue;
+    if (taken[c]) return EnvelopeBatch{};  // a channel listed twice keeps its order of updates
+    taken[c] = true;
+    batch.TopOffsets[n] = slot * d.BytesPerSample + top;
+    batch.Envelopes[n] = &gChannelStates[c].LevelEnvelope;
+    ++n;
+  }
+  batch.Channels = n;
+  return batch;
+}
+
+// The scan's count frames from ring offset start on, in runs up to the ring's end.
+void FollowBatchEnvelopes(const DeviceState& d, const EnvelopeBatch& batch, int64_t start, int count) {
+  const int64_t size = RingSize(d);
+  const int64_t frameBytes = FrameBytes(d);
+  int64_t at = WrapRingOffset(d, start);
+  int done = 0;
+  while (done < count) {
+    const int run = static_cast<int>(std::min<int64_t>((size - at) / frameBytes, count - done));
+    if (run <= 0) break;
+    FollowPowerEnvelopes(d.RingStart + at, frameBytes, batch.TopOffsets, batch.Channels, run, gEnvelopeSmoothing,
+                         batch.Envelopes);
+    done += run;
+    at = WrapRingOffset(d, at + static_cast<int64_t>(run) * frameBytes);
+  }
+}
+
 void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   char text[TEXT_BUFFER_SIZE];
   text[0] = 0;
@@ -187,8 +231,10 @@ void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   const int scanCount = fftLength / overlap;
   const int scanStart = fftLength / 2 - (fftLength / 2) / overlap;
   const bool eightBit = d.BytesPerSample == 1;
+  const EnvelopeBatch envelopes = PlanEnvelopeBatch(d, positions);
 
   for (int s = 0; s < plan.Steps; ++s) {
+    if (envelopes.Channels > 0) FollowBatchEnvelopes(d, envelopes, readOffset + frameBytes * scanStart, scanCount);
     for (int k = 0; k < positions; ++k) {
       int c = d.ChannelList[k];
       const int slot = DeviceFrameChannel(d, k);
@@ -218,14 +264,14 @@ void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
         overloaded = ScanLevels8(frame8 + scanStart, scanCount, &step.FrameMin, &step.FrameMax, &gBlockPeaks[k],
                                  &cs.LevelEnvelope, &step.FrameRms);
       } else {
-        // Marks are reported as ring addresses of frames, from the first scanned frame on.
-        uint8_t* scanPos = d.RingStart + WrapRingOffset(d, readOffset + frameBytes * scanStart);
+        // Marks are reported as ring addresses of whole frames, from the first scanned frame on.
+        const ScanRingPosition scanPos{d.RingStart + WrapRingOffset(d, readOffset + frameBytes * scanStart),
+                                       frameBytes, d.RingStart, d.RingEnd};
         uint8_t anyMark = 0;
         overloaded = ScanLevels16(frame16 + scanStart, scanCount, &step.FrameMin, &step.FrameMax, &gBlockPeaks[k],
-                                  &marked, &anyMark, scanPos, config.DiTimeCode[c] ? nullptr : &gBlockFirstMark[c],
-                                  d.ChannelCount, config.Invert[c], &cs.LevelEnvelope, &step.FrameRms);
-        if (gBlockFirstMark[c] && !PointsIntoRing(d, gBlockFirstMark[c]))
-          gBlockFirstMark[c] = d.RingStart + WrapRingOffset(d, OffsetInRing(d, gBlockFirstMark[c]));
+                                  &marked, &anyMark, &scanPos, config.DiTimeCode[c] ? nullptr : &gBlockFirstMark[c],
+                                  config.Invert[c], envelopes.Channels > 0 ? nullptr : &cs.LevelEnvelope,
+                                  &step.FrameRms);
         if (anyMark) gBlockMarkSeen[c] = 1;
         step.AnyMark = anyMark;
       }
@@ -353,19 +399,78 @@ bool IsBlockProcessingCaughtUp(const DeviceState& d) {
   return behind < d.BufferBytes || ahead < d.StepBytes;
 }
 
-void ExtractChannelFrame(const DeviceState& d, int64_t start, int fftLength, int16_t* frame16, uint8_t* frame8) {
+namespace {
+
+// The top 16 bits of a little-endian sample of Bytes bytes.
+template <int Bytes>
+inline int16_t Top16(const uint8_t* sample) {
+  constexpr int top = Bytes > 2 ? Bytes - 2 : 0;
+  return static_cast<int16_t>(static_cast<uint16_t>(sample[top] | (sample[top + 1] << 8)));
+}
+
+// count samples from `from` on, `stride` bytes apart, without a wrap. Four at a time: the
+// compiler's own vector form of the strided loads is slower than plain loads.
+template <int Bytes>
+void CopyStridedRun(const uint8_t* from, int64_t stride, int count, int16_t* frame16) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const uint8_t* at = from + i * stride;
+    frame16[i] = Top16<Bytes>(at);
+    frame16[i + 1] = Top16<Bytes>(at + stride);
+    frame16[i + 2] = Top16<Bytes>(at + 2 * stride);
+    frame16[i + 3] = Top16<Bytes>(at + 3 * stride);
+  }
+  for (; i < count; ++i) frame16[i] = Top16<Bytes>(from + i * stride);
+}
+
+void CopyStridedRun8(const uint8_t* from, int64_t stride, int count, uint8_t* frame8) {
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const uint8_t* at = from + i * stride;
+    frame8[i] = at[0];
+    frame8[i + 1] = at[stride];
+    frame8[i + 2] = at[2 * stride];
+    frame8[i + 3] = at[3 * stride];
+  }
+  for (; i < count; ++i) frame8[i] = from[i * stride];
+}
+
+// The frame in contiguous runs: up to the ring's end, then on from RingStart.
+template <int Bytes>
+void ExtractFrame(const DeviceState& d, int64_t at, int fftLength, int16_t* frame16, uint8_t* frame8) {
   const int64_t size = RingSize(d);
   const int64_t stride = FrameBytes(d);
-  const int bytes = d.BytesPerSample;
-  int64_t at = WrapRingOffset(d, start);
-  for (int i = 0; i < fftLength; ++i) {
-    const uint8_t* sample = d.RingStart + at;
-    if (bytes == 1)
-      frame8[i] = sample[0];
+  if (size <= 0 || stride <= 0) return;
+  if (at + static_cast<int64_t>(fftLength - 1) * stride < size) {  // the common case: no wrap
+    if constexpr (Bytes == 1)
+      CopyStridedRun8(d.RingStart + at, stride, fftLength, frame8);
     else
-      frame16[i] = ReadSample16(sample, bytes);
-    at += stride;
-    if (at >= size) at -= size;
+      CopyStridedRun<Bytes>(d.RingStart + at, stride, fftLength, frame16);
+    return;
+  }
+  int done = 0;
+  while (done < fftLength) {
+    const int64_t fit = (size - at + stride - 1) / stride;
+    const int run = static_cast<int>(std::min<int64_t>(fit, fftLength - done));
+    if constexpr (Bytes == 1)
+      CopyStridedRun8(d.RingStart + at, stride, run, frame8 + done);
+    else
+      CopyStridedRun<Bytes>(d.RingStart + at, stride, run, frame16 + done);
+    done += run;
+    at += run * stride - size;
+  }
+}
+
+}  // namespace
+
+void ExtractChannelFrame(const DeviceState& d, int64_t start, int fftLength, int16_t* frame16, uint8_t* frame8) {
+  const int64_t at = start >= 0 && start < RingSize(d) ? start : WrapRingOffset(d, start);
+  switch (d.BytesPerSample) {
+    case 1: ExtractFrame<1>(d, at, fftLength, frame16, frame8); break;
+    case 2: ExtractFrame<2>(d, at, fftLength, frame16, frame8); break;
+    case 3: ExtractFrame<3>(d, at, fftLength, frame16, frame8); break;
+    case 4: ExtractFrame<4>(d, at, fftLength, frame16, frame8); break;
+    default: break;
   }
 }
 

@@ -868,25 +868,110 @@ void UpdateSpectrumAverage(int channel, const int16_t* magnitudes) {
   UpdateSpectrumAverageAt(channel, magnitudes, gPlatformHooks.TickCountMs());
 }
 
+namespace {
+
+// The peaks whose time t has (double)t + holdMs < now are those with t below the returned
+// tick: the test only grows with t, and never holds from nowMs on (holdMs >= 0). A guess from
+// the difference and a few steps find the edge; a bisection where the doubles are too coarse.
+uint64_t FirstUnexpiredTick(uint64_t nowMs, double holdMs) {
+  const double now = static_cast<double>(nowMs);
+  auto expired = [&](uint64_t t) { return static_cast<double>(t) + holdMs < now; };
+  const double guess = now - holdMs;
+  uint64_t t = guess <= 0.0 ? 0 : (guess >= now ? nowMs : static_cast<uint64_t>(guess));
+  for (int step = 0; step < 8; ++step) {
+    if (expired(t))
+      ++t;
+    else if (t > 0 && !expired(t - 1))
+      --t;
+    else
+      return t;
+  }
+  uint64_t lo = 0, hi = nowMs;
+  while (lo < hi) {
+    const uint64_t mid = lo + (hi - lo) / 2;
+    if (expired(mid))
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+// Per bin, without a branch: the average follows the magnitude, a magnitude at or above the
+// peak becomes the peak and its time now.
+void UpdateAveragesAndPeaks(float* __restrict average, float* __restrict peaks, uint64_t* __restrict times,
+                            const int16_t* __restrict magnitudes, int bins, float alpha, uint64_t nowMs) {
+  for (int i = 0; i < bins; ++i) {
+    const float m = magnitudes[i];
+    const float avg = average[i];
+    const float peak = peaks[i];
+    const uint64_t time = times[i];
+    const uint64_t rises = 0 - static_cast<uint64_t>(m >= peak);  // all ones when it rises
+    average[i] = avg + (m - avg) * alpha;
+    peaks[i] = m >= peak ? m : peak;
+    times[i] = (nowMs & rises) | (time & ~rises);
+  }
+}
+
+#if defined(__SSE2__)
+// Unsigned 64-bit a < b per lane, from 32-bit compares (SSE2 has no 64-bit one): the high
+// halves decide, equal high halves leave it to the low ones. biased: b with every 32-bit half
+// xor 0x80000000, so that signed compares order them as unsigned.
+inline __m128i LessThan64(__m128i a, __m128i biased, __m128i b) {
+  const __m128i bias = _mm_set1_epi32(static_cast<int32_t>(0x80000000u));
+  const __m128i greater = _mm_cmpgt_epi32(biased, _mm_xor_si128(a, bias));
+  const __m128i equal = _mm_cmpeq_epi32(a, b);
+  const __m128i highGreater = _mm_shuffle_epi32(greater, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m128i highEqual = _mm_shuffle_epi32(equal, _MM_SHUFFLE(3, 3, 1, 1));
+  const __m128i lowGreater = _mm_shuffle_epi32(greater, _MM_SHUFFLE(2, 2, 0, 0));
+  return _mm_or_si128(highGreater, _mm_and_si128(highEqual, lowGreater));
+}
+#endif
+
+void DecayExpiredPeaks(float* __restrict peaks, const uint64_t* __restrict times, int bins, float alpha,
+                       uint64_t unexpired) {
+  // Masks rather than selects: the compiler turns a select into a branch that the peaks'
+  // mixed ages mispredict. Four bins a step, the same single-precision operations per bin.
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi64x(static_cast<int64_t>(unexpired));
+  const __m128i biasedLimit = _mm_xor_si128(limit, _mm_set1_epi32(static_cast<int32_t>(0x80000000u)));
+  const __m128 factor = _mm_set1_ps(0.15f), coefficient = _mm_set1_ps(alpha);
+  for (; i + 4 <= bins; i += 4) {
+    const __m128i low = LessThan64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(times + i)), biasedLimit, limit);
+    const __m128i high =
+        LessThan64(_mm_loadu_si128(reinterpret_cast<const __m128i*>(times + i + 2)), biasedLimit, limit);
+    const __m128 expired = _mm_shuffle_ps(_mm_castsi128_ps(low), _mm_castsi128_ps(high), _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 peak = _mm_loadu_ps(peaks + i);
+    const __m128 decayed = _mm_sub_ps(peak, _mm_mul_ps(_mm_mul_ps(peak, factor), coefficient));
+    _mm_storeu_ps(peaks + i, _mm_or_ps(_mm_and_ps(expired, decayed), _mm_andnot_ps(expired, peak)));
+  }
+#endif
+  for (; i < bins; ++i) {
+    const float peak = peaks[i];
+    const float decayed = peak - peak * 0.15f * alpha;
+    uint32_t kept, lowered;
+    std::memcpy(&kept, &peak, sizeof kept);
+    std::memcpy(&lowered, &decayed, sizeof lowered);
+    const uint32_t expired = 0u - static_cast<uint32_t>(times[i] < unexpired);
+    const uint32_t result = (lowered & expired) | (kept & ~expired);
+    std::memcpy(&peaks[i], &result, sizeof result);
+  }
+}
+
+}  // namespace
+
 void UpdateSpectrumAverageAt(int channel, const int16_t* magnitudes, uint64_t nowMs) {
   SpectrumAverage& a = gSpectrumAverages[channel];
   if (!a.Average) return;
   int bins = gConfig.FftLength / 2;
   if (bins > a.Bins) bins = a.Bins;
-  float alpha = a.Coefficient;
-  bool decays = gConfig.PeakHoldTime >= 0.0f;
+  const float alpha = a.Coefficient;
+  UpdateAveragesAndPeaks(a.Average, a.Peak, a.PeakTime, magnitudes, bins, alpha, nowMs);
+  if (!(gConfig.PeakHoldTime >= 0.0f)) return;
   // Tick counts compared in double: a float loses whole seconds after a few days of uptime.
-  double holdMs = static_cast<double>(gConfig.PeakHoldTime) * 1000.0;
-  double now = static_cast<double>(nowMs);
-  for (int i = 0; i < bins; ++i) {
-    float m = magnitudes[i];
-    a.Average[i] += (m - a.Average[i]) * alpha;
-    if (m >= a.Peak[i]) {
-      a.Peak[i] = m;
-      a.PeakTime[i] = nowMs;
-    }
-    if (decays && static_cast<double>(a.PeakTime[i]) + holdMs < now) a.Peak[i] -= a.Peak[i] * 0.15f * alpha;
-  }
+  const uint64_t unexpired = FirstUnexpiredTick(nowMs, static_cast<double>(gConfig.PeakHoldTime) * 1000.0);
+  DecayExpiredPeaks(a.Peak, a.PeakTime, bins, alpha, unexpired);
 }
 
 void ClearSpectrumAverage(int channel) {

@@ -265,6 +265,35 @@ uint64_t FileBytesOf(int channel, int64_t ringBytes) {
   }
 }
 
+// The samples at offsets[0 .. count - 1] of `frames` frames, in that order, into out; returns
+// the end of what was written. One loop per sample width.
+template <int Bytes>
+uint8_t* GatherSamplesOf(const uint8_t* frame, int frameBytes, int64_t frames, const int* offsets, int count,
+                         uint8_t* out) {
+  if (count == 1) {
+    const uint8_t* from = frame + offsets[0];
+    for (int64_t f = 0; f < frames; ++f, from += frameBytes, out += Bytes) std::memcpy(out, from, Bytes);
+    return out;
+  }
+  for (int64_t f = 0; f < frames; ++f, frame += frameBytes)
+    for (int k = 0; k < count; ++k, out += Bytes) std::memcpy(out, frame + offsets[k], Bytes);
+  return out;
+}
+
+uint8_t* GatherSamples(int bytes, const uint8_t* frame, int frameBytes, int64_t frames, const int* offsets, int count,
+                       uint8_t* out) {
+  switch (bytes) {
+    case 1: return GatherSamplesOf<1>(frame, frameBytes, frames, offsets, count, out);
+    case 2: return GatherSamplesOf<2>(frame, frameBytes, frames, offsets, count, out);
+    case 3: return GatherSamplesOf<3>(frame, frameBytes, frames, offsets, count, out);
+    case 4: return GatherSamplesOf<4>(frame, frameBytes, frames, offsets, count, out);
+    default:
+      for (int64_t f = 0; f < frames; ++f, frame += frameBytes)
+        for (int k = 0; k < count; ++k, out += bytes) std::memcpy(out, frame + offsets[k], static_cast<size_t>(bytes));
+      return out;
+  }
+}
+
 int WriteContiguous(int channel, const uint8_t* from, int64_t bytes) {
   const DeviceState& d = DeviceOf(channel);
   const PieceLayout layout = LayoutOf(channel);
@@ -298,9 +327,8 @@ int WriteContiguous(int channel, const uint8_t* from, int64_t bytes) {
   const uint8_t* frame = from;
   while (frames > 0) {
     const int64_t now = frames < framesPerWrite ? frames : framesPerWrite;
-    uint8_t* out = staging;
-    for (int64_t f = 0; f < now; ++f, frame += frameBytes)
-      for (int k = 0; k < count; ++k, out += b) std::memcpy(out, frame + offsets[k], static_cast<size_t>(b));
+    uint8_t* out = GatherSamples(b, frame, frameBytes, now, offsets, count, staging);
+    frame += now * frameBytes;
     if (!WriteCounted(channel, staging, static_cast<size_t>(out - staging))) return 0;
     frames -= now;
   }

@@ -121,7 +121,7 @@ class CallSignals : public CallTest {
       int32_t peak = 0, marked = 0;
       uint8_t anyMark = 0;
       double envelope = 0.0;
-      ScanLevels16(frame + N / 2 - HOP / 2, HOP, &min, &max, &peak, &marked, &anyMark, nullptr, nullptr, 1, 0,
+      ScanLevels16(frame + N / 2 - HOP / 2, HOP, &min, &max, &peak, &marked, &anyMark, nullptr, nullptr, 0,
                    &envelope, &rms);
       DetectionStep step{};
       step.Spectrum = spectrum;

@@ -110,6 +110,36 @@ TEST_F(BlockFixture, MarkerInputStateAndToggle) {
   EXPECT_EQ(gBlockFirstMark[0], nullptr);
 }
 
+// The first marked frame is reported as the ring address of that whole frame (the recording
+// starts there), stepping by the device's frame size and going on at RingStart past RingEnd.
+TEST_F(BlockFixture, FirstMarkIsTheAddressOfTheMarkedFrameForEverySampleWidth) {
+  struct Case {
+    int Bytes, Channels, Channel;
+    int MarkFrame;  // frame of the ring (may lie past its end: the scan wraps)
+  };
+  // One step scans frames 240 .. 271 of a ring of 256 frames.
+  const Case cases[] = {{3, 3, 2, 250}, {3, 3, 0, 260}, {4, 3, 1, 247}, {4, 3, 2, 262},
+                        {4, 1, 0, 270}, {2, 3, 1, 258}, {2, 5, 4, 241}};
+  for (const Case& c : cases) {
+    const int frameBytes = c.Bytes * c.Channels;
+    MakeDevice({64, 2, c.Channels, c.Bytes, 256 * frameBytes});
+    // Every sample's top 16 bits end in 1 (no mark) but the one at the marked frame.
+    for (uint8_t& b : ring) b = 0x01;
+    const int frame = c.MarkFrame % 256;
+    *At(int64_t{frame} * frameBytes + c.Channel * c.Bytes + (c.Bytes > 2 ? c.Bytes - 2 : 0)) = 0x00;
+    PlaceBlock(0, Device().StepBytes);  // one step, read from frame 224 on
+    Process();
+    const std::string where = std::to_string(c.Bytes) + " bytes, channel " + std::to_string(c.Channel) +
+                              ", frame " + std::to_string(c.MarkFrame);
+    EXPECT_EQ(gBlockMarkSeen[c.Channel], 1) << where;
+    EXPECT_EQ(gBlockFirstMark[c.Channel], At(int64_t{frame} * frameBytes)) << where;
+    for (int other = 0; other < c.Channels; ++other)
+      if (other != c.Channel) {
+        EXPECT_EQ(gBlockFirstMark[other], nullptr) << where << ", channel " << other;
+      }
+  }
+}
+
 TEST_F(BlockFixture, PlayButtonIsCopiedEveryStep) {
   MakeDevice({});
   gPlayButtonDown = 1;

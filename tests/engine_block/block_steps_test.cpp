@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "engine/fft.h"
+#include "engine/levels.h"
 #include "engine/platform_hooks.h"
 #include "settings/settings_blocks.h"
 #include "ui/tick_tasks.h"
@@ -209,6 +211,63 @@ TEST_F(BlockFixture, FrameExtractionAcrossTheRingEnd) {
         ASSERT_EQ(frame16[i], TopValue(f, input)) << "sample " << i;
     }
   }
+}
+
+// With meter mode on every scan moves its channel's level envelope over the scanned samples in
+// order: env += (x^2 - env) x smoothing for wide samples (their top 16 bits), env += (|x - 128|
+// - env) x smoothing for 8-bit ones. The channels' envelopes are followed side by side; each
+// must come out bit for bit as its own recursion gives it.
+TEST_F(BlockFixture, LevelEnvelopesFollowEachChannelsScannedSamplesInOrder) {
+  struct Case {
+    int Bytes, Channels, Overlap, Steps;
+    int64_t BlockFrame;  // the block's first frame; late ones make the scans wrap at RingEnd
+    double Smoothing;
+  };
+  const Case cases[] = {
+      {2, 1, 1, 3, 0, 0.37},     {2, 3, 4, 6, 250, 0.37},      {3, 5, 2, 4, 200, 10.0 / 500000.0},
+      {4, 2, 8, 9, 240, 0.125},  {2, 8, 4, 5, 230, 0.37},      {3, 7, 4, 3, 255, 0.01},
+      {1, 3, 2, 4, 230, 0.37},   {4, 1, 1, 2, 100, 0.0},  // smoothing off: the envelopes stay
+  };
+  const double savedSmoothing = gEnvelopeSmoothing;
+  uint32_t seed = 99;
+  for (const Case& c : cases) {
+    const std::string where = std::to_string(c.Bytes) + " bytes x " + std::to_string(c.Channels) + ", overlap " +
+                              std::to_string(c.Overlap);
+    SetUp();
+    const int length = 64, ringFrames = 256;
+    const int frameBytes = c.Bytes * c.Channels;
+    MakeDevice({length, c.Overlap, c.Channels, c.Bytes, ringFrames * frameBytes});
+    for (uint8_t& b : ring) {
+      seed = seed * 1664525u + 1013904223u;
+      b = static_cast<uint8_t>(seed >> 24);
+    }
+    gEnvelopeSmoothing = c.Smoothing;
+    for (int ch = 0; ch < c.Channels; ++ch) gChannelStates[ch].LevelEnvelope = 1000.0 * (ch + 1) + 0.3;
+    const int64_t stepBytes = Device().StepBytes;
+    PlaceBlock(c.BlockFrame * frameBytes, c.Steps * stepBytes);
+    Process();
+
+    const int scanCount = length / c.Overlap;
+    const int scanStart = length / 2 - (length / 2) / c.Overlap;
+    const int64_t size = static_cast<int64_t>(ring.size());
+    for (int ch = 0; ch < c.Channels; ++ch) {
+      double env = 1000.0 * (ch + 1) + 0.3;
+      int64_t read = ((c.BlockFrame * frameBytes + stepBytes - int64_t{frameBytes} * length) % size + size) % size;
+      for (int step = 0; step < c.Steps; ++step, read = (read + stepBytes) % size)
+        for (int j = 0; j < scanCount && c.Smoothing != 0.0; ++j) {
+          const uint8_t* sample = At((read + int64_t{frameBytes} * (scanStart + j)) % size + ch * c.Bytes);
+          if (c.Bytes == 1) {
+            env += (std::abs(static_cast<int32_t>(sample[0]) - 128) - env) * c.Smoothing;
+          } else {
+            const int32_t x = ReadSample16(sample, c.Bytes);
+            env += (static_cast<double>(x) * x - env) * c.Smoothing;
+          }
+        }
+      const double got = gChannelStates[ch].LevelEnvelope;
+      EXPECT_EQ(std::memcmp(&got, &env, sizeof env), 0) << where << ", channel " << ch << ": " << got << " vs " << env;
+    }
+  }
+  gEnvelopeSmoothing = savedSmoothing;
 }
 
 struct OverloadCase {

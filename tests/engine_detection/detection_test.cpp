@@ -257,7 +257,7 @@ class Detection : public ::testing::Test {
       uint8_t anyMark = 0;
       double envelope = 0.0;
       ScanLevels16(frame + n / 2 - (n / 2) / gConfig.Overlap, step, &min, &max, &peak, &marked, &anyMark, nullptr,
-                   nullptr, 1, 0, &envelope, &rms);
+                   nullptr, 0, &envelope, &rms);
       DetectionStep step{};
       step.Spectrum = spectrum;
       step.FrameMin = min;

@@ -30,10 +30,10 @@ struct Scan {
   int Overload = -1;
 };
 
-Scan Scan16(const std::vector<int16_t>& s, int invert = 0, uint8_t* ringPos = nullptr, int channels = 1) {
+Scan Scan16(const std::vector<int16_t>& s, int invert = 0, const ScanRingPosition* ring = nullptr) {
   Scan r;
   r.Overload = ScanLevels16(s.data(), static_cast<int>(s.size()), &r.Min, &r.Max, &r.Peak, &r.Marked, &r.AnyMark,
-                            ringPos, &r.FirstMark, channels, invert, &r.Envelope, &r.Rms);
+                            ring, &r.FirstMark, invert, &r.Envelope, &r.Rms);
   return r;
 }
 
@@ -120,10 +120,10 @@ TEST(ScanLevels, PeakHoldsTheLargerOfItsInputAndTheFrame) {
   uint8_t any;
   double env = 0;
   int32_t peak = 1000;
-  ScanLevels16(frame.data(), 2, &min, &max, &peak, &marked, &any, nullptr, nullptr, 1, 0, &env, nullptr);
+  ScanLevels16(frame.data(), 2, &min, &max, &peak, &marked, &any, nullptr, nullptr, 0, &env, nullptr);
   EXPECT_EQ(peak, 1000);
   peak = 10;
-  ScanLevels16(frame.data(), 2, &min, &max, &peak, &marked, &any, nullptr, nullptr, 1, 0, &env, &rms);
+  ScanLevels16(frame.data(), 2, &min, &max, &peak, &marked, &any, nullptr, nullptr, 0, &env, &rms);
   EXPECT_EQ(peak, 300);
   EXPECT_EQ(rms, 254);  // sqrt((90000 + 40000) / 2) = 254.95
 }
@@ -173,18 +173,26 @@ TEST(ScanLevels, FirstMarkIsTheRingAddressOfTheFirstMarkedFrameAndIsKept) {
   std::vector<int16_t> s(20, 1);
   s[7] = 2;
   s[12] = 4;
-  Scan r = Scan16(s, 0, ring + 10, 4);
-  EXPECT_EQ(r.FirstMark, ring + 10 + 4 * 7 * 2);
+  // Frames of four 16-bit channels, of three 24-bit channels and of two 32-bit channels.
+  for (int frameBytes : {8, 9, 8 * 4}) {
+    const ScanRingPosition at{ring + 10, frameBytes, ring, ring + sizeof ring};
+    Scan r = Scan16(s, 0, &at);
+    EXPECT_EQ(r.FirstMark, ring + (10 + frameBytes * 7) % sizeof ring) << frameBytes;
+  }
+  // A scan that starts near the ring's end goes on at its start.
+  const ScanRingPosition nearEnd{ring + 240, 12, ring, ring + 252};
+  EXPECT_EQ(Scan16(s, 0, &nearEnd).FirstMark, ring + (240 + 12 * 7 - 252));
 
+  const ScanRingPosition at{ring, 8, ring, ring + sizeof ring};
   int16_t min, max;
   int32_t peak = 0, marked;
   uint8_t any;
   double env = 0;
   uint8_t* first = ring + 1;  // already set in this block
-  ScanLevels16(s.data(), 20, &min, &max, &peak, &marked, &any, ring, &first, 4, 0, &env, nullptr);
+  ScanLevels16(s.data(), 20, &min, &max, &peak, &marked, &any, &at, &first, 0, &env, nullptr);
   EXPECT_EQ(first, ring + 1);
   // Without a first-mark output the scan still counts marks.
-  ScanLevels16(s.data(), 20, &min, &max, &peak, &marked, &any, ring, nullptr, 4, 0, &env, nullptr);
+  ScanLevels16(s.data(), 20, &min, &max, &peak, &marked, &any, &at, nullptr, 0, &env, nullptr);
   EXPECT_EQ(any, 1);
 }
 

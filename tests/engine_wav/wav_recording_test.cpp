@@ -110,6 +110,12 @@ TEST_F(WavRecordingTest, PreTriggerBlocksAndCloseGiveTheDeviceFramesFromOffs) {
       {"two of four 24-bit channels in one file", 4, 3, 64, 1, {0, 1}, {3, 1}, 2, {3, 1}},
       {"8-bit mono, odd block", 1, 1, 101, 0, {0}, {0}, 1, {0}},
       {"32-bit mono", 1, 4, 50, 0, {0}, {0}, 1, {0}},
+      // One sample or a few out of every frame, at each sample width.
+      {"third channel of three 8-bit ones", 3, 1, 101, 0, {0, 1, 2}, {0, 1, 2}, 1, {2}, SOUND_CARD, 2},
+      {"two of three 8-bit channels in one file", 3, 1, 101, 1, {0, 1}, {2, 0}, 2, {2, 0}},
+      {"second channel of a 24-bit stereo device", 2, 3, 64, 0, {0, 1}, {0, 1}, 1, {1}, SOUND_CARD, 1},
+      {"first channel of a 32-bit stereo device", 2, 4, 50, 0, {0, 1}, {1, 0}, 1, {1}},
+      {"three of five 32-bit channels in one file", 5, 4, 50, 1, {0, 1, 2}, {4, 0, 2}, 3, {4, 0, 2}},
       {"board channel on ai3 alone", 1, 2, 100, 0, {2}, {3}, 1, {0}, NI_DAQMX},
       {"board ai0 with ai3, the ai3 channel", 2, 2, 100, 0, {1, 4}, {0, 3}, 1, {1}, NI_DAQMX, 1},
       {"board ai3 listed before ai0", 2, 2, 100, 0, {4, 1}, {3, 0}, 1, {0}, NI_DAQMX},
