@@ -4,6 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "analysis/bat_call_filter.h"
 #include "analysis/call_services.h"
 #include "common/pending_core.h"
@@ -91,19 +95,20 @@ void EndPeakTracking(int channel) {
   if (gPeakTrackingFlag[channel] == TRACKING_ON) gPeakTrackingFlag[channel] = TRACKING_ENDED;
 }
 
-// First bin with the largest positive magnitude in first .. last (inclusive); 0 when none.
+}  // namespace
+
+// The maximum first, then its first bin: two passes without a branch per bin.
 int FindPeakBin(const int16_t* spectrum, int first, int last, int32_t* magnitude) {
-  int peak = 0;
   int32_t best = 0;
-  for (int b = first; b <= last; ++b) {
-    if (spectrum[b] > best) {
-      best = spectrum[b];
-      peak = b;
-    }
-  }
+  for (int b = first; b <= last; ++b) best = spectrum[b] > best ? spectrum[b] : best;
   *magnitude = best;
+  if (best == 0) return 0;
+  int peak = first;
+  while (spectrum[peak] != best) ++peak;
   return peak;
 }
+
+namespace {
 
 // --- whistle analysis --------------------------------------------------------------------
 
@@ -449,12 +454,79 @@ bool RunLevelTrigger(const StepContext& x, bool whistleRan, int32_t* levelOut) {
 
 }  // namespace
 
+namespace {
+
+// The exact part of the band sums: bins lo .. b - 1 (b returned) have integer sums of at most
+// 2^24, where a float sum in bin order is exact at every step and so equals them. It stops
+// before the first chunk that has a bin outside 0 .. 2^12 or would take the squares past 2^24.
+int SumBandExactly(const int16_t* spectrum, int lo, int hi, int32_t* sumOut, int32_t* squaresOut,
+                   int32_t* maximumOut) {
+  constexpr int32_t EXACT_LIMIT = 1 << 24;
+  constexpr int32_t EXACT_BIN = 1 << 12;  // its square is 2^24
+  int32_t exactSum = 0, exactSquares = 0, maximum = 0;
+  int b = lo;
+  // With every bin at most 2^12, fewer than 2^12 bins keep the plain sum within 2^24.
+  if (hi - lo > EXACT_BIN) return b;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ones = _mm_set1_epi16(1);
+  const __m128i limit = _mm_set1_epi16(EXACT_BIN);
+  __m128i high = zero, sums = zero;
+  for (; b + 16 <= hi; b += 16) {
+    __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spectrum + b));
+    __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spectrum + b + 8));
+    __m128i outside = _mm_or_si128(_mm_or_si128(_mm_cmplt_epi16(v0, zero), _mm_cmpgt_epi16(v0, limit)),
+                                   _mm_or_si128(_mm_cmplt_epi16(v1, zero), _mm_cmpgt_epi16(v1, limit)));
+    if (_mm_movemask_epi8(outside)) break;
+    __m128i squares = _mm_add_epi32(_mm_madd_epi16(v0, v0), _mm_madd_epi16(v1, v1));
+    squares = _mm_add_epi32(squares, _mm_shuffle_epi32(squares, 0x4E));
+    squares = _mm_add_epi32(squares, _mm_shuffle_epi32(squares, 0xB1));
+    int32_t chunkSquares = _mm_cvtsi128_si32(squares);
+    if (exactSquares + chunkSquares > EXACT_LIMIT) break;
+    exactSquares += chunkSquares;
+    sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_madd_epi16(v0, ones), _mm_madd_epi16(v1, ones)));
+    high = _mm_max_epi16(high, _mm_max_epi16(v0, v1));
+  }
+  sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
+  sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xB1));
+  exactSum = _mm_cvtsi128_si32(sums);
+  high = _mm_max_epi16(high, _mm_shuffle_epi32(high, 0x4E));
+  high = _mm_max_epi16(high, _mm_shuffle_epi32(high, 0xB1));
+  high = _mm_max_epi16(high, _mm_shufflelo_epi16(high, 0xB1));
+  maximum = static_cast<int16_t>(_mm_cvtsi128_si32(high));
+#else
+  for (; b + 16 <= hi; b += 16) {
+    int32_t low = 0, high = 0, sum = 0, squares = 0;
+    for (int i = 0; i < 16; ++i) {
+      int32_t m = spectrum[b + i];
+      low = m < low ? m : low;
+      high = m > high ? m : high;
+      sum += m;
+      // Clamped so that the square cannot overflow; a clamped bin drops the chunk below.
+      int32_t q = m < 0 ? 0 : m > EXACT_BIN ? EXACT_BIN + 1 : m;
+      squares += q * q;
+    }
+    if (low < 0 || high > EXACT_BIN || exactSquares + squares > EXACT_LIMIT) break;
+    exactSum += sum;
+    exactSquares += squares;
+    maximum = high > maximum ? high : maximum;
+  }
+#endif
+  *sumOut = exactSum;
+  *squaresOut = exactSquares;
+  *maximumOut = maximum;
+  return b;
+}
+
+}  // namespace
+
 BandValues MeasureBand(const int16_t* spectrum, int lo, int hi) {
   BandValues v{};
   if (hi <= lo) return v;
-  float sum = 0.0f, squares = 0.0f;
-  int32_t maximum = 0;
-  for (int b = lo; b < hi; ++b) {
+  int32_t exactSum = 0, exactSquares = 0, maximum = 0;
+  int b = SumBandExactly(spectrum, lo, hi, &exactSum, &exactSquares, &maximum);
+  float sum = static_cast<float>(exactSum), squares = static_cast<float>(exactSquares);
+  for (; b < hi; ++b) {
     float m = spectrum[b];
     if (spectrum[b] > maximum) maximum = spectrum[b];
     sum += m;

@@ -52,6 +52,10 @@ struct BandValues {
 };
 BandValues MeasureBand(const int16_t* spectrum, int lo, int hi);
 
+// First bin of first .. last (inclusive) with the largest positive magnitude, which goes to
+// *magnitude; 0 and 0 when no bin is positive.
+int FindPeakBin(const int16_t* spectrum, int first, int last, int32_t* magnitude);
+
 // Runs the channel's own detection for one step (gChannelStates[channel], gConfig, the
 // channel's device record) and publishes a hit in the channel's trigger-source entry.
 DetectionResult DetectChannelStep(int channel, const DetectionStep& step);

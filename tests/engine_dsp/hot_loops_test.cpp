@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/block_processing.h"
+#include "engine/detection.h"
 #include "engine/device_state.h"
 #include "engine/fft.h"
 #include "engine/levels.h"
@@ -312,6 +313,93 @@ TEST(HotLoops, SpectrumAverageMatchesTheReferenceBitForBit) {
   gConfig.PeakHoldTime = savedHold;
   gConfig.DeviceSlot[5] = savedSlot;
   gConfig.SampleRate[0] = savedRate;
+}
+
+
+// ---- Band values and the peak bin of detection: the float sums in bin order, the first
+// largest bin by a compare per bin. ----
+
+BandValues ReferenceBand(const int16_t* spectrum, int lo, int hi) {
+  BandValues v{};
+  if (hi <= lo) return v;
+  float sum = 0.0f, squares = 0.0f;
+  int32_t maximum = 0;
+  for (int b = lo; b < hi; ++b) {
+    float m = spectrum[b];
+    if (spectrum[b] > maximum) maximum = spectrum[b];
+    sum += m;
+    squares += m * m;
+  }
+  float count = static_cast<float>(hi - lo);
+  v.Maximum = maximum;
+  v.Mean = sum / count;
+  v.Power = squares / count;
+  float root = std::sqrt(v.Power);
+  v.EntropyRatio = root > 0.0f ? v.Mean / root : 0.0f;
+  return v;
+}
+
+int ReferencePeakBin(const int16_t* spectrum, int first, int last, int32_t* magnitude) {
+  int peak = 0;
+  int32_t best = 0;
+  for (int b = first; b <= last; ++b)
+    if (spectrum[b] > best) {
+      best = spectrum[b];
+      peak = b;
+    }
+  *magnitude = best;
+  return peak;
+}
+
+TEST(HotLoops, BandValuesAndPeakBinMatchTheReferenceBitForBit) {
+  // Magnitude ranges: within the exact integer range, across it part way through the band,
+  // far beyond it, with negative bins (not from the transform, but accepted), silence, and
+  // ties of the largest bin.
+  enum Kind { QUIET, LOUD, LOUD_TAIL, FULL, NEGATIVES, SILENT, TIES, ONE_BIG_BIN };
+  struct Case {
+    Kind Shape;
+    int Lo, Hi;
+  };
+  const Case cases[] = {
+      {QUIET, 0, 2048},  {QUIET, 3, 19},    {QUIET, 40, 41},    {QUIET, 5, 5},     {QUIET, 7, 3},
+      {LOUD, 16, 85},    {LOUD, 0, 128},    {LOUD_TAIL, 1, 1024}, {LOUD_TAIL, 2, 200}, {FULL, 0, 2048},
+      {FULL, 9, 40},     {NEGATIVES, 0, 64}, {SILENT, 0, 512},  {TIES, 4, 260},    {ONE_BIG_BIN, 0, 2048},
+      {ONE_BIG_BIN, 31, 48},
+  };
+  std::mt19937 random(17);
+  std::vector<int16_t> spectrum(2048);
+  for (const Case& c : cases) {
+    for (int round = 0; round < 20; ++round) {
+      for (int b = 0; b < 2048; ++b) {
+        uint32_t r = random();
+        int32_t v = 0;
+        switch (c.Shape) {
+          case QUIET: v = static_cast<int32_t>(r % 300); break;
+          case LOUD: v = static_cast<int32_t>(r % 4200); break;
+          case LOUD_TAIL: v = b < c.Lo + 150 ? static_cast<int32_t>(r % 200) : static_cast<int32_t>(r % 32767); break;
+          case FULL: v = static_cast<int32_t>(r % 32767); break;
+          case NEGATIVES: v = static_cast<int32_t>(r % 600) - (b == 37 ? 700 : 0); break;
+          case SILENT: v = 0; break;
+          case TIES: v = b % 50 == 7 ? 999 : static_cast<int32_t>(r % 999); break;
+          case ONE_BIG_BIN: v = b == 40 + round ? 32766 : static_cast<int32_t>(r % 3); break;
+        }
+        spectrum[b] = static_cast<int16_t>(v);
+      }
+      BandValues got = MeasureBand(spectrum.data(), c.Lo, c.Hi);
+      BandValues want = ReferenceBand(spectrum.data(), c.Lo, c.Hi);
+      ASSERT_EQ(got.Maximum, want.Maximum) << c.Shape << " " << c.Lo << ".." << c.Hi;
+      ASSERT_EQ(std::memcmp(&got.Mean, &want.Mean, sizeof(float)), 0) << c.Shape << " " << c.Lo << ".." << c.Hi;
+      ASSERT_EQ(std::memcmp(&got.Power, &want.Power, sizeof(float)), 0) << c.Shape << " " << c.Lo << ".." << c.Hi;
+      ASSERT_EQ(std::memcmp(&got.EntropyRatio, &want.EntropyRatio, sizeof(float)), 0)
+          << c.Shape << " " << c.Lo << ".." << c.Hi;
+      int32_t gotMagnitude = -1, wantMagnitude = -2;
+      const int last = c.Hi - 1;
+      ASSERT_EQ(FindPeakBin(spectrum.data(), c.Lo, last, &gotMagnitude),
+                ReferencePeakBin(spectrum.data(), c.Lo, last, &wantMagnitude))
+          << c.Shape << " " << c.Lo << ".." << last;
+      ASSERT_EQ(gotMagnitude, wantMagnitude);
+    }
+  }
 }
 
 }  // namespace
