@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -172,20 +171,20 @@ class BoardRateTest : public RecordingRoadTest {
   }
 
   // Every recording of channel c (device input c; the channel's folder bears its name), in the
-  // order of their offsets.
-  std::vector<BoardFile> ChannelFiles(int c) {
-    std::vector<std::string> paths;
-    FindFiles(recordings_, ".wav", &paths);
-    std::multimap<uint64_t, BoardFile> ordered;
+  // order of their numbers; without the newest one when skipNewest (it may be being written).
+  std::vector<BoardFile> ChannelFiles(int c, bool skipNewest = false) {
+    std::vector<std::string> paths, found;
+    FindFiles(recordings_, ".wav", &found);
     const std::string folder = "\\board_ai" + std::to_string(c) + "\\";
+    for (const std::string& path : found)
+      if (path.find(folder) != std::string::npos) paths.push_back(path);
+    if (skipNewest && !paths.empty()) paths.pop_back();
+    std::vector<BoardFile> files;
     for (const std::string& path : paths) {
-      if (path.find(folder) == std::string::npos) continue;
       BoardFile f;
       EXPECT_TRUE(ReadBoardFile(path, &f));
-      ordered.emplace(f.Offset, std::move(f));
+      files.push_back(std::move(f));
     }
-    std::vector<BoardFile> files;
-    for (auto& [offset, f] : ordered) files.push_back(std::move(f));
     return files;
   }
 
@@ -322,6 +321,112 @@ TEST_F(BoardRateTest, BoardReadTooLateStopsMonitoringWithValidFiles) {
   EXPECT_EQ(errors, kChannels) << after;
   const uint64_t frames = ExpectFilesEqualTheBoard();
   EXPECT_GE(frames, static_cast<uint64_t>(kBoardRate) * 3);
+}
+
+// What a long run of the program at 8 x 500 kHz keeps: every finished file is checked against
+// the board and deleted as the run goes, so that a long run needs little disk.
+struct SoakCount {
+  int Files = 0;
+  uint64_t Frames = 0;     // all channels
+  uint64_t Differing = 0;  // frames unlike the board's
+  uint64_t Gaps = 0;       // frames missing (or doubled) between consecutive files
+};
+
+class BoardSoakTest : public BoardRateTest {
+ protected:
+  // Checks and deletes each channel's files but its newest (still being written) unless all.
+  void CheckFiles(bool all) {
+    for (int c = 0; c < kChannels; ++c) {
+      std::vector<BoardFile> files = ChannelFiles(c, !all);
+      for (size_t k = 0; k < files.size(); ++k) {
+        const BoardFile& f = files[k];
+        if (next_[c] != UINT64_MAX)
+          count_.Gaps += f.Offset > next_[c] ? f.Offset - next_[c] : next_[c] - f.Offset;
+        next_[c] = f.Offset + f.Samples.size();
+        count_.Differing += static_cast<uint64_t>(CountDifferingFrames(c, f));
+        count_.Frames += f.Samples.size();
+        ++count_.Files;
+        EXPECT_TRUE(DeleteFileA(f.Path.c_str())) << f.Path;
+      }
+    }
+  }
+
+  static std::string Field(const std::string& line, const std::string& name) {
+    const size_t at = line.find(" " + name + "=");
+    if (at == std::string::npos) return "?";
+    const size_t from = at + name.size() + 2;
+    return line.substr(from, line.find(' ', from) - from);
+  }
+
+  SoakCount count_;
+  uint64_t next_[kChannels] = {UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX,
+                               UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX};
+};
+
+// Not part of the suite: scripts/soak runs it, with TOLVANE_SOAK_SECONDS (the run's length)
+// and TOLVANE_SOAK_DIR (a Unix folder where it leaves program.pid and the files "started"
+// and "closing", and waits for "measured" before it closes the program).
+TEST_F(BoardSoakTest, DISABLED_Soak) {
+  const char* secondsText = std::getenv("TOLVANE_SOAK_SECONDS");
+  const char* dirText = std::getenv("TOLVANE_SOAK_DIR");
+  ASSERT_TRUE(secondsText && dirText) << "run by scripts/soak";
+  const DWORD runMs = static_cast<DWORD>(std::atoi(secondsText)) * 1000;
+  const std::string unixDir = dirText;
+  std::string dir = "Z:" + unixDir + "\\";
+  for (char& ch : dir)
+    if (ch == '/') ch = '\\';
+  unixPidFile_ = unixDir + "/program.pid";
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(UseFastBoard("", "0.05"));
+  ASSERT_NO_FATAL_FAILURE(StartBoardMonitoring());
+  ASSERT_TRUE(WriteWholeFile(dir + "started", "1"));
+  const std::string simLog = folder_ + "sim.log";
+  const DWORD start = GetTickCount();
+  std::string log;
+  while (GetTickCount() - start < runMs && Running()) {
+    Sleep(2000);
+    CheckFiles(false);
+    // Only the stop's line of the call log counts; the reads would fill the disk.
+    WriteWholeFile(simLog, "");
+    log = ReadLog();
+    if (log.find("NI-DAQmx read") != std::string::npos) break;
+  }
+  const DWORD ranMs = GetTickCount() - start;
+  ASSERT_TRUE(WriteWholeFile(dir + "closing", "1"));
+  DWORD waited = GetTickCount();
+  while (GetFileAttributesA((dir + "measured").c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - waited < 20000)
+    Sleep(100);
+  ExpectNoDialog("at the end of the run");
+  ASSERT_TRUE(Running());
+  CloseAndExpectCleanEnd();
+  CheckFiles(true);
+
+  log = ReadLog();
+  int errors = 0, overruns = 0;
+  for (size_t at = log.find("NI-DAQmx read error"); at != std::string::npos; at = log.find("NI-DAQmx read error", at + 1))
+    ++errors;
+  for (size_t at = log.find("overrun"); at != std::string::npos; at = log.find("overrun", at + 1)) ++overruns;
+  std::string calls;
+  ReadWholeFile(simLog, &calls);
+  const size_t stop = calls.rfind("DAQmxStopTask");
+  const std::string stopLine = stop == std::string::npos ? "" : calls.substr(stop, calls.find('\n', stop) - stop);
+  std::printf("soak: ran %.1f s; %d files checked and deleted, %llu frames (all channels), %llu frames unlike the "
+              "board, %llu frames missing between files\n",
+              ranMs / 1000.0, count_.Files, static_cast<unsigned long long>(count_.Frames),
+              static_cast<unsigned long long>(count_.Differing), static_cast<unsigned long long>(count_.Gaps));
+  std::printf("soak: driver scans acquired %s, read %s, overrun %s; LOG lines: %d read errors, %d overruns\n",
+              Field(stopLine, "acquired").c_str(), Field(stopLine, "read").c_str(), Field(stopLine, "overrun").c_str(),
+              errors, overruns);
+  // Lost: frames missing between files, frames replaced by others, or a driver overrun.
+  std::printf("soak: lost samples: %llu%s\n", static_cast<unsigned long long>(count_.Gaps + count_.Differing),
+              Field(stopLine, "overrun") == "0" ? "" : " and the driver buffer overflowed");
+  EXPECT_EQ(count_.Differing, 0u);
+  EXPECT_EQ(count_.Gaps, 0u);
+  EXPECT_EQ(Field(stopLine, "overrun"), "0") << stopLine;
+  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(overruns, 0);
+  EXPECT_GT(count_.Files, 0);
 }
 
 }  // namespace
