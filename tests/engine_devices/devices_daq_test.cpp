@@ -396,6 +396,8 @@ void NoteProcessedBlock(int flag) {
 
 // One tick of timer 2 takes every whole block the board has delivered, in ring order, each
 // once; a stop inside a block (at once, or asked for until the road is done) ends the tick.
+// A tick once took one block only: with a board buffer shorter than the tick the program fell
+// behind the board and the driver overwrote what it had not read.
 TEST_F(NiDaqmxDeviceTest, OnePollTickProcessesEveryWaitingBlockUntilAStop) {
   const struct {
     const char* Name;
