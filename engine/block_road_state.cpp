@@ -78,3 +78,5 @@ int TakeStopMonitoringRequest() {
   gStopRequest = 0;
   return request;
 }
+
+bool IsStopMonitoringRequested() { return gStopRequest != 0; }

@@ -31,3 +31,5 @@ void ClearDeferredDeviceBlocks();
 void RequestStopMonitoring(int diskFull);
 // 0 none, 1 stop, 2 stop as disk full; clears the request.
 int TakeStopMonitoringRequest();
+// A stop waits: a loop over blocks ends here.
+bool IsStopMonitoringRequested();

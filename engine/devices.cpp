@@ -13,6 +13,7 @@
 #include "drivers/nidaqmx.h"
 #include "engine/block_processing.h"
 #include "engine/log_file.h"
+#include "engine/platform_hooks.h"
 #include "engine/sample_conversion.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
@@ -418,10 +419,12 @@ void HandleNiDaqmxReadError(HWND window, int device, int32_t status, int readNum
   if (gStatusWindow) AddStatusAlert("NIDAQMX");
   gWatchdogRestart = 1;
   StopMonitoring(window, 0);
+  // Inside the poll: the box waits until the poll is done (a modal loop here would run
+  // timer ticks and blocks under it).
   if (!gWatchdogEnabled) {
     char caption[64];
     LoadEngineString(IDS_NIDAQMX_ERROR, "NIDAQmx error", caption, sizeof caption);
-    MessageBoxA(window, text, caption, MB_OK | MB_ICONINFORMATION);
+    QueueMessageBox(text, caption, MB_OK | MB_ICONINFORMATION);
   }
 }
 
@@ -629,10 +632,9 @@ void CloseInputDevice(HWND window, int device) {
   StopControlOutputs();
 }
 
-NiDaqmxPollResult PollNiDaqmxDevice(HWND window, int device) {
+bool ReadNiDaqmxDevice(HWND window, int device) {
   DeviceState& d = gDeviceStates[device];
-  if (!d.Handle || !d.RingStart || d.ChannelCount <= 0 || d.BufferBytes <= 0)
-    return NIDAQMX_POLL_NO_BLOCK;
+  if (!d.Handle || !d.RingStart || d.ChannelCount <= 0 || d.BufferBytes <= 0) return true;
   int64_t frameBytes = static_cast<int64_t>(d.ChannelCount) * d.BytesPerSample;
   int64_t& pending = gNiDaqmxPendingBytes[device];
   // Reads fill up to the ring end, then once more from the ring start, but never into the
@@ -651,7 +653,7 @@ NiDaqmxPollResult PollNiDaqmxDevice(HWND window, int device) {
     int32_t status = ReadNiDaqmxFrames(d, frames, &framesRead);
     if (status < 0) {
       HandleNiDaqmxReadError(window, device, status, readNumber);
-      return NIDAQMX_POLL_READ_ERROR;
+      return false;
     }
     d.AcquirePos += framesRead * frameBytes;
     pending += framesRead * frameBytes;
@@ -670,8 +672,19 @@ NiDaqmxPollResult PollNiDaqmxDevice(HWND window, int device) {
     LogDeviceEvent(d, text);
   }
   gNiDaqmxRingFull[device] = limitedByRoom;
+  return true;
+}
 
-  if (pending < d.BufferBytes) return NIDAQMX_POLL_NO_BLOCK;
+bool IsNiDaqmxRingFull(int device) {
+  return device >= 0 && device < DEVICE_STATE_COUNT && gNiDaqmxRingFull[device];
+}
+
+bool TakeNiDaqmxBlock(int device) {
+  DeviceState& d = gDeviceStates[device];
+  if (!d.Handle || !d.RingStart || d.ChannelCount <= 0 || d.BufferBytes <= 0) return false;
+  int64_t& pending = gNiDaqmxPendingBytes[device];
+  if (pending < d.BufferBytes) return false;
+  int64_t frameBytes = static_cast<int64_t>(d.ChannelCount) * d.BytesPerSample;
   int64_t next = (d.BlockData - d.RingStart + d.BufferBytes) % d.RingBytes;
   d.BlockData = d.RingStart + next;
   pending -= d.BufferBytes;
@@ -679,5 +692,10 @@ NiDaqmxPollResult PollNiDaqmxDevice(HWND window, int device) {
   ConvertSamplesTo16Bit(reinterpret_cast<uint16_t*>(d.BlockData), d.BufferBytes / 2,
                         d.SampleFormat);
   AddDeviceSampleCount(device, static_cast<uint64_t>(d.BufferBytes / frameBytes));
-  return NIDAQMX_POLL_BLOCK;
+  return true;
+}
+
+NiDaqmxPollResult PollNiDaqmxDevice(HWND window, int device) {
+  if (!ReadNiDaqmxDevice(window, device)) return NIDAQMX_POLL_READ_ERROR;
+  return TakeNiDaqmxBlock(device) ? NIDAQMX_POLL_BLOCK : NIDAQMX_POLL_NO_BLOCK;
 }

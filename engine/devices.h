@@ -42,19 +42,24 @@ void FormatNiDaqmxPhysicalChannel(int deviceId, int deviceChannel, char* text, s
 // Timer 2 period in ms for a buffer length in seconds: a quarter of it, at most 100 ms.
 UINT GetNiDaqmxPollPeriod(float bufferLength);
 
-// One acquisition-poll tick of an NI-DAQmx device: reads what the task has into the ring at
-// AcquirePos (at the ring's sample width: 16-bit reads for the 16- and 12-bit formats,
-// 32-bit reads for 24- and 32-bit boards) and, when the next whole block is there, moves
-// BlockData onto it, converts it in place, clears gWatchdogRestart and counts its frames.
-// The caller then runs the block road (filter, recordings, ring file, block processing,
-// monitor) on BlockData. At most one block per call. The read never writes over blocks not
-// yet taken: a full ring leaves the samples in the driver and is logged (LOG of every channel
-// of the device) as an overrun once per episode. A read error is logged too, stops
-// monitoring and, unless the watchdog is on, shows the driver's text.
+// The acquisition poll of an NI-DAQmx device in two steps. ReadNiDaqmxDevice reads what the
+// task has into the ring at AcquirePos (at the ring's sample width: 16-bit reads for the 16-
+// and 12-bit formats, 32-bit reads for 24- and 32-bit boards). The read never writes over
+// blocks not yet taken: a full ring leaves the samples in the driver (IsNiDaqmxRingFull) and
+// is logged (LOG of every channel of the device) as an overrun once per episode. A read error
+// is logged too, stops monitoring and, unless the watchdog is on, queues the driver's text in
+// a message box (ShowQueuedMessageBoxes); false then.
+// TakeNiDaqmxBlock: when the next whole block is in the ring, moves BlockData onto it,
+// converts it in place, clears gWatchdogRestart and counts its frames; the caller then runs
+// the block road (filter, recordings, ring file, block processing, monitor) on BlockData.
+bool ReadNiDaqmxDevice(HWND window, int device);
+bool IsNiDaqmxRingFull(int device);
+bool TakeNiDaqmxBlock(int device);
+// A read, then at most one block.
 enum NiDaqmxPollResult {
   NIDAQMX_POLL_NO_BLOCK = 0,
   NIDAQMX_POLL_BLOCK = 1,
-  NIDAQMX_POLL_READ_ERROR = -1,  // monitoring was stopped (message unless the watchdog is on)
+  NIDAQMX_POLL_READ_ERROR = -1,  // monitoring was stopped (message queued unless the watchdog is on)
 };
 NiDaqmxPollResult PollNiDaqmxDevice(HWND window, int device);
 

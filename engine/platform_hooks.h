@@ -56,7 +56,8 @@ void ResetPlatformHooks();
 // Message boxes raised inside block processing, a DDE callback or under the processing lock
 // are queued here and shown after the block by ShowQueuedMessageBoxes.
 constexpr int MESSAGE_QUEUE_SIZE = 8;
-constexpr int QUEUED_TEXT_SIZE = 256;
+// Room for a driver's whole error text (up to 2048 characters and a read number).
+constexpr int QUEUED_TEXT_SIZE = 2080;
 constexpr int QUEUED_CAPTION_SIZE = 64;
 
 struct QueuedMessageBox {

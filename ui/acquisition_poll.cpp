@@ -54,14 +54,17 @@ uint64_t FramesPerBuffer(const DeviceState& state) {
   return divisor ? static_cast<uint64_t>(state.BufferBytes) / divisor : 0;
 }
 
-// Returns false when monitoring ended meanwhile (the loop must not touch the devices then).
-bool PollFileInput(HWND window, int device) {
-  DispatchWaitingMessages();
-  if (!IsPollOpen()) return false;
+// One tick works through every block that waits, but a file input (which always has another
+// block) and re-reads of a board whose ring was full only for this long, so that the window
+// keeps answering between ticks.
+constexpr uint64_t TICK_WORK_LIMIT_MS = 40;
+
+// A block ended the loop of its tick: monitoring stopped or a stop waits.
+bool IsLoopOver() { return !IsPollOpen() || IsStopMonitoringRequested(); }
+
+// One block of the file: false when monitoring ended meanwhile or the file is done.
+bool RunFileInputBlock(HWND window, int device) {
   DeviceState& state = gDeviceStates[device];
-  if (IsCallStatisticsOn() && state.ChannelList[0] < CHANNEL_COUNT)
-    WriteChangedCallStatistics(state.ChannelList[0]);
-  if (!IsBlockProcessingCaughtUp(state)) return true;
   AddDeviceSampleCount(device, FramesPerBuffer(state));
   state.BlockData = state.NextBufferPos;
   RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 0, nullptr, nullptr, nullptr,
@@ -89,21 +92,49 @@ bool PollFileInput(HWND window, int device) {
   return true;
 }
 
-bool PollNiDaqmxInput(HWND window, int device) {
-  NiDaqmxPollResult result = PollNiDaqmxDevice(window, device);
-  if (result == NIDAQMX_POLL_READ_ERROR) {
-    // Monitoring is stopped already and the error shown or logged.
-    ClearDeferredDeviceBlocks();
-    return false;
+// Returns false when monitoring ended meanwhile (the loop must not touch the devices then).
+bool PollFileInput(HWND window, int device) {
+  DispatchWaitingMessages();
+  if (!IsPollOpen()) return false;
+  DeviceState& state = gDeviceStates[device];
+  if (IsCallStatisticsOn() && state.ChannelList[0] < CHANNEL_COUNT)
+    WriteChangedCallStatistics(state.ChannelList[0]);
+  uint64_t start = GetTickCount64();
+  while (IsBlockProcessingCaughtUp(state)) {
+    if (!RunFileInputBlock(window, device) || IsLoopOver()) return false;
+    if (GetTickCount64() - start >= TICK_WORK_LIMIT_MS) break;
   }
-  if (result == NIDAQMX_POLL_NO_BLOCK) return true;
+  return true;
+}
+
+// The road of one NI-DAQmx block, in the order of the sound-card road; false when the loop of
+// the tick must end.
+bool RunNiDaqmxBlock(HWND window, int device) {
   uint32_t overload = FilterAndDecimateBlock(window, device);
   WriteBlockToOpenRecordings(device);
   if (gRingFlags & 1) WriteRingBufferFile(device);
   ProcessInputBlock(window, device, overload);
   if (!gMonitoring) return false;
   FeedAcousticMonitors(device);
-  return true;
+  return !IsLoopOver();
+}
+
+// Every block that waits: a tick that took only one would fall behind a board whose buffer is
+// shorter than the tick, and the driver would overwrite what was not read.
+bool PollNiDaqmxInput(HWND window, int device) {
+  uint64_t start = GetTickCount64();
+  while (true) {
+    if (!ReadNiDaqmxDevice(window, device)) {
+      // Monitoring is stopped already and the error logged (and its box queued).
+      ClearDeferredDeviceBlocks();
+      return false;
+    }
+    bool ringWasFull = IsNiDaqmxRingFull(device);
+    while (TakeNiDaqmxBlock(device))
+      if (!RunNiDaqmxBlock(window, device)) return false;
+    // A full ring left samples in the driver: read them now that the blocks made room.
+    if (!ringWasFull || GetTickCount64() - start >= TICK_WORK_LIMIT_MS) return true;
+  }
 }
 
 bool IsLoopbackFileInput(const DeviceState& state) {

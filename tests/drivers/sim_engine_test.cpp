@@ -454,3 +454,88 @@ TEST_F(SimEngine, WideReadsOfAWavSignalMoveTheSamplesUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimInputBuffer, HoldsWhatTheClockAskedForAtLeastTheRateMinimum) {
+  const struct {
+    double Rate;
+    uint64_t Requested, Scripted, Scans;
+  } cases[] = {
+      {100, 10, 0, 1000},           {101, 10, 0, 10000},      {10000, 20000, 0, 20000},
+      {10001, 4000, 0, 100000},     {500000, 10000, 0, 100000}, {1000000, 100000, 0, 100000},
+      {1000001, 10, 0, 1000000},    {500000, 300000, 0, 300000},
+      {500000, 300000, 2000, 2000},  // the script's size replaces the rule
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(SimInputBufferScans(c.Rate, c.Requested, c.Scripted), c.Scans) << c.Rate << " " << c.Requested;
+}
+
+// Reads that come later than the buffer lasts find the samples overwritten: every read fails
+// from then on, counted or not, until the task is stopped and started again.
+TEST_F(SimEngine, InputReadTooLateFailsAsOverwrittenUntilTheTaskStartsAgain) {
+  const struct {
+    const char* Script;
+    double Rate;
+    uint64_t Buffer;  // scans
+  } cases[] = {
+      {"", 100000, 100000},                  // the count the sample clock asked for
+      {"[Dev1]\naibuffer=700\n", 10000, 700},  // a small buffer from the script
+  };
+  for (const auto& c : cases) {
+    Load(std::string(c.Script) + TWO_SINES);
+    TaskHandle task = StartInputTask("Dev1/ai0:1", c.Rate);
+    std::vector<int16_t> samples;
+    // Exactly a full buffer waits: nothing is lost yet.
+    gFakeNow += static_cast<double>(c.Buffer) / c.Rate;
+    EXPECT_EQ(ReadAvailable(task, &samples, 2), static_cast<int32_t>(c.Buffer)) << c.Script;
+    gFakeNow += static_cast<double>(c.Buffer + 3) / c.Rate;
+    std::vector<int16_t> buffer(2 * (c.Buffer + 10));
+    int32_t read = -1;
+    for (int32_t count : {DAQMX_READ_ALL_AVAILABLE, DAQMX_READ_ALL_AVAILABLE, 10}) {
+      EXPECT_EQ(DAQmxReadBinaryI16(task, count, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER, buffer.data(),
+                                   static_cast<uint32_t>(buffer.size()), &read, nullptr),
+                SIM_ERROR_INPUT_OVERWRITTEN)
+          << c.Script << " count " << count;
+      EXPECT_EQ(read, 0);
+    }
+    gFakeNow += 0.001;  // time alone does not clear it
+    EXPECT_EQ(DAQmxReadBinaryI16(task, DAQMX_READ_ALL_AVAILABLE, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER, buffer.data(),
+                                 static_cast<uint32_t>(buffer.size()), &read, nullptr),
+              SIM_ERROR_INPUT_OVERWRITTEN);
+    ASSERT_EQ(DAQmxStopTask(task), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    gFakeNow += 0.01;
+    std::vector<int16_t> again;
+    EXPECT_EQ(ReadAvailable(task, &again, 2), static_cast<int32_t>(c.Rate / 100)) << c.Script;
+    // A new start begins at scan 0 again.
+    EXPECT_EQ(std::vector<int16_t>(again.begin(), again.begin() + 20),
+              std::vector<int16_t>(samples.begin(), samples.begin() + 20));
+    ASSERT_EQ(DAQmxClearTask(task), 0);
+  }
+  char text[512];
+  ASSERT_EQ(DAQmxGetErrorString(SIM_ERROR_INPUT_OVERWRITTEN, text, sizeof text), 0);
+  EXPECT_EQ(std::string(text).rfind("Simulator: ", 0), 0u) << text;
+  EXPECT_NE(std::string(text).find("overwritten"), std::string::npos) << text;
+  EXPECT_NE(std::string(text).find("no longer available"), std::string::npos) << text;
+}
+
+// The stop's log line counts the scans read against those acquired, for a caller that checks
+// nothing was lost; an overflow nobody read is counted as lost too.
+TEST_F(SimEngine, StopOfAnInputTaskLogsScansReadAcquiredAndLoss) {
+  Load(TWO_SINES);
+  TaskHandle task = StartInputTask("Dev1/ai0", 100000);
+  std::vector<int16_t> samples;
+  gFakeNow += 0.25;
+  ReadAvailable(task, &samples, 1);
+  gFakeNow += 0.5;
+  ASSERT_EQ(DAQmxStopTask(task), 0);
+  ASSERT_EQ(DAQmxStartTask(task), 0);
+  gFakeNow += 2.0;  // more than the 100,000-scan buffer, never read
+  ASSERT_EQ(DAQmxStopTask(task), 0);
+  std::string log = ReadFile(logPath_);
+  EXPECT_NE(log.find("DAQmxStopTask task=1 -> 0 read=25000 acquired=75000 overrun=0 "), std::string::npos) << log;
+  EXPECT_NE(log.find("DAQmxStopTask task=1 -> 0 read=0 acquired=200000 overrun=1 "), std::string::npos) << log;
+}
+
+}  // namespace

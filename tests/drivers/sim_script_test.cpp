@@ -34,6 +34,7 @@ TEST(SimScript, ReadsDevicesSignalsStallsAndErrors) {
       "di=0x0E\n"
       "stall=1.5 2\n"
       "aocapture=C:\\out\\ao.raw\n"
+      "aibuffer=2500\n"
       "[Dev1/ai0]\n"
       "signal=sine\n"
       "noise=0.01\n"
@@ -54,6 +55,8 @@ TEST(SimScript, ReadsDevicesSignalsStallsAndErrors) {
   EXPECT_DOUBLE_EQ(dev2.StallStart, 1.5);
   EXPECT_DOUBLE_EQ(dev2.StallLength, 2.0);
   EXPECT_EQ(dev2.AoCaptureFile, "C:\\out\\ao.raw");
+  EXPECT_EQ(dev2.AiBufferScans, 2500u);
+  EXPECT_EQ(script.Devices[0].AiBufferScans, 0u);  // none: the task's own count
   const SimSignal& burst = dev2.Signals[3];
   EXPECT_EQ(burst.Kind, SIM_SIGNAL_BURST);
   EXPECT_DOUBLE_EQ(burst.Frequency, 40000.0);
@@ -102,6 +105,7 @@ TEST(SimScript, RejectsMistakesWithTheirLine) {
       {"[Dev1/ai0]\ninterval=0\n", "line 2: bad interval"},
       {"[Dev1/ai0]\nsignal=wav\n", "signal=wav needs file="},
       {"[Dev1]\nstall=1\n", "line 2: stall needs"},
+      {"[Dev1]\naibuffer=0\n", "line 2: bad input buffer size"},
       {"[Errors]\nReadRaw=-1\n", "line 2: unknown function"},
       {"[Errors]\nStartTask=5\n", "line 2: expected a negative code"},
       {"[Network]\nhost=x\n", "line 2: unknown section"},

@@ -47,13 +47,19 @@ bool IsOpenFileDialog(HWND dialog) {
 
 class FileInputTest : public RecordingRoadTest {
  protected:
-  // Answers the program's dialogs until done() holds or the time is up: the open-file dialog
-  // gets filePath, the preset chooser is closed, every other box is logged and confirmed.
+  // Answers the program's dialogs until done() holds and no preset chooser is open (a file
+  // may be processed to its end before the chooser comes), or the time is up: the open-file
+  // dialog gets filePath, the preset chooser is closed, every other box is logged and confirmed.
   template <typename Done>
   void RunAnswering(const std::string& filePath, DialogLog* seen, DWORD timeoutMs, Done done) {
     DWORD start = GetTickCount();
     std::vector<HWND> answered;
-    while (GetTickCount() - start < timeoutMs && Running() && !done()) {
+    auto chooserOpen = [&] {
+      for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs)
+        if (GetCaption(dialog) == kPresetCaption) return true;
+      return false;
+    };
+    while (GetTickCount() - start < timeoutMs && Running() && (!done() || chooserOpen())) {
       for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs) {
         if (std::find(answered.begin(), answered.end(), dialog) != answered.end() && IsWindow(dialog))
           continue;

@@ -433,7 +433,7 @@ class RecordingRoadTest : public ::testing::Test {
       if (info_.hThread) CloseHandle(info_.hThread);
       info_ = {};
     }
-    if (fileSizeLimitKiB_ > 0) {
+    if (fileSizeLimitKiB_ > 0 || !unixPidFile_.empty()) {
       ASSERT_NO_FATAL_FAILURE(StartWithFileSizeLimit(arguments));
       return;
     }
@@ -453,8 +453,11 @@ class RecordingRoadTest : public ::testing::Test {
     // command-line rules (the arguments are split at blanks).
     SetEnvironmentVariableA("TOLVANE_E2E_PROGRAM", program_.c_str());
     SetEnvironmentVariableA("TOLVANE_E2E_ARGUMENTS", arguments.c_str());
-    std::string commandLine = "sh -c \"trap '' XFSZ; exec prlimit --fsize=" + std::to_string(fileSizeLimitKiB_ * 1024) +
-                              " wine \\\"$TOLVANE_E2E_PROGRAM\\\" $TOLVANE_E2E_ARGUMENTS\"";
+    // The shell's process id stays the program's through the execs: unixPidFile_ gets it.
+    SetEnvironmentVariableA("TOLVANE_E2E_PIDFILE", unixPidFile_.empty() ? "/dev/null" : unixPidFile_.c_str());
+    const std::string limit = fileSizeLimitKiB_ > 0 ? "prlimit --fsize=" + std::to_string(fileSizeLimitKiB_ * 1024) + " " : "";
+    std::string commandLine = "sh -c \"trap '' XFSZ; echo $$ > \\\"$TOLVANE_E2E_PIDFILE\\\"; exec " + limit +
+                              "wine \\\"$TOLVANE_E2E_PROGRAM\\\" $TOLVANE_E2E_ARGUMENTS\"";
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION shell{};
@@ -479,7 +482,11 @@ class RecordingRoadTest : public ::testing::Test {
   // of the simulator's script (e.g. a stall).
   void UseNiDaqmxBoard(const std::string& signalPath, const std::string& deviceLines) {
     const std::string script = folder_ + "board_sim.txt";
-    ASSERT_TRUE(WriteWholeFile(script, "[Dev1]\r\nai=1\r\n" + deviceLines + "[Dev1/ai0]\r\nsignal=wav\r\nfile=" +
+    // The preset chooser that StartMonitoring closes holds the program for about 2 s under the
+    // rig (Wine seems to wait for a window manager, which Xvfb lacks, when a window hides): a 4 s
+    // driver buffer rides that out.
+    ASSERT_TRUE(WriteWholeFile(script, "[Dev1]\r\nai=1\r\naibuffer=" + std::to_string(4 * kRate) + "\r\n" +
+                                           deviceLines + "[Dev1/ai0]\r\nsignal=wav\r\nfile=" +
                                            signalPath + "\r\nchannel=0\r\n"));
     ASSERT_TRUE(CopyFileA((SelfFolder() + "nicaiu.dll").c_str(), (folder_ + "nicaiu.dll").c_str(), FALSE));
     ASSERT_TRUE(SetEnvironmentVariableA("TOLVANE_NIDAQ_SIM", script.c_str()));
@@ -617,6 +624,7 @@ class RecordingRoadTest : public ::testing::Test {
   std::string recordings_;
   PROCESS_INFORMATION info_{};
   int fileSizeLimitKiB_ = 0;  // > 0: Start caps every file the program writes at this size
+  std::string unixPidFile_;   // not empty: Start writes the program's Unix process id here
 };
 
 }  // namespace recording_road

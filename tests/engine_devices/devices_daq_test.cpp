@@ -17,11 +17,17 @@
 #include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
 #include "engine/devices.h"
+#include "engine/monitoring.h"
+#include "engine/monitoring_state.h"
+#include "engine/platform_hooks.h"
 #include "engine/sample_conversion.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "tests/engine_devices/device_test_window.h"
+#include "engine/block_road_state.h"
+#include "ui/input_block_road.h"
 #include "ui/pending.h"
+#include "ui/timers.h"
 
 namespace {
 
@@ -342,14 +348,19 @@ TEST_F(NiDaqmxDeviceTest, ReadErrorStopsAndShowsOrOnlyLogsWithTheWatchdog) {
     CollectBlocks(100, 3000);
     EXPECT_EQ(readErrors_, 1) << watchdog;
     EXPECT_EQ(gWatchdogRestart, 1) << "the watchdog is asked to restart";
-    std::vector<CaughtBox> boxes = TakeCaughtMessageBoxes();
+    // Inside the poll no box is shown: it waits in the queue for the end of the poll.
+    EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
     if (watchdog) {
-      EXPECT_TRUE(boxes.empty());
+      EXPECT_EQ(QueuedMessageBoxCount(), 0);
     } else {
-      ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0].Caption, "NIDAQmx error");
-      EXPECT_EQ(boxes[0].Text.rfind("Simulator: ", 0), 0u) << boxes[0].Text;
-      EXPECT_EQ(boxes[0].Text.substr(boxes[0].Text.size() - 3), " #1") << boxes[0].Text;
+      ASSERT_EQ(QueuedMessageBoxCount(), 1);
+      QueuedMessageBox box;
+      ASSERT_EQ(TakeQueuedMessageBox(&box), 1);
+      std::string text = box.Text;
+      EXPECT_STREQ(box.Caption, "NIDAQmx error");
+      EXPECT_EQ(box.Type, static_cast<uint32_t>(MB_OK | MB_ICONINFORMATION));
+      EXPECT_EQ(text.rfind("Simulator: ", 0), 0u) << text;
+      EXPECT_EQ(text.substr(text.size() - 3), " #1") << text;
     }
     std::string log = ChannelLog(0);
     EXPECT_NE(log.find("NI-DAQmx read error: Simulator: "), std::string::npos) << log;
@@ -359,6 +370,82 @@ TEST_F(NiDaqmxDeviceTest, ReadErrorStopsAndShowsOrOnlyLogsWithTheWatchdog) {
     UnloadNiDaqmxDriver();
   }
   gWatchdogEnabled = 0;
+}
+
+// Block processing of device 0 as timer 2 runs it: where each block lay and the frames counted
+// when it was processed.
+struct ProcessedBlock {
+  ptrdiff_t Offset;
+  uint64_t SampleCount;
+};
+std::vector<ProcessedBlock> gProcessedBlocks;
+int gStopAtBlock;        // the block (1-based) that stops monitoring; 0 none
+bool gStopRequestOnly;   // asks for the stop (as a block does under the road) or stops at once
+HWND gStopWindow;
+
+void NoteProcessedBlock(int flag) {
+  if (flag != 0) return;  // block processing reads the digital inputs with 0, once per block
+  const DeviceState& d = gDeviceStates[0];
+  gProcessedBlocks.push_back({d.BlockData - d.RingStart, d.SampleCount});
+  if (static_cast<int>(gProcessedBlocks.size()) != gStopAtBlock) return;
+  if (gStopRequestOnly)
+    StopMonitoringSafely(gStopWindow, 0);
+  else
+    StopMonitoring(gStopWindow, 0);
+}
+
+// One tick of timer 2 takes every whole block the board has delivered, in ring order, each
+// once; a stop inside a block (at once, or asked for until the road is done) ends the tick.
+// A tick once took one block only: with a board buffer shorter than the tick the program fell
+// behind the board and the driver overwrote what it had not read.
+TEST_F(NiDaqmxDeviceTest, OnePollTickProcessesEveryWaitingBlockUntilAStop) {
+  const struct {
+    const char* Name;
+    int StopAt;
+    bool RequestOnly;
+    size_t Processed;  // 0: every block that waits, at least 3
+  } cases[] = {
+      {"no stop", 0, false, 0},
+      {"stop inside the 2nd block", 2, false, 2},
+      {"stop asked for in the 2nd block", 2, true, 2},
+  };
+  for (const auto& c : cases) {
+    LoadScript("");
+    SetUpDevice(FORMAT_16_INT, 2);
+    DeviceState& d = gDeviceStates[0];
+    d.RingBytes = 8 * d.BufferBytes;  // room for the blocks that wait, and more
+    gProcessedBlocks.clear();
+    gStopAtBlock = c.StopAt;
+    gStopRequestOnly = c.RequestOnly;
+    gStopWindow = window_;
+    gPlatformHooks.ReadDigitalInputs = NoteProcessedBlock;
+    ASSERT_EQ(StartInputDevice(window_, 0), 1) << c.Name;
+    gMonitoring = 1;
+    gSkipInputBlocks = 0;
+    // Three and a half blocks are acquired before the tick comes.
+    Sleep(3 * 50 + 25);
+    PollAcquisitionInputs(window_);
+    ResetPlatformHooks();
+    if (c.Processed)
+      ASSERT_EQ(gProcessedBlocks.size(), c.Processed) << c.Name;
+    else
+      ASSERT_GE(gProcessedBlocks.size(), 3u) << c.Name;
+    for (size_t b = 0; b < gProcessedBlocks.size(); ++b) {
+      EXPECT_EQ(gProcessedBlocks[b].Offset, static_cast<ptrdiff_t>(b * d.BufferBytes)) << c.Name << " block " << b;
+      EXPECT_EQ(gProcessedBlocks[b].SampleCount, (b + 1) * BLOCK_FRAMES) << c.Name << " block " << b;
+    }
+    if (c.StopAt) {
+      EXPECT_EQ(gMonitoring, 0) << c.Name;
+      EXPECT_EQ(d.Handle, nullptr) << c.Name << ": the stop closed the board";
+    } else {
+      EXPECT_EQ(gMonitoring, 1);
+      EXPECT_EQ(d.SampleCount, gProcessedBlocks.size() * BLOCK_FRAMES);
+    }
+    gMonitoring = 0;
+    CloseInputDevice(window_, 0);
+    TakeStopMonitoringRequest();
+    UnloadNiDaqmxDriver();
+  }
 }
 
 TEST_F(NiDaqmxDeviceTest, FailedSetUpClearsTheTaskAndNamesTheCall) {

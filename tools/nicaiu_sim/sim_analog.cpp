@@ -33,8 +33,8 @@ uint64_t ClockScans(double seconds, double rate) {
   return static_cast<uint64_t>(std::floor(seconds * rate + 1e-7));
 }
 
-uint64_t AvailableInputScans(const SimTask& task, double now) {
-  uint64_t acquired = ClockScans(ActiveInputSeconds(task, now), task.Rate);
+uint64_t AvailableInputScans(SimTask& task, double now) {
+  uint64_t acquired = SimAcquiredInputScans(&task, now);
   return acquired > task.Scans ? acquired - task.Scans : 0;
 }
 
@@ -72,6 +72,9 @@ int32_t ReadAnalogInput(std::unique_lock<std::mutex>& lock, TaskHandle handle,
   if (!task) return SIM_ERROR_INVALID_TASK;
   if (task->Kind != SIM_TASK_AI) return SIM_ERROR_INVALID_VALUE;
   if (!task->Running) return SIM_ERROR_TASK_NOT_RUNNING;
+  // Samples overwritten in the buffer are gone: every read fails until the task starts again.
+  uint64_t availableNow = AvailableInputScans(*task, SimNow());
+  if (task->Overrun) return SIM_ERROR_INPUT_OVERWRITTEN;
   if (!data || samplesPerChannel < DAQMX_READ_ALL_AVAILABLE ||
       (fillMode != DAQMX_GROUP_BY_CHANNEL && fillMode != DAQMX_GROUP_BY_SCAN_NUMBER))
     return SIM_ERROR_INVALID_VALUE;
@@ -80,7 +83,7 @@ int32_t ReadAnalogInput(std::unique_lock<std::mutex>& lock, TaskHandle handle,
   int32_t status = SIM_OK;
   uint64_t scans = 0;
   if (samplesPerChannel == DAQMX_READ_ALL_AVAILABLE) {
-    scans = std::min<uint64_t>({AvailableInputScans(*task, SimNow()), capacity, INT32_MAX});
+    scans = std::min<uint64_t>({availableNow, capacity, INT32_MAX});
   } else {
     scans = static_cast<uint64_t>(samplesPerChannel);
     if (scans > capacity) return SIM_ERROR_BUFFER_TOO_SMALL;
@@ -89,6 +92,7 @@ int32_t ReadAnalogInput(std::unique_lock<std::mutex>& lock, TaskHandle handle,
     while (true) {
       double now = SimNow();
       uint64_t available = AvailableInputScans(*task, now);
+      if (task->Overrun) return SIM_ERROR_INPUT_OVERWRITTEN;
       if (available >= scans) break;
       if (timeout >= 0 && now >= deadline) {
         scans = available;
@@ -111,6 +115,16 @@ int32_t ReadAnalogInput(std::unique_lock<std::mutex>& lock, TaskHandle handle,
   *read = static_cast<int32_t>(scans);
   return status;
 }
+
+}  // namespace
+
+uint64_t SimAcquiredInputScans(SimTask* task, double now) {
+  uint64_t acquired = ClockScans(ActiveInputSeconds(*task, now), task->Rate);
+  if (acquired > task->Scans && acquired - task->Scans > task->BufferScans) task->Overrun = true;
+  return acquired;
+}
+
+namespace {
 
 // Output scans the sample clock has taken from the buffer by now; a clock that
 // finds the buffer empty outputs nothing and counts the scans as lost.

@@ -24,6 +24,9 @@ const SimErrorEntry SIM_ERROR_TEXTS[] = {
     {SIM_ERROR_TIMEOUT, "the requested samples were not acquired within the timeout."},
     {SIM_ERROR_OUTPUT_BUFFER_EMPTY, "no samples were written before the output task started."},
     {SIM_ERROR_DUPLICATE_TASK_NAME, "a task of that name exists already."},
+    {SIM_ERROR_INPUT_OVERWRITTEN,
+     "the input buffer overflowed: samples were overwritten before they were read and are no "
+     "longer available. Read faster or use a larger buffer; stop and start the task again."},
     {SIM_ERROR_NO_ROOM, "no room in the output buffer for the samples yet."},
 };
 

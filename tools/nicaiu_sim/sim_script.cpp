@@ -17,6 +17,9 @@
 //                          ; first start for 2.0 s
 //   aocapture=C:\ao.raw    ; every sample written to analog outputs is appended here
 //                          ; (16-bit, interleaved by scan)
+//   aibuffer=2000          ; input buffer of an analog input task in scans, whatever the
+//                          ; task asked for (default: the sample clock's count, at least
+//                          ; the rate-based minimum of SimInputBufferScans)
 //
 //   [Dev1/ai0]
 //   signal=sine            ; none (default), sine, burst or wav
@@ -173,6 +176,9 @@ bool ApplyDeviceKey(const ScriptEntry& entry, SimDeviceConfig* device, std::stri
     device->StallLength = length;
   } else if (key == "aocapture") {
     device->AoCaptureFile = entry.Value;
+  } else if (key == "aibuffer") {
+    if (!integerIn(1, INT32_MAX)) return *error = LineError(entry, "bad input buffer size"), false;
+    device->AiBufferScans = static_cast<uint64_t>(integer);
   } else {
     return *error = LineError(entry, "unknown key \"" + key + "\""), false;
   }

@@ -31,6 +31,7 @@ struct SimTask {
   double StartTime = 0;
   uint64_t Scans = 0;      // input: scans read since the start; output: scans written
   uint64_t LostScans = 0;  // output: clock scans that found the buffer empty
+  bool Overrun = false;    // input: the buffer overflowed; reads fail until a new start
 };
 
 struct SimDeviceRun {
@@ -68,6 +69,15 @@ void SetSimClock(double (*now)(), void (*sleep)(double));
 SimTask* FindSimTask(TaskHandle task);
 TaskHandle SimTaskHandle(const SimTask& task);
 SimDeviceConfig& SimDevice(int device);
+
+// Input buffer of an analog input task in scans: the count its sample clock asked for, at
+// least 1,000 scans up to 100 Hz, 10,000 up to 10 kHz, 100,000 up to 1 MHz and 1,000,000
+// above; a script's aibuffer= (scripted > 0) replaces both.
+uint64_t SimInputBufferScans(double rate, uint64_t requested, uint64_t scripted);
+
+// Scans an input task's clock has acquired since its start; marks the task overrun when more
+// of them wait unread than its buffer holds.
+uint64_t SimAcquiredInputScans(SimTask* task, double now);
 
 // Starts a task that is not running: checks it is complete and that no running
 // task uses the same inputs, outputs or port of a device.

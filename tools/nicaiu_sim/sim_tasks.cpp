@@ -108,11 +108,20 @@ int32_t ConfigureSampleClock(TaskHandle handle, const char* clockSource, double 
     if (rate > SimDevice(channel.Device).MaxRate) return SIM_ERROR_RATE_TOO_HIGH;
   task->Timed = true;
   task->Rate = rate;
-  task->BufferScans = samplesPerChannel;
+  task->BufferScans = task->Kind == SIM_TASK_AI
+                          ? SimInputBufferScans(rate, samplesPerChannel,
+                                                SimDevice(task->Channels[0].Device).AiBufferScans)
+                          : samplesPerChannel;
   return SIM_OK;
 }
 
 }  // namespace
+
+uint64_t SimInputBufferScans(double rate, uint64_t requested, uint64_t scripted) {
+  if (scripted > 0) return scripted;
+  uint64_t minimum = rate <= 100 ? 1000 : rate <= 10000 ? 10000 : rate <= 1000000 ? 100000 : 1000000;
+  return std::max(requested, minimum);
+}
 
 int32_t StartSimTask(SimTask* task) {
   if (task->Running) return SIM_OK;
@@ -126,6 +135,7 @@ int32_t StartSimTask(SimTask* task) {
   task->Running = true;
   task->StartTime = SimNow();
   task->LostScans = 0;
+  task->Overrun = false;
   if (task->Kind == SIM_TASK_AI) {
     task->Scans = 0;
     for (const SimChannel& channel : task->Channels)
@@ -173,12 +183,19 @@ extern "C" int32_t DAQmxStopTask(TaskHandle task) {
   int32_t status = TakeInjectedError(__func__);
   SimTask* found = FindSimTask(task);
   if (!status && !found) status = SIM_ERROR_INVALID_TASK;
+  // An input task's count: scans read and acquired since its start, and whether any were lost.
+  std::string counts;
+  if (!status && found->Kind == SIM_TASK_AI && found->Running) {
+    uint64_t acquired = SimAcquiredInputScans(found, SimNow());
+    counts = " read=" + std::to_string(found->Scans) + " acquired=" + std::to_string(acquired) +
+             " overrun=" + (found->Overrun ? "1" : "0");
+  }
   if (!status) {
     // Stopping discards what an output task still held.
     found->Running = false;
     if (found->Kind == SIM_TASK_AO) found->Scans = 0;
   }
-  WriteSimLogLine("DAQmxStopTask task=%u -> %d", TaskId(task), status);
+  WriteSimLogLine("DAQmxStopTask task=%u -> %d%s", TaskId(task), status, counts.c_str());
   return status;
 }
 
