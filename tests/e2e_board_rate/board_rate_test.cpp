@@ -27,20 +27,6 @@ constexpr int kMessageBoxTextId = 0xFFFF;  // the text of a message box
 constexpr char kNiDaqmxCaption[] = "NIDAQmx error";
 
 // Wine's own: the Unix path of a Windows path (heap text, or null).
-using UnixFileNameFunction = char*(__cdecl*)(const wchar_t*);
-
-std::string UnixPathOf(const std::string& windowsPath) {
-  auto convert = reinterpret_cast<UnixFileNameFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!convert) return "";
-  std::wstring wide(windowsPath.begin(), windowsPath.end());
-  char* path = convert(wide.c_str());
-  if (!path) return "";
-  std::string unixPath = path;
-  HeapFree(GetProcessHeap(), 0, path);
-  return unixPath;
-}
-
 // Runs a Unix shell command outside Wine and waits for it.
 bool RunUnixShell(const std::string& command) {
   std::string commandLine = "sh -c \"" + command + "\"";

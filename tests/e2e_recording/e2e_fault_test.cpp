@@ -57,20 +57,6 @@ int CountDifferingFrames(const std::vector<int16_t>& signal, const std::vector<i
 }
 
 // Wine's own: the Unix path of a Windows path (heap text, or null).
-using UnixFileNameFunction = char*(__cdecl*)(const wchar_t*);
-
-std::string UnixPathOf(const std::string& windowsPath) {
-  auto convert = reinterpret_cast<UnixFileNameFunction>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
-  if (!convert) return "";
-  std::wstring wide(windowsPath.begin(), windowsPath.end());
-  char* path = convert(wide.c_str());
-  if (!path) return "";
-  std::string unixPath = path;
-  HeapFree(GetProcessHeap(), 0, path);
-  return unixPath;
-}
-
 // Runs a Unix shell command from the Wine side; Wine gives no handle of it, so the caller
 // watches for its effect.
 bool StartUnixShell(const std::string& command) {

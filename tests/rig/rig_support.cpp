@@ -84,3 +84,20 @@ bool ReadRigSinkRecording(const std::string& path, std::vector<int16_t>* samples
                                          static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
   return true;
 }
+
+namespace {
+using UnixFileNameFunction = char*(__cdecl*)(const wchar_t*);
+}  // namespace
+
+std::string UnixPathOf(const std::string& windowsPath) {
+  auto convert = reinterpret_cast<UnixFileNameFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!convert) return "";
+  std::wstring wide(windowsPath.begin(), windowsPath.end());
+  char* path = convert(wide.c_str());
+  if (!path) return "";
+  std::string unixPath = path;
+  HeapFree(GetProcessHeap(), 0, path);
+  return unixPath;
+}
+

@@ -20,6 +20,9 @@ bool IsRigReplyOk(const std::string& reply);
 // A Unix path (as the rig's environment variables hold them) as this program opens it.
 std::string ConvertToWindowsPath(const std::string& unixPath);
 
+// A Windows path as Unix programs outside Wine open it; "" when Wine cannot say.
+std::string UnixPathOf(const std::string& windowsPath);
+
 // Sets the user's decimal separator the way the regional settings dialog does: the registry
 // (read by programs started later), this program's locale data, and a WM_SETTINGCHANGE to
 // running programs. Tests that change it run alone (ctest RUN_SERIAL) and set "." back.
