@@ -136,7 +136,7 @@ const PathConfig PATH_CONFIGS[] = {
 
 // Stage times of one pass, nanoseconds.
 enum Stage { STAGE_EXTRACT, STAGE_FFT, STAGE_SCAN, STAGE_AVERAGE, STAGE_DETECT, STAGE_COUNT };
-const char* const STAGE_NAMES[STAGE_COUNT] = {"extract", "win+FFT", "levels", "spec.avg", "detect"};
+const char* const STAGE_NAMES[STAGE_COUNT] = {"extract", "win+FFT", "levels", "average", "detect"};
 
 struct PathResult {
   double Median, Min, Max;

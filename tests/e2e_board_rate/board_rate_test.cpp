@@ -26,23 +26,6 @@ constexpr int kChannels = 8;
 constexpr int kMessageBoxTextId = 0xFFFF;  // the text of a message box
 constexpr char kNiDaqmxCaption[] = "NIDAQmx error";
 
-// Wine's own: the Unix path of a Windows path (heap text, or null).
-// Runs a Unix shell command outside Wine and waits for it.
-bool RunUnixShell(const std::string& command) {
-  std::string commandLine = "sh -c \"" + command + "\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION shell{};
-  if (!CreateProcessA("Z:\\bin\\sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &shell))
-    return false;
-  if (shell.hProcess) {
-    WaitForSingleObject(shell.hProcess, 30000);
-    CloseHandle(shell.hProcess);
-  }
-  if (shell.hThread) CloseHandle(shell.hThread);
-  return true;
-}
-
 // One recording of a board channel as read back.
 struct BoardFile {
   std::string Path;
@@ -280,7 +263,7 @@ TEST_F(BoardRateTest, BoardReadTooLateStopsMonitoringWithValidFiles) {
   const int pid = ReadUnixPid();
   ASSERT_GT(pid, 1);
   const std::string pidText = std::to_string(pid);
-  ASSERT_TRUE(RunUnixShell("kill -STOP " + pidText + "; sleep 1; kill -CONT " + pidText));
+  ASSERT_TRUE(RunUnixShell("kill -STOP " + pidText + "; sleep 1; kill -CONT " + pidText, 30000));
 
   HWND box = WaitForBox(kNiDaqmxCaption, 15000);
   ASSERT_NE(box, nullptr) << "no \"" << kNiDaqmxCaption << "\" box; LOG:\n" << ReadLog();

@@ -56,21 +56,6 @@ int CountDifferingFrames(const std::vector<int16_t>& signal, const std::vector<i
   return differing;
 }
 
-// Wine's own: the Unix path of a Windows path (heap text, or null).
-// Runs a Unix shell command from the Wine side; Wine gives no handle of it, so the caller
-// watches for its effect.
-bool StartUnixShell(const std::string& command) {
-  std::string commandLine = "sh -c \"" + command + "\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION shell{};
-  if (!CreateProcessA("Z:\\bin\\sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &shell))
-    return false;
-  if (shell.hProcess) CloseHandle(shell.hProcess);
-  if (shell.hThread) CloseHandle(shell.hThread);
-  return true;
-}
-
 uint64_t TotalDiskBytes(const std::string& folder) {
   ULARGE_INTEGER available, total, free;
   return GetDiskFreeSpaceExA(folder.c_str(), &available, &total, &free) ? total.QuadPart : 0;
@@ -85,7 +70,7 @@ class RecordingFaultTest : public RecordingRoadTest {
       if (info_.hProcess) WaitForSingleObject(info_.hProcess, kTimeoutMs);
       const uint64_t small = TotalDiskBytes(recordings_);
       // Lazily: the Wine server may still hold the folder open for a moment after the program.
-      StartUnixShell("umount -l '" + mounted_ + "'");
+      RunUnixShell("umount -l '" + mounted_ + "'", 0);
       DWORD start = GetTickCount();
       while (TotalDiskBytes(recordings_) == small && GetTickCount() - start < 10000) Sleep(100);
       EXPECT_NE(TotalDiskBytes(recordings_), small) << "the small file system on " << mounted_ << " stays mounted";
@@ -99,7 +84,7 @@ class RecordingFaultTest : public RecordingRoadTest {
     const std::string path = UnixPathOf(recordings_);
     ASSERT_FALSE(path.empty()) << "no Unix path of " << recordings_;
     for (char c : path) ASSERT_TRUE(c != '\'' && c != '"') << path;
-    ASSERT_TRUE(StartUnixShell("mount -t tmpfs -o size=" + std::to_string(bytes) + " tolvane_e2e '" + path + "'"));
+    ASSERT_TRUE(RunUnixShell("mount -t tmpfs -o size=" + std::to_string(bytes) + " tolvane_e2e '" + path + "'", 0));
     DWORD start = GetTickCount();
     while (TotalDiskBytes(recordings_) != bytes && GetTickCount() - start < 5000) Sleep(100);
     if (TotalDiskBytes(recordings_) != bytes)

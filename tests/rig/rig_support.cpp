@@ -101,3 +101,18 @@ std::string UnixPathOf(const std::string& windowsPath) {
   return unixPath;
 }
 
+
+bool RunUnixShell(const std::string& command, unsigned waitMs) {
+  std::string commandLine = "sh -c \"" + command + "\"";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION shell{};
+  if (!CreateProcessA("Z:\\bin\\sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &shell))
+    return false;
+  if (shell.hProcess) {
+    if (waitMs) WaitForSingleObject(shell.hProcess, waitMs);
+    CloseHandle(shell.hProcess);
+  }
+  if (shell.hThread) CloseHandle(shell.hThread);
+  return true;
+}
