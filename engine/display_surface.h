@@ -1,0 +1,30 @@
+// Pixel access to the off-screen display surface: 32-bit pixels in bottom-up rows, gDisplayBits
+// pointing at the end of the pixel memory (see ui/display_layout.h). Everything is clipped to
+// the surface; without a surface nothing is written. Platform-free.
+#pragma once
+#include <cstdint>
+
+// A Windows colour value (red in the low byte) as a surface pixel (blue in the low byte).
+constexpr uint32_t PixelFromColour(uint32_t colour) {
+  return ((colour & 0xffu) << 16) | (colour & 0xff00u) | ((colour >> 16) & 0xffu);
+}
+constexpr uint32_t RgbColour(uint32_t red, uint32_t green, uint32_t blue) {
+  return red | (green << 8) | (blue << 16);
+}
+
+bool HasDisplaySurface();
+bool IsInsideDisplay(int x, int y);
+// Row y (0 = top) of the surface; only for y inside it.
+uint32_t* DisplayRow(int y);
+// 0 outside the surface.
+uint32_t ReadDisplayPixel(int x, int y);
+
+void PutDisplayPixel(int x, int y, uint32_t pixel);
+// One pixel in a Windows colour value.
+void DrawDisplayDot(int x, int y, uint32_t colour);
+// Pixels x, yFrom .. yTo - 1 (either order of the ends; yTo itself is left out, as a pen line).
+void DrawVerticalSpan(int x, int yFrom, int yTo, uint32_t pixel);
+// Pixels xFrom .. xTo - 1, y (either order; xTo left out).
+void DrawHorizontalSpan(int y, int xFrom, int xTo, uint32_t pixel);
+// left .. right - 1, top .. bottom - 1.
+void FillDisplayRect(int left, int top, int right, int bottom, uint32_t pixel);
