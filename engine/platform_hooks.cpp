@@ -14,6 +14,8 @@ int64_t DefaultCalendarSeconds() { return static_cast<int64_t>(std::time(nullptr
 void DefaultLockNothing() {}
 void DefaultCopyDisplayToWindow(void*, int) {}
 void DefaultDrawDisplayText(int, int, const char*) {}
+void DefaultDrawDisplayTextStyled(int, int, const char*, uint32_t, uint32_t, uint32_t) {}
+void DefaultFlushDisplayDrawing() {}
 int DefaultShowMessageBox(void*, const char*, const char*, uint32_t) { return 0; }
 void DefaultReadDigitalInputs(int) {}
 void DefaultCallService(int) {}
@@ -38,6 +40,8 @@ PlatformHooks gPlatformHooks = {.TickCountMs = DefaultTickCountMs,
                                 .LeaveProcessingLock = DefaultLockNothing,
                                 .CopyDisplayToWindow = DefaultCopyDisplayToWindow,
                                 .DrawDisplayText = DefaultDrawDisplayText,
+                                .DrawDisplayTextStyled = DefaultDrawDisplayTextStyled,
+                                .FlushDisplayDrawing = DefaultFlushDisplayDrawing,
                                 .ShowMessageBox = DefaultShowMessageBox,
                                 .ReadDigitalInputs = DefaultReadDigitalInputs,
                                 .FinishCallMeasurement = DefaultCallService,
@@ -60,6 +64,8 @@ void ResetPlatformHooks() {
   gPlatformHooks.LeaveProcessingLock = DefaultLockNothing;
   gPlatformHooks.CopyDisplayToWindow = DefaultCopyDisplayToWindow;
   gPlatformHooks.DrawDisplayText = DefaultDrawDisplayText;
+  gPlatformHooks.DrawDisplayTextStyled = DefaultDrawDisplayTextStyled;
+  gPlatformHooks.FlushDisplayDrawing = DefaultFlushDisplayDrawing;
   gPlatformHooks.ShowMessageBox = DefaultShowMessageBox;
   gPlatformHooks.ReadDigitalInputs = DefaultReadDigitalInputs;
   gPlatformHooks.FinishCallMeasurement = DefaultCallService;

@@ -16,6 +16,12 @@ struct PlatformHooks {
   void (*CopyDisplayToWindow)(void* window, int flags);
   // Draws a text line into the off-screen display at x, y (display pixels).
   void (*DrawDisplayText)(int x, int y, const char* text);
+  // The same with a style: DISPLAY_TEXT_* flags, text and background as Windows colour values
+  // (the background only with DISPLAY_TEXT_OPAQUE).
+  void (*DrawDisplayTextStyled)(int x, int y, const char* text, uint32_t flags, uint32_t textColour,
+                                uint32_t backColour);
+  // Finishes pending drawing into the surface; called before pixels are written directly.
+  void (*FlushDisplayDrawing)();
   // Shows a message box now; called only by ShowQueuedMessageBoxes, never inside block
   // processing. Returns the box's result.
   int (*ShowMessageBox)(void* window, const char* text, const char* caption, uint32_t type);
@@ -49,6 +55,10 @@ struct PlatformHooks {
 };
 
 extern PlatformHooks gPlatformHooks;
+
+constexpr uint32_t DISPLAY_TEXT_RIGHT = 1;       // x is the right end of the text
+constexpr uint32_t DISPLAY_TEXT_OPAQUE = 2;      // the text cell is filled with the background
+constexpr uint32_t DISPLAY_TEXT_TITLE_FONT = 4;  // the large bold font instead of the main font
 
 // Puts the core defaults back into every entry (tests call it between cases).
 void ResetPlatformHooks();

@@ -9,6 +9,7 @@
 #include "engine/wav_recording.h"
 #include "ui/monitor_display.h"
 #include "ui/pending.h"
+#include "ui/shared_gdi.h"
 
 namespace {
 
@@ -25,6 +26,22 @@ void WindowsReadDigitalInputs(int flag) { ReadDigitalInputs(flag); }
 void WindowsDrawDisplayText(int x, int y, const char* text) {
   if (gDisplayDC) TextOutA(gDisplayDC, x, y, text, static_cast<int>(lstrlenA(text)));
 }
+void WindowsDrawDisplayTextStyled(int x, int y, const char* text, uint32_t flags, uint32_t textColour,
+                                  uint32_t backColour) {
+  if (!gDisplayDC) return;
+  HGDIOBJ oldFont = SelectObject(gDisplayDC, (flags & DISPLAY_TEXT_TITLE_FONT) ? gTitleFont : gMainFont);
+  const UINT oldAlign = SetTextAlign(gDisplayDC, (flags & DISPLAY_TEXT_RIGHT) ? TA_RIGHT | TA_TOP : TA_LEFT | TA_TOP);
+  const COLORREF oldText = SetTextColor(gDisplayDC, textColour);
+  const COLORREF oldBack = SetBkColor(gDisplayDC, backColour);
+  const int oldMode = SetBkMode(gDisplayDC, (flags & DISPLAY_TEXT_OPAQUE) ? OPAQUE : TRANSPARENT);
+  TextOutA(gDisplayDC, x, y, text, static_cast<int>(lstrlenA(text)));
+  SetBkMode(gDisplayDC, oldMode);
+  SetBkColor(gDisplayDC, oldBack);
+  SetTextColor(gDisplayDC, oldText);
+  SetTextAlign(gDisplayDC, oldAlign);
+  if (oldFont) SelectObject(gDisplayDC, oldFont);
+}
+void WindowsFlushDisplayDrawing() { GdiFlush(); }
 
 // Column 3 of a channel's call statistics gathers the classes of the running group; its most
 // frequent class counts once in column 2 (and 5 with the log reset) when the group ends.
@@ -56,6 +73,8 @@ void InstallWindowsPlatformHooks() {
   gPlatformHooks.ShowMessageBox = WindowsShowMessageBox;
   gPlatformHooks.ReadDigitalInputs = WindowsReadDigitalInputs;
   gPlatformHooks.DrawDisplayText = WindowsDrawDisplayText;
+  gPlatformHooks.DrawDisplayTextStyled = WindowsDrawDisplayTextStyled;
+  gPlatformHooks.FlushDisplayDrawing = WindowsFlushDisplayDrawing;
   gPlatformHooks.FinishCallMeasurement = FinishCallMeasurement;
   gPlatformHooks.EvaluateCall = EvaluateCall;
   gPlatformHooks.UpdateUsvList = UpdateUsvList;
