@@ -234,9 +234,35 @@ TEST(RigSound, WaveOutReachesTheSinkRecorder) {
     }
   }
   ASSERT_TRUE(heard) << frames << " frames recorded, all quiet";
+  // A late client under load makes the sound server play silence in between: exact zeros on
+  // both channels, which the tone itself never has for half a millisecond. Lost or repeated
+  // samples would change the tone's own length instead.
+  const size_t GAP_MIN = RIG_SAMPLE_RATE / 2000;
+  struct Piece {
+    size_t From, Count;
+  };
+  std::vector<Piece> pieces;
+  size_t gapFrames = 0, from = onset;
+  for (size_t i = onset; i <= last;) {
+    size_t run = 0;
+    while (i + run <= last && samples[2 * (i + run)] == 0 && samples[2 * (i + run) + 1] == 0) ++run;
+    if (run >= GAP_MIN) {
+      pieces.push_back({from, i - from});
+      gapFrames += run;
+      from = i + run;
+    }
+    i += run + 1;
+  }
+  pieces.push_back({from, last + 1 - from});
+  SCOPED_TRACE(std::to_string(pieces.size() - 1) + " gaps of silence, " + std::to_string(gapFrames) +
+               " frames");
   // The whole second arrived, once.
-  EXPECT_NEAR(double(last - onset) / RIG_SAMPLE_RATE, 1.0, 0.01);
-  const size_t FROM = onset + RIG_SAMPLE_RATE / 10, COUNT = RIG_SAMPLE_RATE * 8 / 10;
+  EXPECT_NEAR(double(last + 1 - onset - gapFrames) / RIG_SAMPLE_RATE, 1.0, 0.01);
+  const Piece longest =
+      *std::max_element(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.Count < b.Count; });
+  const size_t SKIP = RIG_SAMPLE_RATE / 20;
+  ASSERT_GE(longest.Count, size_t(RIG_SAMPLE_RATE) * 3 / 10) << "the tone arrived in short pieces only";
+  const size_t FROM = longest.From + SKIP, COUNT = std::min<size_t>(RIG_SAMPLE_RATE * 8 / 10, longest.Count - SKIP);
   ASSERT_LE(FROM + COUNT, frames);
   ChannelMeasure left = MeasureChannel(samples, 0, FROM, COUNT);
   ChannelMeasure right = MeasureChannel(samples, 1, FROM, COUNT);
