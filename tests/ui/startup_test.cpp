@@ -61,6 +61,7 @@ struct Program {
   PROCESS_INFORMATION Info{};
   HWND Window = nullptr;
   std::string QuestionText;  // text of the second-instance question, when it was asked
+  std::string Seen;          // the dialogs met and how the process ended, for failure messages
 };
 
 // What the window search saw of one process.
@@ -70,6 +71,7 @@ struct WindowSearch {
   HWND Main = nullptr;
   bool DialogOpen = false;
   std::string* QuestionText;
+  std::string* Seen;
 };
 
 BOOL CALLBACK InspectWindow(HWND window, LPARAM parameter) {
@@ -83,6 +85,10 @@ BOOL CALLBACK InspectWindow(HWND window, LPARAM parameter) {
     search->Main = window;
   } else if (className == "#32770" && IsWindowVisible(window)) {
     search->DialogOpen = true;
+    std::string texts = caption;
+    HWND child = nullptr;
+    while ((child = FindWindowExA(window, child, "Static", nullptr))) texts += " | " + GetCaption(child);
+    if (search->Seen->find(texts) == std::string::npos) *search->Seen += "[" + texts + "] ";
     if (caption == kPresetCaption) {
       PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
     } else if (caption == kQuestionCaption) {
@@ -154,11 +160,16 @@ class StartupTest : public ::testing::Test {
     DWORD start = GetTickCount();
     int quietLooks = 0;
     while (GetTickCount() - start < kTimeoutMs) {
-      WindowSearch search{p->Info.dwProcessId, answer, nullptr, false, &p->QuestionText};
+      WindowSearch search{p->Info.dwProcessId, answer, nullptr, false, &p->QuestionText, &p->Seen};
       EnumWindows(InspectWindow, reinterpret_cast<LPARAM>(&search));
       if (search.Main) p->Window = search.Main;
       bool ended = WaitForSingleObject(p->Info.hProcess, 0) == WAIT_OBJECT_0;
-      if (ended) return p;
+      if (ended) {
+        DWORD code = 0;
+        GetExitCodeProcess(p->Info.hProcess, &code);
+        p->Seen += "ended with " + std::to_string(code) + " after " + std::to_string(GetTickCount() - start) + " ms";
+        return p;
+      }
       bool quiet = search.Main && IsWindowVisible(search.Main) && IsWindowEnabled(search.Main) &&
                    !search.DialogOpen && WaitForInputIdle(p->Info.hProcess, 0) == 0;
       quietLooks = quiet ? quietLooks + 1 : 0;
@@ -166,7 +177,7 @@ class StartupTest : public ::testing::Test {
       if (quietLooks >= 10 && (!askExpected || !p->QuestionText.empty())) return p;
       Sleep(50);
     }
-    ADD_FAILURE() << "the program did not settle: " << arguments;
+    ADD_FAILURE() << "the program did not settle: " << arguments << "; " << p->Seen;
     return p;
   }
 
@@ -228,7 +239,7 @@ TEST_F(StartupTest, SecondInstanceAsksAndAppendsItsNumber) {
   EXPECT_TRUE(first->QuestionText.empty());  // the first copy never asks
   Program* second = Start("", true, ANSWER_YES);
   ASSERT_NE(second->Window, nullptr);
-  EXPECT_EQ(second->QuestionText, kQuestionText);
+  EXPECT_EQ(second->QuestionText, kQuestionText) << second->Seen;
   EXPECT_EQ(GetCaption(second->Window), std::string(kTitle) + " #2  (TOLVANE.INI)");
   EXPECT_TRUE(MutexExists(2));
   EXPECT_NE(GetFileAttributesA(ConfigFolder("TOLVANE_DEVE_2").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -246,7 +257,7 @@ TEST_F(StartupTest, SecondInstanceAnsweredNoEndsCleanly) {
   Program* first = Start("");
   ASSERT_NE(first->Window, nullptr);
   Program* second = Start("", true, ANSWER_NO);
-  EXPECT_EQ(second->QuestionText, kQuestionText);
+  EXPECT_EQ(second->QuestionText, kQuestionText) << second->Seen;
   EXPECT_EQ(WaitForExit(second), 0u);
   EXPECT_FALSE(IsWindow(second->Window));
   EXPECT_FALSE(MutexExists(2));
