@@ -36,7 +36,6 @@ INT_PTR CALLBACK ClassNameDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
 INT_PTR CALLBACK CallMeasurementSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }
-void UpdateCallMeasurementControls(HWND dialog) {}
 
 INT_PTR CALLBACK UsvMonitoringDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);

@@ -7,6 +7,7 @@
 #include "ui/pending.h"
 #include "ui/program_title.h"
 #include "ui/shutdown.h"
+#include "ui/spectrogram_settings_dialog.h"
 #include "ui/startup.h"
 
 // The save-mode items exclude each other; with neither checked nothing is saved at exit.
@@ -61,6 +62,9 @@ bool HandleSettingsCommand(int id, HWND window) {
       return true;
     case IDM_SPLIT_TRIGGER_SETTINGS:
       DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_SPLIT_TRIGGER), window, SplitTriggerDlgProc, 0);
+      return true;
+    case IDM_SPECTROGRAM_SETTINGS:
+      EditSpectrogramSettings(window);
       return true;
   }
   return false;
