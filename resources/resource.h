@@ -155,3 +155,13 @@
 // Spin of an edit: the edit's id + 100 (1843 .. 1867).
 #define IDC_BCF_SPIN_OFFSET 100
 #define IDS_WINDOW_NAME_FIRST 11386  // "Rectangle" .. "Gauss": 11386 .. 11393
+// About box (dialog 100, command 104); its manifest asks for the common controls with links.
+#define IDD_ABOUT 100
+#define IDM_ABOUT 104
+#define IDC_ABOUT_WEB_LINK 2
+#define IDC_ABOUT_MAIL_LINK 3
+#define IDC_ABOUT_DEVICES 1046
+#define IDC_ABOUT_VERSION_KIND 1048
+#define IDC_ABOUT_VERSION 1049
+#define IDS_ABOUT_VERSION 246
+#define IDR_ABOUT_MANIFEST 100
