@@ -88,7 +88,7 @@ inline size_t TouchPanelButtonTableBytes(int count) {
   return offsetof(TouchPanelButtonTable, Buttons) + sizeof(TouchPanelButton) * count;
 }
 
-extern TouchPanelButtonTable* gTouchPanelButtons;  // none while the panel has no table
+extern TouchPanelButtonTable* gTouchPanelButtons;  // none while the panel has no table; from malloc
 extern HWND gTouchPanelWindow;
 extern int32_t gTouchPanelCurrent;  // the entry being played
 INT_PTR CALLBACK TouchPanelPlaylistDlgProc(HWND hwnd, UINT message, WPARAM wParam,

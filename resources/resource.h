@@ -211,3 +211,13 @@
 #define IDC_CM_FULL_PATH 1400
 #define IDC_CM_TIME_STAMP_MS 1401
 #define IDC_CM_EUROPEAN_BATS 1402
+// About box (dialog 100, command 104); its manifest asks for the common controls with links.
+#define IDD_ABOUT 100
+#define IDM_ABOUT 104
+#define IDC_ABOUT_WEB_LINK 2
+#define IDC_ABOUT_MAIL_LINK 3
+#define IDC_ABOUT_DEVICES 1046
+#define IDC_ABOUT_VERSION_KIND 1048
+#define IDC_ABOUT_VERSION 1049
+#define IDS_ABOUT_VERSION 246
+#define IDR_ABOUT_MANIFEST 100

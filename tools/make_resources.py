@@ -53,10 +53,48 @@ class Picture:
             for x in range(int(mid - half), int(math.ceil(mid + half))):
                 self.set(x, y, colour)
 
-    def text_bars(self, x, y, digit, colour):
-        # A digit as a column of bars, enough to tell the trigger buttons apart.
-        for i in range(digit):
-            self.rect(x + i * 3, y, x + i * 3 + 2, y + 7, colour)
+    def line(self, x0, y0, x1, y1, colour, width=1):
+        steps = int(max(abs(x1 - x0), abs(y1 - y0), 1) * 2) + 1
+        for i in range(steps + 1):
+            x = x0 + (x1 - x0) * i / steps
+            y = y0 + (y1 - y0) * i / steps
+            for dx in range(width):
+                for dy in range(width):
+                    self.set(int(round(x)) + dx, int(round(y)) + dy, colour)
+
+    def ring(self, cx, cy, outer, inner, colour, keep=lambda angle: True):
+        for y in range(self.height):
+            for x in range(self.width):
+                d = (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2
+                angle = math.degrees(math.atan2(cy - (y + 0.5), x + 0.5 - cx)) % 360
+                if inner * inner <= d <= outer * outer and keep(angle):
+                    self.set(x, y, colour)
+
+    def text(self, x, y, text, colour, scale=1):
+        """Capitals and digits of a 5 x 7 font."""
+        for ch in text:
+            rows = FONT.get(ch, FONT[" "])
+            for row, bits in enumerate(rows):
+                for col in range(5):
+                    if bits & (16 >> col):
+                        self.rect(x + col * scale, y + row * scale, x + (col + 1) * scale,
+                                  y + (row + 1) * scale, colour)
+            x += 6 * scale
+
+
+FONT = {
+    " ": (0, 0, 0, 0, 0, 0, 0),
+    "1": (0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E),
+    "2": (0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F),
+    "3": (0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E),
+    "A": (0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11),
+    "E": (0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F),
+    "L": (0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F),
+    "N": (0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11),
+    "O": (0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E),
+    "T": (0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04),
+    "V": (0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04),
+}
 
 
 def bmp_bytes(picture):
@@ -141,6 +179,18 @@ def hand_shape():
     return lines
 
 
+def gear(picture, cx, cy, colour):
+    picture.ring(cx, cy, 8, 5, colour, lambda a: (a + 11) % 45 < 22)
+    picture.ring(cx, cy, 6, 2.5, colour)
+
+
+def loop_arrows(picture, cx, cy, colour):
+    # Two arcs chasing each other round, each with its head.
+    picture.ring(cx, cy, 7, 4.5, colour, lambda a: 20 < a < 160 or 200 < a < 340)
+    picture.triangle_vertical(cx + 3, cy - 1, cx + 10, cy + 3, False, colour)
+    picture.triangle_vertical(cx - 10, cy - 3, cx - 3, cy + 1, True, colour)
+
+
 def button_pictures():
     pictures = {}
     p = Picture(32, 18)
@@ -154,28 +204,30 @@ def button_pictures():
     p.rect(18, 3, 22, 15, DARK)
     pictures["pause.bmp"] = p
     p = Picture(24, 18)
-    p.disc(12, 9, 7, DARK)
-    p.disc(12, 9, 3, FACE)
+    gear(p, 12, 9, DARK)
     pictures["config.bmp"] = p
     p = Picture(20, 18)
-    for x in range(20):
-        p.set(x, int(9 + 6 * math.sin(x / 19 * 4 * math.pi)), BLUE)
+    points = [(x, 9 - 6 * math.sin(x / 19 * 4 * math.pi) * (1 - x / 30)) for x in range(20)]
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        p.line(x0, y0, x1, y1, BLUE)
     pictures["waveform.bmp"] = p
     p = Picture(20, 18)
-    for x in range(2, 18):
-        for y in range(2, 16):
-            if (x * 7 + y * 3) % 5 < 2:
-                p.set(x, y, DARK)
+    p.rect(1, 1, 19, 17, DARK)
+    for i, colour in enumerate(((255, 220, 0), (255, 120, 0), (200, 40, 160))):
+        # Falling sweeps, as calls look in a spectrogram.
+        x0 = 3 + i * 5
+        p.line(x0, 3, x0 + 3, 14, colour)
     pictures["spectrogram.bmp"] = p
     p = Picture(20, 18)
     for i, h in enumerate((4, 9, 13, 7, 11)):
         p.rect(2 + i * 3, 16 - h, 4 + i * 3, 16, GREEN)
     pictures["amplitude.bmp"] = p
-    p = Picture(16, 7)
-    p.triangle_vertical(4, 0, 12, 7, True, DARK)
+    # 14 wide: doubled, buttons 8 and 9 must end left of button 10.
+    p = Picture(14, 7)
+    p.triangle_vertical(3, 0, 11, 7, True, DARK)
     pictures["contrup.bmp"] = p
-    p = Picture(16, 7)
-    p.triangle_vertical(4, 0, 12, 7, False, DARK)
+    p = Picture(14, 7)
+    p.triangle_vertical(3, 0, 11, 7, False, DARK)
     pictures["contrdown.bmp"] = p
     p = Picture(24, 18)
     p.rect(3, 7, 15, 11, BLUE)
@@ -183,25 +235,28 @@ def button_pictures():
     pictures["transfer.bmp"] = p
     for n in (1, 2, 3):
         p = Picture(20, 18)
-        p.disc(10, 9, 7, DARK)
-        p.text_bars(10 - (n * 3 - 1) // 2, 6, n, WHITE)
+        p.disc(10, 9, 8, DARK)
+        p.text(8, 6, str(n), WHITE)
         pictures[f"button{n}.bmp"] = p
     p = Picture(32, 18)
     p.triangle_right(11, 3, 23, 15, GREEN)
     pictures["play.bmp"] = p
     p = Picture(32, 18)
-    p.disc(16, 9, 7, DARK)
-    p.disc(16, 9, 4, FACE)
-    p.rect(16, 1, 24, 8, FACE)
-    p.triangle_vertical(18, 1, 26, 7, False, DARK)
+    loop_arrows(p, 16, 9, DARK)
     pictures["loop.bmp"] = p
     p = Picture(16, 16)
-    p.disc(8, 8, 6, RED)
+    p.rect(2, 2, 14, 14, DARK)
+    p.rect(3, 3, 13, 13, FACE)
+    p.disc(8, 8, 4, RED)
     pictures["buttoni.bmp"] = p
     p = Picture(120, 40)
     p.rect(0, 0, 120, 40, WHITE)
-    for x in range(120):
-        p.set(x, int(20 + 14 * math.sin(x / 119 * 6 * math.pi) * math.exp(-x / 80)), BLUE)
+    p.rect(0, 0, 120, 2, BLUE)
+    p.rect(0, 38, 120, 40, BLUE)
+    p.text(18, 5, "TOLVANE", DARK, 2)
+    points = [(x, 30 - 5 * math.sin(x / 119 * 9 * math.pi) * math.exp(-x / 60)) for x in range(120)]
+    for (x0, y0), (x1, y1) in zip(points, points[1:]):
+        p.line(x0, y0, x1, y1, BLUE)
     pictures["logo.bmp"] = p
     return pictures
 

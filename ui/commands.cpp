@@ -4,6 +4,7 @@
 #include "engine/split_trigger_dialog.h"
 #include "resources/resource.h"
 #include "settings/config_file_windows.h"
+#include "ui/about_box.h"
 #include "ui/pending.h"
 #include "ui/program_title.h"
 #include "ui/shutdown.h"
@@ -40,7 +41,7 @@ static void RunConfigurationFileCommand(int id, HWND window) {
   }
 }
 
-// The commands of the File and Settings menus.
+// The commands of the File, Settings and Help menus.
 bool HandleSettingsCommand(int id, HWND window) {
   switch (id) {
     case IDM_OPEN_CONFIGURATION:
@@ -65,6 +66,9 @@ bool HandleSettingsCommand(int id, HWND window) {
       return true;
     case IDM_SPECTROGRAM_SETTINGS:
       EditSpectrogramSettings(window);
+      return true;
+    case IDM_ABOUT:
+      ShowAboutBox(window);
       return true;
   }
   return false;

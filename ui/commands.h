@@ -12,7 +12,7 @@ bool HandlePresetCommand(int id, HWND window);
 bool HandleMonitoringCommand(int id, HWND window);
 // Play menu: Start, Stop, Pause, Mute, Loop.
 bool HandlePlayCommand(int id, HWND window);
-// File and Settings menu commands.
+// File, Settings and Help menu commands.
 bool HandleSettingsCommand(int id, HWND window);
 
 // Playback pause and loop, shared by the Play menu and client-area buttons 16 and 17: the

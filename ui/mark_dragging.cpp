@@ -4,6 +4,7 @@
 #include "engine/fft.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
+#include "ui/button_layout.h"
 #include "ui/display_layout.h"
 #include "ui/main_window_handlers.h"
 #include "ui/mark_positions.h"
@@ -19,7 +20,7 @@ constexpr int READOUT_BAND_BOTTOM = 3;
 MarkGrab gGrab;
 int gMarkY;  // y of the held mark's ticks as last drawn (XOR: drawing again erases them)
 
-int GrabDistance() { return gLargeButtons ? 10 : 3; }
+int GrabDistance() { return gGrabDistance; }
 
 bool IsOverReadoutBand(const StripBox& box, int x, int y) {
   return x >= box.Left && x < box.AreaRight && y >= box.Top - READOUT_BAND_TOP &&

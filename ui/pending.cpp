@@ -65,30 +65,6 @@ void ReadDigitalInputs(int quiet) {}
 // Will show each command's keys behind its menu text.
 void AddShortcutTextsToMenu(HWND mainWindow) {}
 
-// Will place buttons 1..17 for the current button size and draw them.
-void LayoutMainWindowButtons(HWND window) {}
-// Will draw the button raised or pressed.
-void DrawMainButton(HWND window, int id) {}
-// Will release the touch-panel button table.
-void FreeTouchPanelButtons() {}
-
-// Will paint the idle picture with buttons, frame and logo; for now the title and the text.
-void PaintIdleMainWindow(HWND window, const char* text) {
-  HDC dc = GetDC(window);
-  RECT client;
-  GetClientRect(window, &client);
-  client.bottom -= STATUS_BAR_HEIGHT;
-  FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
-  HGDIOBJ oldFont = gMainFont ? SelectObject(dc, gMainFont) : nullptr;
-  SetBkColor(dc, RGB(192, 192, 192));
-  const char title[] = "Quorvel TOLVANE Multichannel Version (up to 8 channels)";
-  TextOutA(dc, 14, 34, title, lstrlenA(title));
-  if (text) TextOutA(dc, 18, 58, text, lstrlenA(text));
-  if (oldFont) SelectObject(dc, oldFont);
-  ReleaseDC(window, dc);
-}
-
-
 // Will bring the check marks of the state-bearing menu items up to date.
 void UpdateMenuChecks(HWND window) {}
 
@@ -96,8 +72,6 @@ void UpdateMenuChecks(HWND window) {}
 void UpdateStatusWindow() {}
 // Will add the alert word to the status window's alert cell.
 void AddStatusAlert(const char* alert) {}
-// Will draw the main window's two status texts.
-void DrawMainWindowStatusTexts(HWND window) {}
 // Will poll the captured joystick into the trigger table; 1 after a poll.
 int PollJoystick() { return 0; }
 // Will split open recordings on the rising edge of the split source; returns its state.

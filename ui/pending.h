@@ -77,7 +77,8 @@ int ValidateFileNameText(HWND owner, const char* text, int pathsAllowed);
 // call.
 void UpdateStatusWindow();
 void AddStatusAlert(const char* alert);
-void DrawMainWindowStatusTexts(HWND window);
+// The main window's status texts: built in ui/main_status_texts.h.
+#include "ui/main_status_texts.h"
 int PollJoystick();
 int CheckSplitTrigger(HWND window);
 void StartRingFile(int device);

@@ -102,7 +102,23 @@ LRESULT PlaceStatusBar(HWND statusBar, WPARAM sizeType, LPARAM clientSize) {
   return y;
 }
 
-void SetStatusText(HWND statusBar, UINT id, ...) {
+namespace {
+
+void ShowStatusText(HWND statusBar, const char* text) {
+  SetWindowTextA(statusBar, text);
+  InvalidateRect(statusBar, &gStatusTextRect, FALSE);
+  UpdateWindow(statusBar);
+}
+
+}  // namespace
+
+void SetStatusText(HWND statusBar, UINT id) {
+  char text[STATUS_TEXT_SIZE] = "";
+  if (LOWORD(id) != 0 && LoadStringA(gInstance, id, text, sizeof text) <= 0) text[0] = 0;
+  ShowStatusText(statusBar, text);
+}
+
+void SetFormattedStatusText(HWND statusBar, UINT id, ...) {
   char text[STATUS_TEXT_SIZE] = "";
   if (LOWORD(id) != 0) {
     char format[STATUS_TEXT_SIZE];
@@ -116,7 +132,5 @@ void SetStatusText(HWND statusBar, UINT id, ...) {
       lstrcpynA(text, formatted, sizeof text);
     }
   }
-  SetWindowTextA(statusBar, text);
-  InvalidateRect(statusBar, &gStatusTextRect, FALSE);
-  UpdateWindow(statusBar);
+  ShowStatusText(statusBar, text);
 }

@@ -10,6 +10,13 @@ LRESULT CALLBACK StatusBarWndProc(HWND window, UINT message, WPARAM wParam, LPAR
 // Places the bar along the bottom of the new client size; returns its y (0 when minimized).
 LRESULT PlaceStatusBar(HWND statusBar, WPARAM sizeType, LPARAM clientSize);
 
-// Loads string id (when its low word is not 0) as a wvsprintf format for the arguments and
-// shows the result at once; id 0 empties the bar.
-void SetStatusText(HWND statusBar, UINT id, ...);
+// Shows string id (when its low word is not 0) at once, as it stands; id 0 empties the bar.
+void SetStatusText(HWND statusBar, UINT id);
+// Loads string id as a wvsprintf format for the arguments that follow and shows the result.
+void SetFormattedStatusText(HWND statusBar, UINT id, ...);
+// With arguments the string is a format; without, a '%' in it is shown as it is.
+template <typename... Arguments>
+  requires(sizeof...(Arguments) > 0)
+void SetStatusText(HWND statusBar, UINT id, Arguments... arguments) {
+  SetFormattedStatusText(statusBar, id, arguments...);
+}
