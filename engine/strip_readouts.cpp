@@ -394,8 +394,10 @@ void DrawChannelReadouts(uint8_t device, int position, int overloaded) {
 
   DrawFileSourceCaption(d, c);
   if (IsStripInClient(cs.StripY)) {
-    const double value = gConfig.MeterMode == 1 ? std::sqrt(std::max(0.0, cs.LevelEnvelope))
-                                                : static_cast<double>(gBlockPeaks[position]);
+    // The rms meter reads the power envelope; an 8-bit device follows a magnitude in 8-bit units.
+    double value = static_cast<double>(gBlockPeaks[position]);
+    if (gConfig.MeterMode == 1)
+      value = d.BytesPerSample == 1 ? std::max(0.0, cs.LevelEnvelope) * 256.0 : std::sqrt(std::max(0.0, cs.LevelEnvelope));
     gPlatformHooks.FlushDisplayDrawing();
     DrawLevelMeter(c, value, overloaded, gPlatformHooks.TickCountMs());
     if (gConfig.SpectrumDisplay && gConfig.TriggerSource[c] != LEVEL_TEXT_SOURCE_HIDDEN) {

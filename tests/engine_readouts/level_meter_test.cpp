@@ -131,6 +131,15 @@ TEST_F(LevelMeter, RmsModeReadsTheEnvelopeAndItsOwnLimit) {
   EXPECT_EQ(MeterPixel(94), Px(READOUT_UPPER_ZONE_COLOUR));
   EXPECT_EQ(MeterPixel(95), Px(READOUT_OVERLOAD_COLOUR));
   EXPECT_EQ(gStripDisplayState[kChannel].HeldPeak, 32767);
+
+  // An 8-bit device's envelope is a magnitude in 8-bit units (the rms meter took its square
+  // root as for the power envelope of the other devices, which shows 100 as 10).
+  SetUp();
+  gConfig.MeterMode = 1;
+  gDeviceStates[0].BytesPerSample = 1;
+  gChannelStates[kChannel].LevelEnvelope = 100.0;
+  Readouts(0);
+  EXPECT_EQ(gStripDisplayState[kChannel].HeldPeak, 25600);
 }
 
 TEST_F(LevelMeter, NothingIsDrawnForAStripOutsideTheClientArea) {
