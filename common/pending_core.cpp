@@ -29,10 +29,6 @@ void FormatDecimationNote(int device, char* text) { text[0] = 0; }
 void FormatInputFilterNote(int device, int deviceChannel, char* text) { text[0] = 0; }
 
 
-// Will draw the status and recording texts and the recording indicator in the caption line.
-void DrawTriggerCaption(int channel, const char* status, const char* recording, int recordingOn) {}
-// Will fill the caption area right of the status text with light grey.
-void ClearRecordingCaption(int channel) {}
 // Will write the channel's spectrogram column into the display bitmap.
 void DrawSpectrogramColumn(const ChannelStep& step) {}
 // Will draw the channel's energy or waveform column.
@@ -41,8 +37,6 @@ void DrawLevelColumn(const ChannelStep& step) {}
 void DrawGridMarks(const ChannelStep& step) {}
 // Will move the device's drawing column back to the strip's left edge at its right end.
 void WrapDisplayColumn(uint8_t device) {}
-// Will draw the channel's level meter, spectrum readout and monitor marks.
-void DrawChannelReadouts(uint8_t device, int position, int overloaded) {}
 // Will append the "GPS " chunk; appends nothing for now.
 int AppendGpsChunk(int channel, void* file) { return 0; }
 // Will compare the sample counts of the input devices.

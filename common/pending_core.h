@@ -61,11 +61,8 @@ extern int32_t gOverloadSoundPending;
 // Trigger decision: engine/trigger.h.
 #include "engine/trigger.h"
 
-// Caption line of a channel's strip: the trigger status text and the recording text (drawn
-// with the recording indicator lit while recording is set); after a close the area right of
-// the status text is cleared.
-void DrawTriggerCaption(int channel, const char* status, const char* recording, int recordingOn);
-void ClearRecordingCaption(int channel);
+// Caption line, level meters and readouts of the strips: engine/strip_readouts.h.
+#include "engine/strip_readouts.h"
 
 // Live display strips of block processing (one step of one channel, and per block).
 struct ChannelStep;
@@ -73,8 +70,6 @@ void DrawSpectrogramColumn(const ChannelStep& step);
 void DrawLevelColumn(const ChannelStep& step);
 void DrawGridMarks(const ChannelStep& step);
 void WrapDisplayColumn(uint8_t device);
-// position: index in the device's ChannelList (block peak in gBlockPeaks[position]).
-void DrawChannelReadouts(uint8_t device, int position, int overloaded);
 // Strip left edge and caption height: built in ui/display_layout.h.
 #include "ui/display_layout.h"
 

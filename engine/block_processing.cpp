@@ -9,6 +9,7 @@
 #include "engine/fft.h"
 #include "engine/levels.h"
 #include "engine/platform_hooks.h"
+#include "engine/strip_readouts.h"
 #include "field/field_services.h"
 #include "playback/playback_services.h"
 #include "settings/settings_blocks.h"

@@ -27,6 +27,8 @@ void DefaultWindowService(void*) {}
 void DefaultAddStatusAlert(const char*) {}
 int DefaultPlayVoiceSound(int, int) { return 0; }
 void DefaultRunControlOutputAction(int, int) {}
+void DefaultDrawTrackedFrequency(const char*) {}
+int DefaultPlayMemorySound(const char*, int) { return 0; }
 
 QueuedMessageBox gMessageQueue[MESSAGE_QUEUE_SIZE];
 int gMessageQueueCount = 0;
@@ -55,7 +57,9 @@ PlatformHooks gPlatformHooks = {.TickCountMs = DefaultTickCountMs,
                                 .AddStatusAlert = DefaultAddStatusAlert,
                                 .OpenChannelLogFile = DefaultCallService,
                                 .PlayVoiceSound = DefaultPlayVoiceSound,
-                                .RunControlOutputAction = DefaultRunControlOutputAction};
+                                .RunControlOutputAction = DefaultRunControlOutputAction,
+                                .DrawTrackedFrequency = DefaultDrawTrackedFrequency,
+                                .PlayMemorySound = DefaultPlayMemorySound};
 
 void ResetPlatformHooks() {
   gPlatformHooks.TickCountMs = DefaultTickCountMs;
@@ -80,6 +84,8 @@ void ResetPlatformHooks() {
   gPlatformHooks.OpenChannelLogFile = DefaultCallService;
   gPlatformHooks.PlayVoiceSound = DefaultPlayVoiceSound;
   gPlatformHooks.RunControlOutputAction = DefaultRunControlOutputAction;
+  gPlatformHooks.DrawTrackedFrequency = DefaultDrawTrackedFrequency;
+  gPlatformHooks.PlayMemorySound = DefaultPlayMemorySound;
 }
 
 int QueueMessageBox(const char* text, const char* caption, uint32_t type) {

@@ -52,6 +52,10 @@ struct PlatformHooks {
   void (*OpenChannelLogFile)(int channel);
   int (*PlayVoiceSound)(int slot, int noStop);
   void (*RunControlOutputAction)(int channel, int on);
+  // Shows the tracked-frequency text in the main window's header; speaks a number text (whole:
+  // without its decimals), 1 when the sound started.
+  void (*DrawTrackedFrequency)(const char* text);
+  int (*PlayMemorySound)(const char* text, int whole);
 };
 
 extern PlatformHooks gPlatformHooks;

@@ -3,6 +3,7 @@
 
 #include "analysis/call_windows.h"
 #include "common/call_lists.h"
+#include "common/main_window_handle.h"
 #include "engine/display_copy.h"
 #include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
@@ -63,6 +64,10 @@ void WindowsShowStatusWindow(void* window) {
   SetUpMonitorDisplay(static_cast<HWND>(window), 1);
 }
 
+void WindowsDrawTrackedFrequency(const char* text) {
+  if (gMainWindow) DrawTrackedFrequency(gMainWindow, text);
+}
+
 }  // namespace
 
 void InstallWindowsPlatformHooks() {
@@ -87,4 +92,6 @@ void InstallWindowsPlatformHooks() {
   gPlatformHooks.OpenChannelLogFile = OpenChannelLogFile;
   gPlatformHooks.PlayVoiceSound = PlayVoiceSound;
   gPlatformHooks.RunControlOutputAction = RunControlOutputAction;
+  gPlatformHooks.DrawTrackedFrequency = WindowsDrawTrackedFrequency;
+  gPlatformHooks.PlayMemorySound = PlayMemorySound;
 }

@@ -10,6 +10,7 @@
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
 #include "engine/file_numbers.h"
+#include "engine/strip_readouts.h"
 #include "engine/log_file.h"
 #include "engine/platform_hooks.h"
 #include "engine/recording_io.h"

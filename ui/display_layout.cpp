@@ -19,6 +19,7 @@ int32_t gLastDrawnStripRow;
 int32_t gChannelStripWidth = 100;
 int32_t gStripTextX;
 int32_t gStripGap;
+int32_t gChannelButtonLeft = -1;
 float gWaveformScale = 1.0f;
 float gAmplitudeScale = 0.0001f;
 char gLastPlayedFile[PATH_TEXT_SIZE];
@@ -160,6 +161,10 @@ void ApplyStripLayout(const StripLayout& layout) {
   gChannelStripWidth = layout.ChannelStripWidth;
   gStripTextX = layout.StripTextX;
   gStripGap = layout.StripGap;
+  // The buttons lie at the same place in every strip: the first one set serves for all.
+  gChannelButtonLeft = -1;
+  for (int c = 0; c < CHANNEL_COUNT && gChannelButtonLeft < 0; ++c)
+    if (layout.TriggerButton[c].Top != OFF_SCREEN_BUTTON_TOP) gChannelButtonLeft = layout.TriggerButton[c].Left - layout.StripX[c];
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     gChannelStates[c].StripX = layout.StripX[c];
     gChannelStates[c].StripY = layout.StripY[c];

@@ -36,6 +36,7 @@ extern int32_t gLastDrawnStripRow;
 extern int32_t gChannelStripWidth;   // readout area of a strip
 extern int32_t gStripTextX;          // kept free at the right of a first row for the spectrum panel
 extern int32_t gStripGap;            // drawable width of a strip
+extern int32_t gChannelButtonLeft;   // left edge of a channel trigger button from its StripX; -1 none
 extern float gWaveformScale;
 extern float gAmplitudeScale;
 extern char gLastPlayedFile[PATH_TEXT_SIZE];

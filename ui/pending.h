@@ -92,6 +92,10 @@ void CloseAcousticMonitor(int channel);
 void LoadVoiceMessages();
 // Voice messages: plays the loaded voice sound of the slot from memory; 1 when it started.
 int PlayVoiceSound(int slot, int noStop);
+// Voice messages: speaks a number text (whole: without decimals); 1 when it started.
+int PlayMemorySound(const char* text, int whole);
+// Header readout: the tracked-frequency text in the title font.
+void DrawTrackedFrequency(HWND window, const char* text);
 void ResetStatusSince();
 void AppendCallLogEntry(int channel, const char* text);
 // Palette and contrast files, fonts and trigger marks of the display drawing.

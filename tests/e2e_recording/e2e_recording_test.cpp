@@ -114,6 +114,37 @@ TEST_F(RecordingRoadTest, BatPresetRecordsEachInBandBurstWithPreTriggerAndHold) 
 
 // Closing the program while a long burst sounds: the recording that is open then is closed as
 // a whole file (sizes, TIME chunk, the frames up to the stop) and the LOG ends with the stop.
+// What the caption line of the first strip shows on the screen: the pixels of the recording
+// indicator (left + 131 .. 141 of the strip, gStripLeft 28) in the overload colour, and the
+// black text pixels of the status text (left + 93) above the strip.
+struct CaptionPixels {
+  int Indicator = 0;
+  int StatusText = 0;
+};
+
+CaptionPixels ReadFirstCaption(HWND window) {
+  CaptionPixels seen;
+  HDC screen = GetDC(nullptr);
+  if (!screen) return seen;
+  POINT origin = {0, 0};
+  ClientToScreen(window, &origin);
+  constexpr int kLeft = 28;
+  int indicatorTop = -1;
+  for (int y = 0; y < 120; ++y)
+    for (int x = kLeft + 131; x < kLeft + 141; ++x)
+      if (GetPixel(screen, origin.x + x, origin.y + y) == RGB(255, 64, 0)) {
+        ++seen.Indicator;
+        if (indicatorTop < 0) indicatorTop = y;
+      }
+  // The indicator's top lies 14 rows above the strip; the status text sits in the rows above.
+  if (indicatorTop >= 0)
+    for (int y = indicatorTop - 2; y < indicatorTop + 11; ++y)
+      for (int x = kLeft + 93; x < kLeft + 130; ++x)
+        if (GetPixel(screen, origin.x + x, origin.y + y) == RGB(0, 0, 0)) ++seen.StatusText;
+  ReleaseDC(nullptr, screen);
+  return seen;
+}
+
 TEST_F(RecordingRoadTest, ClosingWhileRecordingClosesTheOpenRecordingValid) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;
@@ -124,6 +155,9 @@ TEST_F(RecordingRoadTest, ClosingWhileRecordingClosesTheOpenRecordingValid) {
 
   ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   Sleep(1000);
+  const HWND window = LookAtWindows(info_.dwProcessId).Main;
+  const CaptionPixels idle = ReadFirstCaption(window);
+  EXPECT_EQ(idle.Indicator, 0) << "the recording indicator is lit before any trigger";
   std::string reply = SendRigSoundCommand("feed file " + signalPath);
   ASSERT_TRUE(IsRigReplyOk(reply)) << reply;
   // Well into the burst, far from its end and the hold after it.
@@ -131,6 +165,10 @@ TEST_F(RecordingRoadTest, ClosingWhileRecordingClosesTheOpenRecordingValid) {
   std::vector<std::string> open;
   FindFiles(recordings_, ".wav", &open);
   EXPECT_EQ(open.size(), 1u) << "the burst has no open recording yet:\n" << ListFiles(folder_);
+  // A frame three pixels thick of 10 x 10 pixels, and "TRG" beside it.
+  const CaptionPixels recording = ReadFirstCaption(window);
+  EXPECT_EQ(recording.Indicator, 84) << "the recording indicator is not lit while recording";
+  EXPECT_GT(recording.StatusText, 10) << "no status text while triggered";
   ASSERT_TRUE(Running()) << "the program ended while monitoring";
   CloseAndExpectCleanEnd();
 
