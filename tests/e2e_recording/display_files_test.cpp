@@ -88,7 +88,7 @@ TEST_F(DisplayFilesTest, AMissingContrastFileIsReportedOnceAndMonitoringGoesOn) 
   const std::string expected = folder_ + "missing.grd not found!";
   EXPECT_EQ(CountBoxesWhile(9000, expected.c_str(), &others, true), 1)
       << "the missing contrast file is reported once, also over re-layouts";
-  EXPECT_TRUE(others.empty()) << "other boxes:" << others;
+  EXPECT_TRUE(others.empty()) << "other boxes:" << others << "\nfiles:\n" << ListFiles(folder_);
   EXPECT_NE(ReadLog().find(kStartedLine), std::string::npos) << "monitoring did not start; LOG:\n" << ReadLog();
   ExpectAnswering("after the report of the missing contrast file");
   ASSERT_TRUE(Running());
