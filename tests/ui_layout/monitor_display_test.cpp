@@ -150,6 +150,7 @@ TEST_F(MonitorDisplayTest, DecimatedDeviceFirstRefusesTheStart) {
 // second draw puts the strip back. A strip that ends too near the client bottom is left alone.
 TEST_F(MonitorDisplayTest, PositionLineIsInvertedInTheDeviceStripsAndErasedByTheSecondDraw) {
   gConfig.Display = DISPLAY_SPECTROGRAM;
+  gConfig.DeviceType[0] = gConfig.DeviceType[1] = SOUND_CARD;  // the defaults keep the types
   ASSERT_EQ(SetUpMonitorDisplay(gMainWindow, 0), 1);
   DeviceState& d = gDeviceStates[0];
   ASSERT_EQ(d.ChannelCount, 2);
