@@ -98,8 +98,5 @@ int PlayMemorySound(const char* text, int whole);
 void DrawTrackedFrequency(HWND window, const char* text);
 void ResetStatusSince();
 void AppendCallLogEntry(int channel, const char* text);
-// Palette and contrast files, fonts and trigger marks of the display drawing.
-int LoadContrastFile(const char* file);
-int LoadPaletteFile(const char* path);
-HFONT SelectMainFont(HDC dc);
-void DrawChannelMarkTicks(HWND window, int stripX, int y);
+// Palette and contrast files and the display font: built in ui/display_drawing.h.
+#include "ui/display_drawing.h"

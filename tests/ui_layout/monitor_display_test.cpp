@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
@@ -12,6 +13,8 @@
 #include "settings/defaults.h"
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
+#include "ui/display_drawing.h"
+#include "ui/display_layout.h"
 #include "ui/monitor_display.h"
 #include "ui/pending.h"
 #include "ui/startup.h"
@@ -41,7 +44,8 @@ class MonitorDisplayTest : public ::testing::Test {
     AppendMenuA(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(logMenu_), "&LOG-Files");
     SetMenu(gMainWindow, menu_);
     ApplyConfigurationDefaults(&gConfig, PRESET_BAT_MONITORING);
-    // Two channels on one sound card; no palette or contrast file is needed by the stubs.
+    // Two channels on one sound card. No palette or contrast file lies beside the test: the
+    // tables keep their content and the "not found!" boxes only wait in the queue.
     gConfig.Active[1] = 1;
     gConfig.DeviceSlot[1] = gConfig.DeviceSlot[0];
     gConfig.DeviceType[1] = gConfig.DeviceType[0];
@@ -139,6 +143,51 @@ TEST_F(MonitorDisplayTest, DecimatedDeviceFirstRefusesTheStart) {
   });
   EXPECT_EQ(SetUpMonitorDisplay(gMainWindow, 0), 0);
   EXPECT_EQ(gMonitoring, 0);
+}
+
+// The position line marks the drawing column in each strip of the device's channels: every
+// pixel from one below the strip's top to its bottom row is inverted, nothing else, and the
+// second draw puts the strip back. A strip that ends too near the client bottom is left alone.
+TEST_F(MonitorDisplayTest, PositionLineIsInvertedInTheDeviceStripsAndErasedByTheSecondDraw) {
+  gConfig.Display = DISPLAY_SPECTROGRAM;
+  gConfig.DeviceType[0] = gConfig.DeviceType[1] = SOUND_CARD;  // the defaults keep the types
+  ASSERT_EQ(SetUpMonitorDisplay(gMainWindow, 0), 1);
+  DeviceState& d = gDeviceStates[0];
+  ASSERT_EQ(d.ChannelCount, 2);
+  const int H = gChannelStripHeight;
+  RECT client;
+  GetClientRect(gMainWindow, &client);
+  ChannelState& low = gChannelStates[d.ChannelList[1]];
+  const int32_t savedY = low.StripY;
+  // Still on the surface, but its bottom comes within 5 pixels of the client bottom.
+  low.StripY = client.bottom - GetStripCaptionHeight() - H - 5;
+  const ChannelState& top = gChannelStates[d.ChannelList[0]];
+  d.PositionLineX = 40;
+  const int x = top.StripX + d.PositionLineX;
+  auto column = [&](const ChannelState& cs) {
+    std::vector<uint32_t> pixels;
+    for (int y = cs.StripY; y <= cs.StripY + H + 1; ++y) pixels.push_back(Pixel(cs.StripX + d.PositionLineX, y));
+    return pixels;
+  };
+  const std::vector<uint32_t> before = column(top), beforeLow = column(low);
+  const uint32_t beside = Pixel(x + 1, top.StripY + 5);
+
+  DrawDeviceChannelLinks(gDisplayDC, 0);
+  const std::vector<uint32_t> drawn = column(top);
+  EXPECT_EQ(drawn.front(), before.front()) << "the strip's top row stays";
+  for (int k = 1; k <= H; ++k) EXPECT_EQ(drawn[k], ~before[k] & 0xFFFFFF) << "row " << k;
+  EXPECT_EQ(drawn.back(), before.back()) << "below the strip";
+  EXPECT_EQ(Pixel(x + 1, top.StripY + 5), beside);
+  EXPECT_EQ(column(low), beforeLow) << "the strip near the client bottom";
+
+  DrawDeviceChannelLinks(gDisplayDC, 0);
+  EXPECT_EQ(column(top), before);
+  // No line yet: nothing is drawn.
+  d.PositionLineX = 0;
+  const std::vector<uint32_t> none = column(top);
+  DrawDeviceChannelLinks(gDisplayDC, 0);
+  EXPECT_EQ(column(top), none);
+  low.StripY = savedY;
 }
 
 }  // namespace
