@@ -8,6 +8,7 @@
 #include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
 #include "engine/wav_recording.h"
+#include "ui/display_drawing.h"
 #include "ui/monitor_display.h"
 #include "ui/pending.h"
 #include "ui/shared_gdi.h"

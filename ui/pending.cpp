@@ -105,8 +105,6 @@ void LoadVoiceMessages() {}
 int PlayVoiceSound(int slot, int noStop) { return 0; }
 // Will join the number's voice words and play them from memory.
 int PlayMemorySound(const char* text, int whole) { return 0; }
-// Will show the tracked-frequency text beside the header texts.
-void DrawTrackedFrequency(HWND window, const char* text) {}
 // Will set the status window's "since" date to now.
 void ResetStatusSince() {}
 // Will add a row to the channel's call log list (AppendCallLogRow with the recording's stamp).

@@ -94,8 +94,6 @@ void LoadVoiceMessages();
 int PlayVoiceSound(int slot, int noStop);
 // Voice messages: speaks a number text (whole: without decimals); 1 when it started.
 int PlayMemorySound(const char* text, int whole);
-// Header readout: the tracked-frequency text in the title font.
-void DrawTrackedFrequency(HWND window, const char* text);
 void ResetStatusSince();
 void AppendCallLogEntry(int channel, const char* text);
 // Palette and contrast files and the display font: built in ui/display_drawing.h.
