@@ -33,14 +33,6 @@ void FormatInputFilterNote(int device, int deviceChannel, char* text) { text[0] 
 void DrawTriggerCaption(int channel, const char* status, const char* recording, int recordingOn) {}
 // Will fill the caption area right of the status text with light grey.
 void ClearRecordingCaption(int channel) {}
-// Will write the channel's spectrogram column into the display bitmap.
-void DrawSpectrogramColumn(const ChannelStep& step) {}
-// Will draw the channel's energy or waveform column.
-void DrawLevelColumn(const ChannelStep& step) {}
-// Will draw the grid marks and the file-source caption at the column.
-void DrawGridMarks(const ChannelStep& step) {}
-// Will move the device's drawing column back to the strip's left edge at its right end.
-void WrapDisplayColumn(uint8_t device) {}
 // Will draw the channel's level meter, spectrum readout and monitor marks.
 void DrawChannelReadouts(uint8_t device, int position, int overloaded) {}
 // Will append the "GPS " chunk; appends nothing for now.

@@ -67,12 +67,7 @@ extern int32_t gOverloadSoundPending;
 void DrawTriggerCaption(int channel, const char* status, const char* recording, int recordingOn);
 void ClearRecordingCaption(int channel);
 
-// Live display strips of block processing (one step of one channel, and per block).
-struct ChannelStep;
-void DrawSpectrogramColumn(const ChannelStep& step);
-void DrawLevelColumn(const ChannelStep& step);
-void DrawGridMarks(const ChannelStep& step);
-void WrapDisplayColumn(uint8_t device);
+// Live display strips of block processing (per block).
 // position: index in the device's ChannelList (block peak in gBlockPeaks[position]).
 void DrawChannelReadouts(uint8_t device, int position, int overloaded);
 // Strip left edge and caption height: built in ui/display_layout.h.

@@ -9,6 +9,7 @@
 #include "engine/fft.h"
 #include "engine/levels.h"
 #include "engine/platform_hooks.h"
+#include "engine/strip_columns.h"
 #include "field/field_services.h"
 #include "playback/playback_services.h"
 #include "settings/settings_blocks.h"
@@ -19,6 +20,7 @@ int64_t gTimeNow;
 int64_t gIntervalDeadline;
 int32_t gOverloadSoundPending;
 int32_t gDisplayFrozen;
+int32_t gDisplayCopyDeferred;
 int32_t gSyncDeviceTriggers;
 int32_t gPendingChannelHits[CHANNEL_COUNT];
 uint32_t gTimeProgramBits;
@@ -40,6 +42,8 @@ constexpr char EVENT_MARK_BLANK[] = "                 ";  // 17 blanks
 
 // A device's block is never processed inside its own processing.
 bool gDeviceBusy[DEVICE_STATE_COUNT];
+bool gDisplayCopyDue;
+void* gDisplayCopyWindow;
 
 int64_t RingSize(const DeviceState& d) { return d.RingEnd - d.RingStart; }
 
@@ -129,6 +133,7 @@ void MovePositionLine(uint8_t device) {
   DeviceState& d = gDeviceStates[device];
   if (gConfig.Display == 0 || gDisplayFrozen || d.PositionLineX == d.DisplayX - 1) return;
   gPlatformHooks.DrawDeviceChannelLinks(device);
+  gLastDrawnStripRow = gCurrentStripRow;
   d.PositionLineX = d.DisplayX - 1;
   gPlatformHooks.DrawDeviceChannelLinks(device);
 }
@@ -193,7 +198,8 @@ void FollowBatchEnvelopes(const DeviceState& d, const EnvelopeBatch& batch, int6
   }
 }
 
-void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
+// false: the block was not walked (no display copy either).
+bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   char text[TEXT_BUFFER_SIZE];
   text[0] = 0;
   const Configuration& config = gConfig;
@@ -204,8 +210,8 @@ void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   UpdateTimerSources();
 
   DeviceState& d = gDeviceStates[device];
-  if (!d.RingStart || !PointsIntoRing(d, d.BlockData)) return;
-  if (!IsDeviceWalkable(d, fftLength, overlap)) return;
+  if (!d.RingStart || !PointsIntoRing(d, d.BlockData)) return false;
+  if (!IsDeviceWalkable(d, fftLength, overlap)) return false;
 
   uint8_t outType = d.ConfigSlot < SLOT_COUNT ? config.OutType[d.ConfigSlot] : static_cast<uint8_t>(SOUND_CARD);
   StepPlan plan = PlanBlockSteps(d, fftLength, outType);
@@ -337,11 +343,8 @@ void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
     }
   }
   ExportDetectedCalls();
-
-  gPlatformHooks.EnterProcessingLock();
-  gPlatformHooks.CopyDisplayToWindow(window, 0);
-  gPlatformHooks.LeaveProcessingLock();
   if (gDiLabels.enable) AddDigitalInputLabels();
+  return true;
 }
 
 }  // namespace
@@ -477,6 +480,20 @@ void ExtractChannelFrame(const DeviceState& d, int64_t start, int fftLength, int
 void ProcessInputBlock(void* window, uint8_t device, uint32_t overloadMask) {
   if (device >= DEVICE_STATE_COUNT || gDeviceBusy[device]) return;
   gDeviceBusy[device] = true;
-  ProcessBlock(window, device, overloadMask);
+  const bool walked = ProcessBlock(window, device, overloadMask);
+  // Painting to the window never happens under the processing lock: a caller that holds it
+  // copies after leaving it.
+  if (walked && gDisplayCopyDeferred) {
+    gDisplayCopyWindow = window;
+    gDisplayCopyDue = true;
+  } else if (walked) {
+    gPlatformHooks.CopyDisplayToWindow(window, 0);
+  }
   gDeviceBusy[device] = false;
+}
+
+void CopyDeferredDisplay() {
+  if (!gDisplayCopyDue) return;
+  gDisplayCopyDue = false;
+  gPlatformHooks.CopyDisplayToWindow(gDisplayCopyWindow, 0);
 }

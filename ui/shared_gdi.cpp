@@ -13,8 +13,6 @@ HFONT gMainFont;
 HFONT gTitleFont;
 HGLOBAL gContrastHandle;
 HGLOBAL gPaletteHandle;
-uint8_t* gContrastTable;
-uint32_t* gPaletteTable;
 HCURSOR gWaitCursor;
 HCURSOR gSizeCursor;
 HCURSOR gArrowCursor;
