@@ -133,12 +133,6 @@ int PlayVoiceSound(int slot, int noStop) { return 0; }
 void ResetStatusSince() {}
 // Will add a row to the channel's call log list (AppendCallLogRow with the recording's stamp).
 void AppendCallLogEntry(int channel, const char* text) {}
-// Will read the spectrogram contrast file into the contrast table.
-int LoadContrastFile(const char* file) { return 1; }
-// Will read the palette file into gPaletteTable; 1 when read.
-int LoadPaletteFile(const char* path) { return 1; }
-// Will select gMainFont into the DC and return the previous font.
-HFONT SelectMainFont(HDC dc) { return static_cast<HFONT>(gMainFont ? SelectObject(dc, gMainFont) : nullptr); }
 // Will invert the two trigger-mark ticks at height y beside the strip at stripX.
 void DrawChannelMarkTicks(HWND window, int stripX, int y) {}
 

@@ -93,8 +93,7 @@ void LoadVoiceMessages();
 int PlayVoiceSound(int slot, int noStop);
 void ResetStatusSince();
 void AppendCallLogEntry(int channel, const char* text);
-// Palette and contrast files, fonts and trigger marks of the display drawing.
-int LoadContrastFile(const char* file);
-int LoadPaletteFile(const char* path);
-HFONT SelectMainFont(HDC dc);
+// Palette and contrast files and the display font: built in ui/display_drawing.h.
+#include "ui/display_drawing.h"
+// Trigger marks of the display drawing.
 void DrawChannelMarkTicks(HWND window, int stripX, int y);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "ui/display_tables.h"  // gContrastTable, gPaletteTable
+
 extern HPEN gGridPen;         // solid grey 128
 extern HPEN gMidGreyPen;      // solid grey 160
 extern HPEN gLightGreyPen;    // solid grey 192
@@ -12,12 +14,8 @@ extern HPEN gDottedBlackPen;  // dotted black
 extern HFONT gMainFont;       // height 16, normal, swiss
 extern HFONT gTitleFont;      // height 24, bold, swiss
 
-constexpr size_t CONTRAST_TABLE_BYTES = 65536;
-constexpr size_t PALETTE_TABLE_BYTES = 128;
 extern HGLOBAL gContrastHandle;  // fixed memory: the spectrogram contrast table
 extern HGLOBAL gPaletteHandle;   // fixed memory: the spectrogram palette colours
-extern uint8_t* gContrastTable;
-extern uint32_t* gPaletteTable;
 
 extern HCURSOR gWaitCursor;
 extern HCURSOR gSizeCursor;   // north-south sizing
