@@ -12,9 +12,6 @@
 #include "settings/settings_blocks.h"
 #include "ui/display_layout.h"
 
-uint32_t* gPaletteTable;
-uint8_t* gContrastTable;
-
 namespace {
 
 constexpr uint32_t BLACK_PIXEL = 0;

@@ -6,12 +6,11 @@
 #pragma once
 #include <cstdint>
 
-struct ChannelStep;
+// The spectrogram's colours: gPaletteTable and gContrastTable; without them the spectrogram
+// pixels are not drawn (the marks are).
+#include "ui/display_tables.h"
 
-// Spectrogram colours: 16 entries stored unchanged as pixels, and a palette index per
-// magnitude 0 .. 32767 (65,536 bytes). Null: no tables, the spectrogram is not drawn.
-extern uint32_t* gPaletteTable;
-extern uint8_t* gContrastTable;
+struct ChannelStep;
 
 // Solid colours of the strip traces (Windows colour values).
 constexpr uint32_t TRACE_OVERLOAD_COLOUR = 0x0040ffu;   // RGB(255, 64, 0)
