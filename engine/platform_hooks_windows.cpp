@@ -75,6 +75,7 @@ void InstallWindowsPlatformHooks() {
   gPlatformHooks.DrawDisplayText = WindowsDrawDisplayText;
   gPlatformHooks.DrawDisplayTextStyled = WindowsDrawDisplayTextStyled;
   gPlatformHooks.FlushDisplayDrawing = WindowsFlushDisplayDrawing;
+  gPlatformHooks.DrawDeviceChannelLinks = DrawDeviceChannelLinksOnDisplay;
   gPlatformHooks.FinishCallMeasurement = FinishCallMeasurement;
   gPlatformHooks.EvaluateCall = EvaluateCall;
   gPlatformHooks.UpdateUsvList = UpdateUsvList;

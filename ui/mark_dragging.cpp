@@ -4,6 +4,7 @@
 #include "engine/fft.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
+#include "ui/display_drawing.h"
 #include "ui/display_layout.h"
 #include "ui/main_window_handlers.h"
 #include "ui/mark_positions.h"
@@ -55,6 +56,15 @@ uint16_t HelpOfStrip(int channel) {
   }
 }
 
+void DrawStripReadout(HWND window, int channel, int x, int y) {
+  switch (gConfig.Display) {
+    case DISPLAY_WAVEFORM: return DrawLevelReadout(window, channel, x, y, 1, 1);
+    case DISPLAY_ENERGY: return DrawLevelReadout(window, channel, x, y, 1, 0);
+    case DISPLAY_SPECTROGRAM: return DrawCursorReadout(window, channel, x, y, 1);
+    default: return;
+  }
+}
+
 }  // namespace
 
 HCURSOR GrabChannelMark(int x, int y, HCURSOR cursor) {
@@ -76,6 +86,8 @@ HCURSOR GrabChannelMark(int x, int y, HCURSOR cursor) {
 
 void ReleaseChannelMark() { gGrab = {}; }
 
+bool IsChannelMarkHeld() { return gGrab.Kind != MARK_NONE; }
+
 HCURSOR TrackPointerOverStrips(HWND window, int x, int y, HCURSOR cursor) {
   if (gGrab.Kind != MARK_NONE) {
     const ChannelState& state = gChannelStates[gGrab.Channel];
@@ -94,15 +106,19 @@ HCURSOR TrackPointerOverStrips(HWND window, int x, int y, HCURSOR cursor) {
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     if (!gConfig.Active[c] && !gChannelStates[c].UsedAsTriggerSource) continue;
     StripBox box = GetStripBox(c);
-    if (IsOverReadoutBand(box, x, y) || FindSpectrumPanelAt(x, y) == c) {
-      ShowHelp(FindSpectrumPanelAt(x, y) == c ? 238 : 278);
+    const bool overPanel = FindSpectrumPanelAt(x, y) == c;
+    if (IsOverReadoutBand(box, x, y) || overPanel) {
+      DrawSpectrumReadout(window, c, x, y, 1, overPanel);
+      ShowHelp(overPanel ? 238 : 278);
       return cursor;
     }
     if (x >= box.Left && x < box.AreaRight && y >= box.Top && y <= box.Top + box.Height) {
+      DrawStripReadout(window, c, x, y);
       ShowHelp(HelpOfStrip(c));
       return cursor;
     }
   }
+  DrawCursorReadout(window, 0, 0, 0, 0);
   return cursor;
 }
 

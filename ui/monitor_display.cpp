@@ -185,22 +185,33 @@ void DrawSunkenFrame(HDC dc, int left, int top, int right, int bottom) {
   SelectObject(dc, old);
 }
 
+// The path of the missing file last reported (empty: none), so that a file that stays
+// missing is reported once and not at every re-layout.
+char gMissingPalettePath[PATH_TEXT_SIZE + 40];
+char gMissingContrastPath[PATH_TEXT_SIZE + 40];
+
+// The box is queued: a set-up may run inside block processing; it shows after the next block.
+void NoteTableFileResult(bool found, const char* path, char* lastMissing, size_t size) {
+  if (found) {
+    lastMissing[0] = 0;
+    return;
+  }
+  if (strcmp(lastMissing, path) == 0) return;
+  snprintf(lastMissing, size, "%s", path);
+  char text[PATH_TEXT_SIZE + 64];
+  snprintf(text, sizeof text, "%s not found!", path);
+  QueueMessageBox(text, MESSAGE_CAPTION, MB_OK);
+}
+
 void LoadDisplayTables(HWND window, bool fullSetUp) {
-  char path[PATH_TEXT_SIZE + 16];
+  char path[PATH_TEXT_SIZE + 40];
   if (fullSetUp) {
-    GetProgramFolder(path, PATH_TEXT_SIZE);
-    strncat(path, gConfig.PaletteFile, sizeof path - strlen(path) - 1);
-    if (!LoadPaletteFile(path)) {
-      char text[sizeof path + 16];
-      snprintf(text, sizeof text, "%s not found!", path);
-      MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK);
-    }
+    GetDisplayFilePath(gConfig.PaletteFile, path, sizeof path);
+    NoteTableFileResult(LoadPaletteFile(path) != 0, path, gMissingPalettePath, sizeof gMissingPalettePath);
   }
-  if (!LoadContrastFile(gConfig.ContrastFile)) {
-    char text[64];
-    snprintf(text, sizeof text, "%s not found!", gConfig.ContrastFile);
-    MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK);
-  }
+  GetDisplayFilePath(gConfig.ContrastFile, path, sizeof path);
+  NoteTableFileResult(LoadContrastFile(gConfig.ContrastFile) != 0, path, gMissingContrastPath,
+                      sizeof gMissingContrastPath);
 }
 
 void ChooseDisplayCursor() {

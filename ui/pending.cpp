@@ -133,8 +133,6 @@ int PlayVoiceSound(int slot, int noStop) { return 0; }
 void ResetStatusSince() {}
 // Will add a row to the channel's call log list (AppendCallLogRow with the recording's stamp).
 void AppendCallLogEntry(int channel, const char* text) {}
-// Will invert the two trigger-mark ticks at height y beside the strip at stripX.
-void DrawChannelMarkTicks(HWND window, int stripX, int y) {}
 
 // Will move to the configuration dialog; already complete.
 int ValidateFileNameText(HWND owner, const char* text, int pathsAllowed) {

@@ -95,5 +95,3 @@ void ResetStatusSince();
 void AppendCallLogEntry(int channel, const char* text);
 // Palette and contrast files and the display font: built in ui/display_drawing.h.
 #include "ui/display_drawing.h"
-// Trigger marks of the display drawing.
-void DrawChannelMarkTicks(HWND window, int stripX, int y);

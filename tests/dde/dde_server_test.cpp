@@ -58,6 +58,8 @@ class DdeServerTest : public testing::Test {
     CreateDirectoryA(sFolder.c_str(), nullptr);
     const std::string program = sFolder + "tolvane32.exe";
     if (!CopyFileA(BuildPathToWindows(TOLVANE_EXE).c_str(), program.c_str(), FALSE)) return;
+    const std::string built = BuildPathToWindows(TOLVANE_EXE);
+    CopyDisplayTableFiles(built.substr(0, built.find_last_of('\\') + 1), sFolder);
     CreateDirectoryA((sFolder + "data").c_str(), nullptr);
     WriteWholeFile(sFolder + "path.txt", sFolder + "data");
     sRecordings = sFolder + "rec\\";

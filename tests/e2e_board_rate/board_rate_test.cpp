@@ -90,6 +90,7 @@ class BoardRateTest : public RecordingRoadTest {
     CreateDirectoryA(folder_.c_str(), nullptr);
     program_ = folder_ + "tolvane32.exe";
     ASSERT_TRUE(CopyFileA((SelfFolder() + "..\\..\\ui\\tolvane32.exe").c_str(), program_.c_str(), FALSE));
+    ASSERT_GT(CopyDisplayTableFiles(SelfFolder() + "..\\..\\ui\\", folder_), 0);
     const std::string data = folder_ + "data";
     CreateDirectoryA(data.c_str(), nullptr);
     ASSERT_TRUE(WriteWholeFile(folder_ + "path.txt", data));

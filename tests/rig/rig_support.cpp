@@ -116,3 +116,17 @@ bool RunUnixShell(const std::string& command, unsigned waitMs) {
   if (shell.hThread) CloseHandle(shell.hThread);
   return true;
 }
+
+int CopyDisplayTableFiles(const std::string& programFolder, const std::string& folder) {
+  int copied = 0;
+  for (const char* pattern : {"*.pal", "*.grd"}) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((programFolder + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      if (CopyFileA((programFolder + found.cFileName).c_str(), (folder + found.cFileName).c_str(), FALSE)) ++copied;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  return copied;
+}

@@ -34,3 +34,8 @@ bool SetRegionalDecimalSeparator(const char* separator);
 
 // Interleaved samples of a file the sink recorder wrote ("sink record"); false if unreadable.
 bool ReadRigSinkRecording(const std::string& path, std::vector<int16_t>* samples);
+
+// Copies the palette and contrast files that the build puts beside the program (*.pal, *.grd)
+// from programFolder to folder (both ending in '\'), so that a copy of the program started
+// there finds them. Returns the files copied.
+int CopyDisplayTableFiles(const std::string& programFolder, const std::string& folder);
