@@ -239,6 +239,8 @@ bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   const bool eightBit = d.BytesPerSample == 1;
   const EnvelopeBatch envelopes = PlanEnvelopeBatch(d, positions);
 
+  // GDI text of the last block may still be queued for the surface the columns write into.
+  if (plan.Steps > 0 && config.Display != 0 && !gDisplayFrozen) gPlatformHooks.FlushDisplayDrawing();
   for (int s = 0; s < plan.Steps; ++s) {
     if (envelopes.Channels > 0) FollowBatchEnvelopes(d, envelopes, readOffset + frameBytes * scanStart, scanCount);
     for (int k = 0; k < positions; ++k) {

@@ -48,24 +48,31 @@ bool MarkerDotsShown(const ChannelStep& step) {
 }
 
 // The pixels of the column from the strip bottom upward: E - 1 of palette entry 0, E per bin
-// from bin 2 on, E of entry 0 at the top.
+// from bin 2 on, E of entry 0 at the top. Rows above the surface's top are not written.
 void WriteSpectrogramPixels(int x, int top) {
   const int H = gChannelStripHeight;
   const int E = std::max<int>(1, gConfig.Enlarge);
   const int bins = std::min(H / E, FFT_MAX_LENGTH / 2);
-  const int width = gDisplayWidth;
-  int y = top + H - 1;
-  // Rows above the surface's top are not written.
-  const int lowestY = std::max(0, top + 1);
-  uint32_t* p = DisplayRow(y) + x;
-  const uint32_t background = gPaletteTable[0];
-  auto put = [&](uint32_t pixel, int count) {
-    for (int i = 0; i < count && y >= lowestY; ++i, --y, p += width) *p = pixel;
+  const ptrdiff_t stride = gDisplayWidth;
+  const int bottomY = top + H - 1;
+  int room = bottomY - std::max(0, top + 1) + 1;
+  uint32_t* p = DisplayRow(bottomY) + x;
+  const uint32_t* palette = gPaletteTable;
+  const uint8_t* contrast = gContrastTable;
+  auto fill = [&](uint32_t pixel, int count) {
+    count = std::min(count, room);
+    room -= count;
+    for (; count > 0; --count, p += stride) *p = pixel;
   };
-  put(background, E - 1);
-  for (int b = 2; b < bins; ++b)
-    put(gPaletteTable[gContrastTable[static_cast<uint16_t>(gSpectrum[b])] & 15], E);
-  put(background, E);
+  fill(palette[0], E - 1);
+  if (E == 1) {
+    const int n = std::clamp(bins - 2, 0, std::max(room, 0));
+    for (int b = 2; b < 2 + n; ++b, p += stride) *p = palette[contrast[static_cast<uint16_t>(gSpectrum[b])] & 15];
+    room -= n;
+  } else {
+    for (int b = 2; b < bins; ++b) fill(palette[contrast[static_cast<uint16_t>(gSpectrum[b])] & 15], E);
+  }
+  fill(palette[0], E);
 }
 
 void DrawOverloadMark(const ChannelStep& step, int x, int top) {

@@ -320,15 +320,21 @@ TEST_F(BlockFixture, FrozenDisplayStillAnalysesButKeepsTheColumn) {
   EXPECT_EQ(Device().DisplayX, 17);
 }
 
+int gFlushes;
+bool gSurfaceTouchedAtFlush;
+std::vector<uint32_t>* gFlushedSurface;
+
 // The same tone block with the display running and frozen: the analysis and the trigger see
-// the same, only the frozen one leaves the surface and the column as they were.
+// the same, only the frozen one leaves the surface and the column as they were. Pending GDI
+// drawing is flushed once before the block's first column.
 TEST_F(BlockFixture, FrozenDisplayLeavesTheSurfaceAndNotTheAnalysis) {
   std::vector<uint32_t> pixels(200 * 100, 0x11111111u);
   uint32_t palette[16];
   for (int i = 0; i < 16; ++i) palette[i] = 0x02000004u | (static_cast<uint32_t>(i) << 8);
   std::vector<uint8_t> contrast(65536, 15);
   contrast[0] = 0;
-  int steps[2], trigger[2], changed[2], column[2];
+  int steps[2], trigger[2], changed[2], column[2], flushes[2];
+  gFlushedSurface = &pixels;
   for (int frozen : {0, 1}) {
     SCOPED_TRACE(frozen);
     SetUp();
@@ -352,8 +358,16 @@ TEST_F(BlockFixture, FrozenDisplayLeavesTheSurfaceAndNotTheAnalysis) {
     gChannelStates[0].TriggerThreshold = 100;
     Device().DisplayX = 29;
     gDisplayFrozen = frozen;
+    gFlushes = 0;
+    gSurfaceTouchedAtFlush = false;
+    gPlatformHooks.FlushDisplayDrawing = [] {
+      ++gFlushes;
+      for (uint32_t p : *gFlushedSurface) gSurfaceTouchedAtFlush |= p != 0x11111111u;
+    };
     PlaceBlock(1024, 512);
     Process();
+    flushes[frozen] = gFlushes;
+    EXPECT_FALSE(gSurfaceTouchedAtFlush);
     steps[frozen] = TakeSteps(0);
     trigger[frozen] = TriggerSourceEntry(0) & 0xff;
     changed[frozen] = static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0x11111111u; }));
@@ -369,6 +383,8 @@ TEST_F(BlockFixture, FrozenDisplayLeavesTheSurfaceAndNotTheAnalysis) {
   EXPECT_EQ(changed[1], 0);
   EXPECT_EQ(column[0], 29 + 4);
   EXPECT_EQ(column[1], 29);
+  EXPECT_EQ(flushes[0], 1);
+  EXPECT_EQ(flushes[1], 0);
 }
 
 }  // namespace
