@@ -458,59 +458,31 @@ void TearDownDrawing() {
   gConfig.Display = 0;
 }
 
-// Nanoseconds per step and channel of the column drawing alone (spectrogram column, whistle
-// marks, grid and the column advance), over a spectrum of the test signal.
-double TimeColumnDrawing() {
-  std::vector<int16_t> signal = MakeSignal(FFT_MAX_LENGTH, 1);
-  RealFftMagnitudes(gConfig.FftLength, signal.data(), gSpectrum, gFftWindowTable, gFftTwiddles, 32767, 0.252f);
-  ChannelStep step{};
-  step.StepBytes = gDeviceStates[0].StepBytes;
-  step.SpectrumDone = 1;
-  const int reps = 200000;
-  double best = 1e30;
-  for (int run = 0; run < 7; ++run) {
-    double t0 = ThreadSeconds();
-    for (int r = 0; r < reps; ++r) {
-      step.Channel = r % CHANNELS;
-      DrawSpectrogramColumn(step);
-      DrawLevelColumn(step);
-      DrawGridMarks(step);
-      if (step.Channel == CHANNELS - 1) {
-        gDeviceStates[0].DisplayX += 1;
-        WrapDisplayColumn(0);
-      }
-    }
-    best = std::min(best, (ThreadSeconds() - t0) / reps * 1e9);
-  }
-  return best;
-}
-
-// The bat preset's path with the spectrogram drawn: real-time factor and the drawing's share.
+// The bat preset's path with the spectrogram drawn: its real-time factor and the drawing's
+// share, from runs with and without a surface taking turns (without one, nothing is drawn).
 void BenchDrawing(double* rtf, double* share) {
   std::printf("\nPer-block path with the spectrogram drawn: bat preset, %d strips of %d rows, enlarge 1\n", CHANNELS,
               DRAWING_STRIP_HEIGHT);
-  std::vector<double> runs;
+  std::vector<double> drawn, undrawn;
   const PathConfig bat{"bat preset", PRESET_BAT_CALL_FILTER, 0, 0};
-  double perColumn = 0.0, stepsPerSecond = 0.0;
   for (int run = 0; run < PATH_RUNS; ++run) {
-    std::vector<uint8_t> ring = SetUpPath(bat, false);
-    if (ring.empty()) return;
-    DrawingSurface surface = SetUpDrawing();
-    runs.push_back(RunPath(PATH_SECONDS));
-    if (run == 0) {
-      stepsPerSecond = static_cast<double>(RATE) * gConfig.Overlap / gConfig.FftLength;
-      perColumn = TimeColumnDrawing();
+    for (bool draw : {true, false}) {
+      std::vector<uint8_t> ring = SetUpPath(bat, false);
+      if (ring.empty()) return;
+      DrawingSurface surface = SetUpDrawing();
+      if (!draw) gDisplayBits = nullptr;
+      (draw ? drawn : undrawn).push_back(RunPath(PATH_SECONDS));
+      TearDownDrawing();
     }
-    TearDownDrawing();
   }
-  std::sort(runs.begin(), runs.end());
-  *rtf = runs[runs.size() / 2];
-  // CPU nanoseconds per input second: the path's, and the drawing's at 8 columns per step.
-  const double pathNs = 1e9 / *rtf;
-  const double drawNs = perColumn * CHANNELS * stepsPerSecond;
-  *share = 100.0 * drawNs / pathNs;
-  std::printf("RTF %.1f (min..max %.1f..%.1f of %d runs); column drawing %.1f ns per column, %.1f%% of the path\n",
-              *rtf, runs.front(), runs.back(), PATH_RUNS, perColumn, *share);
+  std::sort(drawn.begin(), drawn.end());
+  std::sort(undrawn.begin(), undrawn.end());
+  *rtf = drawn[drawn.size() / 2];
+  const double without = undrawn[undrawn.size() / 2];
+  // CPU time per input second is 1 / RTF; the drawing is what the surface adds to it.
+  *share = std::max(0.0, 100.0 * (1.0 / *rtf - 1.0 / without) * *rtf);
+  std::printf("RTF %.1f (min..max %.1f..%.1f of %d runs), %.1f without a surface; drawing %.1f%% of the path\n",
+              *rtf, drawn.front(), drawn.back(), PATH_RUNS, without, *share);
 }
 
 void PrintTarget(const char* what, bool pass, double value, double target, const char* relation) {
