@@ -21,10 +21,12 @@
 #include "engine/fft.h"
 #include "engine/levels.h"
 #include "engine/platform_hooks.h"
+#include "engine/strip_columns.h"
 #include "settings/configuration.h"
 #include "settings/presets.h"
 #include "settings/settings_blocks.h"
 #include "ui/device_grouping.h"
+#include "ui/display_layout.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ constexpr double PATH_SECONDS = 1.0;  // input per run
 constexpr double BAT_RTF_TARGET = 30.0;
 constexpr double BAT_METER_RTF_TARGET = 15.0;
 constexpr double FFT_RATIO_TARGET = 1.15;
+constexpr double DRAWING_RTF_TARGET = 10.0;
+constexpr int DRAWING_STRIP_HEIGHT = 128;
 
 double ThreadSeconds() {
   timespec t;
@@ -403,6 +407,84 @@ void BenchBlockPath(double* bat, double* batMeter) {
   std::printf("(bat preset: the bat call filter preset, FFT 256 / overlap 4; rodent preset: FFT 256 / overlap 1)\n");
 }
 
+// The display of the bat preset in spectrogram mode as the program lays it out: eight strips of
+// 128 rows in one column of a 1280-pixel window, a 16-colour palette and a contrast table,
+// the grid on. The surface and the tables live as long as the returned buffers.
+struct DrawingSurface {
+  std::vector<uint32_t> Pixels;
+  std::vector<uint32_t> Palette;
+  std::vector<uint8_t> Contrast;
+};
+
+DrawingSurface SetUpDrawing() {
+  DrawingSurface s;
+  const int width = 1280;
+  const int height = 60 + CHANNELS * (DRAWING_STRIP_HEIGHT + 20) + 40;
+  s.Pixels.assign(static_cast<size_t>(width) * height, 0);
+  s.Palette.resize(16);
+  for (int i = 0; i < 16; ++i) s.Palette[i] = 0x02000004u | (static_cast<uint32_t>(i * 17) * 0x010101u);
+  s.Contrast.resize(65536);
+  for (int m = 0; m < 65536; ++m) s.Contrast[m] = static_cast<uint8_t>(std::min(15, m / 64));
+  gDisplayWidth = width;
+  gDisplayHeight = height;
+  gDisplayBits = reinterpret_cast<uint8_t*>(s.Pixels.data() + s.Pixels.size());
+  gPaletteTable = s.Palette.data();
+  gContrastTable = s.Contrast.data();
+  gConfig.Display = DISPLAY_SPECTROGRAM;
+  gConfig.Enlarge = 1;
+  gStripTitleHeight = 16;
+  gStripLeft = 28;
+  gChannelStripHeight = DRAWING_STRIP_HEIGHT;
+  gStripGap = width - gStripLeft - 12;
+  gStripTextX = 0;
+  gStripRows = 0;
+  gCurrentStripRow = 0;
+  gGridEnabled = 1;
+  for (int c = 0; c < CHANNELS; ++c) {
+    gChannelStates[c].StripX = 0;
+    gChannelStates[c].StripY = 50 + c * (DRAWING_STRIP_HEIGHT + 20);
+    gStripDisplayState[c].TimeGridSpacing = RATE / 10;
+    gStripDisplayState[c].GridLines[0] = 0;
+  }
+  gDeviceStates[0].DisplayX = gStripLeft + 1;
+  return s;
+}
+
+void TearDownDrawing() {
+  gDisplayBits = nullptr;
+  gDisplayWidth = gDisplayHeight = 0;
+  gPaletteTable = nullptr;
+  gContrastTable = nullptr;
+  gConfig.Display = 0;
+}
+
+// The bat preset's path with the spectrogram drawn: its real-time factor and the drawing's
+// share, from runs with and without a surface taking turns (without one, nothing is drawn).
+void BenchDrawing(double* rtf, double* share) {
+  std::printf("\nPer-block path with the spectrogram drawn: bat preset, %d strips of %d rows, enlarge 1\n", CHANNELS,
+              DRAWING_STRIP_HEIGHT);
+  std::vector<double> drawn, undrawn;
+  const PathConfig bat{"bat preset", PRESET_BAT_CALL_FILTER, 0, 0};
+  for (int run = 0; run < PATH_RUNS; ++run) {
+    for (bool draw : {true, false}) {
+      std::vector<uint8_t> ring = SetUpPath(bat, false);
+      if (ring.empty()) return;
+      DrawingSurface surface = SetUpDrawing();
+      if (!draw) gDisplayBits = nullptr;
+      (draw ? drawn : undrawn).push_back(RunPath(PATH_SECONDS));
+      TearDownDrawing();
+    }
+  }
+  std::sort(drawn.begin(), drawn.end());
+  std::sort(undrawn.begin(), undrawn.end());
+  *rtf = drawn[drawn.size() / 2];
+  const double without = undrawn[undrawn.size() / 2];
+  // CPU time per input second is 1 / RTF; the drawing is what the surface adds to it.
+  *share = std::max(0.0, 100.0 * (1.0 / *rtf - 1.0 / without) * *rtf);
+  std::printf("RTF %.1f (min..max %.1f..%.1f of %d runs), %.1f without a surface; drawing %.1f%% of the path\n",
+              *rtf, drawn.front(), drawn.back(), PATH_RUNS, without, *share);
+}
+
 void PrintTarget(const char* what, bool pass, double value, double target, const char* relation) {
   std::printf("%s: %s (%.2f, target %s %.2f)\n", pass ? "PASS" : "FAIL", what, value, relation, target);
 }
@@ -415,6 +497,8 @@ int main(int argc, char** argv) {
   if (pathOnly) {
     double bat = 0.0, batMeter = 0.0;
     BenchBlockPath(&bat, &batMeter);
+    double drawingRtf = 0.0, drawingShare = 0.0;
+    BenchDrawing(&drawingRtf, &drawingShare);
     return 0;
   }
   // The widest kernels the processor has are the default; the SSE2 ones are what every x86-64
@@ -429,7 +513,11 @@ int main(int argc, char** argv) {
   double worstRatio = BenchTransforms(wide);
   double bat = 0.0, batMeter = 0.0;
   BenchBlockPath(&bat, &batMeter);
+  double drawingRtf = 0.0, drawingShare = 0.0;
+  BenchDrawing(&drawingRtf, &drawingShare);
   std::printf("\n");
+  PrintTarget("bat preset with the spectrogram drawn RTF", drawingRtf >= DRAWING_RTF_TARGET, drawingRtf,
+              DRAWING_RTF_TARGET, ">=");
   PrintTarget("bat preset RTF", bat >= BAT_RTF_TARGET, bat, BAT_RTF_TARGET, ">=");
   PrintTarget("bat preset with spectrum display + meter mode RTF", batMeter >= BAT_METER_RTF_TARGET, batMeter,
               BAT_METER_RTF_TARGET, ">=");

@@ -29,14 +29,6 @@ void FormatDecimationNote(int device, char* text) { text[0] = 0; }
 void FormatInputFilterNote(int device, int deviceChannel, char* text) { text[0] = 0; }
 
 
-// Will write the channel's spectrogram column into the display bitmap.
-void DrawSpectrogramColumn(const ChannelStep& step) {}
-// Will draw the channel's energy or waveform column.
-void DrawLevelColumn(const ChannelStep& step) {}
-// Will draw the grid marks and the file-source caption at the column.
-void DrawGridMarks(const ChannelStep& step) {}
-// Will move the device's drawing column back to the strip's left edge at its right end.
-void WrapDisplayColumn(uint8_t device) {}
 // Will append the "GPS " chunk; appends nothing for now.
 int AppendGpsChunk(int channel, void* file) { return 0; }
 // Will compare the sample counts of the input devices.

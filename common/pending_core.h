@@ -64,12 +64,6 @@ extern int32_t gOverloadSoundPending;
 // Caption line, level meters and readouts of the strips: engine/strip_readouts.h.
 #include "engine/strip_readouts.h"
 
-// Live display strips of block processing (one step of one channel, and per block).
-struct ChannelStep;
-void DrawSpectrogramColumn(const ChannelStep& step);
-void DrawLevelColumn(const ChannelStep& step);
-void DrawGridMarks(const ChannelStep& step);
-void WrapDisplayColumn(uint8_t device);
 // Strip left edge and caption height: built in ui/display_layout.h.
 #include "ui/display_layout.h"
 

@@ -10,6 +10,7 @@
 #include "engine/levels.h"
 #include "engine/platform_hooks.h"
 #include "engine/strip_readouts.h"
+#include "engine/strip_columns.h"
 #include "field/field_services.h"
 #include "playback/playback_services.h"
 #include "settings/settings_blocks.h"
@@ -20,6 +21,7 @@ int64_t gTimeNow;
 int64_t gIntervalDeadline;
 int32_t gOverloadSoundPending;
 int32_t gDisplayFrozen;
+int32_t gDisplayCopyDeferred;
 int32_t gSyncDeviceTriggers;
 int32_t gPendingChannelHits[CHANNEL_COUNT];
 uint32_t gTimeProgramBits;
@@ -41,6 +43,8 @@ constexpr char EVENT_MARK_BLANK[] = "                 ";  // 17 blanks
 
 // A device's block is never processed inside its own processing.
 bool gDeviceBusy[DEVICE_STATE_COUNT];
+bool gDisplayCopyDue;
+void* gDisplayCopyWindow;
 
 int64_t RingSize(const DeviceState& d) { return d.RingEnd - d.RingStart; }
 
@@ -130,6 +134,7 @@ void MovePositionLine(uint8_t device) {
   DeviceState& d = gDeviceStates[device];
   if (gConfig.Display == 0 || gDisplayFrozen || d.PositionLineX == d.DisplayX - 1) return;
   gPlatformHooks.DrawDeviceChannelLinks(device);
+  gLastDrawnStripRow = gCurrentStripRow;
   d.PositionLineX = d.DisplayX - 1;
   gPlatformHooks.DrawDeviceChannelLinks(device);
 }
@@ -194,7 +199,8 @@ void FollowBatchEnvelopes(const DeviceState& d, const EnvelopeBatch& batch, int6
   }
 }
 
-void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
+// false: the block was not walked (no display copy either).
+bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   char text[TEXT_BUFFER_SIZE];
   text[0] = 0;
   const Configuration& config = gConfig;
@@ -205,8 +211,8 @@ void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   UpdateTimerSources();
 
   DeviceState& d = gDeviceStates[device];
-  if (!d.RingStart || !PointsIntoRing(d, d.BlockData)) return;
-  if (!IsDeviceWalkable(d, fftLength, overlap)) return;
+  if (!d.RingStart || !PointsIntoRing(d, d.BlockData)) return false;
+  if (!IsDeviceWalkable(d, fftLength, overlap)) return false;
 
   uint8_t outType = d.ConfigSlot < SLOT_COUNT ? config.OutType[d.ConfigSlot] : static_cast<uint8_t>(SOUND_CARD);
   StepPlan plan = PlanBlockSteps(d, fftLength, outType);
@@ -234,6 +240,8 @@ void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   const bool eightBit = d.BytesPerSample == 1;
   const EnvelopeBatch envelopes = PlanEnvelopeBatch(d, positions);
 
+  // GDI text of the last block may still be queued for the surface the columns write into.
+  if (plan.Steps > 0 && config.Display != 0 && !gDisplayFrozen) gPlatformHooks.FlushDisplayDrawing();
   for (int s = 0; s < plan.Steps; ++s) {
     if (envelopes.Channels > 0) FollowBatchEnvelopes(d, envelopes, readOffset + frameBytes * scanStart, scanCount);
     for (int k = 0; k < positions; ++k) {
@@ -338,11 +346,8 @@ void ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
     }
   }
   ExportDetectedCalls();
-
-  gPlatformHooks.EnterProcessingLock();
-  gPlatformHooks.CopyDisplayToWindow(window, 0);
-  gPlatformHooks.LeaveProcessingLock();
   if (gDiLabels.enable) AddDigitalInputLabels();
+  return true;
 }
 
 }  // namespace
@@ -478,6 +483,20 @@ void ExtractChannelFrame(const DeviceState& d, int64_t start, int fftLength, int
 void ProcessInputBlock(void* window, uint8_t device, uint32_t overloadMask) {
   if (device >= DEVICE_STATE_COUNT || gDeviceBusy[device]) return;
   gDeviceBusy[device] = true;
-  ProcessBlock(window, device, overloadMask);
+  const bool walked = ProcessBlock(window, device, overloadMask);
+  // Painting to the window never happens under the processing lock: a caller that holds it
+  // copies after leaving it.
+  if (walked && gDisplayCopyDeferred) {
+    gDisplayCopyWindow = window;
+    gDisplayCopyDue = true;
+  } else if (walked) {
+    gPlatformHooks.CopyDisplayToWindow(window, 0);
+  }
   gDeviceBusy[device] = false;
+}
+
+void CopyDeferredDisplay() {
+  if (!gDisplayCopyDue) return;
+  gDisplayCopyDue = false;
+  gPlatformHooks.CopyDisplayToWindow(gDisplayCopyWindow, 0);
 }

@@ -66,6 +66,11 @@ constexpr int FRAME_MAX_SAMPLES = 4096;
 // ChannelList. A device's block is never processed inside its own processing (a nested call
 // for the same device returns at once). Message boxes are only queued (ShowQueuedMessageBoxes).
 void ProcessInputBlock(void* window, uint8_t device, uint32_t overloadMask);
+// The display is copied to the window at the end of each ProcessInputBlock. A caller that
+// holds the processing lock around it sets gDisplayCopyDeferred first and, after leaving the
+// lock and clearing it, calls CopyDeferredDisplay, which copies once when a block is waiting.
+extern int32_t gDisplayCopyDeferred;
+void CopyDeferredDisplay();
 
 // What one call works with, exposed for the drawing and the trigger decision.
 struct StepPlan {

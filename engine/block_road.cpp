@@ -24,9 +24,12 @@ void RunWaveInBlock(HWND window, int device, const WAVEHDR* header) {
   if (gDeviceStates[device].ChannelCount == 0) return;
   uint32_t overload = TakeBlockIntoDevice(window, device, header);
   RequeueWaveInBuffer(window, device, 0);
+  gDisplayCopyDeferred = 1;
   EnterCriticalSection(&gProcessingLock);
   ProcessInputBlock(window, device, overload);
   LeaveCriticalSection(&gProcessingLock);
+  gDisplayCopyDeferred = 0;
+  CopyDeferredDisplay();
   if (gMonitoring) FeedAcousticMonitors(device);
 }
 

@@ -34,6 +34,8 @@ namespace {
 constexpr UINT CHANNEL_BUTTON_FIRST_ID = 18;
 constexpr UINT LAST_BUTTON_ID = 26;
 constexpr COLORREF TEXT_BACKGROUND = RGB(192, 192, 192);
+constexpr char SURFACE_FAILED_TEXT[] =
+    "The display could not be created for this window size; monitoring and recording go on without it.";
 
 struct PenStyle {
   int Style;
@@ -133,6 +135,19 @@ void DeleteSurface() {
   gSavedDisplayFont = nullptr;
 }
 
+// Without a surface nothing is drawn while monitoring and recording go on. Said once (queued:
+// the set-up may run where no box may be shown) until a surface is made again.
+void ReportSurfaceFailure(bool failed) {
+  static bool reported;
+  if (!failed) {
+    reported = false;
+    return;
+  }
+  if (reported) return;
+  reported = true;
+  QueueMessageBox(SURFACE_FAILED_TEXT, MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
+}
+
 void CreateSurface(HWND window) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -148,6 +163,7 @@ void CreateSurface(HWND window) {
   ReleaseDC(window, screen);
   gDisplayBits = pixels ? static_cast<uint8_t*>(pixels) + static_cast<size_t>(gDisplayWidth) * gDisplayHeight * 4
                         : nullptr;
+  ReportSurfaceFailure(gDisplayBits == nullptr && gDisplayWidth > 0 && gDisplayHeight > 0);
   SelectObject(gDisplayDC, gDisplayBitmap);
   gSavedDisplayFont = SelectMainFont(gDisplayDC);
   SetBkColor(gDisplayDC, RGB(255, 255, 255));

@@ -177,9 +177,10 @@ TEST_F(BlockFixture, EventMarkFollowsTheSourceEntry) {
 
 std::string gOrder;
 
-TEST_F(BlockFixture, DisplayCopyUnderTheProcessingLock) {
+// The display is painted to the window outside the processing lock: block processing takes
+// no lock for it, and a caller that holds the lock around the block copies after leaving it.
+TEST_F(BlockFixture, DisplayCopyOutsideTheProcessingLock) {
   MakeDevice({});
-  gOrder.clear();
   gPlatformHooks.EnterProcessingLock = [] { gOrder += "E"; };
   gPlatformHooks.LeaveProcessingLock = [] { gOrder += "L"; };
   gPlatformHooks.CopyDisplayToWindow = [](void* window, int flags) {
@@ -187,9 +188,23 @@ TEST_F(BlockFixture, DisplayCopyUnderTheProcessingLock) {
     EXPECT_EQ(window, reinterpret_cast<void*>(0x1234));
     EXPECT_EQ(flags, 0);
   };
-  PlaceBlock(1024, 128);
-  ProcessInputBlock(reinterpret_cast<void*>(0x1234), 0, 0);
-  EXPECT_EQ(gOrder, "ECL");
+  for (bool deferred : {false, true}) {
+    SCOPED_TRACE(deferred);
+    gOrder.clear();
+    PlaceBlock(1024, 128);
+    if (deferred) {
+      gDisplayCopyDeferred = 1;
+      gPlatformHooks.EnterProcessingLock();
+    }
+    ProcessInputBlock(reinterpret_cast<void*>(0x1234), 0, 0);
+    if (deferred) {
+      gPlatformHooks.LeaveProcessingLock();
+      gDisplayCopyDeferred = 0;
+      CopyDeferredDisplay();
+      CopyDeferredDisplay();  // one copy per waiting block
+    }
+    EXPECT_EQ(gOrder, deferred ? "ELC" : "C");
+  }
 }
 
 int gNestedTarget;

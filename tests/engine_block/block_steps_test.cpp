@@ -2,10 +2,12 @@
 // adaptation and the frame extraction from the ring.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/fft.h"
 #include "engine/levels.h"
@@ -13,6 +15,8 @@
 #include "settings/settings_blocks.h"
 #include "ui/tick_tasks.h"
 #include "tests/engine_block/block_fixture.h"
+#include "engine/strip_columns.h"
+#include "ui/display_layout.h"
 
 namespace {
 
@@ -314,6 +318,73 @@ TEST_F(BlockFixture, FrozenDisplayStillAnalysesButKeepsTheColumn) {
   Process();
   EXPECT_EQ(TakeSteps(0), 4);
   EXPECT_EQ(Device().DisplayX, 17);
+}
+
+int gFlushes;
+bool gSurfaceTouchedAtFlush;
+std::vector<uint32_t>* gFlushedSurface;
+
+// The same tone block with the display running and frozen: the analysis and the trigger see
+// the same, only the frozen one leaves the surface and the column as they were. Pending GDI
+// drawing is flushed once before the block's first column.
+TEST_F(BlockFixture, FrozenDisplayLeavesTheSurfaceAndNotTheAnalysis) {
+  std::vector<uint32_t> pixels(200 * 100, 0x11111111u);
+  uint32_t palette[16];
+  for (int i = 0; i < 16; ++i) palette[i] = 0x02000004u | (static_cast<uint32_t>(i) << 8);
+  std::vector<uint8_t> contrast(65536, 15);
+  contrast[0] = 0;
+  int steps[2], trigger[2], changed[2], column[2], flushes[2];
+  gFlushedSurface = &pixels;
+  for (int frozen : {0, 1}) {
+    SCOPED_TRACE(frozen);
+    SetUp();
+    MakeDevice({});
+    auto* samples = reinterpret_cast<int16_t*>(ring.data());
+    for (size_t i = 0; i < ring.size() / 2; ++i)
+      samples[i] = static_cast<int16_t>(12000 * std::sin(2 * 3.14159265358979 * 8 * static_cast<double>(i) / 64));
+    std::fill(pixels.begin(), pixels.end(), 0x11111111u);
+    gDisplayBits = reinterpret_cast<uint8_t*>(pixels.data() + pixels.size());
+    gDisplayWidth = 200;
+    gDisplayHeight = 100;
+    gPaletteTable = palette;
+    gContrastTable = contrast.data();
+    gConfig.Display = DISPLAY_SPECTROGRAM;
+    gStripLeft = 28;
+    gStripGap = 150;
+    gStripTitleHeight = 16;
+    gChannelStripHeight = 32;
+    gStripRows = 0;
+    gChannelStates[0].StripY = 30;
+    gChannelStates[0].TriggerThreshold = 100;
+    Device().DisplayX = 29;
+    gDisplayFrozen = frozen;
+    gFlushes = 0;
+    gSurfaceTouchedAtFlush = false;
+    gPlatformHooks.FlushDisplayDrawing = [] {
+      ++gFlushes;
+      for (uint32_t p : *gFlushedSurface) gSurfaceTouchedAtFlush |= p != 0x11111111u;
+    };
+    PlaceBlock(1024, 512);
+    Process();
+    flushes[frozen] = gFlushes;
+    EXPECT_FALSE(gSurfaceTouchedAtFlush);
+    steps[frozen] = TakeSteps(0);
+    trigger[frozen] = TriggerSourceEntry(0) & 0xff;
+    changed[frozen] = static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0x11111111u; }));
+    column[frozen] = Device().DisplayX;
+    gDisplayBits = nullptr;
+    gPaletteTable = nullptr;
+    gContrastTable = nullptr;
+    gConfig.Display = 0;
+  }
+  EXPECT_EQ(steps[1], steps[0]);
+  EXPECT_EQ(trigger[1], trigger[0]);
+  EXPECT_EQ(changed[0], 4 * 31) << "four columns inside the strip's frame";
+  EXPECT_EQ(changed[1], 0);
+  EXPECT_EQ(column[0], 29 + 4);
+  EXPECT_EQ(column[1], 29);
+  EXPECT_EQ(flushes[0], 1);
+  EXPECT_EQ(flushes[1], 0);
 }
 
 }  // namespace

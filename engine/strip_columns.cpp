@@ -1,0 +1,298 @@
+#include "engine/strip_columns.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/block_processing.h"
+#include "engine/channel_state.h"
+#include "engine/device_state.h"
+#include "engine/display_surface.h"
+#include "engine/fft.h"
+#include "settings/configuration.h"
+#include "settings/settings_blocks.h"
+#include "ui/display_layout.h"
+
+namespace {
+
+constexpr uint32_t BLACK_PIXEL = 0;
+constexpr int GRID_DOT_SPACING = 6;
+constexpr int GRID_ROW_COLUMNS = 7;
+constexpr int OVERLOAD_MARK_BINS = 5;
+constexpr int STRIP_ROW_SPACING = 4;
+constexpr uint8_t HETERODYNE_MONITOR = 4;
+// A column that never wraps (no strip laid out) still stays far from overflowing.
+constexpr int32_t UNLAID_COLUMN_LIMIT = 1 << 30;
+
+int CurrentStripRow() { return gStripRows > 0 ? gCurrentStripRow : 0; }
+
+int RowBandOffset() { return (gChannelStripHeight + STRIP_ROW_SPACING) * CurrentStripRow(); }
+
+int ColumnX(const ChannelStep& step) {
+  return gDeviceStates[step.Device].DisplayX + gChannelStates[step.Channel].StripX;
+}
+
+bool IsColumnDrawn(const ChannelStep& step, int mode) {
+  return gConfig.Display == mode && !gDisplayFrozen && HasDisplaySurface() && step.Channel >= 0 &&
+         step.Channel < CHANNEL_COUNT && step.Device < DEVICE_STATE_COUNT && IsStripInsideDisplay(step.Channel);
+}
+
+// Dot at row r of the strip (y = bottom + 1 - r), only for rows 1 .. H.
+void StripDot(int x, int top, int row, uint32_t colour) {
+  if (row < 1 || row > gChannelStripHeight) return;
+  DrawDisplayDot(x, top + gChannelStripHeight + 1 - row, colour);
+}
+
+bool MarkerDotsShown(const ChannelStep& step) {
+  const uint8_t slot = gDeviceStates[step.Device].ConfigSlot;
+  return slot < SLOT_COUNT && (gConfig.WlzhFlags[slot] & SHOW_MARKER_DOTS) && (step.AnyMark || step.Marked);
+}
+
+// The pixels of the column from the strip bottom upward: E - 1 of palette entry 0, E per bin
+// from bin 2 on, E of entry 0 at the top. Rows above the surface's top are not written.
+void WriteSpectrogramPixels(int x, int top) {
+  const int H = gChannelStripHeight;
+  const int E = std::max<int>(1, gConfig.Enlarge);
+  const int bins = std::min(H / E, FFT_MAX_LENGTH / 2);
+  const ptrdiff_t stride = gDisplayWidth;
+  const int bottomY = top + H - 1;
+  int room = bottomY - std::max(0, top + 1) + 1;
+  uint32_t* p = DisplayRow(bottomY) + x;
+  const uint32_t* palette = gPaletteTable;
+  const uint8_t* contrast = gContrastTable;
+  auto fill = [&](uint32_t pixel, int count) {
+    count = std::min(count, room);
+    room -= count;
+    for (; count > 0; --count, p += stride) *p = pixel;
+  };
+  fill(palette[0], E - 1);
+  if (E == 1) {
+    const int n = std::clamp(bins - 2, 0, std::max(room, 0));
+    for (int b = 2; b < 2 + n; ++b, p += stride) *p = palette[contrast[static_cast<uint16_t>(gSpectrum[b])] & 15];
+    room -= n;
+  } else {
+    for (int b = 2; b < bins; ++b) fill(palette[contrast[static_cast<uint16_t>(gSpectrum[b])] & 15], E);
+  }
+  fill(palette[0], E);
+}
+
+void DrawOverloadMark(const ChannelStep& step, int x, int top) {
+  const int column = gDeviceStates[step.Device].DisplayX;
+  if (column >= StripRightColumn(CurrentStripRow()) || column <= gStripLeft + 1) return;
+  const int E = std::max<int>(1, gConfig.Enlarge);
+  const int rows = std::min(OVERLOAD_MARK_BINS * E, gChannelStripHeight - 1);
+  FillDisplayRect(x - 1, top + 1, x + 2, top + 1 + rows, OVERLOAD_MARK_PIXEL);
+}
+
+void DrawSpectrogramDots(const ChannelStep& step, int x, int top) {
+  const int c = step.Channel;
+  const ChannelState& cs = gChannelStates[c];
+  const int H = gChannelStripHeight;
+  if (gConfig.FreqRange[c]) {
+    const int lower = std::max(1, cs.LowerBin);
+    if (lower < H) StripDot(x, top, lower, BAND_EDGE_COLOUR);
+    if (cs.UpperBin < H) StripDot(x, top, cs.UpperBin, BAND_EDGE_COLOUR);
+  }
+  if (gMonitorSettings.Channel[c].Mode == HETERODYNE_MONITOR) {
+    const int centre = cs.MonitorCentreRow;
+    if (gDeviceStates[step.Device].DisplayX & 1) StripDot(x, top, centre, MONITOR_BAND_COLOUR);
+    if (centre + cs.MonitorBandRows < H) StripDot(x, top, centre + cs.MonitorBandRows, MONITOR_BAND_COLOUR);
+    if (centre - cs.MonitorBandRows > 0) StripDot(x, top, centre - cs.MonitorBandRows, MONITOR_BAND_COLOUR);
+  }
+  if (MarkerDotsShown(step)) {
+    DrawDisplayDot(x, top + 7, SPECTRUM_MARKER_COLOUR);
+    DrawDisplayDot(x, top + 2, SPECTRUM_MARKER_COLOUR);
+  }
+}
+
+// One part of the whistle-event bracket, columns from .. to of one row band (top).
+void DrawBracketPart(int stripX, int top, int from, int to, bool startEdge, bool endEdge) {
+  const uint32_t pen = PixelFromColour(TRACE_OVERLOAD_COLOUR);
+  if (startEdge) DrawVerticalSpan(stripX + from, top + 7, top + 5, pen);
+  DrawHorizontalSpan(top + 5, stripX + from, stripX + to, pen);
+  if (endEdge) DrawVerticalSpan(stripX + to, top + 5, top + 2, pen);
+}
+
+// From the event's start column to its end column, under the caption. A start left of the
+// strip lies before the last wrap: that part ends the previous row band.
+void DrawWhistleBracket(const ChannelStep& step, int top) {
+  const ChannelState& cs = gChannelStates[step.Channel];
+  const int column = gDeviceStates[step.Device].DisplayX;
+  const int start = column - step.MarkedEventAge;
+  const int end = column - cs.WtHoldSteps;
+  if (end < start) return;
+  if (start > gStripLeft) {
+    DrawBracketPart(cs.StripX, top, start, end, true, true);
+    return;
+  }
+  int previousRow = gCurrentStripRow;
+  int previousTop = top;
+  if (gStripRows > 0) {
+    previousRow = (gCurrentStripRow + gStripRows - 1) % gStripRows;
+    previousTop = top + (previousRow - gCurrentStripRow) * (gChannelStripHeight + STRIP_ROW_SPACING);
+  }
+  // Column gStripLeft + 1 followed the previous band's last column.
+  const int shift = StripRightColumn(previousRow) - gStripLeft;
+  if (end <= gStripLeft) {
+    DrawBracketPart(cs.StripX, previousTop, start + shift, end + shift, true, true);
+    return;
+  }
+  DrawBracketPart(cs.StripX, previousTop, start + shift, StripRightColumn(previousRow) + 1, true, false);
+  DrawBracketPart(cs.StripX, top, gStripLeft + 1, end, false, true);
+}
+
+void DrawWhistleMarks(const ChannelStep& step) {
+  const int x = ColumnX(step);
+  const int top = StripTopY(step.Channel);
+  const int E = std::max<int>(1, gConfig.Enlarge);
+  const int p = step.PeakBin;
+  if (step.WhistleRan && p > 1 && p < gChannelStripHeight) StripDot(x, top, E * p, WHISTLE_PEAK_COLOUR);
+  if (step.MarkedEventAge > 0) DrawWhistleBracket(step, top);
+}
+
+uint32_t TracePen(const ChannelStep& step, bool above) {
+  if (step.Overloaded) return PixelFromColour(TRACE_OVERLOAD_COLOUR);
+  return PixelFromColour(above ? TRACE_ABOVE_COLOUR : TRACE_BELOW_COLOUR);
+}
+
+void DrawTraceMarkerDots(const ChannelStep& step, int x, int top) {
+  if (!MarkerDotsShown(step)) return;
+  DrawDisplayDot(x, top + 3, TRACE_MARKER_COLOUR);
+  DrawDisplayDot(x, top + 1, TRACE_MARKER_COLOUR);
+}
+
+// A pen line from yFrom towards yTo (yTo left out), kept inside the strip's frame: rows
+// top + 1 .. bottom - 1.
+void DrawStripSpan(int x, int top, int yFrom, int yTo, uint32_t pixel) {
+  if (yFrom == yTo) return;
+  const int first = std::max(yFrom < yTo ? yFrom : yTo + 1, top + 1);
+  const int last = std::min(yFrom < yTo ? yTo - 1 : yFrom, top + gChannelStripHeight - 1);
+  if (first <= last) DrawVerticalSpan(x, first, last + 1, pixel);
+}
+
+void DrawEnergyColumn(const ChannelStep& step) {
+  const int c = step.Channel;
+  ChannelState& cs = gChannelStates[c];
+  const int x = ColumnX(step);
+  const int top = StripTopY(c);
+  const int H = gChannelStripHeight;
+  const int bottom = top + H;
+  DrawStripSpan(x, top, top + 1, bottom, BLACK_PIXEL);
+  const bool above = step.Level > cs.TriggerThreshold;
+  const double height = std::min<double>(H, static_cast<double>(step.Level) * H * gAmplitudeScale);
+  const int h = height > 0 ? static_cast<int>(height) : 0;
+  DrawStripSpan(x, top, bottom - 1, bottom - 1 - h, TracePen(step, above));
+
+  cs.ThresholdTick = static_cast<int32_t>(static_cast<double>(cs.TriggerThreshold) * H * gAmplitudeScale);
+  if (cs.ThresholdTick < H) StripDot(x, top, cs.ThresholdTick, BAND_EDGE_COLOUR);
+  if (gConfig.EntropyEnable[c] || gConfig.RejectWind[c]) {
+    const float limit = gConfig.RejectWind[c] ? gConfig.RwEntropy[c] : gConfig.EntropyLimit[c];
+    cs.EntropyTick = static_cast<int32_t>(H * limit);
+    StripDot(x, top, cs.EntropyTick, MONITOR_BAND_COLOUR);
+    if (above || !gConfig.WtLevel[c])
+      StripDot(x, top, static_cast<int>(H * step.EntropyRatio), ENTROPY_RATIO_COLOUR);
+  }
+  DrawTraceMarkerDots(step, x, top);
+}
+
+void DrawWaveformColumn(const ChannelStep& step) {
+  const int c = step.Channel;
+  ChannelState& cs = gChannelStates[c];
+  const int x = ColumnX(step);
+  const int top = StripTopY(c);
+  const int H = gChannelStripHeight;
+  const int half = H / 2;
+  const int centre = top + half;
+  DrawStripSpan(x, top, top + 1, top + H, BLACK_PIXEL);
+
+  const double unit = static_cast<double>(H) * (1.0 / 65536.0) * gWaveformScale;
+  auto limited = [half](double v) { return static_cast<int>(std::clamp<double>(v, -half, half)); };
+  const int lo = limited(-step.FrameMin * unit);
+  const int hi = limited(-step.FrameMax * unit);
+  const bool above = step.Level > cs.TriggerThreshold && !gConfig.FreqRange[c];
+  // A pen line from centre + lo towards centre + hi - 1: rows centre + hi .. centre + lo.
+  DrawStripSpan(x, top, centre + lo, centre + hi - 1, TracePen(step, above));
+  if (gRmsEnabled) {
+    const int r = static_cast<int>(std::min<double>(step.FrameRms * unit, half));
+    if (r > 0) DrawStripSpan(x, top, centre, centre - r, PixelFromColour(TRACE_RMS_COLOUR));
+  }
+  if (!gConfig.FreqRange[c]) {
+    cs.ThresholdTick = static_cast<int32_t>(cs.TriggerThreshold * 0.0001 * half * gWaveformScale);
+    if (cs.ThresholdTick < half) {
+      DrawDisplayDot(x, centre - cs.ThresholdTick, BAND_EDGE_COLOUR);
+      if (!gConfig.Rms[c]) DrawDisplayDot(x, centre + cs.ThresholdTick, BAND_EDGE_COLOUR);
+    }
+  }
+  DrawTraceMarkerDots(step, x, top);
+}
+
+}  // namespace
+
+int StripTopY(int channel) { return gChannelStates[channel].StripY + RowBandOffset(); }
+
+int StripRightColumn(int row) { return gStripLeft + gStripGap - (row == 0 ? gStripTextX : 0); }
+
+bool IsStripInsideDisplay(int channel) {
+  const ChannelState& cs = gChannelStates[channel];
+  return StripTopY(channel) + GetStripCaptionHeight() + 4 + gChannelStripHeight < gDisplayHeight &&
+         cs.StripX + gStripGap < gDisplayWidth && cs.StripX >= 0 && cs.StripY >= 0 && gChannelStripHeight > 0;
+}
+
+void DrawSpectrogramColumn(const ChannelStep& step) {
+  if (!IsColumnDrawn(step, DISPLAY_SPECTROGRAM)) return;
+  const int x = ColumnX(step);
+  const int top = StripTopY(step.Channel);
+  if (x < 0 || x >= gDisplayWidth) return;
+  if (gPaletteTable && gContrastTable) WriteSpectrogramPixels(x, top);
+  if (step.Overloaded) DrawOverloadMark(step, x, top);
+  DrawSpectrogramDots(step, x, top);
+}
+
+void DrawLevelColumn(const ChannelStep& step) {
+  switch (gConfig.Display) {
+    case DISPLAY_ENERGY:
+      if (IsColumnDrawn(step, DISPLAY_ENERGY)) DrawEnergyColumn(step);
+      break;
+    case DISPLAY_WAVEFORM:
+      if (IsColumnDrawn(step, DISPLAY_WAVEFORM)) DrawWaveformColumn(step);
+      break;
+    case DISPLAY_SPECTROGRAM:
+      if (IsColumnDrawn(step, DISPLAY_SPECTROGRAM)) DrawWhistleMarks(step);
+      break;
+    default: break;
+  }
+}
+
+void DrawGridMarks(const ChannelStep& step) {
+  if (!gGridEnabled || gConfig.Display == DISPLAY_LEVEL_BARS) return;
+  if (!IsColumnDrawn(step, gConfig.Display)) return;
+  const int c = step.Channel;
+  const DeviceState& d = gDeviceStates[step.Device];
+  StripDisplayChannel& grid = gStripDisplayState[c];
+  const int x = ColumnX(step);
+  const int top = StripTopY(c);
+  const int bottom = top + gChannelStripHeight;
+  if (d.ChannelCount > 0 && d.BytesPerSample > 0)
+    grid.TimeGridPosition += step.StepBytes / d.ChannelCount / d.BytesPerSample;
+  if (grid.TimeGridSpacing > 0 && grid.TimeGridPosition > grid.TimeGridSpacing) {
+    grid.TimeGridPosition -= grid.TimeGridSpacing;
+    for (int y = top + 1; y < bottom; y += GRID_DOT_SPACING) DrawDisplayDot(x, y, BAND_EDGE_COLOUR);
+  }
+  if (++grid.GridStepCounter >= GRID_ROW_COLUMNS) {
+    grid.GridStepCounter = 0;
+    const int count = std::clamp<int>(grid.GridLines[0], 0, GRID_LINE_MAX);
+    const int offset = RowBandOffset();
+    for (int i = 1; i <= count; ++i) DrawDisplayDot(x, grid.GridLines[i] + offset, BAND_EDGE_COLOUR);
+  }
+}
+
+void WrapDisplayColumn(uint8_t device) {
+  if (device >= DEVICE_STATE_COUNT) return;
+  DeviceState& d = gDeviceStates[device];
+  if (gStripGap <= 0) {
+    if (d.DisplayX > UNLAID_COLUMN_LIMIT) d.DisplayX = gStripLeft + 1;
+    return;
+  }
+  if (d.DisplayX <= StripRightColumn(CurrentStripRow())) return;
+  d.DisplayX = gStripLeft + 1;
+  if (gStripRows > 0) gCurrentStripRow = (gCurrentStripRow + 1) % gStripRows;
+}
