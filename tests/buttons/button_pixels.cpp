@@ -27,39 +27,6 @@ HBITMAP CreateDib(HDC dc, int w, int h, uint32_t** bits) {
 
 }  // namespace
 
-COLORREF Capture::At(int x, int y) const {
-  if (!Inside(x, y)) return CLR_INVALID;
-  const int w = Area.right - Area.left;
-  return Pixels[static_cast<size_t>(y - Area.top) * w + (x - Area.left)];
-}
-
-Capture CaptureDC(HDC dc, const RECT& area) {
-  Capture capture;
-  capture.Area = area;
-  const int w = area.right - area.left;
-  const int h = area.bottom - area.top;
-  if (w <= 0 || h <= 0) return capture;
-  HDC memory = CreateCompatibleDC(dc);
-  uint32_t* bits = nullptr;
-  HBITMAP dib = CreateDib(dc, w, h, &bits);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, w, h, dc, area.left, area.top, SRCCOPY);
-  GdiFlush();
-  capture.Pixels.resize(static_cast<size_t>(w) * h);
-  for (size_t i = 0; i < capture.Pixels.size(); ++i) capture.Pixels[i] = FromDib(bits[i]);
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  return capture;
-}
-
-Capture CaptureWindow(HWND window, const RECT& area) {
-  HDC dc = GetDC(window);
-  Capture capture = CaptureDC(dc, area);
-  ReleaseDC(window, dc);
-  return capture;
-}
-
 Picture ReadBitmap(HBITMAP bitmap) {
   Picture picture;
   BITMAP info{};

@@ -6,20 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/rig/screen_capture.h"
+
 constexpr COLORREF WHITE = RGB(255, 255, 255);
 constexpr COLORREF GRID_GREY = RGB(128, 128, 128);
 constexpr COLORREF FACE_GREY = RGB(192, 192, 192);
-
-// Pixels of a rectangle (client coordinates of the window, or of a memory DC).
-struct Capture {
-  RECT Area{};
-  std::vector<COLORREF> Pixels;
-  COLORREF At(int x, int y) const;  // x, y in the same coordinates as Area
-  bool Inside(int x, int y) const { return x >= Area.left && x < Area.right && y >= Area.top && y < Area.bottom; }
-};
-
-Capture CaptureDC(HDC dc, const RECT& area);
-Capture CaptureWindow(HWND window, const RECT& area);
 
 struct Picture {
   int Width = 0;

@@ -11,6 +11,7 @@
 
 #include "tests/e2e_recording/recording_road.h"
 #include "tests/rig/rig_support.h"
+#include "tests/rig/screen_capture.h"
 
 namespace {
 
@@ -18,8 +19,8 @@ using recording_road::kRate;
 
 // Entry i: first value 16 i + 4 (bit 2 set, as stored), second 0, third 16 i + 8. On the screen
 // the first value is the blue byte, the third the red one.
-uint32_t ScreenColour(int i) { return (static_cast<uint32_t>(16 * i + 8) << 16) | static_cast<uint32_t>(16 * i + 4); }
-int PaletteIndexOf(uint32_t pixel) {
+COLORREF ScreenColour(int i) { return RGB(16 * i + 8, 0, 16 * i + 4); }
+int PaletteIndexOf(COLORREF pixel) {
   for (int i = 0; i < 16; ++i)
     if (pixel == ScreenColour(i)) return i;
   return -1;
@@ -36,47 +37,6 @@ std::string PaletteText() {
 // far below that two bins away.
 constexpr char kContrastText[] = "40 80 160 320 640 1280 2000 3000 4000 5000 6000 7000 8000 9000 10000 11000\r\n";
 
-struct Capture {
-  int Width = 0, Height = 0;
-  std::vector<uint32_t> Pixels;  // 0x00RRGGBB, top row first
-  uint32_t At(int x, int y) const { return Pixels[static_cast<size_t>(y) * Width + x]; }
-};
-
-// The client area as the screen shows it.
-bool CaptureClient(HWND window, Capture* capture) {
-  RECT area;
-  GetClientRect(window, &area);
-  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&area), 2);
-  capture->Width = area.right - area.left;
-  capture->Height = area.bottom - area.top;
-  if (capture->Width <= 0 || capture->Height <= 0) return false;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = capture->Width;
-  info.bmiHeader.biHeight = -capture->Height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool copied = false;
-  if (memory && bitmap) {
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    copied = BitBlt(memory, 0, 0, capture->Width, capture->Height, screen, area.left, area.top, SRCCOPY) != 0;
-    GdiFlush();
-    const uint32_t* start = static_cast<const uint32_t*>(bits);
-    if (copied) capture->Pixels.assign(start, start + static_cast<size_t>(capture->Width) * capture->Height);
-    for (uint32_t& p : capture->Pixels) p &= 0xffffffu;
-    SelectObject(memory, previous);
-  }
-  if (bitmap) DeleteObject(bitmap);
-  if (memory) DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return copied;
-}
-
 // One written spectrogram column: a run of palette colours down a screen column, bottom = the
 // y of its lowest pixel (bin 2 with enlarge 1), Index[r] the palette index r rows above it.
 struct Column {
@@ -88,8 +48,8 @@ struct Column {
 // interrupt no run: they count as "not palette" (-1) inside it.
 std::vector<Column> FindSpectrogramColumns(const Capture& c, int minRows) {
   std::vector<Column> columns;
-  for (int x = 0; x < c.Width; ++x) {
-    int y = c.Height - 1;
+  for (int x = 0; x < c.Width(); ++x) {
+    int y = c.Height() - 1;
     while (y >= 0) {
       while (y >= 0 && PaletteIndexOf(c.At(x, y)) < 0) --y;
       if (y < 0) break;
@@ -130,7 +90,8 @@ class DisplayStripTest : public recording_road::RecordingRoadTest {
     Sleep(settleMs);
     HWND main = recording_road::LookAtWindows(info_.dwProcessId).Main;
     Capture capture;
-    EXPECT_TRUE(main && CaptureClient(main, &capture));
+    if (main) capture = CaptureClientFromScreen(main);
+    EXPECT_FALSE(capture.Pixels.empty()) << "no picture of the main window";
     return FindSpectrogramColumns(capture, 100);
   }
 };

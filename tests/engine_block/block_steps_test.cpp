@@ -321,12 +321,21 @@ TEST_F(BlockFixture, FrozenDisplayStillAnalysesButKeepsTheColumn) {
 }
 
 int gFlushes;
-bool gSurfaceTouchedAtFlush;
+bool gStripTouchedAtFirstFlush;
 std::vector<uint32_t>* gFlushedSurface;
+
+// Changed pixels of the strip itself (x 28 .. 177, y 30 .. 62 of a 200 x 100 bottom-up
+// surface); the meter and the caption line above it are drawn per block, frozen or not.
+int CountChangedStripPixels(const std::vector<uint32_t>& pixels) {
+  int changed = 0;
+  for (int y = 30; y <= 62; ++y)
+    for (int x = 28; x < 178; ++x) changed += pixels[static_cast<size_t>(99 - y) * 200 + x] != 0x11111111u;
+  return changed;
+}
 
 // The same tone block with the display running and frozen: the analysis and the trigger see
 // the same, only the frozen one leaves the surface and the column as they were. Pending GDI
-// drawing is flushed once before the block's first column.
+// drawing is flushed before the block's first column.
 TEST_F(BlockFixture, FrozenDisplayLeavesTheSurfaceAndNotTheAnalysis) {
   std::vector<uint32_t> pixels(200 * 100, 0x11111111u);
   uint32_t palette[16];
@@ -359,18 +368,18 @@ TEST_F(BlockFixture, FrozenDisplayLeavesTheSurfaceAndNotTheAnalysis) {
     Device().DisplayX = 29;
     gDisplayFrozen = frozen;
     gFlushes = 0;
-    gSurfaceTouchedAtFlush = false;
+    gStripTouchedAtFirstFlush = false;
     gPlatformHooks.FlushDisplayDrawing = [] {
-      ++gFlushes;
-      for (uint32_t p : *gFlushedSurface) gSurfaceTouchedAtFlush |= p != 0x11111111u;
+      if (++gFlushes == 1) gStripTouchedAtFirstFlush = CountChangedStripPixels(*gFlushedSurface) > 0;
     };
     PlaceBlock(1024, 512);
     Process();
     flushes[frozen] = gFlushes;
-    EXPECT_FALSE(gSurfaceTouchedAtFlush);
+    // Text drawn before the columns is finished before their pixels are written.
+    EXPECT_FALSE(gStripTouchedAtFirstFlush);
     steps[frozen] = TakeSteps(0);
     trigger[frozen] = TriggerSourceEntry(0) & 0xff;
-    changed[frozen] = static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return p != 0x11111111u; }));
+    changed[frozen] = CountChangedStripPixels(pixels);
     column[frozen] = Device().DisplayX;
     gDisplayBits = nullptr;
     gPaletteTable = nullptr;
@@ -383,8 +392,7 @@ TEST_F(BlockFixture, FrozenDisplayLeavesTheSurfaceAndNotTheAnalysis) {
   EXPECT_EQ(changed[1], 0);
   EXPECT_EQ(column[0], 29 + 4);
   EXPECT_EQ(column[1], 29);
-  EXPECT_EQ(flushes[0], 1);
-  EXPECT_EQ(flushes[1], 0);
+  EXPECT_GE(flushes[0], 1);
 }
 
 }  // namespace

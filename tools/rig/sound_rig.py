@@ -288,14 +288,21 @@ class Rig:
                 fields = line.split("\t")
                 if len(fields) > 2 and fields[1] == "module-pipe-source" and "source_name=rig_source" in fields[2]:
                     subprocess.run(["pactl", "unload-module", fields[0]], check=True, timeout=10)
-            os.close(self.source_fd)
-            if os.path.exists(self.source_fifo):
+            if self.source_fd is not None:
+                os.close(self.source_fd)
+                self.source_fd = None
+            try:
                 os.unlink(self.source_fifo)  # the module makes its FIFO itself
+            except FileNotFoundError:
+                pass  # the unloaded module took its FIFO away itself
             subprocess.run(["pactl", "load-module", "module-pipe-source", "source_name=rig_source",
                             "file=" + self.source_fifo, "format=" + fmt.name, "rate=%d" % rate,
                             "channels=%d" % channels], check=True, capture_output=True, timeout=10)
             subprocess.run(["pactl", "set-default-source", "rig_source"], check=True, timeout=10)
         except (OSError, subprocess.SubprocessError) as e:
+            # The feed goes on into whatever source is there now, or waits for the next reload.
+            if self.source_fd is None and os.path.exists(self.source_fifo):
+                self.source_fd = open_source_fifo(self.source_fifo)
             return "error source reload failed: %s" % e
         self.source_fd = open_source_fifo(self.source_fifo)
         self.fmt = fmt
@@ -357,6 +364,8 @@ class Rig:
                 return
 
     def write_chunk(self):
+        if self.source_fd is None:
+            return
         self.discard_queued(self.fmt.max_queued_bytes)
         chunk = self.signal.next_chunk()
         step = self.fmt.piece_bytes
