@@ -393,7 +393,9 @@ void DrawChannelReadouts(uint8_t device, int position, int overloaded) {
   const ChannelState& cs = gChannelStates[c];
 
   DrawFileSourceCaption(d, c);
-  if (IsStripInClient(cs.StripY)) {
+  // Without a surface there is nothing to draw into; the tracked frequency is still spoken.
+  const bool surface = HasDisplaySurface();
+  if (surface && IsStripInClient(cs.StripY)) {
     // The rms meter reads the power envelope; an 8-bit device follows a magnitude in 8-bit units.
     double value = static_cast<double>(gBlockPeaks[position]);
     if (gConfig.MeterMode == 1)
@@ -406,7 +408,7 @@ void DrawChannelReadouts(uint8_t device, int position, int overloaded) {
       DrawText(GetReadoutX() + cs.StripX - 8, cs.StripY - 17, text, DISPLAY_TEXT_RIGHT);
     }
   }
-  if (gConfig.Display == DISPLAY_SPECTROGRAM && gConfig.SpectrumDisplay) {
+  if (surface && gConfig.Display == DISPLAY_SPECTROGRAM && gConfig.SpectrumDisplay) {
     gPlatformHooks.FlushDisplayDrawing();
     DrawSidewaysSpectrum(c);
   }
