@@ -101,13 +101,7 @@ class BoardRateTest : public RecordingRoadTest {
   }
 
   void TearDown() override {
-    if (info_.hProcess) {
-      if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 1);
-      WaitForSingleObject(info_.hProcess, kTimeoutMs);
-      CloseHandle(info_.hProcess);
-      if (info_.hThread) CloseHandle(info_.hThread);
-      info_ = {};
-    }
+    EndStartedProgram(&info_, kTimeoutMs);
     SetEnvironmentVariableA("TOLVANE_NIDAQ_SIM", nullptr);
     SetEnvironmentVariableA("TOLVANE_NIDAQ_SIM_LOG", nullptr);
     if (!std::getenv("TOLVANE_KEEP")) DeleteTree(folder_);

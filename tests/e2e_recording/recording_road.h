@@ -414,13 +414,7 @@ class RecordingRoadTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (info_.hProcess) {
-      if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 1);
-      WaitForSingleObject(info_.hProcess, kTimeoutMs);
-      CloseHandle(info_.hProcess);
-      if (info_.hThread) CloseHandle(info_.hThread);
-      info_ = {};
-    }
+    EndStartedProgram(&info_, kTimeoutMs);
     SetEnvironmentVariableA("TOLVANE_NIDAQ_SIM", nullptr);
     if (folder_.empty()) return;
     SendRigSoundCommand("feed silence");

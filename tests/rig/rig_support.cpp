@@ -130,3 +130,12 @@ int CopyDisplayTableFiles(const std::string& programFolder, const std::string& f
   }
   return copied;
 }
+
+void EndStartedProgram(PROCESS_INFORMATION* info, unsigned waitMs) {
+  if (!info->hProcess) return;
+  if (WaitForSingleObject(info->hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info->hProcess, 1);
+  WaitForSingleObject(info->hProcess, waitMs);
+  CloseHandle(info->hProcess);
+  if (info->hThread) CloseHandle(info->hThread);
+  *info = {};
+}

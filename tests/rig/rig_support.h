@@ -39,3 +39,8 @@ bool ReadRigSinkRecording(const std::string& path, std::vector<int16_t>* samples
 // from programFolder to folder (both ending in '\'), so that a copy of the program started
 // there finds them. Returns the files copied.
 int CopyDisplayTableFiles(const std::string& programFolder, const std::string& folder);
+
+// Ends a program the test started (terminated when it still runs), waits up to waitMs for it
+// and closes its handles; the record is emptied. Nothing when it holds no process.
+struct _PROCESS_INFORMATION;
+void EndStartedProgram(_PROCESS_INFORMATION* info, unsigned waitMs);

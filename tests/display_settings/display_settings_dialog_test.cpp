@@ -46,7 +46,7 @@ class SpectrogramDialog : public ::testing::Test {
     savedSeparator_ = gDecimalSeparator;
     // The dialog's numbers are written and read with a point whatever the regional setting.
     gDecimalSeparator = ',';
-    folder_ = std::filesystem::temp_directory_path() / "spectrogram_dialog_tests";
+    folder_ = std::filesystem::temp_directory_path() / "display_settings_tests";
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "folder.pal");
     for (const char* name : {"gray.pal", "rainbow.pal", kLongPalette, "char1.grd", "steep.grd",
