@@ -221,3 +221,4 @@
 #define IDC_ABOUT_VERSION 1049
 #define IDS_ABOUT_VERSION 246
 #define IDR_ABOUT_MANIFEST 100
+#include "configuration_ids.h"
