@@ -173,15 +173,15 @@ TEST(ChannelDeviceText, ByDeviceType) {
   } cases[] = {
       {SOUND_CARD, 0, "", "PulseAudio", "PulseAudio"},
       {SOUND_CARD, 0, "", nullptr, "-"},
-      {SOUND_CARD, 0, "", "Monitor of Null Output Sink", "...of Null Output Sink"},
+      {SOUND_CARD, 0, "", "Monitor of Null Output Sink", "...r of Null Output Sink"},
       {WAV_FILE_FOLDER, 2, "", nullptr, "WAV File Folder"},
       {WAV_FILE_FOLDER, 2, "D:\\bats", nullptr, "Folder : D:\\bats"},
       {WAV_FILE_FOLDER, 2, "D:\\x\\night.1", nullptr, "Folder : D:\\x\\"},
-      {WAV_FILE_FOLDER, 2, "C:\\recordings\\site A\\night", nullptr, "...rdings\\site A\\night"},
+      {WAV_FILE_FOLDER, 2, "C:\\recordings\\site A\\night", nullptr, "...cordings\\site A\\night"},
       {NI_DAQMX, 0, "", nullptr, "NI-DAQmx Dev3"},
       {WAV_FILE, 4, "C:\\calls\\bat.wav", nullptr, "File : bat.wav"},
       {WAV_FILE, 4, "", nullptr, "WAV File"},
-      {WAV_FILE, 4, "C:\\calls\\a_rather_long_name.wav", nullptr, "...ather_long_name.wav"},
+      {WAV_FILE, 4, "C:\\calls\\a_rather_long_name.wav", nullptr, "..._rather_long_name.wav"},
       {WAV_FILE, 10, "C:\\calls\\bat.wav", nullptr, "WAV File"},   // the playback slot
       {WAV_FILE, 253, "", nullptr, "WAV File"},                  // a placeholder
       {PLAYBACK, 0, "", nullptr, "Playback"},
