@@ -174,6 +174,8 @@ TEST(ChannelDeviceText, ByDeviceType) {
       {SOUND_CARD, 0, "", "PulseAudio", "PulseAudio"},
       {SOUND_CARD, 0, "", nullptr, "-"},
       {SOUND_CARD, 0, "", "Monitor of Null Output Sink", "...r of Null Output Sink"},
+      {SOUND_CARD, 0, "", "ABCDEFGHIJKLMNOPQRSTUVWX", "...DEFGHIJKLMNOPQRSTUVWX"},  // 24: shortened
+      {SOUND_CARD, 0, "", "ABCDEFGHIJKLMNOPQRSTUVW", "ABCDEFGHIJKLMNOPQRSTUVW"},    // 23: whole
       {WAV_FILE_FOLDER, 2, "", nullptr, "WAV File Folder"},
       {WAV_FILE_FOLDER, 2, "D:\\bats", nullptr, "Folder : D:\\bats"},
       {WAV_FILE_FOLDER, 2, "D:\\x\\night.1", nullptr, "Folder : D:\\x\\"},
@@ -433,6 +435,9 @@ TEST_F(DeviceNotes, InputFilter) {
   EXPECT_EQ(Filter(3), "2500Hz;taps:64;channels_deselected:4,5,6,7,8,9,10,11,12,13,14,15,16;");
   gDeviceStates[1].FilterMask = 0xFFFF;
   EXPECT_EQ(Filter(3), "2500Hz;taps:64;");
+  // The cut-off is rounded to whole hertz: 0.7 and 0.251 kHz are a little less as floats.
+  gConfig.HighPassCutoff[4] = 0.251f;
+  EXPECT_EQ(Filter(0), "251Hz;taps:64;");
   gConfig.HighPassCutoff[4] = 0.7f;
   EXPECT_EQ(Filter(0), "700Hz;taps:64;");
 
