@@ -178,15 +178,3 @@ void FormatWhistlePixelsText(const Configuration& record, int channel, int maxCh
   const long long hz = n > 0 ? static_cast<long long>(rate * maxChange / n) : 0;
   std::snprintf(text, size, "pixels=%lliHz", hz);
 }
-
-bool IsFirstChannelOfDeviceGroup(const Configuration& record,
-                                 const bool usedAsTrigger[CHANNEL_COUNT], int channel) {
-  if (channel < 0 || channel >= CHANNEL_COUNT) return false;
-  for (int c = 0; c < CHANNEL_COUNT; ++c) {
-    if (!record.Active[c] && !usedAsTrigger[c]) continue;
-    if (record.DeviceSlot[c] != record.DeviceSlot[channel]) continue;
-    // The first taking part on this slot opens its group.
-    return c == channel;
-  }
-  return false;
-}

@@ -38,8 +38,3 @@ void FormatWhistleSlopeText(const Configuration& record, int channel, int maxCha
 // "pixels=<Hz>Hz": the maximum change in pixels as a frequency step.
 void FormatWhistlePixelsText(const Configuration& record, int channel, int maxChange, char* text,
                              size_t size);
-
-// Channels that take part in device grouping (active, or used as a trigger source) are grouped
-// by slot in channel order; true when the channel opens one of the groups.
-bool IsFirstChannelOfDeviceGroup(const Configuration& record,
-                                 const bool usedAsTrigger[CHANNEL_COUNT], int channel);

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "common/pending_core.h"
-#include "engine/channel_state.h"
 #include "engine/monitoring_state.h"
 #include "resources/configuration_ids.h"
 #include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/settings_blocks.h"
 #include "settings/trigger_control_rules.h"
 #include "ui/control_states_windows.h"
@@ -40,10 +40,7 @@ void ShowTriggerSourceControls(HWND dialog, int source) {
 
 void ShowPerFileTriggerControls(HWND dialog, int channel) {
   if (gMonitoring || !ValidChannel(channel)) return;
-  bool used[CHANNEL_COUNT];
-  for (int c = 0; c < CHANNEL_COUNT; ++c) used[c] = gChannelStates[c].UsedAsTriggerSource != 0;
-  const bool ownFiles =
-      !gMultichannelFile || IsFirstChannelOfDeviceGroup(gEditConfig, used, channel);
+  const bool ownFiles = !gMultichannelFile || BuildDeviceChannelLists(channel) != 0;
   ControlStates shown;
   DecidePerFileTriggerControls(ownFiles, Checked(dialog, IDC_CF_RANGE), &shown);
   ShowControls(dialog, shown);

@@ -61,21 +61,6 @@ TEST(PerFileTriggerControls, FollowOwnFilesAndRange) {
   }
 }
 
-TEST(DeviceGroups, FirstTakingPartChannelOpensTheGroup) {
-  Configuration* r = new Configuration{};
-  bool used[CHANNEL_COUNT] = {};
-  // Slot 1: ch 0 idle, ch 1 and 2 active. Slot 2: ch 3 only a trigger source, ch 4 active.
-  const uint8_t slots[CHANNEL_COUNT] = {1, 1, 1, 2, 2, 3, 1, 1};
-  std::memcpy(r->DeviceSlot, slots, sizeof slots);
-  for (int c : {1, 2, 4, 7}) r->Active[c] = 1;
-  used[3] = true;
-  const bool first[CHANNEL_COUNT] = {false, true, false, true, false, false, false, false};
-  for (int c = 0; c < CHANNEL_COUNT; ++c)
-    EXPECT_EQ(IsFirstChannelOfDeviceGroup(*r, used, c), first[c]) << c;
-  EXPECT_FALSE(IsFirstChannelOfDeviceGroup(*r, used, 8));
-  delete r;
-}
-
 TEST(TriggerCriteria, EnabledForOwnLevelAnyChannelOrWhenAnotherListens) {
   struct Case {
     const char* Name;
