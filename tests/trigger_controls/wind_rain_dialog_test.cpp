@@ -177,8 +177,8 @@ TEST_F(WindRainDialog, DefaultShowsTheDefaultsAndCancelKeepsThem) {
 }
 
 TEST_F(WindRainDialog, FieldsWithoutANumberKeepTheirValues) {
-  // Left open by the Part for entropy and duty cycle (the old value times 0.01); kept whole
-  // here like the other three, since the shrunken value would silently change the rejection.
+  // Scanning into the field and then scaling would leave entropy and duty cycle at the old
+  // value times 0.01 (0.5 becomes 0.005) on every OK; they keep their value like the others.
   const std::vector<float> before = Values(2);
   for (const char* typed : {"", "abc", ","}) {
     SCOPED_TRACE(typed);
