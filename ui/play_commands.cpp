@@ -1,5 +1,6 @@
 // The Play menu: start and stop playback, pause, mute and loop; client-area buttons 16 and 17
 // share the pause and loop state.
+#include <windows.h>
 #include <shellapi.h>
 
 #include "common/file_dialogs.h"

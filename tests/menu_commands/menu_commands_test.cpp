@@ -19,6 +19,7 @@
 #include "engine/processing_lock.h"
 #include "playback/playback_services.h"
 #include "playback/playback_windows.h"
+#include "resources/resource.h"
 #include "settings/config_file_windows.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
