@@ -375,11 +375,13 @@ TEST_F(MenuCommandTest, DateFormatCommandsSetTheStampOfTheNextLogLine) {
   };
   for (int c = 0; c < CHANNEL_COUNT; ++c) gConfig.Active[c] = c == 2;
   lstrcpyA(gConfig.Name[2], "pond");
+  gDecimalSeparator = ',';
   gHideComment = 1;
   gSaveCommentLabel = 0;
   gCommentChannel = 0;
   char path[LOG_PATH_SIZE];
   BuildLogFilePath(2, path, 0);
+  fs::create_directories(fs::path(path).parent_path());  // made by the monitoring start
   char module[TEXT_MODULE_SIZE];
   GetTextModule(gWindow, module, 4);
   std::string expected;
