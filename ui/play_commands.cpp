@@ -9,6 +9,7 @@
 #include "engine/channel_state.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
+#include "settings/defaults.h"
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
@@ -138,6 +139,31 @@ void PlayPlaylistEntry(HWND window, int entry) {
   if (GetPlaylistEntryPath(entry, gPlayFilePath)) StartPlayback(window, 0, 0);
 }
 
+// The bat-call playback items of the maker's hardware (grayed at start-up).
+bool RunPlaybackPreset(int id, HWND window) {
+  switch (id) {
+    case IDM_BAT_CALL_PLAYBACK:
+      ShowPlaybackOutputDeviceDialog(window);
+      OpenBatCallsPlaylist();
+      return true;
+    case IDM_BAT_CALL_PLAYBACK_VISUAL:
+      if (!ConfirmStopForConfigurationChange(window)) return true;
+      ApplyConfigurationDefaults(&gConfig, PRESET_BAT_CALL_PLAYBACK_VISUAL);
+      OpenBatCallsPlaylist();
+      ShowPlaybackOutputDeviceDialog(window);
+      RunConfigurationDialog(window, 0);
+      return true;
+    case IDM_PLAYBACK_PLAYER:
+      if (!ConfirmStopForConfigurationChange(window)) return true;
+      ApplyConfigurationDefaults(&gConfig, PRESET_PLAYER_PLAYBACK);
+      ShowPlaybackOutputDeviceDialog(window);
+      gConfig.DeviceType[0] = DEVICE_NONE;
+      RunConfigurationDialog(window, 0);
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SetPlaybackPaused(HWND window, int paused) {
@@ -162,6 +188,7 @@ void SetPlaybackLoop(HWND window, int loop) {
 }
 
 bool HandlePlayCommand(int id, HWND window) {
+  if (RunPlaybackPreset(id, window)) return true;
   switch (id) {
     case IDM_PLAY:
       StartPlayCommand(window);

@@ -4,7 +4,6 @@
 #include "analysis/call_windows.h"
 #include "common/pending_core.h"
 #include "field/field_windows.h"
-#include "playback/playback_windows.h"
 #include "resources/resource.h"
 #include "settings/defaults.h"
 #include "ui/commands.h"
@@ -59,36 +58,9 @@ void RunPresetFlow(HWND window, uint16_t preset) {
   RunConfigurationDialog(window, preset);
 }
 
-
-// The bat-call playback items of the maker's hardware (grayed at start-up).
-bool RunPlaybackPreset(int id, HWND window) {
-  switch (id) {
-    case IDM_BAT_CALL_PLAYBACK:
-      ShowPlaybackOutputDeviceDialog(window);
-      OpenBatCallsPlaylist();
-      return true;
-    case IDM_BAT_CALL_PLAYBACK_VISUAL:
-      if (!ConfirmStopForConfigurationChange(window)) return true;
-      ApplyConfigurationDefaults(&gConfig, PRESET_BAT_CALL_PLAYBACK_VISUAL);
-      OpenBatCallsPlaylist();
-      ShowPlaybackOutputDeviceDialog(window);
-      RunConfigurationDialog(window, 0);
-      return true;
-    case IDM_PLAYBACK_PLAYER:
-      if (!ConfirmStopForConfigurationChange(window)) return true;
-      ApplyConfigurationDefaults(&gConfig, PRESET_PLAYER_PLAYBACK);
-      ShowPlaybackOutputDeviceDialog(window);
-      gConfig.DeviceType[0] = DEVICE_NONE;
-      RunConfigurationDialog(window, 0);
-      return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool HandlePresetCommand(int id, HWND window) {
-  if (RunPlaybackPreset(id, window)) return true;
   const uint16_t preset = GetCommandPreset(id);
   if (preset == PRESET_PLAIN) return false;
   RunPresetFlow(window, preset);
