@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -111,6 +112,29 @@ std::vector<Item> ItemsOf(HMENU menu) {
     items.push_back({GetMenuItemID(menu, i), text});
   }
   return items;
+}
+
+ClockReading LaterClock() {
+  ClockReading reading = FixedClock();
+  reading.Local.Minute = 30;
+  reading.Utc = reading.Local;
+  return reading;
+}
+
+// Runs the script on the next dialog once it is shown (after WM_INITDIALOG).
+std::function<void(HWND)> gDialogScript;
+HHOOK gHook;
+LRESULT CALLBACK RunScriptOnActivate(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && gDialogScript) {
+    static std::function<void(HWND)> pending;
+    pending = std::move(gDialogScript);
+    gDialogScript = nullptr;
+    SetTimer(reinterpret_cast<HWND>(wParam), 1, 10, [](HWND window, UINT, UINT_PTR id, DWORD) {
+      KillTimer(window, id);
+      pending(window);
+    });
+  }
+  return CallNextHookEx(gHook, code, wParam, lParam);
 }
 
 class MenuEnvironment : public ::testing::Environment {
@@ -394,6 +418,45 @@ TEST_F(MenuCommandTest, DateFormatCommandsSetTheStampOfTheNextLogLine) {
     EXPECT_EQ(ReadText(path), expected) << "after " << c.Command;
   }
   gHideComment = 0;
+}
+
+// The comment's stamp is the time of the command, not of the dialog's OK; Cancel writes
+// nothing; a text module with [Comment] hide off asks through the same dialog.
+TEST_F(MenuCommandTest, CommentCommandsWriteWhatTheDialogAccepts) {
+  for (int c = 0; c < CHANNEL_COUNT; ++c) gConfig.Active[c] = c == 4;
+  lstrcpyA(gConfig.Name[4], "hedge");
+  gDecimalSeparator = ',';
+  gHideComment = 0;
+  gSaveCommentLabel = 0;
+  gKeepCommentText = 0;
+  gCommentChannel = 0;
+  gDateFormat = DATE_YYYY_MM_DD;
+  char path[LOG_PATH_SIZE];
+  BuildLogFilePath(4, path, 0);
+  fs::create_directories(fs::path(path).parent_path());
+  fs::remove(path);
+  if (!gHook) gHook = SetWindowsHookExA(WH_CBT, RunScriptOnActivate, nullptr, GetCurrentThreadId());
+  auto answer = [](const char* text, int button) {
+    gDialogScript = [text, button](HWND dialog) {
+      SetDlgItemTextA(dialog, IDC_COMMENT_TEXT, text);
+      gClockSource = LaterClock;
+      PostMessageA(dialog, WM_COMMAND, button, 0);
+    };
+  };
+  answer("Barn owl", IDOK);
+  Command(131);
+  gClockSource = FixedClock;
+  const std::string first = "\r\n2026-12-14\t06:04:11,007\tBarn owl";
+  EXPECT_EQ(ReadText(path), first);
+  answer("Not this", IDCANCEL);
+  Command(131);
+  gClockSource = FixedClock;
+  EXPECT_EQ(ReadText(path), first) << "a cancelled comment was written";
+  answer("Hedgehog", IDOK);
+  Command(1621 + 7);
+  gClockSource = FixedClock;
+  EXPECT_EQ(ReadText(path), first + "\r\n2026-12-14\t06:04:11,007\tHedgehog");
+  EXPECT_EQ(gTextModuleNumber, 8) << "the dialog did not get the module number";
 }
 
 TEST_F(MenuCommandTest, LogFilesMenuListsTheActiveChannels) {
