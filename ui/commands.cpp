@@ -56,6 +56,8 @@ static void RunConfigurationFileCommand(int id, HWND window) {
       // dialog cannot leave defaults for the save at exit to write over the user's file.
       if (!ConfirmStopForConfigurationChange(window)) break;
       OpenConfiguration(window);
+      // The autostart items toggle from their marks: they must show the loaded values.
+      UpdateMenuChecks(window);
       break;
     case IDM_SAVE_CONFIGURATION:
       SaveConfiguration(window);

@@ -558,17 +558,32 @@ TEST_F(MenuCommandTest, HeterodyneStepsMoveEverySelectiveMonitorWhileMonitoring)
   gMonitoring = 0;
 }
 
+// The pointer position reaches Wine through the display server: each step waits for it.
+POINT SettledPointer(int notY) {
+  POINT point{};
+  for (int i = 0; i < 100; ++i) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    GetCursorPos(&point);
+    if (point.y != notY) break;
+    Sleep(10);
+  }
+  return point;
+}
+
 TEST_F(MenuCommandTest, PointerCommandsMoveThePointerOnePixel) {
-  ASSERT_TRUE(SetCursorPos(200, 150));
-  Command(218);  // "Move cursor up"
-  POINT point;
-  GetCursorPos(&point);
-  EXPECT_EQ(point.y, 149);
-  Command(217);
-  Command(217);
-  GetCursorPos(&point);
-  EXPECT_EQ(point.y, 151);
-  EXPECT_EQ(point.x, 200);
+  const struct Case {
+    int Command;
+    int Y;
+  } cases[] = {{218, 149}, {217, 151}};  // "Move cursor up", "Move cursor down"
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetCursorPos(200, 150));
+    ASSERT_EQ(SettledPointer(-1).y, 150);
+    Command(c.Command);
+    const POINT point = SettledPointer(150);
+    EXPECT_EQ(point.y, c.Y) << c.Command;
+    EXPECT_EQ(point.x, 200);
+  }
 }
 
 // Commands that replace the configuration ask before they stop a running monitoring.
