@@ -2,6 +2,10 @@
 // nothing plays, and each reports failure or nothing found. Dialogs end at once.
 #include "playback/playback_windows.h"
 
+#include "common/main_window_handle.h"
+#include "playback/playlist_menu.h"
+#include "ui/shortcuts.h"
+
 HWND gPlaylistWindow;
 TouchPanelButtonTable* gTouchPanelButtons;
 HWND gTouchPanelWindow;
@@ -25,7 +29,12 @@ void StartControlOutputTask() {}
 INT_PTR CALLBACK PlaylistDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }
-void LoadPlaylist(int fillWindow) {}
+// Will also fill the playlist window's rows and rebuild the touch panel; the menu part is
+// complete.
+void LoadPlaylist(int fillWindow) {
+  FillPlaylistMenu();
+  AddShortcutTextsToMenu(gMainWindow);
+}
 void StartPlaylist() {}
 void StartPlaylistTimetable(HWND mainWindow) {}
 void PlayNextPlaylistEntry(int first) {}

@@ -1,6 +1,11 @@
 #include "ui/commands.h"
 
 #include "analysis/bat_call_filter_dialog.h"
+#include "analysis/call_services.h"
+#include "analysis/call_windows.h"
+#include "common/pending_core.h"
+#include "common/help_pages.h"
+#include "settings/file_naming_dialog.h"
 #include "engine/split_trigger_dialog.h"
 #include "resources/resource.h"
 #include "settings/config_file_windows.h"
@@ -10,6 +15,28 @@
 #include "ui/shutdown.h"
 #include "ui/spectrogram_settings_dialog.h"
 #include "ui/startup.h"
+
+namespace {
+
+constexpr int IDD_USV_SETUP_WIZARD = 162;
+constexpr int IDS_RECORDING_MIXER = 94;
+
+}  // namespace
+
+int (*gCommandMessageBox)(HWND, const char*, const char*, UINT) = MessageBoxA;
+
+bool ConfirmStopForConfigurationChange(HWND window) {
+  if (!gMonitoring) return true;
+  if (gCommandMessageBox(window,
+                         "Changing the configuration is not allowed while monitoring! Do you want "
+                         "to stop monitoring/recording in order to enter the changes made?",
+                         "Quorvel TOLVANE", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    return false;
+  gWatchdogRestart = 0;
+  StopMonitoring(window, 0);
+  if (IsWavFolderBatchRunning()) FinishWavFolderBatch(window, 1, 1);
+  return true;
+}
 
 // The save-mode items exclude each other; with neither checked nothing is saved at exit.
 static void ToggleSaveModeItem(HWND window, UINT item, UINT other) {
@@ -27,8 +54,10 @@ static void RunConfigurationFileCommand(int id, HWND window) {
     case IDM_OPEN_CONFIGURATION:
       // The defaults are applied only once a file was chosen and accepted, so a cancelled
       // dialog cannot leave defaults for the save at exit to write over the user's file.
-      if (gMonitoring) StopMonitoring(window, 0);
+      if (!ConfirmStopForConfigurationChange(window)) break;
       OpenConfiguration(window);
+      // The autostart items toggle from their marks: they must show the loaded values.
+      UpdateMenuChecks(window);
       break;
     case IDM_SAVE_CONFIGURATION:
       SaveConfiguration(window);
@@ -70,6 +99,31 @@ bool HandleSettingsCommand(int id, HWND window) {
     case IDM_ABOUT:
       ShowAboutBox(window);
       return true;
+    case 161:
+      DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_FILE_NAME_OPTIONS), window,
+                      FileNameOptionsDlgProc, 0);
+      return true;
+    case 169:
+      if (DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_USV_SETUP_WIZARD), window,
+                          UsvSetupWizardDlgProc, 0) > 0)
+        StartMonitoring(window);
+      return true;
+    case 223:
+      DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_CALL_MEASUREMENT_SETTINGS), window,
+                      CallMeasurementSettingsDlgProc, 0);
+      return true;
+    case 156:
+      EditShortcuts(window);
+      return true;
+    case 105:
+      OpenHelpTopic(window, "content");
+      return true;
+    case 129: {
+      char command[64];
+      if (LoadStringA(gInstance, IDS_RECORDING_MIXER, command, sizeof command) > 0)
+        WinExec(command, SW_SHOWNORMAL);
+      return true;
+    }
   }
   return false;
 }
@@ -82,6 +136,10 @@ using CommandGroup = bool (*)(int id, HWND window);
 constexpr CommandGroup COMMAND_GROUPS[] = {
     HandlePresetCommand,
     HandleMonitoringCommand,
+    HandleLogCommand,
+    HandleFieldCommand,
+    HandleViewCommand,
+    HandleOptionCommand,
     HandlePlayCommand,
     HandleSettingsCommand,
 };

@@ -14,6 +14,28 @@ bool HandleMonitoringCommand(int id, HWND window);
 bool HandlePlayCommand(int id, HWND window);
 // File, Settings and Help menu commands.
 bool HandleSettingsCommand(int id, HWND window);
+// LOG comment, text modules 1621..1632, date formats and the LOG-Files items 1633..1648.
+bool HandleLogCommand(int id, HWND window);
+// Autostart, schedules, reports, GPS, weather, dXML, control outputs and labels.
+bool HandleFieldCommand(int id, HWND window);
+// The Display menu.
+bool HandleViewCommand(int id, HWND window);
+// The switches of Settings > Options, the watchdog, the copy on start and frequency tracking.
+bool HandleOptionCommand(int id, HWND window);
+
+// While monitoring, asks whether to stop it so the configuration may change, and stops it on
+// Yes; true when the command may go on (also when monitoring was off).
+bool ConfirmStopForConfigurationChange(HWND window);
+// The question goes through here, so tests can answer it.
+extern int (*gCommandMessageBox)(HWND owner, const char* text, const char* caption, UINT flags);
+
+// [section] key = value ("%i") written into the configuration file at once.
+void WriteConfigurationValue(const char* section, const char* key, int value);
+
+// One heterodyne step of the channel's monitor centre: to the next whole kHz above (up) or
+// below, within the device's band, snapped to the oscillator; the centre row follows. 0 when
+// the channel's device has no rate or the display no rows.
+int StepHeterodyneCentre(int channel, int up);
 
 // Playback pause and loop, shared by the Play menu and client-area buttons 16 and 17: the
 // playback engine's flag, the button, the menu check mark and the touch-panel button follow.

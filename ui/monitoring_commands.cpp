@@ -1,10 +1,13 @@
-// The Monitoring menu: start, stop and pause monitoring (also the Start/Stop shortcut).
+// The Monitoring menu: start, stop and pause monitoring (also the Start/Stop shortcut), the
+// display freeze and the file split.
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "common/pending_core.h"
+#include "engine/block_processing.h"
 #include "engine/block_road.h"
 #include "engine/monitoring.h"
 #include "engine/monitoring_state.h"
+#include "engine/wav_recording.h"
 #include "resources/resource.h"
 #include "ui/commands.h"
 
@@ -34,6 +37,12 @@ bool HandleMonitoringCommand(int id, HWND window) {
       return true;
     case IDM_PAUSE:
       TogglePauseMonitoring(window);
+      return true;
+    case 149:
+      gDisplayFrozen = !gDisplayFrozen;
+      return true;
+    case 266:
+      RequestFileSplit();
       return true;
     case IDM_START_STOP_MONITORING:
       if (gMonitoring)

@@ -65,8 +65,6 @@ void ReadDigitalInputs(int quiet) {}
 // Will show each command's keys behind its menu text.
 void AddShortcutTextsToMenu(HWND mainWindow) {}
 
-// Will bring the check marks of the state-bearing menu items up to date.
-void UpdateMenuChecks(HWND window) {}
 
 // Will refresh the status window's cells.
 void UpdateStatusWindow() {}
@@ -113,4 +111,12 @@ int ValidateFileNameText(HWND owner, const char* text, int pathsAllowed) {
     return 0;
   }
   return 1;
+}
+
+// Will open dialog 129.
+void EditShortcuts(HWND window) {}
+// Will move to the shortcut code; already complete.
+void MoveMouseCursor(int dx, int dy) {
+  POINT point;
+  if (GetCursorPos(&point)) SetCursorPos(point.x + dx, point.y + dy);
 }

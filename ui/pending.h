@@ -100,3 +100,8 @@ void ResetStatusSince();
 void AppendCallLogEntry(int channel, const char* text);
 // Palette and contrast files and the display font: built in ui/display_drawing.h.
 #include "ui/display_drawing.h"
+
+// Keyboard shortcuts dialog (129) of the main window.
+void EditShortcuts(HWND window);
+// Moves the mouse pointer by dx, dy screen pixels.
+void MoveMouseCursor(int dx, int dy);

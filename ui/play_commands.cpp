@@ -1,13 +1,20 @@
 // The Play menu: start and stop playback, pause, mute and loop; client-area buttons 16 and 17
 // share the pause and loop state.
+#include <windows.h>
+#include <shellapi.h>
+
 #include "common/file_dialogs.h"
 #include "common/pending_core.h"
+#include "common/timer_ids.h"
 #include "engine/channel_state.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
+#include "settings/defaults.h"
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
+#include "ui/monitor_display.h"
+#include "ui/startup.h"
 
 namespace {
 
@@ -15,6 +22,13 @@ constexpr int PAUSE_BUTTON = 16;
 constexpr int LOOP_BUTTON = 17;
 constexpr int VOLUME_WINDOW_MUTE_BOX = 1246;
 constexpr int PATH_BUFFER_SIZE = 2048;
+constexpr int IDD_PLAYBACK_SETTINGS = 145;
+constexpr int HOUSEKEEPING_FAST_MS = 50;
+constexpr int HOUSEKEEPING_SLOW_MS = 500;
+constexpr int LOUDEST_VOLUME_DB = 24;
+constexpr int QUIETEST_VOLUME_DB = -96;
+constexpr int FIRST_PLAYLIST_ENTRY_COMMAND = IDM_PLAYLIST_ENTRY_FIRST;
+constexpr int LAST_PLAYLIST_ENTRY_COMMAND = 999;
 
 bool gChoosingPlayFile;  // the open-file dialog of Play is up
 
@@ -57,6 +71,99 @@ void SetPlaybackMuted(HWND window, int muted) {
                    muted ? BST_CHECKED : BST_UNCHECKED);
 }
 
+// The volume steps stop at +24 dB and -96 dB; without individual volumes the second output
+// follows the first.
+void StepPlaybackVolume(int stepDb) {
+  int volume = gPlaylistSettings.VolumeDb[0] + stepDb;
+  if (stepDb > 0 && volume > LOUDEST_VOLUME_DB) volume = LOUDEST_VOLUME_DB;
+  if (stepDb < 0 && volume < QUIETEST_VOLUME_DB) volume = QUIETEST_VOLUME_DB;
+  gPlaylistSettings.VolumeDb[0] = volume;
+  if (!gPlaylistSettings.Individual) gPlaylistSettings.VolumeDb[1] = volume;
+  ShowPlaybackVolumeTexts(static_cast<HWND>(gPlaylist.VolumeWindow));
+}
+
+void PlaybackSettingsCommand(HWND window) {
+  DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_PLAYBACK_SETTINGS), window,
+                  PlaybackSettingsDlgProc, 0);
+  SetUpMonitorDisplay(window, 0);
+  // Playback triggered by a channel is polled by timer 1: it keeps its fast period then.
+  const int fast = gPlayModeSettings.ExtTrigger >= 1 && gPlayModeSettings.ExtTrigger <= CHANNEL_COUNT;
+  KillTimer(window, HOUSEKEEPING);
+  SetTimer(window, HOUSEKEEPING, fast ? HOUSEKEEPING_FAST_MS : HOUSEKEEPING_SLOW_MS, nullptr);
+}
+
+void PlayFileCommand(HWND window) {
+  if (BrowseForOpenFile(window, gPlayFilePath, OPEN_WAV_FILE, 0, PATH_BUFFER_SIZE))
+    StartPlayback(window, 0, 0);
+}
+
+void ResetPlaybackLog() {
+  HANDLE file = CreateFileA(gPlaybackLogPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+}
+
+void PlaylistCommand(HWND window) {
+  if (!gPlaylistWindow)
+    gPlaylistWindow = CreateDialogParamA(gInstance, MAKEINTRESOURCEA(IDD_PLAYLIST), window,
+                                         PlaylistDlgProc, 0);
+  SetForegroundWindow(window);
+}
+
+bool ToggleMenuCheck(HWND window, UINT item) {
+  const bool on = !(GetMenuState(GetMenu(window), item, MF_BYCOMMAND) & MF_CHECKED);
+  SetMenuCheck(window, item, on);
+  return on;
+}
+
+void PlayAutostartCommand(HWND window) {
+  gAutoStartPlay = ToggleMenuCheck(window, 166);
+  WriteConfigurationValue("Configuration", "bAutoStartPlay", gAutoStartPlay);
+}
+
+void TouchPanelCommand(HWND window) {
+  gTouchPlay = ToggleMenuCheck(window, 261);
+  WriteConfigurationValue("Configuration", "bTouchPlay", gTouchPlay);
+  if (gTouchPlay) {
+    if (!gTouchPanelWindow)
+      gTouchPanelWindow = CreateDialogParamA(gInstance, MAKEINTRESOURCEA(IDD_TOUCH_PANEL_PLAYLIST),
+                                             window, TouchPanelPlaylistDlgProc, 0);
+    return;
+  }
+  if (gTouchPanelWindow) DestroyWindow(gTouchPanelWindow);
+  gTouchPanelWindow = nullptr;
+  FreeTouchPanelButtons();
+}
+
+void PlayPlaylistEntry(HWND window, int entry) {
+  if (GetPlaylistEntryPath(entry, gPlayFilePath)) StartPlayback(window, 0, 0);
+}
+
+// The bat-call playback items of the maker's hardware (grayed at start-up).
+bool RunPlaybackPreset(int id, HWND window) {
+  switch (id) {
+    case IDM_BAT_CALL_PLAYBACK:
+      ShowPlaybackOutputDeviceDialog(window);
+      OpenBatCallsPlaylist();
+      return true;
+    case IDM_BAT_CALL_PLAYBACK_VISUAL:
+      if (!ConfirmStopForConfigurationChange(window)) return true;
+      ApplyConfigurationDefaults(&gConfig, PRESET_BAT_CALL_PLAYBACK_VISUAL);
+      OpenBatCallsPlaylist();
+      ShowPlaybackOutputDeviceDialog(window);
+      RunConfigurationDialog(window, 0);
+      return true;
+    case IDM_PLAYBACK_PLAYER:
+      if (!ConfirmStopForConfigurationChange(window)) return true;
+      ApplyConfigurationDefaults(&gConfig, PRESET_PLAYER_PLAYBACK);
+      ShowPlaybackOutputDeviceDialog(window);
+      gConfig.DeviceType[0] = DEVICE_NONE;
+      RunConfigurationDialog(window, 0);
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void SetPlaybackPaused(HWND window, int paused) {
@@ -81,6 +188,7 @@ void SetPlaybackLoop(HWND window, int loop) {
 }
 
 bool HandlePlayCommand(int id, HWND window) {
+  if (RunPlaybackPreset(id, window)) return true;
   switch (id) {
     case IDM_PLAY:
       StartPlayCommand(window);
@@ -97,6 +205,45 @@ bool HandlePlayCommand(int id, HWND window) {
     case IDM_LOOP_PLAYBACK:
       SetPlaybackLoop(window, !gLoopButtonDown);
       return true;
+    case 185:
+      ShowPlaybackVolumeWindow(window);
+      return true;
+    case 188: StepPlaybackVolume(6); return true;
+    case 186: StepPlaybackVolume(1); return true;
+    case 191: StepPlaybackVolume(-1); return true;
+    case 192: StepPlaybackVolume(-6); return true;
+    case 153:
+      PlaybackSettingsCommand(window);
+      return true;
+    case 142:
+      ShowPlaybackOutputDeviceDialog(window);
+      return true;
+    case 143:
+      PlayFileCommand(window);
+      return true;
+    case 164:
+      ShellExecuteA(window, "open", gPlaybackLogPath, nullptr, nullptr, SW_SHOWNORMAL);
+      return true;
+    case 165:
+      ResetPlaybackLog();
+      return true;
+    case 146:
+      PlaylistCommand(window);
+      return true;
+    case 166:
+      PlayAutostartCommand(window);
+      return true;
+    case 261:
+      TouchPanelCommand(window);
+      return true;
+    case 275:
+      gNiDaqmxSettings.DiPlaylist = !gNiDaqmxSettings.DiPlaylist;
+      UpdateMenuChecks(window);
+      return true;
+  }
+  if (id >= FIRST_PLAYLIST_ENTRY_COMMAND && id <= LAST_PLAYLIST_ENTRY_COMMAND) {
+    PlayPlaylistEntry(window, id - FIRST_PLAYLIST_ENTRY_COMMAND);
+    return true;
   }
   return false;
 }

@@ -47,16 +47,9 @@ bool UsesBatCallFilterDialog(uint16_t preset) {
 }
 
 // A preset changes FFT sizes, buffers and channels under a running monitoring, so the run
-// ends first, as the Stop command ends it.
-void StopMonitoringForPreset(HWND window) {
-  if (!gMonitoring) return;
-  gWatchdogRestart = 0;
-  StopMonitoring(window, 0);
-  if (IsWavFolderBatchRunning()) FinishWavFolderBatch(window, 1, 1);
-}
-
+// ends first, after the user agreed.
 void RunPresetFlow(HWND window, uint16_t preset) {
-  StopMonitoringForPreset(window);
+  if (!ConfirmStopForConfigurationChange(window)) return;
   ApplyConfigurationDefaults(&gConfig, preset);
   if (preset == PRESET_WEA_MONITORING)
     DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_DAILY_ALARM_ACTIONS), window,

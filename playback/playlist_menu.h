@@ -1,0 +1,6 @@
+// The playlist entries of the Play menu.
+#pragma once
+
+// Replaces the items of the "Play playlist entry" submenu by the entries of [Playlist] file;
+// the number of items made.
+int FillPlaylistMenu();
