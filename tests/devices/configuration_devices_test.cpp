@@ -262,6 +262,38 @@ TEST_F(DevicePage, ProbesTheRigSoundCard) {
   SendRigSoundCommand("source 48000 2 s16le", 15000);
 }
 
+TEST(ProbeWaveFormat, ExtensibleAndPlainRecords) {
+  // {00000001-0000-0010-8000-00AA00389B71}
+  const unsigned char pcm[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  struct RecordCase {
+    ProbeFormat Format;
+    WORD Tag;
+    WORD BlockAlign;
+    DWORD BytesPerSecond;
+    WORD ExtraSize;
+  } cases[] = {
+      {{96000, 24, 2, true}, 0xFFFE, 6, 576000, 22},
+      {{44100, 16, 1, false}, 1, 2, 88200, 0},
+      {{384000, 8, 8, true}, 0xFFFE, 8, 3072000, 22},
+  };
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Format.Rate) + " Hz " + std::to_string(c.Format.Bits) + " bit");
+    WAVEFORMATEXTENSIBLE record;
+    std::memset(&record, 0x5A, sizeof record);
+    BuildProbeWaveFormat(c.Format, &record);
+    EXPECT_EQ(record.Format.wFormatTag, c.Tag);
+    EXPECT_EQ(record.Format.nChannels, c.Format.Channels);
+    EXPECT_EQ(record.Format.nSamplesPerSec, static_cast<DWORD>(c.Format.Rate));
+    EXPECT_EQ(record.Format.wBitsPerSample, c.Format.Bits);
+    EXPECT_EQ(record.Format.nBlockAlign, c.BlockAlign);
+    EXPECT_EQ(record.Format.nAvgBytesPerSec, c.BytesPerSecond);
+    EXPECT_EQ(record.Format.cbSize, c.ExtraSize);
+    EXPECT_EQ(record.Samples.wValidBitsPerSample, c.Format.Bits);
+    EXPECT_EQ(record.dwChannelMask, 0u);
+    EXPECT_EQ(std::memcmp(&record.SubFormat, pcm, sizeof pcm), 0);
+  }
+}
+
 TEST_F(DevicePage, PlaceholderSlotOfTheShownChannel) {
   UseBoards(3);
   gDialogChannel = 2;
