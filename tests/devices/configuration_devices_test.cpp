@@ -18,6 +18,7 @@
 #include "resources/configuration_ids.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
+#include "settings/folders.h"
 #include "settings/settings_blocks.h"
 #include "common/pending_core.h"
 #include "engine/channel_state.h"
@@ -468,6 +469,31 @@ TEST_F(DevicePage, HighPassAndCustomFilterExcludeEachOther) {
   EXPECT_EQ(gEditConfig.HighPass[0] + gEditConfig.CustomFilter[0], 0);
   EXPECT_FALSE(Visible(IDC_CF_FILTER_CHANNELS));
   EXPECT_FALSE(Visible(IDC_CF_TAPS));
+}
+
+TEST_F(DevicePage, CustomFilterFilesOfBothFolders) {
+  char maker[PATH_TEXT_SIZE], program[PATH_TEXT_SIZE];
+  GetUserDataFolder(maker, sizeof maker, 1);
+  GetProgramFolder(program, sizeof program);
+  ASSERT_TRUE(maker[0] && program[0]);
+  CreateDirectoryA(maker, nullptr);  // a fresh prefix has none yet
+  const std::string files[] = {std::string(maker) + "dp_test_night.flf", std::string(program) + "dp_test_MEMS.flf",
+                               std::string(program) + "dp_test_other.txt"};
+  for (const std::string& f : files) std::ofstream(f) << "x";
+  std::snprintf(gEditConfig.CustomFilterFile[0], 64, ".dp_test_MEMS.flf");
+  gEditConfig.CustomFilter[0] = 1;
+  gEditConfig.SampleFormat[0] = 0;
+  Open();
+  ShowSlot(0);
+  std::vector<std::string> ours;
+  for (const std::string& t : Texts(IDC_CF_CUSTOM_FILTER_FILE))
+    if (t.find("dp_test_") != std::string::npos) ours.push_back(t);
+  EXPECT_EQ(ours, (std::vector<std::string>{"dp_test_night.flf", ".dp_test_MEMS.flf"}));
+  EXPECT_EQ(SelectedText(IDC_CF_CUSTOM_FILTER_FILE), ".dp_test_MEMS.flf");
+  Choose(IDC_CF_CUSTOM_FILTER_FILE, "dp_test_night.flf");
+  ReadInputDeviceControls(dialog_);
+  EXPECT_STREQ(gEditConfig.CustomFilterFile[0], "dp_test_night.flf");
+  for (const std::string& f : files) std::remove(f.c_str());
 }
 
 TEST_F(DevicePage, WideSlotsCannotBeFiltered) {
