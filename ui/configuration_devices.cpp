@@ -83,19 +83,8 @@ bool BoardResponds(int k) {
 // waveInOpen's format query (no handle, no callback) for a device number.
 bool QueryWaveInFormat(UINT device, const ProbeFormat& f) {
   WAVEFORMATEXTENSIBLE format;
-  std::memset(&format, 0, sizeof format);
-  WAVEFORMATEX& w = format.Format;
-  w.wFormatTag = f.Extensible ? WAVE_FORMAT_EXTENSIBLE : WAVE_FORMAT_PCM;
-  w.nChannels = static_cast<WORD>(f.Channels);
-  w.nSamplesPerSec = static_cast<DWORD>(f.Rate);
-  w.wBitsPerSample = static_cast<WORD>(f.Bits);
-  w.nBlockAlign = static_cast<WORD>(f.Bits / 8 * f.Channels);
-  w.nAvgBytesPerSec = w.nSamplesPerSec * w.nBlockAlign;
-  w.cbSize = f.Extensible ? sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX) : 0;
-  format.Samples.wValidBitsPerSample = static_cast<WORD>(f.Bits);
-  format.dwChannelMask = 0;
-  format.SubFormat = PCM_SUBFORMAT;
-  return waveInOpen(nullptr, device, &w, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
+  BuildProbeWaveFormat(f, &format);
+  return waveInOpen(nullptr, device, &format.Format, 0, 0, WAVE_FORMAT_QUERY) == MMSYSERR_NOERROR;
 }
 
 void FillNumberList(HWND dialog, int control, const char* const* texts, int count) {
@@ -271,6 +260,21 @@ void SetFilterChannelBoxes(HWND dialog, int slot) {
 }
 
 }  // namespace
+
+void BuildProbeWaveFormat(const ProbeFormat& f, WAVEFORMATEXTENSIBLE* format) {
+  std::memset(format, 0, sizeof *format);
+  WAVEFORMATEX& w = format->Format;
+  w.wFormatTag = f.Extensible ? WAVE_FORMAT_EXTENSIBLE : WAVE_FORMAT_PCM;
+  w.nChannels = static_cast<WORD>(f.Channels);
+  w.nSamplesPerSec = static_cast<DWORD>(f.Rate);
+  w.wBitsPerSample = static_cast<WORD>(f.Bits);
+  w.nBlockAlign = static_cast<WORD>(f.Bits / 8 * f.Channels);
+  w.nAvgBytesPerSec = w.nSamplesPerSec * w.nBlockAlign;
+  w.cbSize = f.Extensible ? sizeof(WAVEFORMATEXTENSIBLE) - sizeof(WAVEFORMATEX) : 0;
+  format->Samples.wValidBitsPerSample = static_cast<WORD>(f.Bits);
+  format->dwChannelMask = 0;
+  format->SubFormat = PCM_SUBFORMAT;
+}
 
 void BuildDeviceLists(HWND dialog) {
   char niName[64];

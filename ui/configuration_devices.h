@@ -2,6 +2,7 @@
 // "Filter channel selection" dialog, and the NI-DAQmx terminal choice of a board.
 #pragma once
 #include <windows.h>
+#include <mmreg.h>
 
 #include <cstddef>
 
@@ -26,6 +27,10 @@ void SwitchInputFilter(HWND dialog, int control);
 
 // Device text of gEditConfig's channel for the channel list rows.
 void FormatChannelDeviceText(int channel, char* text, size_t size);
+
+// The wave format of a sound-card query: the extensible record, or with Extensible false the
+// same record as plain PCM.
+void BuildProbeWaveFormat(const ProbeFormat& format, WAVEFORMATEXTENSIBLE* record);
 
 // Dialog 1920; lParam is the Configuration dialog.
 INT_PTR CALLBACK FilterChannelSelectionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -18,6 +18,7 @@
 #include "resources/configuration_ids.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
+#include "settings/folders.h"
 #include "settings/settings_blocks.h"
 #include "common/pending_core.h"
 #include "engine/channel_state.h"
@@ -262,6 +263,38 @@ TEST_F(DevicePage, ProbesTheRigSoundCard) {
   SendRigSoundCommand("source 48000 2 s16le", 15000);
 }
 
+TEST(ProbeWaveFormat, ExtensibleAndPlainRecords) {
+  // {00000001-0000-0010-8000-00AA00389B71}
+  const unsigned char pcm[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+  struct RecordCase {
+    ProbeFormat Format;
+    WORD Tag;
+    WORD BlockAlign;
+    DWORD BytesPerSecond;
+    WORD ExtraSize;
+  } cases[] = {
+      {{96000, 24, 2, true}, 0xFFFE, 6, 576000, 22},
+      {{44100, 16, 1, false}, 1, 2, 88200, 0},
+      {{384000, 8, 8, true}, 0xFFFE, 8, 3072000, 22},
+  };
+  for (const RecordCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Format.Rate) + " Hz " + std::to_string(c.Format.Bits) + " bit");
+    WAVEFORMATEXTENSIBLE record;
+    std::memset(&record, 0x5A, sizeof record);
+    BuildProbeWaveFormat(c.Format, &record);
+    EXPECT_EQ(record.Format.wFormatTag, c.Tag);
+    EXPECT_EQ(record.Format.nChannels, c.Format.Channels);
+    EXPECT_EQ(record.Format.nSamplesPerSec, static_cast<DWORD>(c.Format.Rate));
+    EXPECT_EQ(record.Format.wBitsPerSample, c.Format.Bits);
+    EXPECT_EQ(record.Format.nBlockAlign, c.BlockAlign);
+    EXPECT_EQ(record.Format.nAvgBytesPerSec, c.BytesPerSecond);
+    EXPECT_EQ(record.Format.cbSize, c.ExtraSize);
+    EXPECT_EQ(record.Samples.wValidBitsPerSample, c.Format.Bits);
+    EXPECT_EQ(record.dwChannelMask, 0u);
+    EXPECT_EQ(std::memcmp(&record.SubFormat, pcm, sizeof pcm), 0);
+  }
+}
+
 TEST_F(DevicePage, PlaceholderSlotOfTheShownChannel) {
   UseBoards(3);
   gDialogChannel = 2;
@@ -436,6 +469,31 @@ TEST_F(DevicePage, HighPassAndCustomFilterExcludeEachOther) {
   EXPECT_EQ(gEditConfig.HighPass[0] + gEditConfig.CustomFilter[0], 0);
   EXPECT_FALSE(Visible(IDC_CF_FILTER_CHANNELS));
   EXPECT_FALSE(Visible(IDC_CF_TAPS));
+}
+
+TEST_F(DevicePage, CustomFilterFilesOfBothFolders) {
+  char maker[PATH_TEXT_SIZE], program[PATH_TEXT_SIZE];
+  GetUserDataFolder(maker, sizeof maker, 1);
+  GetProgramFolder(program, sizeof program);
+  ASSERT_TRUE(maker[0] && program[0]);
+  CreateDirectoryA(maker, nullptr);  // a fresh prefix has none yet
+  const std::string files[] = {std::string(maker) + "dp_test_night.flf", std::string(program) + "dp_test_MEMS.flf",
+                               std::string(program) + "dp_test_other.txt"};
+  for (const std::string& f : files) std::ofstream(f) << "x";
+  std::snprintf(gEditConfig.CustomFilterFile[0], 64, ".dp_test_MEMS.flf");
+  gEditConfig.CustomFilter[0] = 1;
+  gEditConfig.SampleFormat[0] = 0;
+  Open();
+  ShowSlot(0);
+  std::vector<std::string> ours;
+  for (const std::string& t : Texts(IDC_CF_CUSTOM_FILTER_FILE))
+    if (t.find("dp_test_") != std::string::npos) ours.push_back(t);
+  EXPECT_EQ(ours, (std::vector<std::string>{"dp_test_night.flf", ".dp_test_MEMS.flf"}));
+  EXPECT_EQ(SelectedText(IDC_CF_CUSTOM_FILTER_FILE), ".dp_test_MEMS.flf");
+  Choose(IDC_CF_CUSTOM_FILTER_FILE, "dp_test_night.flf");
+  ReadInputDeviceControls(dialog_);
+  EXPECT_STREQ(gEditConfig.CustomFilterFile[0], "dp_test_night.flf");
+  for (const std::string& f : files) std::remove(f.c_str());
 }
 
 TEST_F(DevicePage, WideSlotsCannotBeFiltered) {
