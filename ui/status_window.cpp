@@ -241,6 +241,10 @@ INT_PTR CALLBACK StatusWindowDlgProc(HWND window, UINT message, WPARAM wParam, L
     case WM_CLOSE:
       CloseStatusWindow(window);
       return TRUE;
+    case WM_DESTROY:
+      // Also when its owner goes first or the defaults destroy it.
+      if (gStatusWindow == window) gStatusWindow = nullptr;
+      return FALSE;
     default:
       return FALSE;
   }

@@ -192,7 +192,10 @@ TEST_F(StatusWindowTest, ColumnsAndCellsBelongToTheActiveChannelsInOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.names.front());
-    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) gConfig.Active[ch] = 0;
+    for (int ch = 0; ch < CHANNEL_COUNT; ++ch) {
+      gConfig.Active[ch] = 0;
+      gConfig.FileNumber[ch] = 100 + ch;
+    }
     for (size_t i = 0; i < c.active.size(); ++i) {
       gConfig.Active[c.active[i]] = 1;
       std::snprintf(gConfig.Name[c.active[i]], sizeof gConfig.Name[0], "%s", c.names[i]);
