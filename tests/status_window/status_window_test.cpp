@@ -361,8 +361,7 @@ TEST_F(StatusWindowTest, ItsRectangleIsWrittenAtOnceAndUsedAtTheNextOpening) {
   EXPECT_EQ(listRect.right - listRect.left, client.right);
   EXPECT_EQ(listRect.bottom - listRect.top, client.bottom);
 
-  // Opened again, the window takes the stored rectangle, and its creation does not
-  // overwrite it.
+  // Opened again, the window takes the stored rectangle and leaves it stored.
   DestroyWindow(gStatusWindow);
   gStatusWindow = nullptr;
   WritePrivateProfileStringA("Configuration", "x1status", "300", gConfigPath);
