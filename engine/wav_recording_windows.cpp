@@ -21,6 +21,7 @@
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "ui/file_prompt.h"
+#include "ui/list_export.h"
 #include "ui/pending.h"
 #include "ui/program_title.h"
 #include "ui/startup.h"
@@ -31,6 +32,7 @@ constexpr uint32_t CALL_LOG_ON = CallFlags::MEASUREMENTS_ON | CallFlags::CLASSIF
 constexpr uint32_t CONTROL_OUTPUT_FOLLOWS_TRIGGER = 2;
 constexpr uint32_t GPS_ON = 0x20;
 constexpr uint32_t GPS_INDIVIDUAL_LOGS = 0x100;
+constexpr int USV_LIST_ID = 1145;
 
 bool CallLogOn() { return (static_cast<uint32_t>(gCallSettings.Flags) & CALL_LOG_ON) == CALL_LOG_ON; }
 bool ControlOutputShowsFile() { return !(static_cast<uint32_t>(gControlOutputFlags) & CONTROL_OUTPUT_FOLLOWS_TRIGGER); }
@@ -77,6 +79,19 @@ void RenameByDetectedClass(int channel) {
   ClearCallListColumn(gDetectedCallsWindow, channel, column);
 }
 
+// The USV monitoring list beside the recording: its path without the extension +
+// "_usv_stat.txt".
+void ExportUsvStatistics(int channel) {
+  HWND list = gUsvWindow ? GetDlgItem(gUsvWindow, USV_LIST_ID) : nullptr;
+  if (!list) return;
+  char path[CHANNEL_PATH_SIZE + 16];
+  std::snprintf(path, sizeof path, "%s", gChannelStates[channel].FilePath);
+  char* dot = std::strrchr(path, '.');
+  if (dot && !std::strchr(dot, '\\')) *dot = 0;
+  std::strcat(path, "_usv_stat.txt");
+  ExportListViewText(gMainWindow, list, 1, 1, path);
+}
+
 void WindowsRecordingClosed(int channel, int interactive) {
   ChannelState& s = gChannelStates[channel];
   const bool prompting = interactive && gFileNameSettings.PromptForFilename;
@@ -117,7 +132,17 @@ void WindowsRecordingClosed(int channel, int interactive) {
     OpenFileNamePrompt(gMainWindow, channel);
   }
 
-  if (gUsvMonitoring) UpdateUsvList(channel);
+  if (gUsvMonitoring) {
+    UpdateUsvList(channel);
+    ExportUsvStatistics(channel);
+  }
+}
+
+// Before the header is written: the recording counts in the status window.
+void WindowsRecordingClosing(int channel, double seconds) {
+  if (!gStatusEnabled) return;
+  AddStatusDuration(channel, seconds);
+  IncrementStatusFileCount(channel);
 }
 
 const char* WindowsProgramTitle() { return gProgramTitle; }
@@ -127,6 +152,7 @@ const char* WindowsProgramTitle() { return gProgramTitle; }
 void InstallWindowsRecordingHooks() {
   gRecordingHooks.RecordingOpened = WindowsRecordingOpened;
   gRecordingHooks.EmptyRecordingRemoved = WindowsEmptyRecordingRemoved;
+  gRecordingHooks.RecordingClosing = WindowsRecordingClosing;
   gRecordingHooks.RecordingClosed = WindowsRecordingClosed;
   gRecordingHooks.ProgramTitle = WindowsProgramTitle;
 }

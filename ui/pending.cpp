@@ -32,8 +32,6 @@ INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, 
   return TRUE;
 }
 
-HWND gStatusWindow;
-
 // Will move to the text-module code; already complete.
 void ResetTextModuleMenu(HWND mainWindow) {
   HMENU menu = GetMenu(mainWindow);
@@ -66,10 +64,6 @@ void ReadDigitalInputs(int quiet) {}
 void AddShortcutTextsToMenu(HWND mainWindow) {}
 
 
-// Will refresh the status window's cells.
-void UpdateStatusWindow() {}
-// Will add the alert word to the status window's alert cell.
-void AddStatusAlert(const char* alert) {}
 // Will poll the captured joystick into the trigger table; 1 after a poll.
 int PollJoystick() { return 0; }
 // Will split open recordings on the rising edge of the split source; returns its state.
@@ -95,8 +89,6 @@ void LoadVoiceMessages() {}
 int PlayVoiceSound(int slot, int noStop) { return 0; }
 // Will join the number's voice words and play them from memory.
 int PlayMemorySound(const char* text, int whole) { return 0; }
-// Will set the status window's "since" date to now.
-void ResetStatusSince() {}
 // Will add a row to the channel's call log list (AppendCallLogRow with the recording's stamp).
 void AppendCallLogEntry(int channel, const char* text) {}
 

@@ -34,8 +34,8 @@ void GetTextModule(HWND mainWindow, char* text, int index);
 // Configuration dialog (125).
 INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// Status window.
-extern HWND gStatusWindow;  // 0 while closed
+// Status window: built in ui/status_window.h.
+#include "ui/status_window.h"
 
 // LOG comment text modules: every module item's text becomes one blank, its keys stay.
 void ResetTextModuleMenu(HWND mainWindow);
@@ -75,8 +75,6 @@ int ValidateFileNameText(HWND owner, const char* text, int pathsAllowed);
 
 // Main window and timers: functions of other work that the window procedure and the timers
 // call.
-void UpdateStatusWindow();
-void AddStatusAlert(const char* alert);
 // The main window's status texts: built in ui/main_status_texts.h.
 #include "ui/main_status_texts.h"
 int PollJoystick();
@@ -96,7 +94,6 @@ void LoadVoiceMessages();
 int PlayVoiceSound(int slot, int noStop);
 // Voice messages: speaks a number text (whole: without decimals); 1 when it started.
 int PlayMemorySound(const char* text, int whole);
-void ResetStatusSince();
 void AppendCallLogEntry(int channel, const char* text);
 // Palette and contrast files and the display font: built in ui/display_drawing.h.
 #include "ui/display_drawing.h"

@@ -252,6 +252,9 @@ TEST_F(BoardRateTest, BoardReadTooLateStopsMonitoringWithValidFiles) {
   if (HasFatalFailure()) return;
   // A 0.1 s driver buffer (the rate's minimum would be 0.2 s).
   ASSERT_NO_FATAL_FAILURE(UseFastBoard("aibuffer=50000\r\n", "0.05"));
+  // Without the status window of the bat preset: its first showing holds the program under
+  // Wine without a window manager for longer than this buffer lasts.
+  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"bStatus", "0"}}));
   ASSERT_NO_FATAL_FAILURE(StartBoardMonitoring());
   Sleep(4000);
   ASSERT_EQ(ReadLog().find("NI-DAQmx read error"), std::string::npos) << ReadLog();

@@ -23,6 +23,7 @@ namespace recording_road {
 
 constexpr char kMainClass[] = "TolWClassP_DEVE";
 constexpr char kPresetCaption[] = "Select one of the configuration presets below";
+constexpr char kStatusWindowCaption[] = "TOLVANE Status";
 constexpr int kPresetListId = 1598;
 constexpr LRESULT kBatMonitoringPreset = 178;
 constexpr DWORD kTimeoutMs = 30000;
@@ -183,7 +184,9 @@ inline BOOL CALLBACK CollectWindows(HWND window, LPARAM parameter) {
   if (processId != search->ProcessId) return TRUE;
   std::string className = GetClass(window);
   if (className == kMainClass) search->Main = window;
-  if (className == "#32770" && IsWindowVisible(window)) search->Dialogs.push_back(window);
+  // The status window (the bat presets show it) asks nothing of the user.
+  if (className == "#32770" && IsWindowVisible(window) && GetCaption(window) != kStatusWindowCaption)
+    search->Dialogs.push_back(window);
   return TRUE;
 }
 
