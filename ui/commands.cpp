@@ -84,6 +84,7 @@ constexpr CommandGroup COMMAND_GROUPS[] = {
     HandleMonitoringCommand,
     HandlePlayCommand,
     HandleSettingsCommand,
+    HandleShortcutCommand,
 };
 
 }  // namespace

@@ -14,6 +14,8 @@ bool HandleMonitoringCommand(int id, HWND window);
 bool HandlePlayCommand(int id, HWND window);
 // File, Settings and Help menu commands.
 bool HandleSettingsCommand(int id, HWND window);
+// The shortcut dialog (156) and the pointer moves (217, 218).
+bool HandleShortcutCommand(int id, HWND window);
 
 // Playback pause and loop, shared by the Play menu and client-area buttons 16 and 17: the
 // playback engine's flag, the button, the menu check mark and the touch-panel button follow.

@@ -16,15 +16,6 @@ uint8_t gJoystickPresent;
 
 
 
-// Will read the [SHORTCUTS] e0, e1, ... keys into gShortcuts.
-void LoadShortcuts(const char* path, HWND mainWindow, int dialog) {}
-// Will write gShortcuts as [SHORTCUTS] e0, e1, ...
-void SaveShortcuts(const char* path, HWND mainWindow, int dialog) {}
-// Will put the text into the LOG comment text-module menu item of that index.
-void SetTextModuleMenuItem(HWND mainWindow, const char* text, int index) {}
-// Will copy the text of that text-module menu item (256 characters); empty for now.
-void GetTextModule(HWND mainWindow, char* text, int index) { text[0] = 0; }
-
 // Will edit the channels, devices and triggers on gEditConfig; ends at once for now.
 INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) return FALSE;
@@ -34,26 +25,6 @@ INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, 
 
 HWND gStatusWindow;
 
-// Will move to the text-module code; already complete.
-void ResetTextModuleMenu(HWND mainWindow) {
-  HMENU menu = GetMenu(mainWindow);
-  for (UINT id = 1621; id <= 1632; ++id) {
-    char text[256];
-    if (GetMenuStringA(menu, id, text, sizeof text, MF_BYCOMMAND) <= 0) continue;
-    // The key text follows the first control character when it is short enough.
-    const char* keys = "";
-    for (const char* p = text; *p; ++p)
-      if (static_cast<unsigned char>(*p) < 32) {
-        if (lstrlenA(p + 1) <= 10) keys = p + 1;
-        break;
-      }
-    char item[272];
-    wsprintfA(item, *keys ? " \t%s" : " ", keys);
-    ModifyMenuA(menu, id, MF_BYCOMMAND | MF_STRING, id, item);
-  }
-}
-
-
 // Will capture joysticks 0 and 1; returns how many.
 int StartJoystickCapture(HWND window) { return 0; }
 // Will release the captured joystick.
@@ -61,9 +32,6 @@ void ReleaseJoystickCapture() {}
 
 // Will read the eight digital input lines into the trigger table.
 void ReadDigitalInputs(int quiet) {}
-
-// Will show each command's keys behind its menu text.
-void AddShortcutTextsToMenu(HWND mainWindow) {}
 
 // Will bring the check marks of the state-bearing menu items up to date.
 void UpdateMenuChecks(HWND window) {}
@@ -88,13 +56,6 @@ int UsesDefaultTerminalConfig(const char* deviceName) {
     if (category == asks) return 1;
   return 0;
 }
-// Will build the popup menu of the shortcut entries marked for it; with one entry its
-// command instead of a menu.
-HMENU BuildShortcutPopupMenu(HWND window, int* command) {
-  *command = 103;
-  return nullptr;
-}
-
 // Will open the channel's acoustic monitor output.
 void SetUpAcousticMonitor(int channel) {}
 // Will close the channel's acoustic monitor output; safe when it is not open.

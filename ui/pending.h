@@ -24,11 +24,10 @@
 // Configuration files: built in settings/config_file_windows.h.
 #include "settings/config_file_windows.h"
 
-// Keyboard shortcuts of a configuration file and the LOG comment text modules.
-void LoadShortcuts(const char* path, HWND mainWindow, int dialog);
-void SaveShortcuts(const char* path, HWND mainWindow, int dialog);
-void SetTextModuleMenuItem(HWND mainWindow, const char* text, int index);
-void GetTextModule(HWND mainWindow, char* text, int index);
+// Keyboard shortcuts and the LOG comment text modules: built in ui/shortcuts.h and
+// ui/text_modules.h.
+#include "ui/shortcuts.h"
+#include "ui/text_modules.h"
 
 
 // Configuration dialog (125).
@@ -36,9 +35,6 @@ INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, 
 
 // Status window.
 extern HWND gStatusWindow;  // 0 while closed
-
-// LOG comment text modules: every module item's text becomes one blank, its keys stay.
-void ResetTextModuleMenu(HWND mainWindow);
 
 // File numbers: built in engine/file_numbers.h.
 #include "engine/file_numbers.h"
@@ -84,7 +80,6 @@ int CheckSplitTrigger(HWND window);
 void StartRingFile(int device);
 void RunControlOutputAction(int channel, int on);
 int UsesDefaultTerminalConfig(const char* deviceName);
-HMENU BuildShortcutPopupMenu(HWND window, int* command);
 
 // Monitoring start and stop: the services of other work they call.
 void SetUpAcousticMonitor(int channel);
