@@ -193,6 +193,11 @@ int GetShortcutKeyCode(int key) {
   return static_cast<int>(code & 0xFF);
 }
 
+int GetTriggerKeyCode(int32_t stored) {
+  if (stored < 0 || stored >= SHORTCUT_KEY_COUNT - 1) return 0;
+  return GetShortcutKeyCode(stored + 1);
+}
+
 void BuildShortcutAccelerators(HWND mainWindow) {
   if (gMainAccelerators) DestroyAcceleratorTable(gMainAccelerators);
   gMainAccelerators = nullptr;

@@ -27,6 +27,9 @@ uint32_t FindShortcut(int command);
 void BuildDefaultShortcuts();
 // Virtual-key code of key number n; 0 for key 0 and for numbers beyond the key table.
 int GetShortcutKeyCode(int key);
+// The virtual-key code of a [triggerkeycodes] value: it counts from the key table's "A" entry
+// (stored + 1 is the key number); 0 for values beyond the table.
+int GetTriggerKeyCode(int32_t stored);
 // The display name of key number n (its string before "|"); "" beyond the table.
 void GetShortcutKeyName(int key, char* name, size_t size);
 // One accelerator per list entry; replaces gMainAccelerators.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -200,8 +201,11 @@ TEST_F(Shortcuts, TriggerKeyNumbersBeyondTheTableAreNoKeys) {
     int Stored;
     int VirtualKey;
   } cases[] = {{0, 'A'}, {25, 'Z'}, {35, '9'}, {77, VK_RETURN}, {78, 0}, {259, 0}, {-1, 0},
-               {-300, 0}, {100000, 0}};
-  for (const auto& c : cases) EXPECT_EQ(GetShortcutKeyCode(1 + c.Stored), c.VirtualKey) << c.Stored;
+               {-300, 0}, {100000, 0}, {INT32_MAX, 0}, {INT32_MIN, 0}};
+  for (const auto& c : cases) EXPECT_EQ(GetTriggerKeyCode(c.Stored), c.VirtualKey) << c.Stored;
+  EXPECT_EQ(GetShortcutKeyCode(78), VK_RETURN);
+  EXPECT_EQ(GetShortcutKeyCode(79), 0);
+  EXPECT_EQ(GetShortcutKeyCode(256 + 4), 0) << "not the key of the low bits";
 
   // While monitoring, a key beyond the table binds nothing, not even the key of its low bits.
   gMonitoring = 1;
