@@ -48,9 +48,11 @@ void WriteShortcutSection(IniDocument& document, const std::vector<uint32_t>& va
   if (values.empty()) return;
   IniSection section{SECTION, {}};
   for (size_t i = 0; i < values.size(); ++i) {
+    char key[24];
     char value[16];
+    std::snprintf(key, sizeof key, "e%d", static_cast<int>(i));
     std::snprintf(value, sizeof value, "%ld", static_cast<long>(static_cast<int32_t>(values[i])));
-    section.Lines.push_back(IniLine{"e" + std::to_string(i), value, true});
+    section.Lines.push_back(IniLine{key, value, true});
   }
   sections.insert(sections.begin() + static_cast<std::ptrdiff_t>(at), std::move(section));
 }

@@ -17,6 +17,7 @@ namespace {
 
 const char MAIN_CLASS[] = "TolWClassP_DEVE";
 const DWORD START_TIMEOUT_MS = 30000;
+const DWORD CHOOSER_WAIT_MS = 8000;
 const char STARTED[] = "Monitoring_started";
 const char STOPPED[] = "Monitoring_stopped";
 
@@ -76,13 +77,14 @@ class ProgramShortcuts : public testing::Test {
     startup.cb = sizeof startup;
     ASSERT_TRUE(CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
                                nullptr, folder_.c_str(), &startup, &process_));
+    ASSERT_TRUE(WaitUntil([&] { return Windows().Main != nullptr; }, START_TIMEOUT_MS)) << "no main window";
+    // The preset chooser of a start without a set-up configuration comes after the window.
+    WaitUntil([&] { return !Windows().Dialogs.empty(); }, CHOOSER_WAIT_MS);
     ASSERT_TRUE(WaitUntil([&] {
       const ProcessWindows windows = Windows();
       for (HWND dialog : windows.Dialogs) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-      return windows.Main && IsWindowVisible(windows.Main) && windows.Dialogs.empty();
-    }, START_TIMEOUT_MS)) << "no main window";
-    // Once the window is idle, the loop is running.
-    PumpMessagesFor(1000);
+      return windows.Dialogs.empty() && IsWindowVisible(windows.Main) && IsWindowEnabled(windows.Main);
+    }, START_TIMEOUT_MS)) << "the main window does not take input";
     main_ = Windows().Main;
   }
 

@@ -233,7 +233,7 @@ TEST_F(Shortcuts, ConfigurationFileSectionReplacesTheListAndASaveWritesIt) {
   EXPECT_EQ(ReadShortcutList(), (std::vector<uint32_t>{f5, beyond}));
 
   // Without e0 the list stays.
-  WriteText(path, "[Info]\r\ntype=TOLVANE\r\n[SHORTCUTS]\r\n[Configuration]\r\nname1=Hedge\r\n");
+  WriteText(path, "[Info]\r\ntype=TOLVANE\r\n[SHORTCUTS]\r\n[Notes]\r\nsite=Hedge\r\n");
   LoadShortcuts(path.string().c_str(), gWindow, 0);
   EXPECT_EQ(ReadShortcutList(), (std::vector<uint32_t>{f5, beyond}));
 
@@ -245,8 +245,8 @@ TEST_F(Shortcuts, ConfigurationFileSectionReplacesTheListAndASaveWritesIt) {
   for (const char* line : {"\r\n[SHORTCUTS]\r\ne0=33620196\r\n", "\r\ne5=34799714\r\n",
                            "\r\ne9=5111956\r\n", "\r\ne14=167968871\r\n", "\r\ne52=21825120\r\n"})
     EXPECT_NE(saved.find(line), std::string::npos) << line << "\n" << saved;
-  EXPECT_EQ(saved.find("e53="), std::string::npos);
-  EXPECT_NE(saved.find("name1=Hedge"), std::string::npos) << "the rest of the file stays";
+  EXPECT_EQ(saved.find("\r\ne53="), std::string::npos);
+  EXPECT_NE(saved.find("[Notes]\r\nsite=Hedge\r\n"), std::string::npos) << "the rest of the file stays";
 
   // Read back at the next start, after the defaults.
   StoreShortcutList({});
