@@ -381,18 +381,9 @@ void CALLBACK ReadShownPopup(HWND, UINT, UINT_PTR timer, DWORD) {
   EndMenu();
 }
 
-TEST_F(Shortcuts, RightClickOnTheIdleAreaRunsTheOnlyMarkedCommandOrShowsTheMenu) {
-  HMENU main = GetMenu(gWindow);
-  CheckMenuItem(main, IDM_SAVE_AUTOMATICALLY, MF_BYCOMMAND | MF_UNCHECKED);
-  CheckMenuItem(main, IDM_SAVE_PROMPT, MF_BYCOMMAND | MF_UNCHECKED);
-  StoreShortcutList({PackShortcut(IDM_SAVE_PROMPT, 0, SHORTCUT_POPUP)});
-  PostMessageA(gWindow, WM_RBUTTONDOWN, 0, MAKELPARAM(100, 200));
-  PumpMessages();
-  EXPECT_TRUE(IsChecked(IDM_SAVE_PROMPT)) << "the only marked command ran at once";
-
-  CheckMenuItem(main, IDM_SAVE_PROMPT, MF_BYCOMMAND | MF_UNCHECKED);
-  StoreShortcutList({PackShortcut(IDM_SAVE_PROMPT, 0, SHORTCUT_POPUP),
-                     PackShortcut(IDM_SAVE_AUTOMATICALLY, 0, SHORTCUT_POPUP)});
+// A right click as the window gets it; a popup menu it shows is read and closed from inside
+// the menu's own loop.
+void RightClickIdleArea() {
   gShownPopup = {};
   ShowWindow(gWindow, SW_SHOW);
   const UINT_PTR timer = SetTimer(nullptr, 0, 50, ReadShownPopup);
@@ -400,6 +391,21 @@ TEST_F(Shortcuts, RightClickOnTheIdleAreaRunsTheOnlyMarkedCommandOrShowsTheMenu)
   PumpMessages();
   KillTimer(nullptr, timer);
   ShowWindow(gWindow, SW_HIDE);
+}
+
+TEST_F(Shortcuts, RightClickOnTheIdleAreaRunsTheOnlyMarkedCommandOrShowsTheMenu) {
+  HMENU main = GetMenu(gWindow);
+  CheckMenuItem(main, IDM_SAVE_AUTOMATICALLY, MF_BYCOMMAND | MF_UNCHECKED);
+  CheckMenuItem(main, IDM_SAVE_PROMPT, MF_BYCOMMAND | MF_UNCHECKED);
+  StoreShortcutList({PackShortcut(IDM_SAVE_PROMPT, 0, SHORTCUT_POPUP)});
+  RightClickIdleArea();
+  EXPECT_EQ(gShownPopup.Count, -1) << "no menu for a single marked command";
+  EXPECT_TRUE(IsChecked(IDM_SAVE_PROMPT)) << "the only marked command ran at once";
+
+  CheckMenuItem(main, IDM_SAVE_PROMPT, MF_BYCOMMAND | MF_UNCHECKED);
+  StoreShortcutList({PackShortcut(IDM_SAVE_PROMPT, 0, SHORTCUT_POPUP),
+                     PackShortcut(IDM_SAVE_AUTOMATICALLY, 0, SHORTCUT_POPUP)});
+  RightClickIdleArea();
   EXPECT_EQ(gShownPopup.Count, 2) << "a popup menu was shown";
   EXPECT_EQ(gShownPopup.Texts, (std::vector<std::string>{"Prompt", "Save current configuration automatically"}));
   EXPECT_EQ(gShownPopup.Commands, (std::vector<int>{IDM_SAVE_PROMPT, IDM_SAVE_AUTOMATICALLY}));
@@ -553,6 +559,39 @@ TEST_F(ShortcutsDialog, ControlsAssignKeysAndMarksThatOkTakesEverywhere) {
   std::vector<int> commands;
   EXPECT_EQ(ItemTexts(popup, &commands), (std::vector<std::string>{"Stop", "Configuration..."}));
   DestroyMenu(popup);
+}
+
+// Three menu levels count, for the rows as for the key texts; a fourth is left alone.
+TEST_F(ShortcutsDialog, ThreeMenuLevelsGiveRowsAndKeyTexts) {
+  HMENU fourth = CreatePopupMenu();
+  AppendMenuA(fourth, MF_STRING, 5001, "Deep");
+  HMENU third = CreatePopupMenu();
+  AppendMenuA(third, MF_STRING, 5002, "Leaf");
+  AppendMenuA(third, MF_POPUP, reinterpret_cast<UINT_PTR>(fourth), "Deeper");
+  HMENU second = CreatePopupMenu();
+  AppendMenuA(second, MF_POPUP, reinterpret_cast<UINT_PTR>(third), "&Inner");
+  HMENU bar = CreateMenu();
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(second), "&Outer");
+  HWND window = CreateWindowA(kRecorderClass, "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, bar, gInstance, nullptr);
+  const uint32_t deep = PackShortcut(5001, KEY_ESC, 0);
+  const uint32_t leaf = PackShortcut(5002, KEY_ENTER, SHORTCUT_POPUP);
+  StoreShortcutList({deep, leaf});
+  AddShortcutTextsToMenu(window);
+  char text[64] = "";
+  GetMenuStringA(bar, 5002, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Leaf\tEnter");
+  GetMenuStringA(bar, 5001, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Deep");
+
+  DestroyWindow(dialog_);
+  dialog_ = CreateDialogParamA(gInstance, MAKEINTRESOURCEA(IDD_SHORTCUTS), nullptr, ShortcutsDlgProc,
+                               reinterpret_cast<LPARAM>(window));
+  ASSERT_NE(dialog_, nullptr);
+  ASSERT_EQ(List(LB_GETCOUNT), 1);
+  EXPECT_EQ(Row(0), "Outer > Inner > Leaf\tEnter\t*");
+  Press(IDOK);
+  EXPECT_EQ(ReadShortcutList(), std::vector<uint32_t>{leaf}) << "the command not in a row is dropped";
+  DestroyWindow(window);
 }
 
 TEST_F(ShortcutsDialog, CancelLeavesTheList) {
