@@ -222,3 +222,15 @@
 #define IDS_ABOUT_VERSION 246
 #define IDR_ABOUT_MANIFEST 100
 #include "configuration_ids.h"
+
+// Dialog 129 "Short Cuts and Popup Menu" (menu 156) and the pointer moves 217 and 218.
+#define IDM_EDIT_SHORTCUTS 156
+#define IDM_MOVE_CURSOR_DOWN 217
+#define IDM_MOVE_CURSOR_UP 218
+#define IDD_SHORTCUTS 129
+#define IDC_SC_LIST 1329
+#define IDC_SC_POPUP 1330
+#define IDC_SC_CTRL 1331
+#define IDC_SC_SHIFT 1332
+#define IDC_SC_ALT 1333
+#define IDC_SC_KEY 1334

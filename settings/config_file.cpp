@@ -15,9 +15,9 @@ namespace {
 
 const TextProtection* gTextProtection;
 
-// Sections that no code of the program reads or writes yet ([TextModules] until the text-module
-// menu keeps its texts, [SHORTCUTS] until the shortcuts are built): a save writes back what the
-// last load read, byte for byte.
+// Sections that the window code writes after these values ([TextModules] from the menu,
+// [SHORTCUTS] from the shortcut list): a save first writes back what the last load read, so
+// that whatever that code cannot write (no menu) stays as the file held it.
 const char* const KEPT_SECTIONS[] = {"TextModules", "SHORTCUTS"};
 IniDocument gKeptSections;
 

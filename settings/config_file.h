@@ -31,8 +31,8 @@ void SetTextProtection(const TextProtection* protection);
 // except direct texts (emptied) and timer (0). Values that would break later code (sizes,
 // divisors, indexes, floats that are not finite, names that leave the base directory) and
 // values without a number keep the previous value and are named in the report, which quotes
-// the text of the file. The sections no code manages yet ([TextModules], [SHORTCUTS]) are kept
-// as read for the next save.
+// the text of the file. [TextModules] and [SHORTCUTS] are kept as read for the
+// next save, under what the window code writes into them.
 void LoadConfigurationValues(const IniDocument& document, ConfigLoadReport* report);
 // Writes every key of the table; keys already in the document keep their place. The kept
 // sections of the last load replace the document's own; without them the document's stay.

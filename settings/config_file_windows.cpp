@@ -19,6 +19,7 @@
 #include "ui/program_title.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
+#include "ui/text_modules.h"
 #include "common/file_dialogs.h"
 
 namespace {
@@ -240,6 +241,9 @@ void SaveConfiguration(HWND mainWindow) {
   WriteConfigurationInfo(document, LoadResourceText(IDS_VERSION).c_str(), gConfigPath);
   ConfigSaveReport report;
   SaveConfigurationValues(document, &report);
+  // The text modules and shortcuts go into the same write, so that one save holds all of it.
+  WriteTextModules(mainWindow, document);
+  WriteShortcuts(document);
   SaveWindowPosition(mainWindow, document);
   CreateConfigurationFolder(gConfigPath);
   if (!SaveIniFile(gConfigPath, document, &error)) {
@@ -251,7 +255,6 @@ void SaveConfiguration(HWND mainWindow) {
     return;
   }
   gConfigFileUnread = false;
-  SaveShortcuts(gConfigPath, mainWindow, 0);
   SetCursor(oldCursor);
   PaintIdleMainWindow(mainWindow, nullptr);
   ShowReport(mainWindow, report.Messages);

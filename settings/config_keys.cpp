@@ -450,7 +450,7 @@ std::vector<ConfigKey> BuildConfigKeys() {
   add(Key("CtrlOut", "flags", SUFFIX_NONE, KEY_INT, gCtrlOutSettings.flags));
   add(Key("CtrlOut", "start", SUFFIX_NONE, KEY_TEXT_QUOTED, gCtrlOutSettings.start));
   add(Key("CtrlOut", "end", SUFFIX_NONE, KEY_TEXT_QUOTED, gCtrlOutSettings.end));
-  // Saved back as the file held them until the text-module menu keeps them (KeptIniSections).
+  // Written by the text-module menu code over the kept section (WriteTextModules).
   add(LoadOnly(Indexed(Key("TextModules", "m", SUFFIX_NONE, KEY_TEXT, gTextModules.Text[0],
                            TEXT_MODULE_SIZE),
                        TEXT_MODULE_COUNT)));

@@ -112,9 +112,6 @@ bool HandleSettingsCommand(int id, HWND window) {
       DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_CALL_MEASUREMENT_SETTINGS), window,
                       CallMeasurementSettingsDlgProc, 0);
       return true;
-    case 156:
-      EditShortcuts(window);
-      return true;
     case 105:
       OpenHelpTopic(window, "content");
       return true;
@@ -142,6 +139,7 @@ constexpr CommandGroup COMMAND_GROUPS[] = {
     HandleOptionCommand,
     HandlePlayCommand,
     HandleSettingsCommand,
+    HandleShortcutCommand,
 };
 
 }  // namespace

@@ -36,6 +36,8 @@ void WriteConfigurationValue(const char* section, const char* key, int value);
 // below, within the device's band, snapped to the oscillator; the centre row follows. 0 when
 // the channel's device has no rate or the display no rows.
 int StepHeterodyneCentre(int channel, int up);
+// The shortcut dialog (156) and the pointer moves (217, 218).
+bool HandleShortcutCommand(int id, HWND window);
 
 // Playback pause and loop, shared by the Play menu and client-area buttons 16 and 17: the
 // playback engine's flag, the button, the menu check mark and the touch-panel button follow.

@@ -29,6 +29,11 @@ constexpr uint8_t KEY_RIGHT = 47;
 constexpr uint8_t KEY_DOWN = 48;
 constexpr uint8_t KEY_ENTER = 78;
 constexpr uint8_t SHORTCUT_KEY_COUNT = 79;
+// The key number of a value, 0 (no key) when it lies beyond the key table: a hand-edited
+// configuration file may hold any number there.
+constexpr uint8_t GetShortcutTableKey(uint32_t value) {
+  return GetShortcutKey(value) < SHORTCUT_KEY_COUNT ? GetShortcutKey(value) : KEY_NONE;
+}
 
 constexpr int DEFAULT_SHORTCUT_COUNT = 53;
 // The playlist entries of the Play menu are cleared after this many default values.

@@ -60,7 +60,6 @@ void ShowEditedName(HWND dialog, int prefixOnly) {
 // The text modules in the name list, in a menu of their own and on F1..F12.
 void AddTextModules(HWND dialog) {
   HMENU menu = CreateMenu();
-  ACCEL keys[MODULE_COUNT];
   for (int i = 0; i < MODULE_COUNT; ++i) {
     char text[TEXT_MODULE_SIZE + 2];
     GetTextModule(gMainWindow, text, i);
@@ -70,7 +69,6 @@ void AddTextModules(HWND dialog) {
     char item[TEXT_MODULE_SIZE + 16];
     std::snprintf(item, sizeof item, "%s\tF%d", text, i + 1);
     AppendMenuA(menu, MF_STRING, IDM_TEXT_MODULE_PROMPT_FIRST + i, item);
-    keys[i] = ACCEL{FVIRTKEY, static_cast<WORD>(VK_F1 + i), static_cast<WORD>(IDM_TEXT_MODULE_PROMPT_FIRST + i)};
   }
   SetMenu(dialog, menu);
   // The menu bar takes its height from the client area laid out without it.
@@ -78,8 +76,7 @@ void AddTextModules(HWND dialog) {
   GetWindowRect(dialog, &frame);
   SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left,
                frame.bottom - frame.top + GetSystemMetrics(SM_CYMENU), SWP_NOMOVE | SWP_NOZORDER);
-  if (gDialogAccelerators) DestroyAcceleratorTable(gDialogAccelerators);
-  gDialogAccelerators = CreateAcceleratorTableA(keys, MODULE_COUNT);
+  CreateDialogAccelerators();
 }
 
 void OnInitDialog(HWND dialog, int channel) {

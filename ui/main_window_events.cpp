@@ -47,7 +47,7 @@ uint16_t FindMenuHelpString(int menuId) {
 }
 
 void GetTriggerKeyCodes(int codes[TRIGGER_KEY_COUNT]) {
-  for (int k = 0; k < TRIGGER_KEY_COUNT; ++k) codes[k] = GetShortcutKeyCode(1 + gTriggerKeyCodes[k]);
+  for (int k = 0; k < TRIGGER_KEY_COUNT; ++k) codes[k] = GetTriggerKeyCode(gTriggerKeyCodes[k]);
 }
 
 void SuspendMonitoring(HWND window) {

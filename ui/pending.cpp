@@ -16,39 +16,11 @@ uint8_t gJoystickPresent;
 
 
 
-// Will read the [SHORTCUTS] e0, e1, ... keys into gShortcuts.
-void LoadShortcuts(const char* path, HWND mainWindow, int dialog) {}
-// Will write gShortcuts as [SHORTCUTS] e0, e1, ...
-void SaveShortcuts(const char* path, HWND mainWindow, int dialog) {}
-// Will put the text into the LOG comment text-module menu item of that index.
-void SetTextModuleMenuItem(HWND mainWindow, const char* text, int index) {}
-// Will copy the text of that text-module menu item (256 characters); empty for now.
-void GetTextModule(HWND mainWindow, char* text, int index) { text[0] = 0; }
-
 // Will edit the channels, devices and triggers on gEditConfig; ends at once for now.
 INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_INITDIALOG) return FALSE;
   EndDialog(dialog, IDCANCEL);
   return TRUE;
-}
-
-// Will move to the text-module code; already complete.
-void ResetTextModuleMenu(HWND mainWindow) {
-  HMENU menu = GetMenu(mainWindow);
-  for (UINT id = 1621; id <= 1632; ++id) {
-    char text[256];
-    if (GetMenuStringA(menu, id, text, sizeof text, MF_BYCOMMAND) <= 0) continue;
-    // The key text follows the first control character when it is short enough.
-    const char* keys = "";
-    for (const char* p = text; *p; ++p)
-      if (static_cast<unsigned char>(*p) < 32) {
-        if (lstrlenA(p + 1) <= 10) keys = p + 1;
-        break;
-      }
-    char item[272];
-    wsprintfA(item, *keys ? " \t%s" : " ", keys);
-    ModifyMenuA(menu, id, MF_BYCOMMAND | MF_STRING, id, item);
-  }
 }
 
 
@@ -60,9 +32,6 @@ void ReleaseJoystickCapture() {}
 // Will read the eight digital input lines into the trigger table.
 void ReadDigitalInputs(int quiet) {}
 
-// Will show each command's keys behind its menu text.
-void AddShortcutTextsToMenu(HWND mainWindow) {}
-
 
 // Will poll the captured joystick into the trigger table; 1 after a poll.
 int PollJoystick() { return 0; }
@@ -72,13 +41,6 @@ int CheckSplitTrigger(HWND window) { return 0; }
 void StartRingFile(int device) {}
 // Will switch the channel's control output and run its start or end action.
 void RunControlOutputAction(int channel, int on) {}
-// Will build the popup menu of the shortcut entries marked for it; with one entry its
-// command instead of a menu.
-HMENU BuildShortcutPopupMenu(HWND window, int* command) {
-  *command = 103;
-  return nullptr;
-}
-
 // Will open the channel's acoustic monitor output.
 void SetUpAcousticMonitor(int channel) {}
 // Will close the channel's acoustic monitor output; safe when it is not open.
@@ -105,10 +67,3 @@ int ValidateFileNameText(HWND owner, const char* text, int pathsAllowed) {
   return 1;
 }
 
-// Will open dialog 129.
-void EditShortcuts(HWND window) {}
-// Will move to the shortcut code; already complete.
-void MoveMouseCursor(int dx, int dy) {
-  POINT point;
-  if (GetCursorPos(&point)) SetCursorPos(point.x + dx, point.y + dy);
-}

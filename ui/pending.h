@@ -24,11 +24,10 @@
 // Configuration files: built in settings/config_file_windows.h.
 #include "settings/config_file_windows.h"
 
-// Keyboard shortcuts of a configuration file and the LOG comment text modules.
-void LoadShortcuts(const char* path, HWND mainWindow, int dialog);
-void SaveShortcuts(const char* path, HWND mainWindow, int dialog);
-void SetTextModuleMenuItem(HWND mainWindow, const char* text, int index);
-void GetTextModule(HWND mainWindow, char* text, int index);
+// Keyboard shortcuts and the LOG comment text modules: built in ui/shortcuts.h and
+// ui/text_modules.h.
+#include "ui/shortcuts.h"
+#include "ui/text_modules.h"
 
 
 // Configuration dialog (125).
@@ -36,9 +35,6 @@ INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, 
 
 // Status window: built in ui/status_window.h.
 #include "ui/status_window.h"
-
-// LOG comment text modules: every module item's text becomes one blank, its keys stay.
-void ResetTextModuleMenu(HWND mainWindow);
 
 // File numbers: built in engine/file_numbers.h.
 #include "engine/file_numbers.h"
@@ -81,7 +77,6 @@ int PollJoystick();
 int CheckSplitTrigger(HWND window);
 void StartRingFile(int device);
 void RunControlOutputAction(int channel, int on);
-HMENU BuildShortcutPopupMenu(HWND window, int* command);
 
 // NI-DAQmx terminal choice of a board: built in ui/configuration_devices.h.
 #include "ui/configuration_devices.h"
@@ -98,7 +93,3 @@ void AppendCallLogEntry(int channel, const char* text);
 // Palette and contrast files and the display font: built in ui/display_drawing.h.
 #include "ui/display_drawing.h"
 
-// Keyboard shortcuts dialog (129) of the main window.
-void EditShortcuts(HWND window);
-// Moves the mouse pointer by dx, dy screen pixels.
-void MoveMouseCursor(int dx, int dy);

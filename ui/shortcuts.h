@@ -3,8 +3,11 @@
 #pragma once
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "settings/ini_file.h"
 #include "ui/default_shortcuts.h"
 
 extern HGLOBAL gShortcuts;           // movable block: int32 count, then count packed values
@@ -22,11 +25,40 @@ uint32_t FindShortcut(int command);
 // gShortcuts := the 53 default values; the Play menu's playlist entries are cleared
 // between the 41st and the 42nd.
 void BuildDefaultShortcuts();
-// Virtual-key code of key number n (low 8 bits count); 0 for key 0 or an unknown key.
+// Virtual-key code of key number n; 0 for key 0 and for numbers beyond the key table.
 int GetShortcutKeyCode(int key);
+// The virtual-key code of a [triggerkeycodes] value: it counts from the key table's "A" entry
+// (stored + 1 is the key number); 0 for values beyond the table.
+int GetTriggerKeyCode(int32_t stored);
+// The display name of key number n (its string before "|"); "" beyond the table.
+void GetShortcutKeyName(int key, char* name, size_t size);
 // One accelerator per list entry; replaces gMainAccelerators.
 void BuildShortcutAccelerators(HWND mainWindow);
 // Deletes the playlist entry items 300, 301, ... from the last submenu of the Play menu.
 void ClearPlaylistMenu();
 // Puts each command's key text behind its menu item text.
 void AddShortcutTextsToMenu(HWND mainWindow);
+
+// A copy of gShortcuts in list order, and gShortcuts := values.
+std::vector<uint32_t> ReadShortcutList();
+void StoreShortcutList(const std::vector<uint32_t>& values);
+
+// [SHORTCUTS] of the configuration file replaces the list; without "e0" the list stays.
+void LoadShortcuts(const char* path, HWND mainWindow, int dialog);
+// The list as the document's [SHORTCUTS] section (none for an empty list).
+void WriteShortcuts(IniDocument& document);
+// The same into the file itself; 0 when the file cannot be read or written.
+int SaveShortcuts(const char* path, HWND mainWindow, int dialog);
+
+// A tab, then for a value with a key "Ctrl+", "Shift+", "Alt+" as set and the key's name.
+void AppendShortcutKeyText(char* text, size_t size, uint32_t value);
+// A tab, then "*" for a value marked for the popup menu.
+void AppendPopupMarker(char* text, size_t size, uint32_t value);
+// The file-name prompt's table: F1..F12 for 1666..1677; replaces gDialogAccelerators.
+void CreateDialogAccelerators();
+
+// The commands marked for the popup menu with their menu texts; with exactly one, no menu and
+// its command in *command (0 otherwise).
+HMENU BuildShortcutPopupMenu(HWND mainWindow, int* command);
+// Moves the mouse pointer by dx, dy screen pixels.
+void MoveMouseCursor(int dx, int dy);

@@ -115,9 +115,6 @@ bool HandleViewCommand(int id, HWND window) {
     case 136: ChangeContrast(1.0f); return true;
     case 151: StepHeterodyneCentres(window, 1); return true;
     case 152: StepHeterodyneCentres(window, 0); return true;
-    // Screen y grows downwards: up is a step of -1.
-    case 218: MoveMouseCursor(0, -1); return true;
-    case 217: MoveMouseCursor(0, 1); return true;
   }
   return false;
 }
