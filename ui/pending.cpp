@@ -25,13 +25,6 @@ void SetTextModuleMenuItem(HWND mainWindow, const char* text, int index) {}
 // Will copy the text of that text-module menu item (256 characters); empty for now.
 void GetTextModule(HWND mainWindow, char* text, int index) { text[0] = 0; }
 
-// Will edit the channels, devices and triggers on gEditConfig; ends at once for now.
-INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) return FALSE;
-  EndDialog(dialog, IDCANCEL);
-  return TRUE;
-}
-
 HWND gStatusWindow;
 
 // Will move to the text-module code; already complete.
@@ -109,16 +102,3 @@ int PlayMemorySound(const char* text, int whole) { return 0; }
 void ResetStatusSince() {}
 // Will add a row to the channel's call log list (AppendCallLogRow with the recording's stamp).
 void AppendCallLogEntry(int channel, const char* text) {}
-
-// Will move to the configuration dialog; already complete.
-int ValidateFileNameText(HWND owner, const char* text, int pathsAllowed) {
-  for (const char* p = text; *p; ++p) {
-    const bool pathCharacter = *p == ':' || *p == '\\';
-    if (!std::strchr("\"*/<>?|", *p) && (!pathCharacter || pathsAllowed)) continue;
-    char message[64];
-    wsprintfA(message, "The character %c is not allowed in filenames!", *p);
-    MessageBoxA(owner, message, "Quorvel TOLVANE", MB_OK | MB_ICONINFORMATION);
-    return 0;
-  }
-  return 1;
-}
