@@ -47,6 +47,7 @@ constexpr char STOP_QUESTION[] =
     "Changing the configuration is not allowed while monitoring! Do you want to stop "
     "monitoring/recording in order to enter the changes made?";
 constexpr int STRING_CANNOT_CREATE_BASE = 93;
+constexpr UINT CONFIG_FILE_FILTER = 11286;  // "Configuration (*.ini)|*.ini|"
 constexpr int BASE_DIRECTORY_LIMIT = 128;
 constexpr int NAME_LIMIT = 2048;
 constexpr int TIMECODE_LIMIT = 11;
@@ -815,7 +816,11 @@ void OnDefault(HWND dialog) {
 
 void OnOpen(HWND dialog) {
   if (!AskToStopMonitoring(dialog)) return;
-  OpenConfiguration(dialog);
+  char path[PATH_TEXT_SIZE];
+  lstrcpynA(path, gConfigPath, sizeof path);
+  // A cancelled choice or a refused file keeps the edits of the dialog.
+  if (!BrowseForFileWithFilter(dialog, path, CONFIG_FILE_FILTER)) return;
+  if (!OpenChosenConfiguration(dialog, path)) return;
   std::memcpy(&gEditConfig, &gConfig, sizeof gEditConfig);
   RememberFileNumbers();
   FillConfigurationDialog(dialog);
