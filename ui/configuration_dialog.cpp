@@ -35,6 +35,7 @@
 #include "ui/program_title.h"
 #include "ui/spectrogram_settings_dialog.h"
 #include "ui/startup.h"
+#include "ui/trigger_controls.h"
 
 int (*gConfigurationMessageBox)(HWND owner, const char* text, const char* caption,
                                 UINT flags) = MessageBoxA;

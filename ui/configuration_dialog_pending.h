@@ -1,5 +1,5 @@
-// Device page and trigger controls of the Configuration dialog that other work builds; trivial
-// bodies in configuration_devices_pending.cpp and trigger_controls_pending.cpp until then.
+// Device page of the Configuration dialog that other work builds; trivial bodies in
+// configuration_devices_pending.cpp until then.
 #pragma once
 #include <windows.h>
 
@@ -14,9 +14,3 @@ int BuildDeviceChannelLists(int channel);
 INT_PTR CALLBACK FilterChannelSelectionDlgProc(HWND dialog, UINT message, WPARAM wParam,
                                                LPARAM lParam);
 
-void ShowTriggerSourceControls(HWND dialog, int source);
-void ShowPerFileTriggerControls(HWND dialog, int channel);
-void EnableTriggerCriteriaControls(HWND dialog, int channel);
-void UpdateWhistleTrackingTexts(HWND dialog, int channel);
-INT_PTR CALLBACK WindRainRejectionDlgProc(HWND dialog, UINT message, WPARAM wParam,
-                                          LPARAM lParam);
