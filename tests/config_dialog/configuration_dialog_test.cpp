@@ -14,6 +14,7 @@
 #include "common/number_text.h"
 #include "common/pending_core.h"
 #include "engine/monitoring_state.h"
+#include "engine/processing_checks.h"
 #include "resources/configuration_ids.h"
 #include "resources/resource.h"
 #include "settings/config_file.h"
@@ -22,6 +23,7 @@
 #include "settings/folder_paths.h"
 #include "settings/folders.h"
 #include "settings/ini_file.h"
+#include "settings/presets.h"
 #include "settings/settings_blocks.h"
 #include "ui/commands.h"
 #include "ui/configuration_dialog.h"
@@ -445,6 +447,63 @@ TEST_F(ConfigurationDialog, DroppedFiles) {
   const std::string folder = WindowsPath(folder_ / "elsewhere") + "\\";
   EXPECT_EQ(std::string(gEditConfig.BaseDirectory), folder);
   EXPECT_EQ(Text(IDC_CF_BASE_DIRECTORY), folder);
+}
+
+// The file presets leave placeholders in the device slots; the dialog's OK must leave a
+// configuration that monitoring accepts.
+TEST_F(ConfigurationDialog, FilePresetsEndInAConfigurationMonitoringAccepts) {
+  for (uint16_t preset : {PRESET_BAT_FILTER_ON_FOLDER, PRESET_WEA_OFFLINE_ANALYSIS}) {
+    SCOPED_TRACE(preset);
+    ApplyConfigurationDefaults(&gConfig, preset);
+    ASSERT_TRUE(IsDeviceSlotPlaceholder(gConfig.DeviceSlot[0]));
+    std::snprintf(gConfig.BaseDirectory, PATH_TEXT_SIZE, "%s\\",
+                  WindowsPath(folder_ / "data").c_str());
+    gConfigured = 0;
+    gMessages.clear();
+    Open();
+    Press(IDOK);
+    ASSERT_TRUE(gMessages.empty()) << gMessages[0].text;
+    EXPECT_EQ(gConfigured, 1);
+    char message[256] = "";
+    EXPECT_EQ(CheckProcessingSettings(gConfig, message, sizeof message), 1) << message;
+  }
+}
+
+// What the modal dialog of a menu command does once it shows.
+struct ModalScript {
+  const char* level;  // typed into the level field, or null
+  int button;
+  bool shown;
+};
+ModalScript gScript;
+
+void CALLBACK ActOnModalDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA(nullptr, "Configuration");
+  if (!dialog || gScript.shown) return;
+  gScript.shown = true;
+  KillTimer(nullptr, timer);
+  if (gScript.level) SetDlgItemTextA(dialog, IDC_CF_LEVEL, gScript.level);
+  PostMessageA(dialog, WM_COMMAND, gScript.button, 0);
+}
+
+TEST_F(ConfigurationDialog, MenuCommandsOpenTheDialogAndResetFirst) {
+  Configuration* defaults = new Configuration;
+  ApplyConfigurationDefaults(defaults, 0);
+  gConfig.TriggerLevel[0] = 0.75f;
+  gScript = {"0,5", IDOK, false};
+  SetTimer(nullptr, 0, 50, ActOnModalDialog);
+  HandleMenuCommand(IDM_CONFIGURATION, 0, nullptr);
+  ASSERT_TRUE(gScript.shown);
+  EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], 0.5f);
+
+  gConfig.TriggerLevel[0] = 0.75f;
+  gScript = {nullptr, IDCANCEL, false};
+  SetTimer(nullptr, 0, 50, ActOnModalDialog);
+  HandleMenuCommand(IDM_RESET_CONFIGURATION, 0, nullptr);
+  ASSERT_TRUE(gScript.shown);
+  EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], defaults->TriggerLevel[0]) << "reset, then cancelled";
+  EXPECT_NE(defaults->TriggerLevel[0], 0.75f);
+  delete defaults;
 }
 
 }  // namespace
