@@ -175,6 +175,14 @@ int AskToStopMonitoring(HWND dialog) {
 
 int Channel() { return gDialogChannel < CHANNEL_COUNT ? gDialogChannel : 0; }
 
+// The device page writes its own controls; their notifications are no user edits either.
+void FillDevicePage(HWND dialog) {
+  const bool filling = gFilling;
+  gFilling = true;
+  FillRateAndFormatLists(dialog);
+  gFilling = filling;
+}
+
 int SlotOfChannel(int channel) {
   const int slot = gEditConfig.DeviceSlot[channel];
   return slot < SLOT_COUNT ? slot : 0;
@@ -698,7 +706,7 @@ void RefillAll(HWND dialog) {
   FillConfigurationDialog(dialog);
   DisableDeviceControlsWhileMonitoring(dialog);
   Select(dialog, IDC_CF_SLOT, SlotOfChannel(Channel()));
-  FillRateAndFormatLists(dialog);
+  FillDevicePage(dialog);
 }
 
 void OnOk(HWND dialog) {
@@ -812,7 +820,7 @@ void OnDefault(HWND dialog) {
   // Defaults reset the file numbers only in the copy; the live numbers stay.
   RememberFileNumbers();
   FillConfigurationDialog(dialog);
-  FillRateAndFormatLists(dialog);
+  FillDevicePage(dialog);
 }
 
 void OnOpen(HWND dialog) {
@@ -826,7 +834,7 @@ void OnOpen(HWND dialog) {
   RememberFileNumbers();
   FillConfigurationDialog(dialog);
   Select(dialog, IDC_CF_SLOT, SlotOfChannel(0));
-  FillRateAndFormatLists(dialog);
+  FillDevicePage(dialog);
 }
 
 void OnSave(HWND dialog, bool newName) {
@@ -860,7 +868,7 @@ void OnFileInput(HWND dialog) {
   if (BrowseForOpenFile(dialog, path, OPEN_WAV_FILE, 0, sizeof path))
     std::snprintf(gEditConfig.WavSourcePath[gSelectedDeviceSlot], PATH_TEXT_SIZE, "%s", path);
   FillConfigurationDialog(dialog);
-  FillRateAndFormatLists(dialog);
+  FillDevicePage(dialog);
 }
 
 void OnSubDialog(HWND dialog, int resource, DLGPROC procedure, LPARAM parameter) {
@@ -875,7 +883,7 @@ void OnBatCallFilter(HWND dialog) {
   DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_BAT_CALL_TRIGGER_FILTER), dialog,
                   BatCallTriggerFilterDlgProc, Channel() + 1);
   FillConfigurationDialog(dialog);
-  FillRateAndFormatLists(dialog);
+  FillDevicePage(dialog);
 }
 
 void OnFilterSwitch(HWND dialog, int id) {
@@ -883,7 +891,7 @@ void OnFilterSwitch(HWND dialog, int id) {
   const int slot = gSelectedDeviceSlot < SLOT_COUNT ? gSelectedDeviceSlot : 0;
   if (id == IDC_CF_HIGH_PASS && gEditConfig.HighPass[slot]) gEditConfig.CustomFilter[slot] = 0;
   if (id == IDC_CF_CUSTOM_FILTER && gEditConfig.CustomFilter[slot]) gEditConfig.HighPass[slot] = 0;
-  FillRateAndFormatLists(dialog);
+  FillDevicePage(dialog);
 }
 
 void OnCommand(HWND dialog, int id, int code) {
@@ -923,7 +931,7 @@ void OnCommand(HWND dialog, int id, int code) {
       ReadInputDeviceControls(dialog);
       ReadChannelControls(dialog);
       FillConfigurationDialog(dialog);
-      FillRateAndFormatLists(dialog);
+      FillDevicePage(dialog);
       return;
     case IDC_CF_BUFFER: case IDC_CF_BUFFER_COUNT: case IDC_CF_DIFFERENTIAL:
     case IDC_CF_HIGH_PASS_CUTOFF: case IDC_CF_DECIMATION_GAIN: case IDC_CF_SLAVE:
@@ -963,7 +971,7 @@ void OnCommand(HWND dialog, int id, int code) {
       OnCriteriaBox(dialog, id);
       return;
     case IDC_CF_SLOT:
-      if (code == CBN_SELCHANGE) FillRateAndFormatLists(dialog);
+      if (code == CBN_SELCHANGE) FillDevicePage(dialog);
       return;
     case IDC_CF_GATE: case IDC_CF_GATE2:
       ReadGate(dialog, IDC_CF_GATE, &gTriggerLogicSettings.triggerand);
@@ -1096,7 +1104,7 @@ void DropFilterFile(HWND dialog, const char* path) {
                 stored);
   gEditConfig.CustomFilter[slot] = 1;
   gEditConfig.HighPass[slot] = 0;
-  FillRateAndFormatLists(dialog);
+  FillDevicePage(dialog);
 }
 
 void OnDropFiles(HWND dialog, HDROP drop) {
@@ -1151,7 +1159,7 @@ void OnInitDialog(HWND dialog) {
   Select(dialog, IDC_CF_SLOT, SlotOfChannel(Channel()));
   const int slot = SlotOfChannel(Channel());
   gSelectedDeviceSlot = static_cast<uint8_t>(slot);
-  FillRateAndFormatLists(dialog);
+  FillDevicePage(dialog);
   Check(dialog, IDC_CF_UNIFORM, gDeviceUniform);
 }
 
