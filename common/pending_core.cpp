@@ -23,16 +23,10 @@ char gFileTimeTexts[8][FILE_TIME_TEXT_SIZE];
 
 char gChannelLogText[8][4096];
 char gRunStartTexts[8][RUN_START_TEXT_SIZE];
-// Will describe the decimator of the device; empty for now.
-void FormatDecimationNote(int device, char* text) { text[0] = 0; }
-// Will describe the device's input filter for that device channel; empty for now.
-void FormatInputFilterNote(int device, int deviceChannel, char* text) { text[0] = 0; }
 
 
 // Will append the "GPS " chunk; appends nothing for now.
 int AppendGpsChunk(int channel, void* file) { return 0; }
-// Will compare the sample counts of the input devices.
-int AreDeviceSampleCountsEqual() { return 0; }
 
 // Will design the device's high-pass input FIR.
 void SetUpHighPassFilter(int device) {}

@@ -47,9 +47,9 @@ extern char gRunStartTexts[8][RUN_START_TEXT_SIZE];
 // Labels: built in engine/labels.h.
 #include "engine/labels.h"
 
-// Device notes of LOG lines and recordings; each ends in ';'.
-void FormatDecimationNote(int device, char* text);
-void FormatInputFilterNote(int device, int deviceChannel, char* text);
+// Device notes of LOG lines and recordings and the device sample-count check: built in
+// settings/device_list.h.
+#include "settings/device_list.h"
 
 // Block processing: calendar time of the current block, the interval timer's next deadline
 // (seconds) and the overload sound request. Defined with block processing
@@ -74,8 +74,6 @@ extern int32_t gOverloadSoundPending;
 // size; returns the bytes appended.
 int AppendGpsChunk(int channel, void* file);
 
-// Input devices: every input device has counted the same number of frames.
-int AreDeviceSampleCountsEqual();
 
 // Input filters and decimators of a device record (set up at monitoring start).
 void SetUpHighPassFilter(int device);

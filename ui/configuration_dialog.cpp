@@ -30,7 +30,7 @@
 #include "settings/run_folders.h"
 #include "settings/settings_blocks.h"
 #include "ui/commands.h"
-#include "ui/configuration_dialog_pending.h"
+#include "ui/configuration_devices.h"
 #include "ui/pending.h"
 #include "ui/program_title.h"
 #include "ui/spectrogram_settings_dialog.h"
@@ -886,12 +886,17 @@ void OnBatCallFilter(HWND dialog) {
   FillDevicePage(dialog);
 }
 
+// The device page switches one filter off when the other comes on.
 void OnFilterSwitch(HWND dialog, int id) {
-  ReadInputDeviceControls(dialog);
-  const int slot = gSelectedDeviceSlot < SLOT_COUNT ? gSelectedDeviceSlot : 0;
-  if (id == IDC_CF_HIGH_PASS && gEditConfig.HighPass[slot]) gEditConfig.CustomFilter[slot] = 0;
-  if (id == IDC_CF_CUSTOM_FILTER && gEditConfig.CustomFilter[slot]) gEditConfig.HighPass[slot] = 0;
-  FillDevicePage(dialog);
+  const bool filling = gFilling;
+  gFilling = true;
+  if (id == IDC_CF_KEEP_DI) {
+    ReadInputDeviceControls(dialog);
+    FillRateAndFormatLists(dialog);
+  } else {
+    SwitchInputFilter(dialog, id);
+  }
+  gFilling = filling;
 }
 
 void OnCommand(HWND dialog, int id, int code) {

@@ -73,14 +73,6 @@ int CheckSplitTrigger(HWND window) { return 0; }
 void StartRingFile(int device) {}
 // Will switch the channel's control output and run its start or end action.
 void RunControlOutputAction(int channel, int on) {}
-// Will move to the device listing; already complete.
-int UsesDefaultTerminalConfig(const char* deviceName) {
-  int32_t category = 0;
-  if (gNiDaqmx.DAQmxGetDevProductCategory(deviceName, &category) < 0) return 0;
-  for (int32_t asks : DAQMX_DEFAULT_TERMINAL_CATEGORIES)
-    if (category == asks) return 1;
-  return 0;
-}
 // Will build the popup menu of the shortcut entries marked for it; with one entry its
 // command instead of a menu.
 HMENU BuildShortcutPopupMenu(HWND window, int* command) {

@@ -76,8 +76,10 @@ int PollJoystick();
 int CheckSplitTrigger(HWND window);
 void StartRingFile(int device);
 void RunControlOutputAction(int channel, int on);
-int UsesDefaultTerminalConfig(const char* deviceName);
 HMENU BuildShortcutPopupMenu(HWND window, int* command);
+
+// NI-DAQmx terminal choice of a board: built in ui/configuration_devices.h.
+#include "ui/configuration_devices.h"
 
 // Monitoring start and stop: the services of other work they call.
 void SetUpAcousticMonitor(int channel);
