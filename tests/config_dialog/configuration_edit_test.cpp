@@ -58,10 +58,11 @@ TEST(ConfigurationEditText, IntervalUnitConversionRoundsToWholeSeconds) {
   EXPECT_STREQ(text, "0.025");
   ConvertIntervalText(text, sizeof text, 2, 0);
   EXPECT_STREQ(text, "90");
-  // 0.0278 h is 100.08 s: the switch rounds to 100.
-  std::strcpy(text, "0,0278");
-  ConvertIntervalText(text, sizeof text, 2, 0);
-  EXPECT_STREQ(text, "100");
+  // 1.499 min is 89.94 s: the switch rounds to 90 (typing it gives 89, truncated).
+  std::strcpy(text, "1,499");
+  ConvertIntervalText(text, sizeof text, 1, 0);
+  EXPECT_STREQ(text, "90");
+  EXPECT_EQ(IntervalTextToSeconds("1,499", 1), 89);
 
   EXPECT_EQ(IntervalTextToSeconds("1,5", 1), 90);
   EXPECT_EQ(IntervalTextToSeconds("0.025", 2), 90);
