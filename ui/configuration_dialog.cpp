@@ -181,6 +181,8 @@ void FillDevicePage(HWND dialog) {
   gFilling = true;
   FillRateAndFormatLists(dialog);
   gFilling = filling;
+  // The page enables its filter boxes by their own rules; a running device still wins.
+  DisableDeviceControlsWhileMonitoring(dialog);
 }
 
 int SlotOfChannel(int channel) {
@@ -897,6 +899,7 @@ void OnFilterSwitch(HWND dialog, int id) {
     SwitchInputFilter(dialog, id);
   }
   gFilling = filling;
+  DisableDeviceControlsWhileMonitoring(dialog);
 }
 
 void OnCommand(HWND dialog, int id, int code) {

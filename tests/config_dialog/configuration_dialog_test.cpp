@@ -211,12 +211,13 @@ TEST_F(ConfigurationDialog, ChannelSettingsRoundTripInTheirShownUnits) {
   IniDocument document;
   ConfigSaveReport report;
   SaveConfigurationValues(document, &report);
+  const std::string storedBase = base + "\\";
   const struct {
     const char* key;
     const char* value;
   } keys[] = {{"name1", "Bats"},          {"fpegel1", "0.250000"},  {"fu1", "15500.000000"},
               {"fo1", "120000.000000"},   {"pretrigger1", "60.000000"},
-              {"basedirectory", (base + "\\").c_str()},              {"timer", "90"},
+              {"basedirectory", storedBase.c_str()},              {"timer", "90"},
               {"timerunit", "2"},         {"bconfigured", "1"}};
   for (const auto& k : keys) {
     char value[2100];
