@@ -309,12 +309,13 @@ TEST_F(ConfigurationDialog, CancelKeepsTheSettingsBesideTheRecordOnly) {
   gMaxFileSize.minutes = 5;
   const Configuration* before = new Configuration(gConfig);
   Open();
+  Click(IDC_CF_ACTIVE, false);
+  // Typed after the last page read: only Cancel itself can keep them.
   Choose(IDC_CF_GATE, 1);
   Type(IDC_CF_TIMER, "120");
   Type(IDC_CF_MAX_FILE_SIZE, "30");
   Type(IDC_CF_NAME, "renamed");
   Type(IDC_CF_LEVEL, "0.9");
-  Click(IDC_CF_ACTIVE, false);
   Press(IDCANCEL);
   EXPECT_EQ(gTriggerLogicSettings.triggerand, 19) << "entry 1 is button1, source 19";
   EXPECT_EQ(gRunTimes.TimerPeriod, 120);
