@@ -137,6 +137,18 @@ class ConfigurationDialog : public ::testing::Test {
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog_, control)));
   }
   bool Enabled(int control) { return IsWindowEnabled(GetDlgItem(dialog_, control)) != FALSE; }
+  // The dialog itself is never shown here; a control's own flag says whether it would be.
+  bool Shown(int control) {
+    return (GetWindowLongA(GetDlgItem(dialog_, control), GWL_STYLE) & WS_VISIBLE) != 0;
+  }
+  int Count(int control) {
+    return static_cast<int>(SendDlgItemMessageA(dialog_, control, CB_GETCOUNT, 0, 0));
+  }
+  std::string Entry(int control, int index) {
+    char text[2100] = "";
+    SendDlgItemMessageA(dialog_, control, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    return text;
+  }
   // A drop of one file at a point of the dialog's client area.
   void Drop(const std::string& path, POINT point) {
     const size_t size = sizeof(DROPFILES) + path.size() + 2;
@@ -506,6 +518,70 @@ TEST_F(ConfigurationDialog, MenuCommandsOpenTheDialogAndResetFirst) {
   EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], defaults->TriggerLevel[0]) << "reset, then cancelled";
   EXPECT_NE(defaults->TriggerLevel[0], 0.75f);
   delete defaults;
+}
+
+TEST_F(ConfigurationDialog, ListsAndReadoutsOfThePage) {
+  gConfig.TriggerSource[0] = 30;  // a time program
+  gConfig.FftLength = 512;
+  gConfig.Overlap = 4;
+  gConfig.SampleRate[gConfig.DeviceSlot[0] < SLOT_COUNT ? gConfig.DeviceSlot[0] : 0] = 48000;
+  gConfig.Display = 2;
+  gTriggerLogicSettings.triggerand = 43;
+  Open();
+  ASSERT_EQ(Count(IDC_CF_TRIGGER), 58);
+  EXPECT_EQ(Entry(IDC_CF_TRIGGER, 0), "level of this channel");
+  EXPECT_EQ(Entry(IDC_CF_TRIGGER, 2), "level of ch2");
+  EXPECT_EQ(Entry(IDC_CF_TRIGGER, 9), "any channel (OR)");
+  EXPECT_EQ(Entry(IDC_CF_TRIGGER, 43), "reserved");
+  EXPECT_EQ(Entry(IDC_CF_TRIGGER, 57), ".wav file playback");
+  EXPECT_EQ(Selected(IDC_CF_TRIGGER), 30);
+  ASSERT_EQ(Count(IDC_CF_GATE), 40);
+  EXPECT_EQ(Entry(IDC_CF_GATE, 0), "nothing");
+  EXPECT_EQ(Entry(IDC_CF_GATE, 1), "button1");
+  EXPECT_EQ(Entry(IDC_CF_GATE, 25), "-");
+  EXPECT_EQ(Selected(IDC_CF_GATE), 25);
+  ASSERT_EQ(Count(IDC_CF_KEY), 77);
+  EXPECT_EQ(Entry(IDC_CF_KEY, 0), "A");
+  EXPECT_EQ(Entry(IDC_CF_KEY, 76), "F12");
+  EXPECT_EQ(Entry(IDC_CF_FFT_SIZE, Selected(IDC_CF_FFT_SIZE)), "512");
+  EXPECT_EQ(Entry(IDC_CF_OVERLAP, Selected(IDC_CF_OVERLAP)), "75");
+  EXPECT_EQ(Text(IDC_CF_FREQ_STEP), "93") << "48000 / 512";
+  EXPECT_EQ(Count(IDC_CF_HOLD), 11);
+  EXPECT_EQ(Count(IDC_CF_PRETRIGGER), 7);
+  // A spectrogram shows its range, contrast and "more...", not the waveform range.
+  EXPECT_TRUE(Shown(IDC_CF_RANGE_SPECTROGRAM));
+  EXPECT_TRUE(Shown(IDC_CF_MORE));
+  EXPECT_FALSE(Shown(IDC_CF_RANGE_WAVEFORM));
+  // The greyed buttons of sub-dialogs still to come.
+  for (int control : {IDC_CF_MONITOR, IDC_CF_CTRL_OUT, IDC_CF_USV, IDC_CF_TIME_PROGRAM_EDIT,
+                      IDC_CF_OUTPUT_DEVICE})
+    EXPECT_FALSE(Enabled(control)) << control;
+  Choose(IDC_CF_FFT_SIZE, 6);
+  EXPECT_EQ(gEditConfig.FftLength, 4096);
+  EXPECT_EQ(Text(IDC_CF_FREQ_STEP), "11");
+}
+
+TEST_F(ConfigurationDialog, CopyGivesTheShownChannelsTriggerToEveryActiveChannel) {
+  gConfig.Active[3] = 1;
+  gConfig.TriggerLevel[2] = 0.9f;
+  gConfig.FileNumber[0] = 6;
+  for (int s = 0; s < SLOT_COUNT; ++s) gConfig.SampleRate[s] = 8000 + s;
+  Open();
+  Type(IDC_CF_LEVEL, "0,3");
+  Type(IDC_CF_HOLD, "5");
+  Press(IDC_CF_COPY);
+  for (int c : {0, 1, 3}) {
+    EXPECT_FLOAT_EQ(gEditConfig.TriggerLevel[c], 0.3f) << c;
+    EXPECT_FLOAT_EQ(gEditConfig.HoldTime[c], 5.0f) << c;
+    EXPECT_EQ(gEditConfig.FileNumber[c], 6) << c;
+  }
+  EXPECT_FLOAT_EQ(gEditConfig.TriggerLevel[2], 0.9f) << "inactive channels keep theirs";
+  const int slot = gSelectedDeviceSlot;
+  // The device page was read first, so the slot's rate is what its page shows.
+  const int32_t rate = gEditConfig.SampleRate[slot];
+  for (int s = 0; s < PLAYBACK_SLOT; ++s) EXPECT_EQ(gEditConfig.SampleRate[s], rate) << s;
+  EXPECT_EQ(gEditConfig.SampleRate[PLAYBACK_SLOT], 8000 + PLAYBACK_SLOT);
+  EXPECT_EQ(Text(IDC_CF_LEVEL), "0.3") << "refilled";
 }
 
 }  // namespace
