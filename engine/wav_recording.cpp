@@ -411,7 +411,8 @@ void BuildCodingHistory(int channel, char* text, size_t size) {
   const int device = Channel(channel).DeviceIndex;
   const DeviceState& d = gDeviceStates[device];
   char note[1024];
-  if (d.Decimated) {
+  // The note belongs to the decimated record itself; Decimated marks the device it follows.
+  if (d.DeviceType == DECIMATED) {
     FormatDecimationNote(device, note);
     AppendHistoryLine(text, size, note);
   }

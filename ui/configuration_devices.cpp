@@ -442,7 +442,7 @@ INT_PTR CALLBACK FilterChannelSelectionDlgProc(HWND dialog, UINT message, WPARAM
         case IDCANCEL:
           EndDialog(dialog, IDCANCEL);
           return TRUE;
-        case IDC_CF_HELP:
+        case IDHELP:
           OpenHelpTopic(dialog, "filtermask");
           return TRUE;
       }

@@ -173,15 +173,17 @@ TEST(ChannelDeviceText, ByDeviceType) {
   } cases[] = {
       {SOUND_CARD, 0, "", "PulseAudio", "PulseAudio"},
       {SOUND_CARD, 0, "", nullptr, "-"},
-      {SOUND_CARD, 0, "", "Monitor of Null Output Sink", "...of Null Output Sink"},
+      {SOUND_CARD, 0, "", "Monitor of Null Output Sink", "...r of Null Output Sink"},
+      {SOUND_CARD, 0, "", "ABCDEFGHIJKLMNOPQRSTUVWX", "...DEFGHIJKLMNOPQRSTUVWX"},  // 24: shortened
+      {SOUND_CARD, 0, "", "ABCDEFGHIJKLMNOPQRSTUVW", "ABCDEFGHIJKLMNOPQRSTUVW"},    // 23: whole
       {WAV_FILE_FOLDER, 2, "", nullptr, "WAV File Folder"},
       {WAV_FILE_FOLDER, 2, "D:\\bats", nullptr, "Folder : D:\\bats"},
       {WAV_FILE_FOLDER, 2, "D:\\x\\night.1", nullptr, "Folder : D:\\x\\"},
-      {WAV_FILE_FOLDER, 2, "C:\\recordings\\site A\\night", nullptr, "...rdings\\site A\\night"},
+      {WAV_FILE_FOLDER, 2, "C:\\recordings\\site A\\night", nullptr, "...cordings\\site A\\night"},
       {NI_DAQMX, 0, "", nullptr, "NI-DAQmx Dev3"},
       {WAV_FILE, 4, "C:\\calls\\bat.wav", nullptr, "File : bat.wav"},
       {WAV_FILE, 4, "", nullptr, "WAV File"},
-      {WAV_FILE, 4, "C:\\calls\\a_rather_long_name.wav", nullptr, "...ather_long_name.wav"},
+      {WAV_FILE, 4, "C:\\calls\\a_rather_long_name.wav", nullptr, "..._rather_long_name.wav"},
       {WAV_FILE, 10, "C:\\calls\\bat.wav", nullptr, "WAV File"},   // the playback slot
       {WAV_FILE, 253, "", nullptr, "WAV File"},                  // a placeholder
       {PLAYBACK, 0, "", nullptr, "Playback"},
@@ -433,6 +435,9 @@ TEST_F(DeviceNotes, InputFilter) {
   EXPECT_EQ(Filter(3), "2500Hz;taps:64;channels_deselected:4,5,6,7,8,9,10,11,12,13,14,15,16;");
   gDeviceStates[1].FilterMask = 0xFFFF;
   EXPECT_EQ(Filter(3), "2500Hz;taps:64;");
+  // The cut-off is rounded to whole hertz: 0.7 and 0.251 kHz are a little less as floats.
+  gConfig.HighPassCutoff[4] = 0.251f;
+  EXPECT_EQ(Filter(0), "251Hz;taps:64;");
   gConfig.HighPassCutoff[4] = 0.7f;
   EXPECT_EQ(Filter(0), "700Hz;taps:64;");
 

@@ -334,6 +334,53 @@ TEST_F(WavRecordingTest, ChunksBehindTheDataAreLaidOutField_by_field) {
   EXPECT_EQ(wav.Bytes.substr(spl.Offset, 16), std::string("120.5\t0.0\t\0\0\0\0\0\0", 16));
 }
 
+// The coding history carries the device notes: the decimation note only for the decimated
+// record itself (not for the device it follows), the filter note while a filter is on.
+TEST_F(WavRecordingTest, CodingHistoryHoldsTheDeviceNotes) {
+  struct Case {
+    const char* Name;
+    uint8_t Type;
+    int32_t FollowedByDecimated;
+    int32_t HighPass;
+    std::string History;
+  };
+  const std::vector<Case> cases = {
+      {"decimated record with a high-pass", DECIMATED, 0, 1, "T=decimated;gain:4;\r\nT=2500Hz;taps:64;\r\n"},
+      {"decimated record", DECIMATED, 0, 0, "T=decimated;gain:4;\r\n"},
+      {"sound card followed by its decimated record", SOUND_CARD, 1, 0, ""},
+  };
+  const uint8_t savedShift = gConfig.DecimationGainShift;
+  const float savedCutoff = gConfig.HighPassCutoff[0];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SetUpDevice(1, 2, 100, 6, {0}, {0});
+    gBextEnabled = 1;
+    DeviceState& d = gDeviceStates[kDevice];
+    d.DeviceType = c.Type;
+    d.Decimated = c.FollowedByDecimated;
+    d.HighPassOn = c.HighPass;
+    d.FirTaps = 64;
+    d.FilterMask = 0xFFFF;
+    gConfig.DecimationGainShift = 2;
+    gConfig.HighPassCutoff[0] = 2.5f;
+    for (int i = 0; i < 3; ++i) DeliverBlock();
+    ASSERT_EQ(OpenWithPreTrigger(0, 20), 1);
+    RunBlocks(0, 1);
+    CloseWavFile(0, 1);
+    const std::vector<std::string> files = WavFiles();
+    ASSERT_FALSE(files.empty());
+    const WavFile wav = ParseWav(ReadFile(files.back()));
+    const Chunk* bext = wav.Find("bext");
+    ASSERT_NE(bext, nullptr);
+    std::string history = c.History;
+    history.resize(256, '\0');
+    EXPECT_EQ(wav.Bytes.substr(bext->Offset + 602, 256), history);
+    for (const std::string& f : files) std::remove(f.c_str());
+  }
+  gConfig.DecimationGainShift = savedShift;
+  gConfig.HighPassCutoff[0] = savedCutoff;
+}
+
 TEST_F(WavRecordingTest, SplSkippedWhenAllValuesAreZeroAndCutToItsField) {
   struct Case {
     float Values[2];
