@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "common/number_text.h"
-#include "common/paths.h"
 #include "common/text.h"
 
 void FormatFieldNumber(char* text, size_t size, const char* format, double value) {
@@ -134,9 +133,8 @@ int GateSourceToEntry(int source, int joystickPresent) {
 
 void FormatChannelListLine(char* text, size_t size, const Configuration* config, int channel,
                            const ChannelListLineInput* input) {
-  char device[128];
-  std::snprintf(device, sizeof device, "%s", input->DeviceText ? input->DeviceText : "");
-  KeepTextTail(device, 24);
+  // The device text comes shortened already ("..." and its tail); cutting again would lose more.
+  const char* device = input->DeviceText ? input->DeviceText : "";
   char name[10];
   std::snprintf(name, sizeof name, "%s", config->Name[channel]);
   const char* active = !config->Active[channel] ? "-" : input->MonitorOn ? "Xm" : "X";

@@ -46,8 +46,8 @@ int TriggerSourceStringId(int source);
 int GateEntryToSource(int entry);
 int GateSourceToEntry(int source, int joystickPresent);
 
-// One line of the channel list: device text, channel, name, active mark and, with criteria,
-// the trigger values, separated by tabs.
+// One line of the channel list: device text (as the device listing shortened it), channel,
+// name (9 characters), active mark and, with criteria, the trigger values, separated by tabs.
 struct ChannelListLineInput {
   const char* DeviceText;
   int MonitorOn;     // acoustic monitor mode not off

@@ -175,8 +175,8 @@ TEST(ConfigurationEditLists, ChannelListLines) {
     ChannelListLineInput input;
     const char* line;
   } const cases[] = {
-      // 25 characters: "..." and the last 21.
-      {1, "1 Realtek HD Audio In 6.1", {nullptr, 1, 1, 1},
+      // A device text shortened to 24 characters by the listing stays whole.
+      {1, "...altek HD Audio In 6.1", {nullptr, 1, 1, 1},
        "...altek HD Audio In 6.1\t2\tLongChann\tXm >\t 0.5\t15.000-250.000\t 0.5\t 0.0\t12.5"},
       {1, "1 Line In 6.1", {nullptr, 0, 1, 0},
        "1 Line In 6.1\t2\tLongChann\tX  \t 0.5\t15.000-250.000\t 0.5\t 0.0\t12.5"},
