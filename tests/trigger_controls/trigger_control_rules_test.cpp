@@ -108,6 +108,7 @@ TEST(TriggerCriteria, EnabledForOwnLevelAnyChannelOrWhenAnotherListens) {
 
 TEST(WhistleTrackingTexts, SlopesAndPixelStepOfTheChannelsSlot) {
   Configuration* r = new Configuration{};
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) r->SampleRate[slot] = 96000;
   r->DeviceSlot[3] = 4;
   r->SampleRate[0] = 44100;
   r->SampleRate[4] = 250000;
