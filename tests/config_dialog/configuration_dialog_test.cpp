@@ -584,4 +584,35 @@ TEST_F(ConfigurationDialog, CopyGivesTheShownChannelsTriggerToEveryActiveChannel
   EXPECT_EQ(Text(IDC_CF_LEVEL), "0.3") << "refilled";
 }
 
+// Closes a "File Name Options" dialog that the button opened and notes that it did.
+bool gFileNamesShown;
+void CALLBACK CloseFileNameOptions(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA(nullptr, "File Name Options");
+  if (!dialog) return;
+  gFileNamesShown = true;
+  KillTimer(nullptr, timer);
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(ConfigurationDialog, FilenamesMakesThePageLiveOnlyAfterOksChecks) {
+  gConfig.TriggerLevel[0] = 0.75f;
+  Open();
+  Type(IDC_CF_NAME, "a?b");
+  Type(IDC_CF_LEVEL, "0.5");
+  gFileNamesShown = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseFileNameOptions);
+  Press(IDC_CF_FILENAMES);
+  ASSERT_EQ(gMessages.size(), 1u);
+  EXPECT_EQ(gMessages[0].text, "The character ? is not allowed in filenames!");
+  EXPECT_FALSE(gFileNamesShown);
+  EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], 0.75f) << "nothing live";
+
+  Type(IDC_CF_NAME, "good");
+  Press(IDC_CF_FILENAMES);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(gFileNamesShown);
+  EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], 0.5f) << "copied back before the options dialog";
+  EXPECT_STREQ(gConfig.Name[0], "good");
+}
+
 }  // namespace
