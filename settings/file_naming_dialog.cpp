@@ -11,6 +11,7 @@
 #include "settings/block_defaults.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
+#include "ui/configuration_dialog.h"
 #include "ui/pending.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/split_trigger_dialog.h"
 #include "resources/resource.h"
 #include "settings/config_file_windows.h"
+#include "settings/defaults.h"
 #include "ui/about_box.h"
 #include "ui/pending.h"
 #include "ui/program_title.h"
@@ -77,6 +78,13 @@ bool HandleSettingsCommand(int id, HWND window) {
     case IDM_SAVE_CONFIGURATION:
     case IDM_SAVE_CONFIGURATION_AS:
       RunConfigurationFileCommand(id, window);
+      return true;
+    case IDM_CONFIGURATION:
+      RunConfigurationDialog(window, 0);
+      return true;
+    case IDM_RESET_CONFIGURATION:
+      ApplyConfigurationDefaults(&gConfig, 0);
+      RunConfigurationDialog(window, 0);
       return true;
     case IDM_SAVE_AUTOMATICALLY:
       ToggleSaveModeItem(window, IDM_SAVE_AUTOMATICALLY, IDM_SAVE_PROMPT);

@@ -16,6 +16,7 @@
 #include "settings/file_naming.h"
 #include "settings/file_naming_dialog.h"
 #include "settings/settings_blocks.h"
+#include "ui/configuration_dialog.h"
 #include "ui/pending.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"

@@ -16,12 +16,6 @@ uint8_t gJoystickPresent;
 
 
 
-// Will edit the channels, devices and triggers on gEditConfig; ends at once for now.
-INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message != WM_INITDIALOG) return FALSE;
-  EndDialog(dialog, IDCANCEL);
-  return TRUE;
-}
 
 
 // Will capture joysticks 0 and 1; returns how many.
@@ -53,17 +47,3 @@ int PlayVoiceSound(int slot, int noStop) { return 0; }
 int PlayMemorySound(const char* text, int whole) { return 0; }
 // Will add a row to the channel's call log list (AppendCallLogRow with the recording's stamp).
 void AppendCallLogEntry(int channel, const char* text) {}
-
-// Will move to the configuration dialog; already complete.
-int ValidateFileNameText(HWND owner, const char* text, int pathsAllowed) {
-  for (const char* p = text; *p; ++p) {
-    const bool pathCharacter = *p == ':' || *p == '\\';
-    if (!std::strchr("\"*/<>?|", *p) && (!pathCharacter || pathsAllowed)) continue;
-    char message[64];
-    wsprintfA(message, "The character %c is not allowed in filenames!", *p);
-    MessageBoxA(owner, message, "Quorvel TOLVANE", MB_OK | MB_ICONINFORMATION);
-    return 0;
-  }
-  return 1;
-}
-

@@ -30,9 +30,6 @@
 #include "ui/text_modules.h"
 
 
-// Configuration dialog (125).
-INT_PTR CALLBACK ConfigurationDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
 // Status window: built in ui/status_window.h.
 #include "ui/status_window.h"
 
@@ -60,10 +57,6 @@ void ReadDigitalInputs(int quiet);
 
 // Trigger decision: gTriggeringDisabled, gDiskErrorCount.
 #include "engine/trigger.h"
-
-// Configuration dialog: 1 when the text may be part of a file or folder name (colon and
-// backslash only with pathsAllowed); else shows which character is refused and returns 0.
-int ValidateFileNameText(HWND owner, const char* text, int pathsAllowed);
 
 // Input filter, decimator, ring file and acoustic monitor feed of a block: declared in
 // engine/block_road.h (stubs in engine/block_road_stubs.cpp).

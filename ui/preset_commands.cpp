@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "settings/defaults.h"
 #include "ui/commands.h"
+#include "ui/configuration_dialog.h"
 #include "ui/pending.h"
 #include "ui/program_title.h"
 #include "ui/startup.h"

@@ -582,9 +582,18 @@ class RecordingRoadTest : public ::testing::Test {
     ASSERT_NE(chosen, CB_ERR) << "the chooser offers no bat monitoring preset";
     SendMessageA(list, CB_SETCURSEL, chosen, 0);
     PostMessageA(chooser, WM_COMMAND, IDOK, 0);
-    // Let the preset take effect before closing.
     DWORD start = GetTickCount();
     while (IsWindow(chooser) && GetTickCount() - start < kTimeoutMs) Sleep(50);
+    // The preset ends in the Configuration dialog; Cancel keeps the preset as it was applied
+    // (and the configuration not marked as set up, so the chooser comes again).
+    HWND configuration = nullptr;
+    for (start = GetTickCount(); !configuration && GetTickCount() - start < kTimeoutMs && Running(); Sleep(50))
+      for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs)
+        if (GetCaption(dialog) == "Configuration") configuration = dialog;
+    ASSERT_NE(configuration, nullptr) << "the preset shows no Configuration dialog";
+    PostMessageA(configuration, WM_COMMAND, IDCANCEL, 0);
+    for (start = GetTickCount(); IsWindow(configuration) && GetTickCount() - start < kTimeoutMs;) Sleep(50);
+    // Let the preset take effect before closing.
     Sleep(1000);
     ExpectNoDialog("after choosing the preset");
     CloseAndExpectCleanEnd();

@@ -1,0 +1,618 @@
+// The Configuration dialog driven through its controls: what reaches gConfig and the saved
+// file, OK's refusals, Cancel, the stop question while monitoring, the file-number rule, the
+// channel list and dropped files.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/number_text.h"
+#include "common/pending_core.h"
+#include "engine/monitoring_state.h"
+#include "engine/processing_checks.h"
+#include "resources/configuration_ids.h"
+#include "resources/resource.h"
+#include "settings/config_file.h"
+#include "settings/configuration.h"
+#include "settings/defaults.h"
+#include "settings/folder_paths.h"
+#include "settings/folders.h"
+#include "settings/ini_file.h"
+#include "settings/presets.h"
+#include "settings/settings_blocks.h"
+#include "ui/commands.h"
+#include "ui/configuration_dialog.h"
+#include "ui/startup.h"
+
+namespace {
+
+constexpr char STOP_QUESTION[] =
+    "Changing the configuration is not allowed while monitoring! Do you want to stop "
+    "monitoring/recording in order to enter the changes made?";
+
+struct Message {
+  std::string text;
+  std::string caption;
+  UINT flags;
+};
+std::vector<Message> gMessages;
+int gAnswer = IDNO;
+int Answer(HWND, const char* text, const char* caption, UINT flags) {
+  gMessages.push_back({text, caption, flags});
+  return gAnswer;
+}
+
+std::string WindowsPath(const std::filesystem::path& path) {
+  std::string text = path.string();
+  for (char& c : text)
+    if (c == '/') c = '\\';
+  return text;
+}
+
+class ConfigurationDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = new Configuration(gConfig);
+    savedEdit_ = new Configuration(gEditConfig);
+    savedSeparator_ = gDecimalSeparator;
+    savedLogic_ = gTriggerLogicSettings;
+    savedRunTimes_ = gRunTimes;
+    savedMaxFileSize_ = gMaxFileSize;
+    gDecimalSeparator = ',';
+    gInstance = GetModuleHandleA(nullptr);
+    folder_ = std::filesystem::temp_directory_path() / "config_dialog_tests";
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "data");
+    ApplyConfigurationDefaults(&gConfig, 0);
+    std::snprintf(gConfig.BaseDirectory, PATH_TEXT_SIZE, "%s\\",
+                  WindowsPath(folder_ / "data").c_str());
+    for (int c = 0; c < CHANNEL_COUNT; ++c) std::snprintf(gConfig.Name[c], 16, "ch%d", c + 1);
+    gConfig.Active[0] = 1;
+    gConfig.Active[1] = 1;
+    gConfigured = 0;
+    gMonitoring = 0;
+    gDialogChannel = 0;
+    gMessages.clear();
+    gAnswer = IDNO;
+    gConfigurationMessageBox = Answer;
+  }
+  void TearDown() override {
+    if (dialog_) DestroyWindow(dialog_);
+    gConfig = *saved_;
+    gEditConfig = *savedEdit_;
+    delete saved_;
+    delete savedEdit_;
+    gDecimalSeparator = savedSeparator_;
+    gTriggerLogicSettings = savedLogic_;
+    gRunTimes = savedRunTimes_;
+    gMaxFileSize = savedMaxFileSize_;
+    gMonitoring = 0;
+    gConfigurationMessageBox = MessageBoxA;
+    std::filesystem::remove_all(folder_);
+  }
+
+  void Open() {
+    if (dialog_) DestroyWindow(dialog_);
+    dialog_ = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_CONFIGURATION),
+                                 nullptr, ConfigurationDlgProc, 0);
+    ASSERT_NE(dialog_, nullptr);
+  }
+  std::string Text(int control) {
+    char text[2100] = "";
+    GetDlgItemTextA(dialog_, control, text, sizeof text);
+    return text;
+  }
+  void Type(int control, const char* text) { SetDlgItemTextA(dialog_, control, text); }
+  int Selected(int control) {
+    return static_cast<int>(SendDlgItemMessageA(dialog_, control, CB_GETCURSEL, 0, 0));
+  }
+  void Choose(int control, int index) {
+    SendDlgItemMessageA(dialog_, control, CB_SETCURSEL, index, 0);
+    SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog_, control)));
+  }
+  void ChooseChannel(int channel) {
+    SendDlgItemMessageA(dialog_, IDC_CF_CHANNEL_LIST, LB_SETCURSEL, channel, 0);
+    SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(IDC_CF_CHANNEL_LIST, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog_, IDC_CF_CHANNEL_LIST)));
+  }
+  std::string ChannelLine(int channel) {
+    char text[512] = "";
+    SendDlgItemMessageA(dialog_, IDC_CF_CHANNEL_LIST, LB_GETTEXT, channel,
+                        reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+  void Click(int control, bool checked) {
+    CheckDlgButton(dialog_, control, checked ? BST_CHECKED : BST_UNCHECKED);
+    SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog_, control)));
+  }
+  void Press(int control) {
+    SendMessageA(dialog_, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog_, control)));
+  }
+  bool Enabled(int control) { return IsWindowEnabled(GetDlgItem(dialog_, control)) != FALSE; }
+  // The dialog itself is never shown here; a control's own flag says whether it would be.
+  bool Shown(int control) {
+    return (GetWindowLongA(GetDlgItem(dialog_, control), GWL_STYLE) & WS_VISIBLE) != 0;
+  }
+  int Count(int control) {
+    return static_cast<int>(SendDlgItemMessageA(dialog_, control, CB_GETCOUNT, 0, 0));
+  }
+  std::string Entry(int control, int index) {
+    char text[2100] = "";
+    SendDlgItemMessageA(dialog_, control, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
+    return text;
+  }
+  // A drop of one file at a point of the dialog's client area.
+  void Drop(const std::string& path, POINT point) {
+    const size_t size = sizeof(DROPFILES) + path.size() + 2;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    auto* files = static_cast<DROPFILES*>(GlobalLock(memory));
+    files->pFiles = sizeof(DROPFILES);
+    files->pt = point;
+    files->fNC = FALSE;
+    files->fWide = FALSE;
+    std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), path.c_str(), path.size());
+    GlobalUnlock(memory);
+    SendMessageA(dialog_, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+  }
+  // A point of the dialog away from the base directory field.
+  POINT AwayFromBaseDirectory() { return POINT{2, 2}; }
+  POINT OnBaseDirectory() {
+    RECT field;
+    GetWindowRect(GetDlgItem(dialog_, IDC_CF_BASE_DIRECTORY), &field);
+    MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&field), 2);
+    return POINT{field.left - 5, field.top - 5};  // inside the 10-pixel margin
+  }
+
+  Configuration* saved_ = nullptr;
+  Configuration* savedEdit_ = nullptr;
+  char savedSeparator_;
+  TriggerLogicSettings savedLogic_;
+  RunTimes savedRunTimes_;
+  MaxFileSizeSettings savedMaxFileSize_;
+  std::filesystem::path folder_;
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(ConfigurationDialog, ChannelSettingsRoundTripInTheirShownUnits) {
+  Open();
+  ChooseChannel(1);
+  Type(IDC_CF_NAME, "Bats");
+  Type(IDC_CF_LEVEL, "0,25");
+  Type(IDC_CF_FREQ_LOW, "15,5");
+  Type(IDC_CF_FREQ_HIGH, "120");
+  Type(IDC_CF_ENTROPY_LIMIT, "35");
+  Type(IDC_CF_WT_MIN_DUR, "1.5");
+  Type(IDC_CF_PRETRIGGER, "75");
+  Type(IDC_CF_HOLD, "2.0");
+  Type(IDC_CF_DURATION, "0,003");
+  Type(IDC_CF_FILE_NUMBER, "12");
+  const std::string base = WindowsPath(folder_ / "new");
+  Type(IDC_CF_BASE_DIRECTORY, base.c_str());
+  Type(IDC_CF_TIMER, "90");
+  Choose(IDC_CF_TIMER_UNIT, 1);
+  EXPECT_EQ(Text(IDC_CF_TIMER), "1.5");
+  Choose(IDC_CF_TIMER_UNIT, 2);
+  EXPECT_EQ(Text(IDC_CF_TIMER), "0.025");
+  Press(IDOK);
+  ASSERT_TRUE(gMessages.empty()) << gMessages[0].text;
+
+  EXPECT_STREQ(gConfig.Name[1], "Bats");
+  EXPECT_FLOAT_EQ(gConfig.TriggerLevel[1], 0.25f);
+  EXPECT_FLOAT_EQ(gConfig.TriggerFreqLow[1], 15500.0f);
+  EXPECT_FLOAT_EQ(gConfig.TriggerFreqHigh[1], 120000.0f);
+  EXPECT_FLOAT_EQ(gConfig.EntropyLimit[1], 0.35f);
+  EXPECT_FLOAT_EQ(gConfig.WtMinDur[1], 0.0015f);
+  EXPECT_FLOAT_EQ(gConfig.Pretrigger[1], 60.0f);
+  EXPECT_FLOAT_EQ(gConfig.HoldTime[1], 2.0f);
+  EXPECT_FLOAT_EQ(gConfig.MinDuration[1], 0.003f);
+  EXPECT_EQ(gConfig.FileNumber[1], 11);
+  EXPECT_EQ(std::string(gConfig.BaseDirectory), base + "\\");
+  EXPECT_EQ(gRunTimes.TimerPeriod, 90);
+  EXPECT_EQ(gRunTimes.TimerUnit, 2);
+  EXPECT_EQ(gConfigured, 1);
+  EXPECT_STREQ(gConfig.Name[0], "ch1") << "the other channel kept its page";
+
+  IniDocument document;
+  ConfigSaveReport report;
+  SaveConfigurationValues(document, &report);
+  const std::string storedBase = base + "\\";
+  const struct {
+    const char* key;
+    const char* value;
+  } keys[] = {{"name1", "Bats"},          {"fpegel1", "0.250000"},  {"fu1", "15500.000000"},
+              {"fo1", "120000.000000"},   {"pretrigger1", "60.000000"},
+              {"basedirectory", storedBase.c_str()},              {"timer", "90"},
+              {"timerunit", "2"},         {"bconfigured", "1"}};
+  for (const auto& k : keys) {
+    char value[2100];
+    ASSERT_TRUE(ReadIniValue(document, "Configuration", k.key, value, sizeof value)) << k.key;
+    EXPECT_STREQ(value, k.value) << k.key;
+  }
+
+  // Shown again as the dialog writes them.
+  gDialogChannel = 1;
+  Open();
+  EXPECT_EQ(Text(IDC_CF_LEVEL), "0.25");
+  EXPECT_EQ(Text(IDC_CF_FREQ_LOW), "15.5");
+  EXPECT_EQ(Text(IDC_CF_FREQ_HIGH), "120");
+  EXPECT_EQ(Text(IDC_CF_ENTROPY_LIMIT), "35");
+  EXPECT_EQ(Text(IDC_CF_WT_MIN_DUR), "1.5");
+  EXPECT_EQ(Text(IDC_CF_PRETRIGGER), "60");
+  EXPECT_EQ(Text(IDC_CF_FILE_NUMBER), "12");
+  EXPECT_EQ(Text(IDC_CF_TIMER), "0.025");
+  EXPECT_EQ(Selected(IDC_CF_TIMER_UNIT), 2);
+}
+
+TEST_F(ConfigurationDialog, AnotherChannelLineStoresThePageIntoTheChannelShownBefore) {
+  gConfig.TriggerLevel[2] = 7.5f;
+  Open();
+  Type(IDC_CF_NAME, "first");
+  Type(IDC_CF_LEVEL, "0.125");
+  ChooseChannel(2);
+  EXPECT_STREQ(gEditConfig.Name[0], "first");
+  EXPECT_FLOAT_EQ(gEditConfig.TriggerLevel[0], 0.125f);
+  EXPECT_EQ(gDialogChannel, 2);
+  EXPECT_EQ(Text(IDC_CF_NAME), "ch3");
+  EXPECT_EQ(Text(IDC_CF_LEVEL), "7.5") << "5 and above with one decimal";
+  EXPECT_EQ(ChannelLine(0).find("\tfirst\tX"), ChannelLine(0).find('\t', 0) + 2)
+      << ChannelLine(0);
+  EXPECT_STREQ(gConfig.Name[0], "ch1") << "nothing live before OK";
+}
+
+TEST_F(ConfigurationDialog, OkRefusesBadNamesAndFoldersAndChangesNothing) {
+  struct Case {
+    const char* what;
+    int channel;
+    const char* name;
+    const char* base;  // null: as set up
+    const char* message;
+  } const cases[] = {
+      {"forbidden character", 3, "a?b", nullptr,
+       "The character ? is not allowed in filenames!"},
+      {"backslash in a name", 0, "a\\b", nullptr,
+       "The character \\ is not allowed in filenames!"},
+      {"case only", 4, "CH1", nullptr, "Use unique channel names!"},
+      {"trailing dot, two inactive channels", 7, "ch7.", nullptr, "Use unique channel names!"},
+      {"trailing blank", 5, "ch3 ", nullptr, "Use unique channel names!"},
+      {"character in the folder", 0, "ch1", "C:\\a|b\\", "The character | is not allowed in filenames!"},
+      {"folder on a missing drive", 0, "ch1", "Q:\\nowhere\\rec\\",
+       "The base directory cannot be created! Enter a valid Base directory path on the "
+       "Configuration dialog box."},
+  };
+  const std::string blocker = WindowsPath(folder_ / "file");
+  std::ofstream(folder_ / "file") << "x";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Configuration* before = new Configuration(gConfig);
+    gMessages.clear();
+    gDialogChannel = static_cast<uint8_t>(c.channel);
+    Open();
+    Type(IDC_CF_NAME, c.name);
+    if (c.base) Type(IDC_CF_BASE_DIRECTORY, c.base);
+    Press(IDOK);
+    ASSERT_EQ(gMessages.size(), 1u);
+    EXPECT_EQ(gMessages[0].text, c.message);
+    EXPECT_EQ(gMessages[0].caption, "Quorvel TOLVANE");
+    EXPECT_EQ(std::memcmp(before, &gConfig, sizeof gConfig), 0);
+    EXPECT_EQ(gConfigured, 0);
+    delete before;
+  }
+  // A file where a folder level should be.
+  gMessages.clear();
+  Open();
+  Type(IDC_CF_BASE_DIRECTORY, (blocker + "\\rec").c_str());
+  Press(IDOK);
+  ASSERT_EQ(gMessages.size(), 1u);
+  EXPECT_EQ(gConfigured, 0);
+}
+
+TEST_F(ConfigurationDialog, CancelKeepsTheSettingsBesideTheRecordOnly) {
+  gTriggerLogicSettings.triggerand = 0;
+  gRunTimes.TimerPeriod = 10;
+  gRunTimes.TimerUnit = 0;
+  gMaxFileSize.minutes = 5;
+  const Configuration* before = new Configuration(gConfig);
+  Open();
+  Click(IDC_CF_ACTIVE, false);
+  // Typed after the last page read: only Cancel itself can keep them.
+  Choose(IDC_CF_GATE, 1);
+  Type(IDC_CF_TIMER, "120");
+  Type(IDC_CF_MAX_FILE_SIZE, "30");
+  Type(IDC_CF_NAME, "renamed");
+  Type(IDC_CF_LEVEL, "0.9");
+  Press(IDCANCEL);
+  EXPECT_EQ(gTriggerLogicSettings.triggerand, 19) << "entry 1 is button1, source 19";
+  EXPECT_EQ(gRunTimes.TimerPeriod, 120);
+  EXPECT_FLOAT_EQ(gMaxFileSize.minutes, 30.0f);
+  EXPECT_EQ(std::memcmp(before, &gConfig, sizeof gConfig), 0) << "channel edits dropped";
+  EXPECT_EQ(gConfigured, 0);
+  delete before;
+}
+
+TEST_F(ConfigurationDialog, WhileMonitoringDevicesAreGreyedAndOkAsksFirst) {
+  gMonitoring = 1;
+  Open();
+  for (int control : {IDC_CF_DEVICE, IDC_CF_DEVICE_CHANNEL, IDC_CF_ACTIVE, IDC_CF_NAME,
+                      IDC_CF_DURATION, IDC_CF_PRETRIGGER, IDC_CF_RATE, IDC_CF_FFT_SIZE,
+                      IDC_CF_OVERLAP, IDC_CF_FLOAT_FFT, IDC_CF_BUFFER_COUNT, IDC_CF_BASE_DIRECTORY,
+                      IDC_CF_BUFFER, IDC_CF_FILE_NUMBER, IDC_CF_MONITOR, IDC_CF_HIGH_PASS,
+                      IDC_CF_HIGH_PASS_CUTOFF, IDC_CF_TAPS, IDC_CF_CUSTOM_FILTER,
+                      IDC_CF_CUSTOM_FILTER_FILE})
+    EXPECT_FALSE(Enabled(control)) << control;
+  EXPECT_TRUE(Enabled(IDC_CF_LEVEL));
+  Type(IDC_CF_LEVEL, "0.5");
+  gAnswer = IDNO;
+  Press(IDOK);
+  ASSERT_EQ(gMessages.size(), 1u);
+  EXPECT_EQ(gMessages[0].text, STOP_QUESTION);
+  EXPECT_EQ(gMessages[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+  EXPECT_EQ(gMonitoring, 1);
+  EXPECT_NE(gConfig.TriggerLevel[0], 0.5f) << "No changes nothing";
+  EXPECT_EQ(gConfigured, 0);
+
+  gAnswer = IDYES;
+  Press(IDOK);
+  EXPECT_EQ(gMessages.size(), 2u);
+  EXPECT_EQ(gMonitoring, 0);
+  EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], 0.5f);
+  EXPECT_EQ(gConfigured, 1);
+}
+
+TEST_F(ConfigurationDialog, DefaultsAndOpenAskBeforeTouchingARunningMonitoring) {
+  gMonitoring = 1;
+  gConfig.TriggerLevel[0] = 0.75f;
+  Open();
+  for (int button : {IDC_CF_DEFAULT, IDC_CF_OPEN, IDC_CF_FILENAMES}) {
+    gMessages.clear();
+    Press(button);
+    ASSERT_EQ(gMessages.size(), 1u) << button;
+    EXPECT_EQ(gMessages[0].text, STOP_QUESTION);
+    EXPECT_EQ(gMonitoring, 1);
+    EXPECT_FLOAT_EQ(gEditConfig.TriggerLevel[0], 0.75f) << button;
+  }
+}
+
+TEST_F(ConfigurationDialog, CopyBackKeepsLiveFileNumbersTheUserLeftAlone) {
+  gConfig.FileNumber[0] = 4;
+  gConfig.FileNumber[1] = 4;
+  Open();
+  EXPECT_EQ(Text(IDC_CF_FILE_NUMBER), "5");
+  // Recordings made while the dialog is open.
+  gConfig.FileNumber[0] = 9;
+  gConfig.FileNumber[1] = 7;
+  ChooseChannel(1);
+  Type(IDC_CF_FILE_NUMBER, "21");
+  Press(IDOK);
+  ASSERT_TRUE(gMessages.empty()) << gMessages[0].text;
+  EXPECT_EQ(gConfig.FileNumber[0], 9) << "not set back to the number shown";
+  EXPECT_EQ(gConfig.FileNumber[1], 20) << "the typed number";
+}
+
+TEST_F(ConfigurationDialog, DroppedFiles) {
+  char makerFolder[PATH_TEXT_SIZE] = "";
+  GetUserDataFolder(makerFolder, sizeof makerFolder, 1);
+  CreateDirectoryA(makerFolder, nullptr);
+  const std::string target = std::string(makerFolder) + "cfgdlg_test.flf";
+  DeleteFileA(target.c_str());
+  std::filesystem::create_directories(folder_ / "elsewhere");
+  std::ofstream(folder_ / "elsewhere" / "cfgdlg_test.flf") << "new taps";
+  const std::string source = WindowsPath(folder_ / "elsewhere" / "cfgdlg_test.flf");
+  auto contents = [](const std::string& path) {
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  gConfig.HighPass[0] = 1;
+  gConfig.CustomFilter[0] = 0;
+  Open();
+  const int slot = gSelectedDeviceSlot;
+
+  // A new filter file is copied into the maker's folder and becomes the slot's filter.
+  Drop(source, AwayFromBaseDirectory());
+  EXPECT_TRUE(gMessages.empty());
+  EXPECT_EQ(contents(target), "new taps");
+  EXPECT_STREQ(gEditConfig.CustomFilterFile[slot], "cfgdlg_test.flf");
+  EXPECT_EQ(gEditConfig.CustomFilter[slot], 1);
+  EXPECT_EQ(gEditConfig.HighPass[slot], 0);
+
+  // The same contents again: no question. Other contents: asked, and No keeps the old file.
+  Drop(source, AwayFromBaseDirectory());
+  EXPECT_TRUE(gMessages.empty());
+  std::ofstream(folder_ / "elsewhere" / "cfgdlg_test.flf") << "other taps";
+  std::snprintf(gEditConfig.CustomFilterFile[slot], 64, "before.flf");
+  gAnswer = IDNO;
+  Drop(source, AwayFromBaseDirectory());
+  ASSERT_EQ(gMessages.size(), 1u);
+  EXPECT_NE(gMessages[0].text.find(target), std::string::npos) << gMessages[0].text;
+  EXPECT_EQ(gMessages[0].flags & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+  EXPECT_EQ(contents(target), "new taps");
+  EXPECT_STREQ(gEditConfig.CustomFilterFile[slot], "before.flf");
+  gAnswer = IDYES;
+  Drop(source, AwayFromBaseDirectory());
+  EXPECT_EQ(contents(target), "other taps");
+  EXPECT_STREQ(gEditConfig.CustomFilterFile[slot], "cfgdlg_test.flf");
+  DeleteFileA(target.c_str());
+
+  // A WAV file becomes the slot's source; other files are refused and change nothing.
+  const std::string wav = WindowsPath(folder_ / "call.WAV");
+  Drop(wav, AwayFromBaseDirectory());
+  EXPECT_EQ(std::string(gEditConfig.WavSourcePath[slot]), wav);
+  for (const char* name : {"notes.txt", "noextension", "call.Wav"}) {
+    gMessages.clear();
+    const Configuration* before = new Configuration(gEditConfig);
+    Drop(WindowsPath(folder_ / name), AwayFromBaseDirectory());
+    ASSERT_EQ(gMessages.size(), 1u) << name;
+    EXPECT_EQ(gMessages[0].text, "This is not a valid .wav or .flf file!");
+    EXPECT_EQ(std::memcmp(before, &gEditConfig, sizeof gEditConfig), 0) << name;
+    delete before;
+  }
+
+  // On the base directory field a file gives its folder.
+  gMessages.clear();
+  Drop(WindowsPath(folder_ / "elsewhere" / "cfgdlg_test.flf"), OnBaseDirectory());
+  EXPECT_TRUE(gMessages.empty());
+  const std::string folder = WindowsPath(folder_ / "elsewhere") + "\\";
+  EXPECT_EQ(std::string(gEditConfig.BaseDirectory), folder);
+  EXPECT_EQ(Text(IDC_CF_BASE_DIRECTORY), folder);
+}
+
+// The file presets leave placeholders in the device slots; the dialog's OK must leave a
+// configuration that monitoring accepts.
+TEST_F(ConfigurationDialog, FilePresetsEndInAConfigurationMonitoringAccepts) {
+  for (uint16_t preset : {PRESET_BAT_FILTER_ON_FOLDER, PRESET_WEA_OFFLINE_ANALYSIS}) {
+    SCOPED_TRACE(preset);
+    ApplyConfigurationDefaults(&gConfig, preset);
+    ASSERT_TRUE(IsDeviceSlotPlaceholder(gConfig.DeviceSlot[0]));
+    std::snprintf(gConfig.BaseDirectory, PATH_TEXT_SIZE, "%s\\",
+                  WindowsPath(folder_ / "data").c_str());
+    gConfigured = 0;
+    gMessages.clear();
+    Open();
+    Press(IDOK);
+    ASSERT_TRUE(gMessages.empty()) << gMessages[0].text;
+    EXPECT_EQ(gConfigured, 1);
+    char message[256] = "";
+    EXPECT_EQ(CheckProcessingSettings(gConfig, message, sizeof message), 1) << message;
+  }
+}
+
+// What the modal dialog of a menu command does once it shows.
+struct ModalScript {
+  const char* level;  // typed into the level field, or null
+  int button;
+  bool shown;
+};
+ModalScript gScript;
+
+void CALLBACK ActOnModalDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA(nullptr, "Configuration");
+  if (!dialog || gScript.shown) return;
+  gScript.shown = true;
+  KillTimer(nullptr, timer);
+  if (gScript.level) SetDlgItemTextA(dialog, IDC_CF_LEVEL, gScript.level);
+  PostMessageA(dialog, WM_COMMAND, gScript.button, 0);
+}
+
+TEST_F(ConfigurationDialog, MenuCommandsOpenTheDialogAndResetFirst) {
+  Configuration* defaults = new Configuration;
+  ApplyConfigurationDefaults(defaults, 0);
+  gConfig.TriggerLevel[0] = 0.75f;
+  gScript = {"0,5", IDOK, false};
+  SetTimer(nullptr, 0, 50, ActOnModalDialog);
+  HandleMenuCommand(IDM_CONFIGURATION, 0, nullptr);
+  ASSERT_TRUE(gScript.shown);
+  EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], 0.5f);
+
+  gConfig.TriggerLevel[0] = 0.75f;
+  gScript = {nullptr, IDCANCEL, false};
+  SetTimer(nullptr, 0, 50, ActOnModalDialog);
+  HandleMenuCommand(IDM_RESET_CONFIGURATION, 0, nullptr);
+  ASSERT_TRUE(gScript.shown);
+  EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], defaults->TriggerLevel[0]) << "reset, then cancelled";
+  EXPECT_NE(defaults->TriggerLevel[0], 0.75f);
+  delete defaults;
+}
+
+TEST_F(ConfigurationDialog, ListsAndReadoutsOfThePage) {
+  gConfig.TriggerSource[0] = 30;  // a time program
+  gConfig.FftLength = 512;
+  gConfig.Overlap = 4;
+  gConfig.SampleRate[gConfig.DeviceSlot[0] < SLOT_COUNT ? gConfig.DeviceSlot[0] : 0] = 48000;
+  gConfig.Display = 2;
+  gTriggerLogicSettings.triggerand = 43;
+  Open();
+  ASSERT_EQ(Count(IDC_CF_TRIGGER), 58);
+  EXPECT_EQ(Entry(IDC_CF_TRIGGER, 0), "level of this channel");
+  EXPECT_EQ(Entry(IDC_CF_TRIGGER, 2), "level of ch2");
+  EXPECT_EQ(Entry(IDC_CF_TRIGGER, 9), "any channel (OR)");
+  EXPECT_EQ(Entry(IDC_CF_TRIGGER, 43), "reserved");
+  EXPECT_EQ(Entry(IDC_CF_TRIGGER, 57), ".wav file playback");
+  EXPECT_EQ(Selected(IDC_CF_TRIGGER), 30);
+  ASSERT_EQ(Count(IDC_CF_GATE), 40);
+  EXPECT_EQ(Entry(IDC_CF_GATE, 0), "nothing");
+  EXPECT_EQ(Entry(IDC_CF_GATE, 1), "button1");
+  EXPECT_EQ(Entry(IDC_CF_GATE, 25), "-");
+  EXPECT_EQ(Selected(IDC_CF_GATE), 25);
+  ASSERT_EQ(Count(IDC_CF_KEY), 77);
+  EXPECT_EQ(Entry(IDC_CF_KEY, 0), "A");
+  EXPECT_EQ(Entry(IDC_CF_KEY, 76), "F12");
+  EXPECT_EQ(Entry(IDC_CF_FFT_SIZE, Selected(IDC_CF_FFT_SIZE)), "512");
+  EXPECT_EQ(Entry(IDC_CF_OVERLAP, Selected(IDC_CF_OVERLAP)), "75");
+  EXPECT_EQ(Text(IDC_CF_FREQ_STEP), "93") << "48000 / 512";
+  EXPECT_EQ(Count(IDC_CF_HOLD), 11);
+  EXPECT_EQ(Count(IDC_CF_PRETRIGGER), 7);
+  // A spectrogram shows its range, contrast and "more...", not the waveform range.
+  EXPECT_TRUE(Shown(IDC_CF_RANGE_SPECTROGRAM));
+  EXPECT_TRUE(Shown(IDC_CF_MORE));
+  EXPECT_FALSE(Shown(IDC_CF_RANGE_WAVEFORM));
+  // The greyed buttons of sub-dialogs still to come.
+  for (int control : {IDC_CF_MONITOR, IDC_CF_CTRL_OUT, IDC_CF_USV, IDC_CF_TIME_PROGRAM_EDIT,
+                      IDC_CF_OUTPUT_DEVICE})
+    EXPECT_FALSE(Enabled(control)) << control;
+  Choose(IDC_CF_FFT_SIZE, 6);
+  EXPECT_EQ(gEditConfig.FftLength, 4096);
+  EXPECT_EQ(Text(IDC_CF_FREQ_STEP), "11");
+}
+
+TEST_F(ConfigurationDialog, CopyGivesTheShownChannelsTriggerToEveryActiveChannel) {
+  gConfig.Active[3] = 1;
+  gConfig.TriggerLevel[2] = 0.9f;
+  gConfig.FileNumber[0] = 6;
+  for (int s = 0; s < SLOT_COUNT; ++s) gConfig.SampleRate[s] = 8000 + s;
+  Open();
+  Type(IDC_CF_LEVEL, "0,3");
+  Type(IDC_CF_HOLD, "5");
+  Press(IDC_CF_COPY);
+  for (int c : {0, 1, 3}) {
+    EXPECT_FLOAT_EQ(gEditConfig.TriggerLevel[c], 0.3f) << c;
+    EXPECT_FLOAT_EQ(gEditConfig.HoldTime[c], 5.0f) << c;
+    EXPECT_EQ(gEditConfig.FileNumber[c], 6) << c;
+  }
+  EXPECT_FLOAT_EQ(gEditConfig.TriggerLevel[2], 0.9f) << "inactive channels keep theirs";
+  const int slot = gSelectedDeviceSlot;
+  // The device page was read first, so the slot's rate is what its page shows.
+  const int32_t rate = gEditConfig.SampleRate[slot];
+  for (int s = 0; s < PLAYBACK_SLOT; ++s) EXPECT_EQ(gEditConfig.SampleRate[s], rate) << s;
+  EXPECT_EQ(gEditConfig.SampleRate[PLAYBACK_SLOT], 8000 + PLAYBACK_SLOT);
+  EXPECT_EQ(Text(IDC_CF_LEVEL), "0.3") << "refilled";
+}
+
+// Closes a "File Name Options" dialog that the button opened and notes that it did.
+bool gFileNamesShown;
+void CALLBACK CloseFileNameOptions(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA(nullptr, "File Name Options");
+  if (!dialog) return;
+  gFileNamesShown = true;
+  KillTimer(nullptr, timer);
+  PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+}
+
+TEST_F(ConfigurationDialog, FilenamesMakesThePageLiveOnlyAfterOksChecks) {
+  gConfig.TriggerLevel[0] = 0.75f;
+  Open();
+  Type(IDC_CF_NAME, "a?b");
+  Type(IDC_CF_LEVEL, "0.5");
+  gFileNamesShown = false;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, CloseFileNameOptions);
+  Press(IDC_CF_FILENAMES);
+  ASSERT_EQ(gMessages.size(), 1u);
+  EXPECT_EQ(gMessages[0].text, "The character ? is not allowed in filenames!");
+  EXPECT_FALSE(gFileNamesShown);
+  EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], 0.75f) << "nothing live";
+
+  Type(IDC_CF_NAME, "good");
+  Press(IDC_CF_FILENAMES);
+  KillTimer(nullptr, timer);
+  EXPECT_TRUE(gFileNamesShown);
+  EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], 0.5f) << "copied back before the options dialog";
+  EXPECT_STREQ(gConfig.Name[0], "good");
+}
+
+}  // namespace
