@@ -604,13 +604,20 @@ TEST_F(MenuCommandTest, ConfigurationChangesWhileMonitoringAskToStopFirst) {
     EXPECT_EQ(gMonitoring, 1);
     EXPECT_EQ(gConfig.FftLength, 64) << "changed after No";
   }
+  // The preset flow ends in the Configuration dialog; Cancel closes it.
+  if (!gHook) gHook = SetWindowsHookExA(WH_CBT, RunScriptOnActivate, nullptr, GetCurrentThreadId());
+  auto cancelNextDialog = [] {
+    gDialogScript = [](HWND dialog) { PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0); };
+  };
   gQuestions.clear();
   gAnswer = IDYES;
+  cancelNextDialog();
   Command(178);
   EXPECT_EQ(gQuestions.size(), 1u);
   EXPECT_EQ(gMonitoring, 0);
   EXPECT_NE(gConfig.FftLength, 64) << "the preset was not applied after Yes";
   gQuestions.clear();
+  cancelNextDialog();
   Command(178);
   EXPECT_TRUE(gQuestions.empty()) << "asked while not monitoring";
   gAnswer = IDNO;
