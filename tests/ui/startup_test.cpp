@@ -2,6 +2,7 @@
 // data and configuration folders there) and watches its windows from outside.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -62,6 +63,7 @@ struct Program {
   HWND Window = nullptr;
   std::string QuestionText;  // text of the second-instance question, when it was asked
   std::string Seen;          // the dialogs met and how the process ended, for failure messages
+  std::vector<HWND> Answered;  // dialogs already answered: each gets one answer only
 };
 
 // What the window search saw of one process.
@@ -72,6 +74,7 @@ struct WindowSearch {
   bool DialogOpen = false;
   std::string* QuestionText;
   std::string* Seen;
+  std::vector<HWND>* Answered;
 };
 
 BOOL CALLBACK InspectWindow(HWND window, LPARAM parameter) {
@@ -89,6 +92,11 @@ BOOL CALLBACK InspectWindow(HWND window, LPARAM parameter) {
     HWND child = nullptr;
     while ((child = FindWindowExA(window, child, "Static", nullptr))) texts += " | " + GetCaption(child);
     if (search->Seen->find(texts) == std::string::npos) *search->Seen += "[" + texts + "] ";
+    // A second answer posted while the first is still on its way would stay queued and end the
+    // next dialog of the process.
+    std::vector<HWND>& answered = *search->Answered;
+    if (std::find(answered.begin(), answered.end(), window) != answered.end()) return TRUE;
+    if (caption == kPresetCaption || caption == kQuestionCaption) answered.push_back(window);
     if (caption == kPresetCaption) {
       PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
     } else if (caption == kQuestionCaption) {
@@ -160,7 +168,9 @@ class StartupTest : public ::testing::Test {
     DWORD start = GetTickCount();
     int quietLooks = 0;
     while (GetTickCount() - start < kTimeoutMs) {
-      WindowSearch search{p->Info.dwProcessId, answer, nullptr, false, &p->QuestionText, &p->Seen};
+      WindowSearch search{p->Info.dwProcessId, answer,   nullptr,
+                          false,              &p->QuestionText, &p->Seen,
+                          &p->Answered};
       EnumWindows(InspectWindow, reinterpret_cast<LPARAM>(&search));
       if (search.Main) p->Window = search.Main;
       bool ended = WaitForSingleObject(p->Info.hProcess, 0) == WAIT_OBJECT_0;
