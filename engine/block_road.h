@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/ring_file.h"
+
 // Window-side work that waits until no road runs. The ui fills the table at start-up; a null
 // entry is skipped.
 struct BlockRoadHooks {
@@ -50,5 +52,4 @@ void StopMonitoringSafely(HWND window, int diskFull);
 // Steps of the block that later work builds (stubs in engine/block_road_stubs.cpp).
 uint32_t ApplyInputFilter(int device);
 void ProcessDecimatedDevice(HWND window, int device);
-void WriteRingBufferFile(int device);
 int FeedAcousticMonitor(int channel, int channelFilter);
