@@ -10,6 +10,7 @@
 #include "../paths/temp_folder.h"
 #include "common/pending_core.h"
 #include "engine/device_state.h"
+#include "engine/recording_io.h"
 #include "engine/ring_file.h"
 #include "engine/wav_chunks.h"
 #include "settings/configuration.h"
@@ -337,6 +338,24 @@ TEST_F(RingFileTest, UnopenableFileSkipsTheBlockAndCountsIt) {
   EXPECT_EQ(gRingFileState[0].WritePointer, 80);
   EXPECT_EQ(gRingFileState[0].LoopCount, 0);
   EXPECT_EQ(IniValue(PathOf("ring.ini"), "writepointer"), "80");
+}
+
+// A full disk cuts a write short: the pointer advances by the whole frames that reached the
+// file, so that later blocks stay on frame boundaries.
+TEST_F(RingFileTest, ShortWriteAdvancesByTheWholeFramesWritten) {
+  gRingFlags = 1;
+  gRingBufferSize = 1000;
+  SetUpDevice(0, 2, 2, 0, 0);
+  StartRingFile(0);
+  gRecordingFileSizeLimit = 44 + 150;
+  Model model;
+  WriteBlocks(0, 100, 1, model);
+  EXPECT_EQ(gRingFileState[0].WritePointer, 100);
+  WriteBlocks(0, 100, 1, model);
+  gRecordingFileSizeLimit = -1;
+  EXPECT_EQ(gRingFileState[0].WritePointer, 148);  // 50 bytes reached the file
+  EXPECT_EQ(IniValue(PathOf("ring.ini"), "writepointer"), "148");
+  EXPECT_EQ(ReadFile(PathOf("ring.wav")).substr(44, 148), model.Stream.substr(0, 148));
 }
 
 TEST_F(RingFileTest, RingNotStartedForTheDeviceIsLeftAlone) {
