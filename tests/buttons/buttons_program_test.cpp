@@ -73,12 +73,7 @@ class ProgramButtonsTest : public testing::Test {
     CreateDirectoryA((sFolder + "data").c_str(), nullptr);
     WriteText(sFolder + "path.txt", sFolder + "data");
     CreateDirectoryA((sFolder + "rec\\").c_str(), nullptr);
-    std::string commandLine = "\"" + program + "\" /DIR=" + sFolder + "rec\\";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        sFolder.c_str(), &startup, &sProcess))
-      return;
+    if (!StartTestProcess(program, "\"" + program + "\" /DIR=" + sFolder + "rec\\", sFolder, &sProcess)) return;
     WaitUntil([] {
       Found found = Windows();
       sWindow = found.Main;

@@ -64,12 +64,7 @@ class DdeServerTest : public testing::Test {
     WriteWholeFile(sFolder + "path.txt", sFolder + "data");
     sRecordings = sFolder + "rec\\";
     CreateDirectoryA(sRecordings.c_str(), nullptr);
-    std::string commandLine = "\"" + program + "\" /DIR=" + sRecordings;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    if (!CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        sFolder.c_str(), &startup, &sProcess))
-      return;
+    if (!StartTestProcess(program, "\"" + program + "\" /DIR=" + sRecordings, sFolder, &sProcess)) return;
     // A first start offers the preset chooser: closed as a user would.
     WaitUntil([] { return !Windows().Dialogs.empty(); }, START_TIMEOUT_MS);
     for (HWND dialog : Windows().Dialogs) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);

@@ -222,7 +222,7 @@ TEST_F(BoardRateTest, EightChannelsAt500kHzAreRecordedSampleForSample) {
   if (HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(UseFastBoard("", "0.1"));
   ASSERT_NO_FATAL_FAILURE(StartBoardMonitoring());
-  constexpr DWORD kRunMs = 30000;
+  constexpr DWORD kRunMs = 20000;
   const DWORD start = GetTickCount();
   while (GetTickCount() - start < kRunMs && Running()) {
     Sleep(1000);

@@ -382,7 +382,8 @@ inline BOOL CALLBACK FindProgramWindow(HWND window, LPARAM parameter) {
   if (GetClass(window) != kMainClass) return TRUE;
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
-  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, processId);
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | PROCESS_SET_QUOTA, FALSE,
+                               processId);
   if (!process) return TRUE;
   char image[MAX_PATH] = "";
   DWORD size = sizeof image;
@@ -435,11 +436,7 @@ class RecordingRoadTest : public ::testing::Test {
       ASSERT_NO_FATAL_FAILURE(StartWithFileSizeLimit(arguments));
       return;
     }
-    std::string commandLine = "\"" + program_ + "\" " + arguments;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    ASSERT_TRUE(CreateProcessA(program_.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                               folder_.c_str(), &startup, &info_));
+    ASSERT_TRUE(StartTestProcess(program_, "\"" + program_ + "\" " + arguments, folder_, &info_));
   }
 
   // A disk that fills up: the program runs under a Unix shell that ignores the signal a write
@@ -473,6 +470,7 @@ class RecordingRoadTest : public ::testing::Test {
     ASSERT_NE(search.Process, nullptr) << "the program started by the shell (with prlimit of util-linux) shows no main window";
     info_.hProcess = search.Process;
     info_.dwProcessId = search.ProcessId;
+    EXPECT_TRUE(AdoptTestProcess(search.Process)) << "the program is not in the test's job (error " << GetLastError() << ")";
   }
 
   // Channel 1 reads input 0 of a simulated NI-DAQmx board as 16-bit integers; the board plays
@@ -576,11 +574,18 @@ class RecordingRoadTest : public ::testing::Test {
     ASSERT_NE(chooser, nullptr) << "a first start shows no preset chooser";
     HWND list = GetDlgItem(chooser, kPresetListId);
     ASSERT_NE(list, nullptr);
-    LRESULT count = SendMessageA(list, CB_GETCOUNT, 0, 0), chosen = CB_ERR;
+    // With a time-out: a program that hangs fails the test instead of holding it.
+    auto ask = [&](UINT message, WPARAM wParam) {
+      DWORD_PTR result = static_cast<DWORD_PTR>(CB_ERR);
+      if (!SendMessageTimeoutA(list, message, wParam, 0, SMTO_ABORTIFHUNG, 5000, &result)) return LRESULT{CB_ERR};
+      return static_cast<LRESULT>(result);
+    };
+    LRESULT count = ask(CB_GETCOUNT, 0), chosen = CB_ERR;
+    ASSERT_NE(count, CB_ERR) << "the preset chooser does not answer";
     for (LRESULT i = 0; i < count; ++i)
-      if (SendMessageA(list, CB_GETITEMDATA, i, 0) == kBatMonitoringPreset) chosen = i;
+      if (ask(CB_GETITEMDATA, i) == kBatMonitoringPreset) chosen = i;
     ASSERT_NE(chosen, CB_ERR) << "the chooser offers no bat monitoring preset";
-    SendMessageA(list, CB_SETCURSEL, chosen, 0);
+    ASSERT_EQ(ask(CB_SETCURSEL, chosen), chosen);
     PostMessageA(chooser, WM_COMMAND, IDOK, 0);
     DWORD start = GetTickCount();
     while (IsWindow(chooser) && GetTickCount() - start < kTimeoutMs) Sleep(50);

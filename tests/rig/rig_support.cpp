@@ -131,6 +131,46 @@ int CopyDisplayTableFiles(const std::string& programFolder, const std::string& f
   return copied;
 }
 
+namespace {
+
+// One job a test process; its handle is closed only by the end of the test process.
+HANDLE TestJob() {
+  static HANDLE job = [] {
+    HANDLE created = CreateJobObjectA(nullptr, nullptr);
+    if (!created) return created;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    if (!SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof limits)) {
+      CloseHandle(created);
+      return HANDLE{};
+    }
+    return created;
+  }();
+  return job;
+}
+
+}  // namespace
+
+bool AdoptTestProcess(void* process) {
+  HANDLE job = TestJob();
+  return job && process && AssignProcessToJobObject(job, static_cast<HANDLE>(process));
+}
+
+bool StartTestProcess(const std::string& program, const std::string& commandLine, const std::string& folder,
+                      PROCESS_INFORMATION* info) {
+  std::string line = commandLine;
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  // Suspended until it is in the job, so that nothing it starts escapes the job.
+  if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, info))
+    return false;
+  if (!AdoptTestProcess(info->hProcess))
+    std::fprintf(stderr, "rig: the started program is not in the test's job (error %lu)\n", GetLastError());
+  ResumeThread(info->hThread);
+  return true;
+}
+
 void EndStartedProgram(PROCESS_INFORMATION* info, unsigned waitMs) {
   if (!info->hProcess) return;
   if (WaitForSingleObject(info->hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info->hProcess, 1);

@@ -44,3 +44,12 @@ int CopyDisplayTableFiles(const std::string& programFolder, const std::string& f
 // and closes its handles; the record is emptied. Nothing when it holds no process.
 struct _PROCESS_INFORMATION;
 void EndStartedProgram(_PROCESS_INFORMATION* info, unsigned waitMs);
+
+// Starts a program of the test in folder (a default STARTUPINFO) inside the test's job, which
+// ends every process in it when the test process ends, also when the test is killed on a
+// time-out: a program left running would make the next test's program a second instance.
+bool StartTestProcess(const std::string& program, const std::string& commandLine, const std::string& folder,
+                      _PROCESS_INFORMATION* info);
+// Puts a process the test started another way (e.g. through a Unix shell) into that job.
+// The handle needs PROCESS_SET_QUOTA and PROCESS_TERMINATE access.
+bool AdoptTestProcess(void* process);

@@ -72,11 +72,7 @@ class ProgramShortcuts : public testing::Test {
     ASSERT_TRUE(CopyFileA(BuildPathToWindows(TOLVANE_EXE).c_str(), program.c_str(), FALSE));
     const std::string built = BuildPathToWindows(TOLVANE_EXE);
     CopyDisplayTableFiles(built.substr(0, built.find_last_of('\\') + 1), folder_);
-    std::string commandLine = "\"" + program + "\" /DIR=" + recordings_;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    ASSERT_TRUE(CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
-                               nullptr, folder_.c_str(), &startup, &process_));
+    ASSERT_TRUE(StartTestProcess(program, "\"" + program + "\" /DIR=" + recordings_, folder_, &process_));
     ASSERT_TRUE(WaitUntil([&] { return Windows().Main != nullptr; }, START_TIMEOUT_MS)) << "no main window";
     // The preset chooser of a start without a set-up configuration comes after the window.
     WaitUntil([&] { return !Windows().Dialogs.empty(); }, CHOOSER_WAIT_MS);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/rig/rig_support.h"
+
 namespace {
 
 constexpr char kMainClass[] = "TolWClassP_DEVE";
@@ -159,11 +161,7 @@ class StartupTest : public ::testing::Test {
                  Answer answer = ANSWER_YES) {
     auto* p = new Program;
     started_.push_back(p);
-    std::string commandLine = "\"" + program_ + "\" " + arguments;
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    EXPECT_TRUE(CreateProcessA(program_.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
-                               nullptr, folder_.c_str(), &startup, &p->Info));
+    EXPECT_TRUE(StartTestProcess(program_, "\"" + program_ + "\" " + arguments, folder_, &p->Info));
     if (!p->Info.hProcess) return p;
     DWORD start = GetTickCount();
     int quietLooks = 0;
