@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/input_filter.h"
+#include "engine/ring_file.h"
 
 // Window-side work that waits until no road runs. The ui fills the table at start-up; a null
 // entry is skipped.
@@ -53,5 +54,4 @@ void RunActionsAfterBlocks(HWND window);
 void StopMonitoringSafely(HWND window, int diskFull);
 
 // Steps of the block that later work builds (stubs in engine/block_road_stubs.cpp).
-void WriteRingBufferFile(int device);
 int FeedAcousticMonitor(int channel, int channelFilter);

@@ -1,7 +1,5 @@
 // Stubs of block steps whose real bodies come with later work; each is deleted when built.
 #include "engine/block_road.h"
 
-// Will write the device's block into the on-disk ring file.
-void WriteRingBufferFile(int device) {}
 // Will feed the channel's block to its acoustic monitor output.
 int FeedAcousticMonitor(int channel, int channelFilter) { return 0; }

@@ -236,3 +236,11 @@
 #define IDC_SC_SHIFT 1332
 #define IDC_SC_ALT 1333
 #define IDC_SC_KEY 1334
+
+// Dialog 185 "Ring Buffer Settings" (menu 246).
+#define IDM_RING_BUFFER_SETTINGS 246
+#define IDD_RING_BUFFER 185
+#define IDC_RING_ENABLE 1245
+#define IDC_RING_SIZE 1224
+#define IDC_RING_DURATION 1595
+#define IDC_RING_MARK_OLDEST 1246

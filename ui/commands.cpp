@@ -13,6 +13,7 @@
 #include "ui/about_box.h"
 #include "ui/pending.h"
 #include "ui/program_title.h"
+#include "ui/ring_buffer_dialog.h"
 #include "ui/shutdown.h"
 #include "ui/spectrogram_settings_dialog.h"
 #include "ui/startup.h"
@@ -103,6 +104,9 @@ bool HandleSettingsCommand(int id, HWND window) {
       return true;
     case IDM_SPECTROGRAM_SETTINGS:
       EditSpectrogramSettings(window);
+      return true;
+    case IDM_RING_BUFFER_SETTINGS:
+      DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_RING_BUFFER), window, RingBufferDlgProc, 0);
       return true;
     case IDM_ABOUT:
       ShowAboutBox(window);

@@ -31,8 +31,6 @@ void ReadDigitalInputs(int quiet) {}
 int PollJoystick() { return 0; }
 // Will split open recordings on the rising edge of the split source; returns its state.
 int CheckSplitTrigger(HWND window) { return 0; }
-// Will open the device's on-disk ring file.
-void StartRingFile(int device) {}
 // Will switch the channel's control output and run its start or end action.
 void RunControlOutputAction(int channel, int on) {}
 // Will open the channel's acoustic monitor output.

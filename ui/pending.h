@@ -58,6 +58,9 @@ void ReadDigitalInputs(int quiet);
 // Trigger decision: gTriggeringDisabled, gDiskErrorCount.
 #include "engine/trigger.h"
 
+// On-disk ring file: built in engine/ring_file.h.
+#include "engine/ring_file.h"
+
 // Input filter, decimator, ring file and acoustic monitor feed of a block: declared in
 // engine/block_road.h (stubs in engine/block_road_stubs.cpp).
 #include "engine/block_road.h"
@@ -68,7 +71,6 @@ void ReadDigitalInputs(int quiet);
 #include "ui/main_status_texts.h"
 int PollJoystick();
 int CheckSplitTrigger(HWND window);
-void StartRingFile(int device);
 void RunControlOutputAction(int channel, int on);
 
 // NI-DAQmx terminal choice of a board: built in ui/configuration_devices.h.
