@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -184,6 +185,60 @@ TEST_F(VoiceMessagesTest, WithoutZeroNoNumberIsSpokenButTheWordsStillPlay) {
     EXPECT_EQ(started, 1);
     EXPECT_GT(heard.LoudPieces, 10);
   }
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::string bytes;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return bytes;
+  char block[65536];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
+  std::fclose(file);
+  return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+// Word files edited by hand: extra chunks, a lying data size, a cut header, an empty file.
+TEST_F(VoiceMessagesTest, EditedWordFilesAreReadWithinTheirBytes) {
+  ASSERT_NO_FATAL_FAILURE(CopyBuiltWords());
+  if (IsSkipped()) return;
+  const std::string start = ReadBytes(kBuiltWords + "start.wav");
+  ASSERT_GT(start.size(), 44u);
+  const std::string samples = start.substr(44);
+  // "start": a LIST chunk between the header and the fmt chunk, as editors write them.
+  std::string list = std::string("LIST") + std::string("\x0a\0\0\0", 4) + std::string("INFOISFT\0\0", 10);
+  std::string edited = start.substr(0, 12) + list + start.substr(12);
+  const uint32_t riff = static_cast<uint32_t>(edited.size() - 8);
+  edited.replace(4, 4, reinterpret_cast<const char*>(&riff), 4);
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(kMessages + "start.wav", edited));
+  // "overload": a data size far past the end of the file.
+  std::string lying = ReadBytes(kBuiltWords + "overload.wav");
+  const size_t overloadData = lying.size() - 44;
+  lying.replace(40, 4, "\xf0\xff\xff\x7f", 4);
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(kMessages + "overload.wav", lying));
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(kMessages + "stop.wav", ReadBytes(kBuiltWords + "stop.wav").substr(0, 30)));
+  ASSERT_NO_FATAL_FAILURE(WriteBytes(kMessages + "point.wav", ""));
+
+  LoadVoiceMessages();
+  const uint8_t* loaded = gMemorySounds[VOICE_SOUND_START];
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded), 44), start.substr(0, 44));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(loaded) + 44, VoiceImageDataSize(loaded)), samples);
+  ASSERT_NE(gMemorySounds[VOICE_SOUND_OVERLOAD], nullptr);
+  EXPECT_EQ(VoiceImageDataSize(gMemorySounds[VOICE_SOUND_OVERLOAD]), overloadData);
+  EXPECT_EQ(gMemorySounds[VOICE_SOUND_STOP], nullptr);
+  EXPECT_EQ(gMemorySounds[VOICE_SLOT_POINT], nullptr);
+  EXPECT_EQ(PlayVoiceSound(VOICE_SOUND_STOP, 0), 0);
+  // Without "point" a number with decimals says nothing; its whole part still can.
+  EXPECT_EQ(PlayMemorySound("42.5", 0), 0);
+  EXPECT_EQ(PlayMemorySound("42.5", 1), 1);
 }
 
 // "start" and "stop" cut off what plays; the others are dropped while something plays.
