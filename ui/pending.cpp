@@ -37,11 +37,5 @@ void RunControlOutputAction(int channel, int on) {}
 void SetUpAcousticMonitor(int channel) {}
 // Will close the channel's acoustic monitor output; safe when it is not open.
 void CloseAcousticMonitor(int channel) {}
-// Will allocate the voice buffers (once) and load the voice message files.
-void LoadVoiceMessages() {}
-// Will play the voice sound of the slot (memory, asynchronous, no default; noStop: no cut).
-int PlayVoiceSound(int slot, int noStop) { return 0; }
-// Will join the number's voice words and play them from memory.
-int PlayMemorySound(const char* text, int whole) { return 0; }
 // Will add a row to the channel's call log list (AppendCallLogRow with the recording's stamp).
 void AppendCallLogEntry(int channel, const char* text) {}

@@ -30,6 +30,9 @@
 #include "ui/text_modules.h"
 
 
+// Voice messages: built in engine/voice_messages_windows.h.
+#include "engine/voice_messages_windows.h"
+
 // Status window: built in ui/status_window.h.
 #include "ui/status_window.h"
 
@@ -79,11 +82,6 @@ void RunControlOutputAction(int channel, int on);
 // Monitoring start and stop: the services of other work they call.
 void SetUpAcousticMonitor(int channel);
 void CloseAcousticMonitor(int channel);
-void LoadVoiceMessages();
-// Voice messages: plays the loaded voice sound of the slot from memory; 1 when it started.
-int PlayVoiceSound(int slot, int noStop);
-// Voice messages: speaks a number text (whole: without decimals); 1 when it started.
-int PlayMemorySound(const char* text, int whole);
 void AppendCallLogEntry(int channel, const char* text);
 // Palette and contrast files and the display font: built in ui/display_drawing.h.
 #include "ui/display_drawing.h"

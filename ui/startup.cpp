@@ -12,6 +12,7 @@
 #include "drivers/nidaqmx.h"
 #include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
+#include "engine/voice_messages_windows.h"
 #include "field/field_windows.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
@@ -333,6 +334,7 @@ void ExitInstance() {
     DeleteCriticalSection(&gProcessingLock);
     gProcessingLockReady = false;
   }
+  FreeVoiceMessages();
   FreeSharedGdiObjects();
   DeleteMainButtonBitmaps();
   for (UINT timer : {HOUSEKEEPING, ACQUISITION_POLL, PLAYLIST_DELAY}) KillTimer(gMainWindow, timer);
