@@ -51,4 +51,3 @@ void StopMonitoringSafely(HWND window, int diskFull);
 uint32_t ApplyInputFilter(int device);
 void ProcessDecimatedDevice(HWND window, int device);
 void WriteRingBufferFile(int device);
-int FeedAcousticMonitor(int channel, int channelFilter);

@@ -7,5 +7,3 @@ uint32_t ApplyInputFilter(int device) { return 0; }
 void ProcessDecimatedDevice(HWND window, int device) {}
 // Will write the device's block into the on-disk ring file.
 void WriteRingBufferFile(int device) {}
-// Will feed the channel's block to its acoustic monitor output.
-int FeedAcousticMonitor(int channel, int channelFilter) { return 0; }

@@ -35,10 +35,6 @@ int CheckSplitTrigger(HWND window) { return 0; }
 void StartRingFile(int device) {}
 // Will switch the channel's control output and run its start or end action.
 void RunControlOutputAction(int channel, int on) {}
-// Will open the channel's acoustic monitor output.
-void SetUpAcousticMonitor(int channel) {}
-// Will close the channel's acoustic monitor output; safe when it is not open.
-void CloseAcousticMonitor(int channel) {}
 // Will allocate the voice buffers (once) and load the voice message files.
 void LoadVoiceMessages() {}
 // Will play the voice sound of the slot (memory, asynchronous, no default; noStop: no cut).

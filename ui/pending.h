@@ -75,8 +75,8 @@ void RunControlOutputAction(int channel, int on);
 #include "ui/configuration_devices.h"
 
 // Monitoring start and stop: the services of other work they call.
-void SetUpAcousticMonitor(int channel);
-void CloseAcousticMonitor(int channel);
+// The acoustic monitor: built in engine/acoustic_monitor_windows.h.
+#include "engine/acoustic_monitor_windows.h"
 void LoadVoiceMessages();
 // Voice messages: plays the loaded voice sound of the slot from memory; 1 when it started.
 int PlayVoiceSound(int slot, int noStop);
