@@ -143,8 +143,7 @@ int FeedAcousticMonitor(int channel, int channelFilter) {
   MonitorRun& run = gMonitorRuns[channel];
   if (!output.SetUp || run.Plan.Mode == MONITOR_OFF) return 1;
   const DeviceState& d = gDeviceStates[output.Device];
-  if (!d.RingStart || !d.BlockData || d.BufferBytes != run.Plan.FramesPerBlock * d.ChannelCount * d.BytesPerSample)
-    return 1;
+  if (!d.RingStart || !d.BlockData || d.BlockData < d.RingStart || d.BlockData >= d.RingEnd) return 1;
   const int frameChannel = DeviceFrameChannel(d, ChannelListPosition(d, channel));
   if (frameChannel < 0) return 1;
 
