@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <vector>
 
@@ -39,8 +40,8 @@ int main() {
   LoadInterpolationTable("/tmp/");
   std::vector<uint8_t> ring(2 * input.RingBytes);
   for (int64_t i = 0; i < input.RingBytes / 2; ++i) {
-    const int16_t v = static_cast<int16_t>(12000 * std::sin(2 * M_PI * 42000.0 * i / RATE) +
-                                           3000 * std::sin(2 * M_PI * 71000.0 * i / RATE));
+    const int16_t v = static_cast<int16_t>(12000 * std::sin(2 * std::numbers::pi * 42000.0 * i / RATE) +
+                                           3000 * std::sin(2 * std::numbers::pi * 71000.0 * i / RATE));
     ring[2 * i] = static_cast<uint8_t>(v & 0xFF);
     ring[2 * i + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -293,7 +294,7 @@ int MakeSineTone(int frequency, int rate, int16_t* table, int length) {
   const int spacing = length > 0 ? rate / length : 0;
   const int truncated = spacing > 0 ? frequency / spacing * spacing : frequency;
   if (table && length > 0 && rate > 0) {
-    const double increment = 2.0 * M_PI * truncated / rate;
+    const double increment = 2.0 * std::numbers::pi * truncated / rate;
     double phase = 0.0;
     for (int i = 0; i < length; ++i) {
       table[i] = static_cast<int16_t>(32767.0 * std::sin(phase));
@@ -312,7 +313,7 @@ void DesignFractionalDelayFilter(float x, int n, int window, int16_t* coefficien
   std::vector<float> re(n, 0.0f), im(n, 0.0f), values(n);
   re[0] = 0.5f;
   for (int k = 1; k <= n / 2; ++k) {
-    const double angle = 2.0 * M_PI * k * x / n;
+    const double angle = 2.0 * std::numbers::pi * k * x / n;
     re[k] = static_cast<float>(std::cos(angle));
     im[k] = static_cast<float>(std::sin(angle));
     re[n - k] = re[k];

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,10 +21,10 @@ constexpr int kSinkRate = 48000;
 
 // Strength of frequency f in the left channel of interleaved stereo samples [from, from + n).
 double Strength(const std::vector<int16_t>& s, size_t from, size_t n, double f) {
-  const double w = 2.0 * M_PI * f / kSinkRate;
+  const double w = 2.0 * std::numbers::pi * f / kSinkRate;
   double re = 0, im = 0;
   for (size_t i = 0; i < n; ++i) {
-    const double hann = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / n);
+    const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n);
     const double v = s[2 * (from + i)] * hann;
     re += v * std::cos(w * static_cast<double>(i));
     im += v * std::sin(w * static_cast<double>(i));

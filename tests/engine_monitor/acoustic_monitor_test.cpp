@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -108,7 +109,7 @@ int Peak(const std::vector<int16_t>& s, size_t skip) {
 
 auto Tone(double frequency, int rate, double amplitude) {
   return [=](int64_t frame) {
-    return static_cast<int>(amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(frame) / rate));
+    return static_cast<int>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(frame) / rate));
   };
 }
 
@@ -221,7 +222,7 @@ TEST(AcousticMonitorTone, TruncatesToTheTableSpacing) {
   ASSERT_EQ(MakeSineTone(27050, 192000, table.data(), 1920), 27000);
   EXPECT_EQ(table[0], 0);
   for (int k : {1, 7, 64, 1919}) {
-    const double expected = 32767.0 * std::sin(2.0 * M_PI * 27000.0 * k / 192000.0);
+    const double expected = 32767.0 * std::sin(2.0 * std::numbers::pi * 27000.0 * k / 192000.0);
     EXPECT_NEAR(table[k], expected, 1.0) << "value " << k;
   }
 }
@@ -395,6 +396,15 @@ TEST_F(AcousticMonitorTest, BuffersNeverOverrunAndTheRateHolds) {
       total += n;
     }
     for (int i = capacity; i < capacity + 64; ++i) ASSERT_EQ(buffer[i], 0x5A5A) << "written past the buffer";
+    // A smaller buffer than a block needs takes what fits and not a value more.
+    for (int small : {1, 5, 64}) {
+      std::fill(buffer.begin(), buffer.end(), 0x5A5A);
+      MonitorBlock block = device.NextBlock(Tone(3000, c.Rate, 20000), 0);
+      MixHeterodyneBlock(run, block);
+      const int n = ProduceMonitorSamples(run, block, false, buffer.data(), small);
+      ASSERT_LE(n, small);
+      for (size_t i = small; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0x5A5A) << "written past " << small << " values";
+    }
     // The output runs at r: nothing dropped for want of room.
     const double expected = static_cast<double>(blocks) * c.BlockFrames * plan.OutputRate / c.Rate * plan.OutputChannels;
     EXPECT_NEAR(static_cast<double>(total), expected, expected * 0.01 + 2 * plan.OutputChannels);
@@ -408,10 +418,14 @@ TEST_F(AcousticMonitorTest, WhatEachModeMakesOfATone) {
     double Tone;
     int Centre, HalfDivision;
     double Expected;
+    int BytesPerSample = 2;
   };
   const Case cases[] = {
       {"1:1 keeps the tone", 1, 44100, 1000.0, 0, 5, 1000.0},
+      {"1:1 of 8-bit samples", 1, 44100, 1000.0, 0, 5, 1000.0, 1},
       {"broad-band keeps an audible tone", 2, 500000, 3000.0, 0, 5, 3000.0},
+      {"broad-band reads the top of 24-bit samples", 2, 192000, 2000.0, 0, 5, 2000.0, 3},
+      {"broad-band reads the top of 32-bit samples", 2, 192000, 2000.0, 0, 5, 2000.0, 4},
       {"heterodyne gives the difference", 4, 192000, 30000.0, 27000, 5, 3000.0},
       {"heterodyne from above", 4, 500000, 38000.0, 40000, 5, 2000.0},
       // Counting zero crossings only at the decimated rate would count the 30 kHz tone's alias
@@ -424,7 +438,7 @@ TEST_F(AcousticMonitorTest, WhatEachModeMakesOfATone) {
     MonitorEntry e = Entry(c.Mode);
     e.CenterFrequency = c.Centre;
     e.HalfDivisionRatio = c.HalfDivision;
-    const MonitorInput in = Input(c.Rate, 4096);
+    const MonitorInput in = Input(c.Rate, 4096, 1, c.BytesPerSample);
     MonitorRun run{};
     const MonitorPlan plan = PlanAcousticMonitor(e, in);
     ASSERT_EQ(PrepareMonitorRun(run, plan, e, c.Rate), c.Mode);
@@ -447,7 +461,10 @@ TEST_F(AcousticMonitorTest, HeterodyneSilencesToneOutsideItsBand) {
   // 60 kHz is 33 kHz from the centre, far outside +-5 kHz.
   const std::vector<int16_t> out = RunMonitor(run, device, Tone(60000, 192000, 16000), 30);
   EXPECT_LT(Peak(out, 4000), 300);
-  // Silence gives silence.
+  // Silence after a tone in the band gives silence: the low-pass reads only mixed samples of
+  // blocks already in, never what the ring held one round before.
+  const std::vector<int16_t> heard = RunMonitor(run, device, Tone(29000, 192000, 16000), 30);
+  EXPECT_GT(Peak(heard, 4000), 4000);
   const std::vector<int16_t> quiet = RunMonitor(run, device, [](int64_t) { return 0; }, 30);
   EXPECT_EQ(Peak(quiet, 4000), 0);
 }
@@ -461,7 +478,7 @@ TEST_F(AcousticMonitorTest, EnvelopeFollowsTheLevel) {
   // A 40 kHz burst of 0.1 s in silence: loud while it lasts, quiet 50 ms (many time constants)
   // after it. The resampler passes a steady level at about three quarters.
   auto burst = [](int64_t frame) {
-    return frame >= 19200 && frame < 38400 ? static_cast<int>(12000 * std::sin(2 * M_PI * 40000.0 * frame / 192000)) : 0;
+    return frame >= 19200 && frame < 38400 ? static_cast<int>(12000 * std::sin(2 * std::numbers::pi * 40000.0 * frame / 192000)) : 0;
   };
   const std::vector<int16_t> out = RunMonitor(run, device, burst, 16);
   const int r = 22050;
