@@ -448,6 +448,8 @@ TEST_F(AcousticMonitorTest, WhatEachModeMakesOfATone) {
     ASSERT_GT(out.size(), skip * 5);
     EXPECT_NEAR(CrossingFrequency(out, plan.OutputRate, skip), c.Expected, c.Expected * 0.02);
     EXPECT_GT(Peak(out, skip), 4000);
+    // The linear modes keep the level (the square wave of the divider overshoots).
+    if (c.Mode <= 2) EXPECT_LT(Peak(out, skip), 17600);
   }
 }
 
@@ -466,7 +468,8 @@ TEST_F(AcousticMonitorTest, HeterodyneSilencesToneOutsideItsBand) {
   const std::vector<int16_t> heard = RunMonitor(run, device, Tone(29000, 192000, 16000), 30);
   EXPECT_GT(Peak(heard, 4000), 4000);
   const std::vector<int16_t> quiet = RunMonitor(run, device, [](int64_t) { return 0; }, 30);
-  EXPECT_EQ(Peak(quiet, 4000), 0);
+  // The low-pass (256 frames) and the resampler's 32 values have emptied after 200 values.
+  EXPECT_EQ(Peak(quiet, 200), 0);
 }
 
 TEST_F(AcousticMonitorTest, EnvelopeFollowsTheLevel) {
