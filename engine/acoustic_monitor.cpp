@@ -84,7 +84,7 @@ inline int16_t ClampToInt16(int64_t value) {
 
 MonitorPlan PlanAcousticMonitor(const MonitorEntry& entry, const MonitorInput& input) {
   MonitorPlan plan{};
-  int mode = entry.Mode > MONITOR_DIVISION ? MONITOR_OFF : entry.Mode;
+  int mode = entry.Mode > MONITOR_DIVISION ? static_cast<int>(MONITOR_OFF) : entry.Mode;
   const int rate = input.Rate;
   const int frameBytes = input.ChannelCount * input.BytesPerSample;
   if (rate < 100 || input.ChannelCount <= 0 || input.BytesPerSample < 1 || input.BytesPerSample > 4 ||

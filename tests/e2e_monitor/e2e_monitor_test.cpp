@@ -38,19 +38,21 @@ struct Heard {
 };
 
 // The dominant frequency between 100 Hz and 20 kHz of 0.25 s of the recording after its first
-// 0.3 s: a coarse scan, then a finer one around the best.
+// 0.3 s: a coarse scan over 10 ms (wide bins, so that no tone falls between the steps), then a
+// fine one over the whole 0.25 s around the best.
 Heard Listen(const std::vector<int16_t>& s) {
   Heard heard;
   const size_t skip = kSinkRate * 3 / 10, n = kSinkRate / 4;
   if (s.size() / 2 < skip + n) return heard;
   for (size_t i = skip; i < skip + n; ++i) heard.Peak = std::max(heard.Peak, std::abs(static_cast<int>(s[2 * i])));
   double best = 0;
-  for (double f = 100; f <= 20000; f += 50) {
-    const double a = Strength(s, skip, n, f);
+  for (double f = 100; f <= 20000; f += 25) {
+    const double a = Strength(s, skip, kSinkRate / 100, f);
     if (a > best) best = a, heard.Frequency = f;
   }
   const double coarse = heard.Frequency;
-  for (double f = coarse - 50; f <= coarse + 50; f += 4) {
+  best = 0;
+  for (double f = coarse - 150; f <= coarse + 150; f += 2) {
     const double a = Strength(s, skip, n, f);
     if (a >= best) best = a, heard.Frequency = f;
   }
@@ -64,7 +66,7 @@ class AcousticMonitorE2eTest : public RecordingRoadTest {
     const std::string feed = toneHz ? "feed sine " + std::to_string(toneHz) + " 12000" : std::string("feed silence");
     EXPECT_TRUE(IsRigReplyOk(SendRigSoundCommand(feed)));
     // The monitor's queue and the sound server's latency hold what came before.
-    Sleep(1200);
+    Sleep(1500);
     const std::string raw = folder_ + "sink.raw";
     EXPECT_TRUE(IsRigReplyOk(SendRigSoundCommand("sink record " + raw)));
     Sleep(1000);
@@ -73,6 +75,22 @@ class AcousticMonitorE2eTest : public RecordingRoadTest {
     EXPECT_TRUE(ReadRigSinkRecording(raw, &samples)) << raw;
     DeleteFileA(raw.c_str());
     return samples;
+  }
+
+  // What the program recorded of the input (the preset records the tones), for failure messages.
+  std::string InputSeen() {
+    std::vector<std::string> paths;
+    FindFiles(recordings_, ".wav", &paths);
+    std::string text = "; LOG:\n" + ReadLog() + "; recordings of the input:";
+    for (const std::string& path : paths) {
+      Recording r;
+      if (!ReadRecording(path, &r)) continue;
+      int crossings = 0;
+      for (size_t i = 1; i < r.Samples.size(); ++i) crossings += r.Samples[i - 1] < 0 && r.Samples[i] >= 0;
+      text += " " + std::to_string(r.BytesPerSample * 8) + " bits, " +
+              std::to_string(static_cast<double>(crossings) * kRate / std::max<size_t>(1, r.Samples.size())) + " Hz;";
+    }
+    return text;
   }
 
   // Sets channel 1's monitor (16-bit samples, waveOut device 0) and starts monitoring.
@@ -107,7 +125,7 @@ TEST_F(AcousticMonitorE2eTest, EachModeTurnsAToneIntoWhatAUserShouldHear) {
     SCOPED_TRACE(c.Name);
     ASSERT_NO_FATAL_FAILURE(StartWithMonitor(c.Keys));
     Heard heard = Listen(RecordWhileFeeding(c.Tone));
-    EXPECT_NEAR(heard.Frequency, c.Expected, c.Expected * 0.02);
+    EXPECT_NEAR(heard.Frequency, c.Expected, c.Expected * 0.02) << InputSeen();
     EXPECT_GT(heard.Peak, 1000);
     if (&c == &cases[0]) {
       // Silence in gives silence out.

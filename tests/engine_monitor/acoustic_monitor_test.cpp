@@ -264,8 +264,11 @@ TEST_F(AcousticMonitorTest, ChannelFilterSilencesTheOthers) {
                                                 IsMonitorChannelSilenced(c.Filter, c.Channel));
     // A silenced channel keeps running: it still gives its samples, all zero.
     EXPECT_GT(out.size(), 8u * 1024 * 9 / 10);
-    if (c.Heard) EXPECT_GT(Peak(out, 2048), 8000);
-    else EXPECT_EQ(Peak(out, 0), 0);
+    if (c.Heard) {
+      EXPECT_GT(Peak(out, 2048), 8000);
+    } else {
+      EXPECT_EQ(Peak(out, 0), 0);
+    }
   }
 }
 
@@ -449,7 +452,9 @@ TEST_F(AcousticMonitorTest, WhatEachModeMakesOfATone) {
     EXPECT_NEAR(CrossingFrequency(out, plan.OutputRate, skip), c.Expected, c.Expected * 0.02);
     EXPECT_GT(Peak(out, skip), 4000);
     // The linear modes keep the level (the square wave of the divider overshoots).
-    if (c.Mode <= 2) EXPECT_LT(Peak(out, skip), 17600);
+    if (c.Mode <= 2) {
+      EXPECT_LT(Peak(out, skip), 17600);
+    }
   }
 }
 
