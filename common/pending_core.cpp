@@ -28,15 +28,5 @@ char gRunStartTexts[8][RUN_START_TEXT_SIZE];
 // Will append the "GPS " chunk; appends nothing for now.
 int AppendGpsChunk(int channel, void* file) { return 0; }
 
-// Will design the device's high-pass input FIR.
-void SetUpHighPassFilter(int device) {}
-// Will load the device's .flf filter file.
-void SetUpCustomFilter(int device) {}
-// Will release the device's input filter tables; safe when there are none.
-void FreeInputFilter(int device) {}
-// Will design the decimator that feeds the device's DECIMATED record.
-void SetUpDecimationFilter(int device, int factor) {}
-// Will release the device's decimator tables; safe when there are none.
-void FreeDecimationFilter(int device) {}
 // Will mark the test-signal autorun as due.
 void MarkTestSignalDue() {}

@@ -75,13 +75,6 @@ extern int32_t gOverloadSoundPending;
 int AppendGpsChunk(int channel, void* file);
 
 
-// Input filters and decimators of a device record (set up at monitoring start).
-void SetUpHighPassFilter(int device);
-void SetUpCustomFilter(int device);
-void FreeInputFilter(int device);
-void SetUpDecimationFilter(int device, int factor);
-void FreeDecimationFilter(int device);
-
 
 // Daily alarm actions: the test signal is to play at the next tick.
 void MarkTestSignalDue();

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/input_filter.h"
+
 // Window-side work that waits until no road runs. The ui fills the table at start-up; a null
 // entry is skipped.
 struct BlockRoadHooks {
@@ -33,6 +35,9 @@ void RunLoopbackRoad(HWND window, int device, const WAVEHDR* header);
 int CountRecordingChannels(int device);
 // Input filter (its overload mask, 0 without a filter) and the decimated virtual device.
 uint32_t FilterAndDecimateBlock(HWND window, int device);
+// Feeds the device's block to its decimator and runs every complete block of the virtual
+// device (the next record) down the road (engine/decimated_road.cpp).
+void ProcessDecimatedDevice(HWND window, int device);
 // Appends the device's block to each open recording of its first channels and splits a file
 // that is full.
 void WriteBlockToOpenRecordings(int device);
@@ -48,6 +53,4 @@ void RunActionsAfterBlocks(HWND window);
 void StopMonitoringSafely(HWND window, int diskFull);
 
 // Steps of the block that later work builds (stubs in engine/block_road_stubs.cpp).
-uint32_t ApplyInputFilter(int device);
-void ProcessDecimatedDevice(HWND window, int device);
 void WriteRingBufferFile(int device);

@@ -26,6 +26,7 @@ struct DeviceState {
   uint8_t* BlockData;          // first byte of the current block
   uint8_t* NextBufferPos;      // data of the next queued wave buffer
   uint8_t* DecimatedWritePos;  // DECIMATED only
+  int32_t DecimatedBlockOffset;  // DECIMATED only: bytes of processed blocks, wraps at RingBytes
   uint8_t* AcquirePos;         // NI-DAQmx only
   uint8_t* RingEnd;            // one past the ring's last byte
   uint8_t* ProcessedPos;       // block processing has drawn up to here
@@ -52,9 +53,9 @@ struct DeviceState {
   int32_t DecimationCountdown;
   int32_t DecimationTaps;
   void* DecimationCoefficientMemory;
-  float* DecimationCoefficients;
+  int16_t* DecimationCoefficients;  // Q15, DecimationTaps
   void* DecimationDelayMemory;
-  float* DecimationDelays;
+  int16_t* DecimationDelays;        // one ring per channel
   int32_t Decimated;
   int32_t Differential;
   int32_t PositionLineX;
@@ -67,9 +68,9 @@ struct DeviceState {
   int32_t FilterMask;
   int32_t FirTaps;
   void* FilterCoefficientMemory;
-  float* FilterCoefficients;
+  int16_t* FilterCoefficients;  // Q15, FirTaps
   void* FilterDelayMemory;
-  float* FilterDelays;
+  int16_t* FilterDelays;        // one delay line per channel
   int16_t AssignedCount;
   uint8_t ChannelList[CHANNEL_COUNT];
   uint64_t SampleCount;        // frames delivered since the device started

@@ -18,9 +18,11 @@
 #include "engine/block_processing.h"
 #include "engine/block_road_state.h"
 #include "engine/channel_state.h"
+#include "engine/decimator.h"
 #include "engine/device_state.h"
 #include "engine/devices.h"
 #include "engine/fft.h"
+#include "engine/input_filter.h"
 #include "engine/platform_hooks.h"
 #include "engine/wav_reading.h"
 #include "engine/wav_recording.h"
@@ -244,6 +246,15 @@ int CheckWavFileInputs(HWND window) {
 // Steps 10 to 13: every device opened, then started. 0 after the failing device's message;
 // the caller stops monitoring.
 int StartDevices(HWND window) {
+  for (int d = 1; d < gDeviceCount; ++d) {
+    char text[256];
+    if (gDeviceStates[d].DeviceType != DECIMATED || CheckDecimationSource(d - 1, text, sizeof text)) continue;
+    if (IsAnyBlockRoadActive())
+      QueueMessageBox(text, MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
+    else
+      ShowEngineMessage(window, text, MB_OK | MB_ICONWARNING);
+    return 0;
+  }
   for (int d = 0; d < gDeviceCount; ++d) {
     DeviceState& state = gDeviceStates[d];
     if (state.HighPassOn) SetUpHighPassFilter(d);
