@@ -1,5 +1,6 @@
 #include "engine/block_road.h"
 
+#include "engine/acoustic_monitor_windows.h"
 #include "engine/block_processing.h"
 #include "engine/block_road_state.h"
 #include "engine/channel_state.h"

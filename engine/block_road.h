@@ -52,6 +52,3 @@ void RunActionsAfterBlocks(HWND window);
 
 // Stops monitoring now, or, while a block road runs, after it (the devices must outlive it).
 void StopMonitoringSafely(HWND window, int diskFull);
-
-// Steps of the block that later work builds (stubs in engine/block_road_stubs.cpp).
-int FeedAcousticMonitor(int channel, int channelFilter);

@@ -135,7 +135,6 @@ void PrepareDeviceChannels(int device) {
   for (int i = 0; i < state.AssignedCount && i < CHANNEL_COUNT; ++i) {
     const int channel = state.ChannelList[i];
     const MonitorEntry& monitor = gMonitorSettings.Channel[channel];
-    if (monitor.Mode != 0) SetUpAcousticMonitor(channel);
     if ((monitor.SayFrequency & 1) || monitor.TimeExpansion || monitor.SayStartStop || monitor.SayOverload)
       LoadVoiceMessages();
     FormatLocalDateTime(gRunStartTexts[channel], 1);
@@ -262,6 +261,9 @@ int StartDevices(HWND window) {
     if (state.CustomFilterOn) SetUpCustomFilter(d);
     PrepareDeviceChannels(d);
     if (!StartInputDevice(window, d)) return 0;
+    // The monitor reads the opened device's ring (the heterodyne also the second ring behind it).
+    for (int i = 0; i < state.AssignedCount && i < CHANNEL_COUNT; ++i)
+      if (gMonitorSettings.Channel[state.ChannelList[i]].Mode != 0) SetUpAcousticMonitor(state.ChannelList[i]);
     char message[512];
     if (!CheckDeviceProcessingValues(d, gConfig, message, sizeof message)) {
       ShowEngineMessage(window, message, MB_OK | MB_ICONWARNING);

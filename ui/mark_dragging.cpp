@@ -94,6 +94,7 @@ HCURSOR TrackPointerOverStrips(HWND window, int x, int y, HCURSOR cursor) {
     const ChannelState& state = gChannelStates[gGrab.Channel];
     DrawChannelMarkTicks(window, state.StripX, gMarkY);  // erase
     MoveGrabbedMark(gGrab, y);
+    if (gGrab.Kind == MARK_HETERODYNE) RefillMonitorOscillator(gGrab.Channel);
     gMarkY = GetMarkY(gGrab.Channel, gGrab.Kind);
     DrawChannelMarkTicks(window, state.StripX, gMarkY);
     ShowHelp(HelpOfMark(gGrab.Channel, gGrab.Kind));

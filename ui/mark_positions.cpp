@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/acoustic_monitor.h"
 #include "engine/channel_state.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
@@ -32,11 +33,7 @@ float RowToFrequency(int channel, int row) {
 }
 
 // Snaps to a whole number of periods of the monitor's oscillator table (rate / 100 values).
-int SnapToOscillator(int frequency, int rate) {
-  int length = rate / 100;
-  int step = length > 0 ? rate / length : 0;
-  return step > 0 ? frequency / step * step : frequency;
-}
+int SnapToOscillator(int frequency, int rate) { return MakeSineTone(frequency, rate, nullptr, rate / 100); }
 
 }  // namespace
 

@@ -33,9 +33,5 @@ int PollJoystick() { return 0; }
 int CheckSplitTrigger(HWND window) { return 0; }
 // Will switch the channel's control output and run its start or end action.
 void RunControlOutputAction(int channel, int on) {}
-// Will open the channel's acoustic monitor output.
-void SetUpAcousticMonitor(int channel) {}
-// Will close the channel's acoustic monitor output; safe when it is not open.
-void CloseAcousticMonitor(int channel) {}
 // Will add a row to the channel's call log list (AppendCallLogRow with the recording's stamp).
 void AppendCallLogEntry(int channel, const char* text) {}

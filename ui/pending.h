@@ -64,8 +64,8 @@ void ReadDigitalInputs(int quiet);
 // On-disk ring file: built in engine/ring_file.h.
 #include "engine/ring_file.h"
 
-// Input filter, decimator, ring file and acoustic monitor feed of a block: declared in
-// engine/block_road.h (stubs in engine/block_road_stubs.cpp).
+// The road of a block (input filter, decimator, ring file, acoustic monitor feed):
+// engine/block_road.h.
 #include "engine/block_road.h"
 
 // Main window and timers: functions of other work that the window procedure and the timers
@@ -80,8 +80,8 @@ void RunControlOutputAction(int channel, int on);
 #include "ui/configuration_devices.h"
 
 // Monitoring start and stop: the services of other work they call.
-void SetUpAcousticMonitor(int channel);
-void CloseAcousticMonitor(int channel);
+// The acoustic monitor: built in engine/acoustic_monitor_windows.h.
+#include "engine/acoustic_monitor_windows.h"
 void AppendCallLogEntry(int channel, const char* text);
 // Palette and contrast files and the display font: built in ui/display_drawing.h.
 #include "ui/display_drawing.h"

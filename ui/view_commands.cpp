@@ -40,11 +40,7 @@ void ChangeContrast(float step) {
 
 // The monitor's oscillator table holds rate / 100 values: the centre is a whole number of
 // table periods.
-int SnapToOscillator(int frequency, int rate) {
-  const int length = rate / 100;
-  const int step = length > 0 ? rate / length : 0;
-  return step > 0 ? frequency / step * step : frequency;
-}
+int SnapToOscillator(int frequency, int rate) { return MakeSineTone(frequency, rate, nullptr, rate / 100); }
 
 }  // namespace
 
@@ -77,8 +73,9 @@ void StepHeterodyneCentres(HWND window, int up) {
     const int x = gChannelStates[c].StripX;
     const bool drawn = gConfig.Display == DISPLAY_SPECTROGRAM;
     if (drawn) DrawChannelMarkTicks(window, x, GetMarkY(c, MARK_HETERODYNE));  // erase
-    if (StepHeterodyneCentre(c, up) && drawn)
-      DrawChannelMarkTicks(window, x, GetMarkY(c, MARK_HETERODYNE));
+    const int stepped = StepHeterodyneCentre(c, up);
+    if (stepped) RefillMonitorOscillator(c);
+    if (stepped && drawn) DrawChannelMarkTicks(window, x, GetMarkY(c, MARK_HETERODYNE));
   }
 }
 
