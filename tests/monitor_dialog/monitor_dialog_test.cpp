@@ -473,8 +473,9 @@ TEST_F(MonitorDialog, OutputDeviceListNumbersTheDevicesFromOne) {
     WAVEOUTCAPSA caps{};
     ASSERT_EQ(waveOutGetDevCapsA(i, &caps, sizeof caps), static_cast<MMRESULT>(MMSYSERR_NOERROR));
     char expected[128];
+    // The version's two bytes: major above minor (Wine reports 0x00010001 as "0.1").
     std::snprintf(expected, sizeof expected, "%u %s %u.%u", i + 1, caps.szPname,
-                  caps.vDriverVersion >> 8, caps.vDriverVersion & 0xFF);
+                  HIBYTE(LOWORD(caps.vDriverVersion)), LOBYTE(caps.vDriverVersion));
     EXPECT_EQ(entries[i], expected);
   }
 }
