@@ -76,7 +76,10 @@ TEST(MonitorDelayList, BrokenBufferLengthsStillGiveAList) {
     ASSERT_LE(list.Count, MONITOR_DELAY_LIMIT);
     EXPECT_EQ(std::string(list.Text[list.Count - 1]), "10.0");
   }
+  // No negative delay, and a huge one still fits its text whole.
   EXPECT_EQ(DelayTexts(0.0f).front(), "0");
+  EXPECT_EQ(DelayTexts(-1.0f).front(), "0");
+  EXPECT_EQ(DelayTexts(1e30f).front(), "1000000");
 }
 
 TEST(MonitorOutputRate, DecimatedInputRatePerMode) {

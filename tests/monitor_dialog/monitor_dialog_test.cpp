@@ -42,10 +42,30 @@ LRESULT CALLBACK RunScriptOnActivate(int code, WPARAM wParam, LPARAM lParam) {
     SetTimer(dialog, 1, 10, [](HWND window, UINT, UINT_PTR id, DWORD) {
       KillTimer(window, id);
       auto script = std::move(gPending);
-      script(window);
+      gPending = nullptr;
+      if (script) script(window);
     });
   }
   return CallNextHookEx(gHook, code, wParam, lParam);
+}
+
+// The dialog's own procedure, run directly: the script drives it once it is filled.
+std::function<void(HWND)> gDirectScript;
+bool gClosed;  // OK or Cancel reached the dialog
+INT_PTR CALLBACK ScriptedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_APP) {
+    auto script = std::move(gDirectScript);
+    gDirectScript = nullptr;
+    gClosed = false;
+    if (script) script(dialog);
+    if (!gClosed) EndDialog(dialog, -1);  // the script forgot to close it
+    return TRUE;
+  }
+  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
+    gClosed = true;
+  const INT_PTR result = MonitorSettingsDlgProc(dialog, message, wParam, lParam);
+  if (message == WM_INITDIALOG) PostMessageA(dialog, WM_APP, 0, 0);
+  return result;
 }
 
 void Arm(std::function<void(HWND)> script) {
@@ -149,6 +169,9 @@ class MonitorDialog : public ::testing::Test {
     neighbours_ = gMonitorSettings;
   }
   void TearDown() override {
+    // A script no dialog took must not run in the next test.
+    gScript = nullptr;
+    gPending = nullptr;
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
       if (c == kChannel) continue;
       EXPECT_TRUE(SameEntry(gMonitorSettings.Channel[c], neighbours_.Channel[c]))
@@ -164,9 +187,9 @@ class MonitorDialog : public ::testing::Test {
     gDialogChannel = savedChannel_;
   }
   INT_PTR Run(std::function<void(HWND)> script) {
-    Arm(std::move(script));
+    gDirectScript = std::move(script);
     return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_MONITOR), nullptr,
-                           MonitorSettingsDlgProc, kChannel);
+                           ScriptedProc, kChannel);
   }
   MonitorEntry& Edited() { return gMonitorSettings.Channel[kChannel]; }
 
@@ -206,6 +229,7 @@ TEST_F(MonitorDialog, OpensFromTheConfigurationButtonForTheShownChannel) {
     Press(dialog, IDOK);
   });
   Press(configuration, IDC_CF_MONITOR);
+  gScript = nullptr;  // taken by the dialog, or no dialog came up
   EXPECT_NE(gScripted, nullptr) << "no dialog came up";
   EXPECT_EQ(caption, "Monitor");
   // The device page may have moved the channel to another slot; the dialog shows that slot.
@@ -334,7 +358,7 @@ TEST_F(MonitorDialog, OpeningShowsTheStoredEntry) {
   e.OutputChannel = 2;
   e.SayOverload = 1;
   e.SayStartStop = 1;
-  e.SayFrequency = 3;
+  e.SayFrequency = 2;  // "kHz only" without "frequency": each bit has its own box
   gTrackFrequency = 2;
   std::map<int, std::string> texts;
   std::vector<std::string> delays, gains, channels;
@@ -371,7 +395,7 @@ TEST_F(MonitorDialog, OpeningShowsTheStoredEntry) {
   EXPECT_EQ(gains, (std::vector<std::string>{"+0 dB", "+6 dB", "+12 dB", "+18 dB", "+24 dB",
                                              "+30 dB", "+36 dB", "+42 dB"}));
   EXPECT_EQ(channels, (std::vector<std::string>{"mono", "left", "right"}));
-  EXPECT_EQ(boxes, (std::vector<bool>{false, true, true, true, true, true}));
+  EXPECT_EQ(boxes, (std::vector<bool>{false, true, true, true, false, true}));
   EXPECT_TRUE(frequencyEnabled);
 }
 
