@@ -18,6 +18,7 @@
 #include "engine/monitoring.h"
 #include "engine/monitoring_state.h"
 #include "resources/configuration_ids.h"
+#include "resources/monitor_dialog_ids.h"
 #include "resources/resource.h"
 #include "settings/block_defaults.h"
 #include "settings/config_file_windows.h"
@@ -31,6 +32,7 @@
 #include "settings/settings_blocks.h"
 #include "ui/commands.h"
 #include "ui/configuration_devices.h"
+#include "ui/monitor_dialog.h"
 #include "ui/pending.h"
 #include "ui/program_title.h"
 #include "ui/spectrogram_settings_dialog.h"
@@ -87,7 +89,7 @@ const int DEVICE_CONTROLS[] = {
     IDC_CF_HIGH_PASS_CUTOFF, IDC_CF_TAPS,    IDC_CF_CUSTOM_FILTER, IDC_CF_CUSTOM_FILTER_FILE};
 
 // The buttons of sub-dialogs that are not built yet.
-const int UNBUILT_BUTTONS[] = {IDC_CF_MONITOR, IDC_CF_CTRL_OUT, IDC_CF_USV,
+const int UNBUILT_BUTTONS[] = {IDC_CF_CTRL_OUT, IDC_CF_USV,
                                IDC_CF_GATE_INTERVALS, IDC_CF_GATE2_INTERVALS,
                                IDC_CF_TIME_PROGRAM_EDIT, IDC_CF_OUTPUT_DEVICE};
 
@@ -1019,6 +1021,9 @@ void OnCommand(HWND dialog, int id, int code) {
       OnSubDialog(dialog, IDD_WIND_RAIN, WindRainRejectionDlgProc, 0);
       return;
     case IDC_CF_BCF_SETUP: OnBatCallFilter(dialog); return;
+    case IDC_CF_MONITOR:
+      OnSubDialog(dialog, IDD_MONITOR, MonitorSettingsDlgProc, Channel());
+      return;
   }
 }
 
