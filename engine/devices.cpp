@@ -199,11 +199,10 @@ void CloseNiDaqmxInput(HWND window, DeviceState& d) {
 void ShowNiDaqmxError(HWND window, int32_t status, const char* call, const char* suffix,
                       UINT icon) {
   char text[NIDAQMX_TEXT_SIZE];
-  GetNiDaqmxErrorText(status, text, sizeof text);
   char caption[NIDAQMX_TEXT_SIZE + 64];
-  LoadEngineString(IDS_NIDAQMX_ERROR, "NIDAQmx error", caption, 64);
-  std::snprintf(caption + std::strlen(caption), sizeof caption - std::strlen(caption),
-                "%s%s%s", call[0] ? " : " : "", call, suffix);
+  char fullCall[NIDAQMX_TEXT_SIZE];
+  std::snprintf(fullCall, sizeof fullCall, "%s%s", call, suffix);
+  FormatNiDaqmxError(status, fullCall, text, sizeof text, caption, sizeof caption);
   MessageBoxA(window, text, caption, icon | MB_OK);
 }
 
@@ -429,6 +428,15 @@ void HandleNiDaqmxReadError(HWND window, int device, int32_t status, int readNum
 }
 
 }  // namespace
+
+void FormatNiDaqmxError(int32_t status, const char* call, char* text, size_t textSize,
+                        char* caption, size_t captionSize) {
+  GetNiDaqmxErrorText(status, text, textSize);
+  char title[64];
+  LoadEngineString(IDS_NIDAQMX_ERROR, "NIDAQmx error", title, sizeof title);
+  std::snprintf(caption, captionSize, "%s%s%s", title, call && call[0] ? " : " : "",
+                call ? call : "");
+}
 
 int AllocateDeviceBuffers(HWND window, uint8_t device) {
   (void)window;

@@ -38,6 +38,10 @@ void ShowSoundcardError(HWND window, MMRESULT code);
 void ShowOutOfMemoryError(HWND window);
 
 // NI-DAQmx analog input: the physical channel text "Dev<k>/ai<n>".
+// The driver's text for the status and the box caption "NIDAQmx error : <call>" (no " : "
+// when call is empty), for callers that show or queue the box themselves.
+void FormatNiDaqmxError(int32_t status, const char* call, char* text, size_t textSize,
+                        char* caption, size_t captionSize);
 void FormatNiDaqmxPhysicalChannel(int deviceId, int deviceChannel, char* text, size_t size);
 // Timer 2 period in ms for a buffer length in seconds: a quarter of it, at most 100 ms.
 UINT GetNiDaqmxPollPeriod(float bufferLength);

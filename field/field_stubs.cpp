@@ -63,7 +63,6 @@ INT_PTR CALLBACK EmailErrorReportDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM
   return EndAtOnce(hwnd, message);
 }
 int SendSignalLevelEmail(const char* levelText) { return 0; }
-void RunCommandLine(const char* commandLine, int hidden, int wait) {}
 
 INT_PTR CALLBACK ControlOutputSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
