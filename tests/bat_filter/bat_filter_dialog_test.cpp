@@ -19,6 +19,7 @@
 #include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
+#include "tests/support/modal_driver.h"
 
 namespace {
 
@@ -213,27 +214,6 @@ TEST_F(BatFilterDialog, NoToTheMonitoringQuestionKeepsTheDialogOpen) {
   EXPECT_FALSE(IsWindowVisible(dialog_));
 }
 
-// What the modal dialog of the menu command is given to do once it shows.
-struct ModalScript {
-  bool pressDefault;
-  int button;
-  bool applyAllTicked;
-  bool done;
-};
-ModalScript gScript;
-
-void CALLBACK ActOnModalDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindowA(nullptr, "Bat Call Trigger Filter Settings");
-  if (!dialog || gScript.done) return;
-  gScript.done = true;
-  KillTimer(nullptr, timer);
-  gScript.applyAllTicked = IsDlgButtonChecked(dialog, IDC_BCF_APPLY_ALL) == BST_CHECKED;
-  if (gScript.pressDefault) SendMessageA(dialog, WM_COMMAND, IDC_BCF_DEFAULT, 0);
-  SetDlgItemTextA(dialog, IDC_BCF_MIN_CHANGE, "-8");
-  SetDlgItemTextA(dialog, IDC_BCF_HOLD_TIME, "9");
-  PostMessageA(dialog, WM_COMMAND, gScript.button, 0);
-}
-
 TEST_F(BatFilterDialog, MenuCommandCopiesBackOnlyOnOk) {
   gInstance = GetModuleHandleA(nullptr);
   for (int c = 0; c < CHANNEL_COUNT; ++c) gConfig.WtMinChange[c] = -30 + c;
@@ -245,11 +225,17 @@ TEST_F(BatFilterDialog, MenuCommandCopiesBackOnlyOnOk) {
   } cases[] = {{"Cancel after Default!", true, IDCANCEL}, {"OK", false, IDOK}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    gScript = {k.pressDefault, k.button, false, false};
-    SetTimer(nullptr, 0, 50, ActOnModalDialog);
+    bool applyAllTicked = false;
+    ModalDriver driver("Bat Call Trigger Filter Settings", k.button, [&](HWND dialog) {
+      applyAllTicked = IsDlgButtonChecked(dialog, IDC_BCF_APPLY_ALL) == BST_CHECKED;
+      if (k.pressDefault) SendMessageA(dialog, WM_COMMAND, IDC_BCF_DEFAULT, 0);
+      SetDlgItemTextA(dialog, IDC_BCF_MIN_CHANGE, "-8");
+      SetDlgItemTextA(dialog, IDC_BCF_HOLD_TIME, "9");
+    });
     EditBatCallFilterSettings(nullptr);
-    ASSERT_TRUE(gScript.done);
-    EXPECT_TRUE(gScript.applyAllTicked) << "the menu command edits all channels";
+    ASSERT_TRUE(driver.Shown()) << driver.Trouble();
+    ASSERT_EQ(driver.Trouble(), "");
+    EXPECT_TRUE(applyAllTicked) << "the menu command edits all channels";
     if (k.button == IDCANCEL) {
       EXPECT_EQ(std::memcmp(&gConfig, &before, sizeof gConfig), 0) << "Cancel changes nothing";
     } else {

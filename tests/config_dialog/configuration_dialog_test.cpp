@@ -28,6 +28,7 @@
 #include "ui/commands.h"
 #include "ui/configuration_dialog.h"
 #include "ui/startup.h"
+#include "tests/support/modal_driver.h"
 
 namespace {
 
@@ -483,38 +484,27 @@ TEST_F(ConfigurationDialog, FilePresetsEndInAConfigurationMonitoringAccepts) {
   }
 }
 
-// What the modal dialog of a menu command does once it shows.
-struct ModalScript {
-  const char* level;  // typed into the level field, or null
-  int button;
-  bool shown;
-};
-ModalScript gScript;
-
-void CALLBACK ActOnModalDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindowA(nullptr, "Configuration");
-  if (!dialog || gScript.shown) return;
-  gScript.shown = true;
-  KillTimer(nullptr, timer);
-  if (gScript.level) SetDlgItemTextA(dialog, IDC_CF_LEVEL, gScript.level);
-  PostMessageA(dialog, WM_COMMAND, gScript.button, 0);
+// Opens the dialog through a menu command; the driver types the level (or not) and presses
+// the button once the dialog shows.
+void RunMenuCommand(int command, const char* level, int button) {
+  ModalDriver driver("Configuration", button, [level](HWND dialog) {
+    if (level) SetDlgItemTextA(dialog, IDC_CF_LEVEL, level);
+  });
+  HandleMenuCommand(command, 0, nullptr);
+  ASSERT_TRUE(driver.Shown()) << driver.Trouble();
+  ASSERT_EQ(driver.Trouble(), "") << "messages: " << gMessages.size()
+                                  << (gMessages.empty() ? "" : " " + gMessages[0].text);
 }
 
 TEST_F(ConfigurationDialog, MenuCommandsOpenTheDialogAndResetFirst) {
   Configuration* defaults = new Configuration;
   ApplyConfigurationDefaults(defaults, 0);
   gConfig.TriggerLevel[0] = 0.75f;
-  gScript = {"0,5", IDOK, false};
-  SetTimer(nullptr, 0, 50, ActOnModalDialog);
-  HandleMenuCommand(IDM_CONFIGURATION, 0, nullptr);
-  ASSERT_TRUE(gScript.shown);
+  RunMenuCommand(IDM_CONFIGURATION, "0,5", IDOK);
   EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], 0.5f);
 
   gConfig.TriggerLevel[0] = 0.75f;
-  gScript = {nullptr, IDCANCEL, false};
-  SetTimer(nullptr, 0, 50, ActOnModalDialog);
-  HandleMenuCommand(IDM_RESET_CONFIGURATION, 0, nullptr);
-  ASSERT_TRUE(gScript.shown);
+  RunMenuCommand(IDM_RESET_CONFIGURATION, nullptr, IDCANCEL);
   EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], defaults->TriggerLevel[0]) << "reset, then cancelled";
   EXPECT_NE(defaults->TriggerLevel[0], 0.75f);
   delete defaults;

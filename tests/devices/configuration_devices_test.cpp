@@ -25,6 +25,7 @@
 #include "tests/rig/rig_support.h"
 #include "ui/configuration_devices.h"
 #include "ui/startup.h"
+#include "tests/support/modal_driver.h"
 
 namespace {
 
@@ -516,25 +517,6 @@ TEST_F(DevicePage, WideSlotsCannotBeFiltered) {
 }
 
 // The filter channel dialog is modal: a timer of this thread works it while it runs.
-struct FilterDialogScript {
-  std::vector<int> Toggle;  // boxes 0..15 to click
-  int Button;               // IDOK or IDCANCEL
-  std::vector<int> Hidden;  // boxes found hidden
-  bool Found;
-};
-FilterDialogScript* gScript;
-
-void CALLBACK WorkFilterDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindowA(nullptr, "Filter channel selection");
-  if (!dialog || !IsWindowVisible(dialog)) return;
-  KillTimer(nullptr, timer);
-  gScript->Found = true;
-  for (int i = 0; i < IDC_FC_COUNT; ++i)
-    if (!IsWindowVisible(GetDlgItem(dialog, IDC_FC_FIRST + i))) gScript->Hidden.push_back(i);
-  for (int box : gScript->Toggle)
-    SendMessageA(GetDlgItem(dialog, IDC_FC_FIRST + box), BM_CLICK, 0, 0);
-  PostMessageA(dialog, WM_COMMAND, gScript->Button, 0);
-}
 
 TEST_F(DevicePage, FilterChannelDialogKeepsTheHiddenChannels) {
   struct MaskCase {
@@ -553,14 +535,19 @@ TEST_F(DevicePage, FilterChannelDialogKeepsTheHiddenChannels) {
     gEditConfig.FilterChannelMask[1] = c.Mask;
     gEditConfig.FilterChannelMask[0] = 0x1234;
     ShowSlot(1);
-    FilterDialogScript script{c.Toggle, c.Button, {}, false};
-    gScript = &script;
-    SetTimer(nullptr, 0, 50, WorkFilterDialog);
+    std::vector<int> hidden;
+    ModalDriver driver("Filter channel selection", c.Button, [&](HWND dialog) {
+      for (int i = 0; i < IDC_FC_COUNT; ++i)
+        if (!IsWindowVisible(GetDlgItem(dialog, IDC_FC_FIRST + i))) hidden.push_back(i);
+      for (int box : c.Toggle) SendMessageA(GetDlgItem(dialog, IDC_FC_FIRST + box), BM_CLICK, 0, 0);
+    });
+    driver.RequireVisible();
     const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_FILTER_CHANNELS), dialog_,
                                            FilterChannelSelectionDlgProc, reinterpret_cast<LPARAM>(dialog_));
-    ASSERT_TRUE(script.Found);
+    ASSERT_TRUE(driver.Shown()) << driver.Trouble();
+    ASSERT_EQ(driver.Trouble(), "");
     EXPECT_EQ(result, c.Button);
-    EXPECT_EQ(script.Hidden, (std::vector<int>{8, 9, 10, 11, 12, 13, 14, 15}));
+    EXPECT_EQ(hidden, (std::vector<int>{8, 9, 10, 11, 12, 13, 14, 15}));
     EXPECT_EQ(gEditConfig.FilterChannelMask[1], c.Stored);
     EXPECT_EQ(gEditConfig.FilterChannelMask[0], 0x1234) << "only the slot of the device page";
   }

@@ -20,6 +20,7 @@
 #include "ui/commands.h"
 #include "ui/spectrogram_settings_dialog.h"
 #include "ui/startup.h"
+#include "tests/support/modal_driver.h"
 
 namespace {
 
@@ -364,22 +365,12 @@ TEST_F(SpectrogramDialog, DefaultRefillsTheControls) {
   EXPECT_EQ(gEditConfig.SpectrumDisplay, 0);
 }
 
-// What the modal dialog of the menu command does once it shows.
-struct ModalScript {
-  bool pressDefault;
-  int button;
-  bool shown;
-};
-ModalScript gScript;
-
-void CALLBACK ActOnModalDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindowA(nullptr, "Spectrogram Settings");
-  if (!dialog || gScript.shown) return;
-  gScript.shown = true;
-  KillTimer(nullptr, timer);
-  if (gScript.pressDefault) SendMessageA(dialog, WM_COMMAND, IDC_SS_DEFAULT, 0);
-  SendDlgItemMessageA(dialog, IDC_SS_COLUMNS, CB_SETCURSEL, 2, 0);
-  PostMessageA(dialog, WM_COMMAND, gScript.button, 0);
+// Presses Default! first when asked, picks the third column entry, then the button.
+std::function<void(HWND)> PickColumns(bool pressDefault) {
+  return [pressDefault](HWND dialog) {
+    if (pressDefault) SendMessageA(dialog, WM_COMMAND, IDC_SS_DEFAULT, 0);
+    SendDlgItemMessageA(dialog, IDC_SS_COLUMNS, CB_SETCURSEL, 2, 0);
+  };
 }
 
 TEST_F(SpectrogramDialog, MenuCommandCopiesBackOnlyOnOk) {
@@ -395,10 +386,10 @@ TEST_F(SpectrogramDialog, MenuCommandCopiesBackOnlyOnOk) {
                {"OK", false, IDC_SS_OK}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    gScript = {c.pressDefault, c.button, false};
-    SetTimer(nullptr, 0, 50, ActOnModalDialog);
+    ModalDriver driver("Spectrogram Settings", c.button, PickColumns(c.pressDefault));
     HandleMenuCommand(IDM_SPECTROGRAM_SETTINGS, 0, nullptr);
-    ASSERT_TRUE(gScript.shown);
+    ASSERT_TRUE(driver.Shown()) << driver.Trouble();
+    ASSERT_EQ(driver.Trouble(), "");
     if (c.button == IDC_SS_OK) {
       EXPECT_EQ(gConfig.DisplayColumns, 3);
       EXPECT_EQ(gConfig.FftLength, 1024);
@@ -415,8 +406,7 @@ TEST_F(SpectrogramDialog, NoToTheStopQuestionLeavesEverything) {
   gAnswer = IDNO;
   std::memset(&gEditConfig, 0x5a, sizeof gEditConfig);
   const Configuration* edit = new Configuration(gEditConfig);
-  gScript = {false, IDC_SS_OK, false};
-  const UINT_PTR timer = SetTimer(nullptr, 0, 50, ActOnModalDialog);
+  ModalDriver driver("Spectrogram Settings", IDC_SS_OK, PickColumns(false));
   HandleMenuCommand(IDM_SPECTROGRAM_SETTINGS, 0, nullptr);
   // Let a dialog that should not exist show itself to the timer.
   MSG message;
@@ -425,9 +415,8 @@ TEST_F(SpectrogramDialog, NoToTheStopQuestionLeavesEverything) {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
     Sleep(10);
   }
-  KillTimer(nullptr, timer);
   EXPECT_EQ(gQuestions, 1);
-  EXPECT_FALSE(gScript.shown) << "no dialog";
+  EXPECT_FALSE(driver.Shown()) << "no dialog";
   EXPECT_EQ(gMonitoring, 1) << "monitoring goes on";
   EXPECT_EQ(std::memcmp(&gEditConfig, edit, sizeof gEditConfig), 0) << "the copy stays as it was";
   delete edit;
@@ -436,12 +425,12 @@ TEST_F(SpectrogramDialog, NoToTheStopQuestionLeavesEverything) {
 TEST_F(SpectrogramDialog, YesToTheStopQuestionStopsMonitoringFirst) {
   gMonitoring = 1;
   gAnswer = IDYES;
-  gScript = {false, IDC_SS_OK, false};
-  SetTimer(nullptr, 0, 50, ActOnModalDialog);
+  ModalDriver driver("Spectrogram Settings", IDC_SS_OK, PickColumns(false));
   HandleMenuCommand(IDM_SPECTROGRAM_SETTINGS, 0, nullptr);
   EXPECT_EQ(gQuestions, 1);
   EXPECT_EQ(gMonitoring, 0);
-  ASSERT_TRUE(gScript.shown);
+  ASSERT_TRUE(driver.Shown()) << driver.Trouble();
+  ASSERT_EQ(driver.Trouble(), "");
   EXPECT_EQ(gConfig.DisplayColumns, 3);
 }
 

@@ -13,6 +13,7 @@
 #include "ui/commands.h"
 #include "ui/ring_buffer_dialog.h"
 #include "ui/startup.h"
+#include "tests/support/modal_driver.h"
 
 namespace {
 
@@ -159,39 +160,30 @@ TEST_F(RingBufferDialogTest, OkStoresTheBoxesAndTheSizeCancelNothing) {
   }
 }
 
-// What the modal dialog of the menu command saw, and the button it was given.
-struct ModalScript {
-  int button;
-  int count;
-  int selected;
-  bool done;
+// What the modal dialog of the menu command saw.
+struct Seen {
+  int count = 0;
+  int selected = -1;
 };
-ModalScript gScript;
-
-void CALLBACK ActOnModalDialog(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindowA("#32770", "Ring Buffer Settings");
-  if (!dialog || gScript.done) return;
-  gScript.done = true;
-  KillTimer(nullptr, timer);
-  HWND combo = GetDlgItem(dialog, IDC_RING_SIZE);
-  gScript.count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
-  gScript.selected = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
-  CheckDlgButton(dialog, IDC_RING_ENABLE, BST_CHECKED);
-  SendMessageA(combo, CB_SETCURSEL, 4, 0);
-  PostMessageA(dialog, WM_COMMAND, gScript.button, 0);
-}
 
 TEST_F(RingBufferDialogTest, MenuCommandOpensTheDialog) {
   gInstance = GetModuleHandleA(nullptr);
   for (int button : {IDCANCEL, IDOK}) {
     gRingFlags = 2;
     gRingBufferSize = 4 << 20;
-    gScript = {button, 0, -1, false};
-    SetTimer(nullptr, 0, 50, ActOnModalDialog);
+    Seen seen;
+    ModalDriver driver("Ring Buffer Settings", button, [&seen](HWND dialog) {
+      HWND combo = GetDlgItem(dialog, IDC_RING_SIZE);
+      seen.count = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+      seen.selected = static_cast<int>(SendMessageA(combo, CB_GETCURSEL, 0, 0));
+      CheckDlgButton(dialog, IDC_RING_ENABLE, BST_CHECKED);
+      SendMessageA(combo, CB_SETCURSEL, 4, 0);
+    });
     EXPECT_TRUE(HandleSettingsCommand(IDM_RING_BUFFER_SETTINGS, nullptr));
-    ASSERT_TRUE(gScript.done) << button;
-    EXPECT_EQ(gScript.count, 11);
-    EXPECT_EQ(gScript.selected, 2);
+    ASSERT_TRUE(driver.Shown()) << button << driver.Trouble();
+    ASSERT_EQ(driver.Trouble(), "") << button;
+    EXPECT_EQ(seen.count, 11);
+    EXPECT_EQ(seen.selected, 2);
     EXPECT_EQ(gRingFlags, button == IDOK ? 3 : 2) << button;
     EXPECT_EQ(gRingBufferSize, button == IDOK ? 16 << 20 : 4 << 20) << button;
   }

@@ -1,0 +1,133 @@
+// Drives a modal dialog of this thread from a thread timer, within limits. Once a window with
+// the caption shows, the action runs once and the button is posted. A dialog still open some
+// seconds after that, or one that never shows while the thread sits in a modal loop, is
+// reported and ended together with any box above it, so that a test fails instead of hanging.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+class ModalDriver {
+ public:
+  ModalDriver(const char* caption, int button, std::function<void(HWND)> act = {},
+              DWORD patienceMs = 5000)
+      : caption_(caption), button_(button), act_(std::move(act)), patience_(patienceMs) {
+    start_ = GetTickCount64();
+    Active() = this;
+    timer_ = SetTimer(nullptr, 0, 50, &ModalDriver::Tick);
+  }
+  ~ModalDriver() {
+    if (timer_) KillTimer(nullptr, timer_);
+    if (Active() == this) Active() = nullptr;
+  }
+  ModalDriver(const ModalDriver&) = delete;
+  ModalDriver& operator=(const ModalDriver&) = delete;
+
+  bool Shown() const { return shown_; }
+  // Empty when the dialog showed and ended after the press; else what was on screen.
+  const std::string& Trouble() const { return trouble_; }
+  // Only visible dialogs count (a template may be created hidden first).
+  void RequireVisible() { visibleOnly_ = true; }
+
+ private:
+  static ModalDriver*& Active() {
+    static ModalDriver* active = nullptr;
+    return active;
+  }
+
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (ModalDriver* driver = Active()) driver->Step();
+  }
+
+  void Step() {
+    const ULONGLONG now = GetTickCount64();
+    if (!shown_) {
+      HWND dialog = FindWindowA("#32770", caption_.c_str());
+      if (dialog && (!visibleOnly_ || IsWindowVisible(dialog))) {
+        shown_ = true;
+        dialog_ = dialog;
+        pressedAt_ = now;
+        if (act_) act_(dialog);
+        PostMessageA(dialog, WM_COMMAND, button_, 0);
+      } else if (now - start_ > patience_) {
+        GiveUp("\"" + caption_ + "\" never showed");
+      }
+      return;
+    }
+    if (!IsWindow(dialog_)) {
+      Stop();
+    } else if (now - pressedAt_ > patience_) {
+      GiveUp("\"" + caption_ + "\" still open after the press");
+    }
+  }
+
+  void Stop() {
+    if (timer_) KillTimer(nullptr, timer_);
+    timer_ = 0;
+  }
+
+  // Reports the visible windows of this thread, then ends the boxes above the dialog and the dialog.
+  void GiveUp(const std::string& what) {
+    trouble_ = what + "; windows:" + DescribeThreadWindows();
+    EnumThreadWindows(GetCurrentThreadId(), &ModalDriver::EndOtherDialog,
+                      reinterpret_cast<LPARAM>(dialog_));
+    if (dialog_ && IsWindow(dialog_)) EndDialog(dialog_, IDCANCEL);
+    Stop();
+  }
+
+  static BOOL CALLBACK EndOtherDialog(HWND window, LPARAM keep) {
+    char name[32] = "";
+    GetClassNameA(window, name, sizeof name);
+    if (window != reinterpret_cast<HWND>(keep) && IsWindowVisible(window) &&
+        std::string(name) == "#32770")
+      EndDialog(window, IDCANCEL);
+    return TRUE;
+  }
+
+  std::string DescribeThreadWindows() const {
+    struct Listing {
+      std::string text;
+      const std::string* skip;
+    } listing{{}, &caption_};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM out) -> BOOL {
+          auto* listing = reinterpret_cast<Listing*>(out);
+          if (!IsWindowVisible(window)) return TRUE;
+          char name[64] = "", caption[256] = "";
+          GetClassNameA(window, name, sizeof name);
+          GetWindowTextA(window, caption, sizeof caption);
+          listing->text += std::string(" [") + name + " \"" + caption + "\"";
+          // The texts of a box above the dialog say why it is there.
+          if (std::string(name) == "#32770" && *listing->skip != caption)
+            EnumChildWindows(
+                window,
+                [](HWND child, LPARAM out) -> BOOL {
+                  char name[32] = "", text[512] = "";
+                  GetClassNameA(child, name, sizeof name);
+                  if (std::string(name) == "Static" && GetWindowTextA(child, text, sizeof text))
+                    reinterpret_cast<Listing*>(out)->text += std::string(" '") + text + "'";
+                  return TRUE;
+                },
+                out);
+          listing->text += "]";
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&listing));
+    return listing.text;
+  }
+
+  std::string caption_;
+  int button_;
+  std::function<void(HWND)> act_;
+  ULONGLONG patience_;
+  ULONGLONG start_ = 0;
+  ULONGLONG pressedAt_ = 0;
+  UINT_PTR timer_ = 0;
+  HWND dialog_ = nullptr;
+  bool shown_ = false;
+  bool visibleOnly_ = false;
+  std::string trouble_;
+};
