@@ -83,19 +83,7 @@ class BoardRateTest : public RecordingRoadTest {
  protected:
   // The rig's sound is not used: no feeder needed, and the source is left alone.
   void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    folder_ = std::string(temp) + "tolvane_rate_" + std::to_string(GetCurrentProcessId()) + "\\";
-    DeleteTree(folder_);
-    CreateDirectoryA(folder_.c_str(), nullptr);
-    program_ = folder_ + "tolvane32.exe";
-    ASSERT_TRUE(CopyFileA((SelfFolder() + "..\\..\\ui\\tolvane32.exe").c_str(), program_.c_str(), FALSE));
-    ASSERT_GT(CopyDisplayTableFiles(SelfFolder() + "..\\..\\ui\\", folder_), 0);
-    const std::string data = folder_ + "data";
-    CreateDirectoryA(data.c_str(), nullptr);
-    ASSERT_TRUE(WriteWholeFile(folder_ + "path.txt", data));
-    recordings_ = folder_ + "rec\\";
-    CreateDirectoryA(recordings_.c_str(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tolvane_rate_", true));
     unixPidFile_ = UnixPathOf(folder_ + "program.pid");
     ASSERT_FALSE(unixPidFile_.empty());
   }

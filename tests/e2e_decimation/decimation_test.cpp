@@ -69,19 +69,7 @@ class DecimationTest : public RecordingRoadTest {
  protected:
   // The rig's sound is not used.
   void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    folder_ = std::string(temp) + "tolvane_decimation_" + std::to_string(GetCurrentProcessId()) + "\\";
-    DeleteTree(folder_);
-    CreateDirectoryA(folder_.c_str(), nullptr);
-    program_ = folder_ + "tolvane32.exe";
-    ASSERT_TRUE(CopyFileA((SelfFolder() + "..\\..\\ui\\tolvane32.exe").c_str(), program_.c_str(), FALSE));
-    ASSERT_GT(CopyDisplayTableFiles(SelfFolder() + "..\\..\\ui\\", folder_), 0);
-    const std::string data = folder_ + "data";
-    CreateDirectoryA(data.c_str(), nullptr);
-    ASSERT_TRUE(WriteWholeFile(folder_ + "path.txt", data));
-    recordings_ = folder_ + "rec\\";
-    CreateDirectoryA(recordings_.c_str(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tolvane_decimation_", true));
   }
 
   void TearDown() override {

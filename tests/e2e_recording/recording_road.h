@@ -400,21 +400,29 @@ class RecordingRoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!IsRigReplyOk(SendRigSoundCommand("status"))) GTEST_SKIP() << "no rig sound feeder";
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tolvane_e2e_", false));
+    // The sound card device opens one channel at the preset's rate: the source delivers it
+    // as it is, without resampling or mixing.
+    ASSERT_TRUE(IsRigReplyOk(SendRigSoundCommand("source " + std::to_string(kRate) + " 1 s16le", 15000)));
+  }
+
+  // A folder of the test's own in the temporary folder (name + process id), emptied first when
+  // fresh: a copy of the built program with its display tables, its data folder (path.txt) and
+  // the recordings folder rec\.
+  void MakeProgramFolder(const std::string& name, bool fresh) {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    folder_ = std::string(temp) + "tolvane_e2e_" + std::to_string(GetCurrentProcessId()) + "\\";
+    folder_ = std::string(temp) + name + std::to_string(GetCurrentProcessId()) + "\\";
+    if (fresh) DeleteTree(folder_);
     CreateDirectoryA(folder_.c_str(), nullptr);
     program_ = folder_ + "tolvane32.exe";
     ASSERT_TRUE(CopyFileA((SelfFolder() + "..\\..\\ui\\tolvane32.exe").c_str(), program_.c_str(), FALSE));
     ASSERT_GT(CopyDisplayTableFiles(SelfFolder() + "..\\..\\ui\\", folder_), 0);
-    std::string data = folder_ + "data";
+    const std::string data = folder_ + "data";
     CreateDirectoryA(data.c_str(), nullptr);
     ASSERT_TRUE(WriteWholeFile(folder_ + "path.txt", data));
     recordings_ = folder_ + "rec\\";
     CreateDirectoryA(recordings_.c_str(), nullptr);
-    // The sound card device opens one channel at the preset's rate: the source delivers it
-    // as it is, without resampling or mixing.
-    ASSERT_TRUE(IsRigReplyOk(SendRigSoundCommand("source " + std::to_string(kRate) + " 1 s16le", 15000)));
   }
 
   void TearDown() override {
