@@ -17,6 +17,15 @@
 
 BlockRoadHooks gBlockRoadHooks;
 
+void ProcessBlockUnderLock(HWND window, int device, uint32_t overload) {
+  gDisplayCopyDeferred = 1;
+  EnterCriticalSection(&gProcessingLock);
+  ProcessInputBlock(window, static_cast<uint8_t>(device), overload);
+  LeaveCriticalSection(&gProcessingLock);
+  gDisplayCopyDeferred = 0;
+  CopyDeferredDisplay();
+}
+
 namespace {
 
 constexpr int HIGHEST_INPUT_DEVICE = 10;
@@ -25,12 +34,7 @@ void RunWaveInBlock(HWND window, int device, const WAVEHDR* header) {
   if (gDeviceStates[device].ChannelCount == 0) return;
   uint32_t overload = TakeBlockIntoDevice(window, device, header);
   RequeueWaveInBuffer(window, device, 0);
-  gDisplayCopyDeferred = 1;
-  EnterCriticalSection(&gProcessingLock);
-  ProcessInputBlock(window, device, overload);
-  LeaveCriticalSection(&gProcessingLock);
-  gDisplayCopyDeferred = 0;
-  CopyDeferredDisplay();
+  ProcessBlockUnderLock(window, device, overload);
   if (gMonitoring) FeedAcousticMonitors(device);
 }
 

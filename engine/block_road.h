@@ -26,6 +26,10 @@ bool IsBlockRoadOpen(int device);
 // recordings and the ring file. Returns the input filter's overload mask.
 uint32_t TakeBlockIntoDevice(HWND window, int device, const WAVEHDR* header);
 
+// Block processing of the device's block under the processing lock; the display copy waits
+// until the lock is left.
+void ProcessBlockUnderLock(HWND window, int device, uint32_t overload);
+
 // A buffer a sound-card input returned: taken in, re-queued, processed under the processing
 // lock, fed to the acoustic monitors.
 void RunWaveInRoad(HWND window, int device, const WAVEHDR* header);

@@ -23,12 +23,7 @@ void ProcessDecimatedDevice(HWND window, int device) {
     if (v.HighPassOn || v.CustomFilterOn) overload = ApplyInputFilter(virtualDevice);
     WriteBlockToOpenRecordings(virtualDevice);
     if (gRingFlags & 1) WriteRingBufferFile(virtualDevice);
-    gDisplayCopyDeferred = 1;
-    gPlatformHooks.EnterProcessingLock();
-    ProcessInputBlock(window, static_cast<uint8_t>(virtualDevice), overload);
-    gPlatformHooks.LeaveProcessingLock();
-    gDisplayCopyDeferred = 0;
-    CopyDeferredDisplay();
+    ProcessBlockUnderLock(window, virtualDevice, overload);
     if (!gMonitoring) return;
     FeedAcousticMonitors(virtualDevice);
     v.BlockData += v.BufferBytes;
