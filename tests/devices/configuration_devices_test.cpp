@@ -541,7 +541,6 @@ TEST_F(DevicePage, FilterChannelDialogKeepsTheHiddenChannels) {
         if (!IsWindowVisible(GetDlgItem(dialog, IDC_FC_FIRST + i))) hidden.push_back(i);
       for (int box : c.Toggle) SendMessageA(GetDlgItem(dialog, IDC_FC_FIRST + box), BM_CLICK, 0, 0);
     });
-    driver.RequireVisible();
     const INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_FILTER_CHANNELS), dialog_,
                                            FilterChannelSelectionDlgProc, reinterpret_cast<LPARAM>(dialog_));
     ASSERT_TRUE(driver.Shown()) << driver.Trouble();

@@ -1,7 +1,8 @@
-// Drives a modal dialog of this thread from a thread timer, within limits. Once a window with
-// the caption shows, the action runs once and the button is posted. A dialog still open some
-// seconds after that, or one that never shows while the thread sits in a modal loop, is
-// reported and ended together with any box above it, so that a test fails instead of hanging.
+// Drives a modal dialog of this thread from a thread timer, within limits. Once a visible
+// dialog with the caption shows, the action runs once and the button is posted. A dialog still
+// open some seconds after that, or one that never shows while the thread sits in a modal loop,
+// is reported, and every dialog and box of the thread is ended (again on every tick until the
+// modal loop returns), so that a test fails instead of hanging.
 #pragma once
 #include <windows.h>
 
@@ -28,8 +29,6 @@ class ModalDriver {
   bool Shown() const { return shown_; }
   // Empty when the dialog showed and ended after the press; else what was on screen.
   const std::string& Trouble() const { return trouble_; }
-  // Only visible dialogs count (a template may be created hidden first).
-  void RequireVisible() { visibleOnly_ = true; }
 
  private:
   static ModalDriver*& Active() {
@@ -41,11 +40,39 @@ class ModalDriver {
     if (ModalDriver* driver = Active()) driver->Step();
   }
 
+  // A visible dialog of this thread with the caption; hidden ones (a test's own modeless
+  // copy of the same template) never take the press.
+  HWND FindDialog() const {
+    struct Search {
+      const std::string* caption;
+      HWND found;
+    } search{&caption_, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM out) -> BOOL {
+          auto* search = reinterpret_cast<Search*>(out);
+          char name[32] = "", caption[256] = "";
+          GetClassNameA(window, name, sizeof name);
+          GetWindowTextA(window, caption, sizeof caption);
+          if (!IsWindowVisible(window) || std::string(name) != "#32770" ||
+              *search->caption != caption)
+            return TRUE;
+          search->found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
   void Step() {
     const ULONGLONG now = GetTickCount64();
+    if (!trouble_.empty()) {
+      EndVisibleDialogs();  // until the modal loop the test waits in has ended
+      return;
+    }
     if (!shown_) {
-      HWND dialog = FindWindowA("#32770", caption_.c_str());
-      if (dialog && (!visibleOnly_ || IsWindowVisible(dialog))) {
+      HWND dialog = FindDialog();
+      if (dialog) {
         shown_ = true;
         dialog_ = dialog;
         pressedAt_ = now;
@@ -68,22 +95,22 @@ class ModalDriver {
     timer_ = 0;
   }
 
-  // Reports the visible windows of this thread, then ends the boxes above the dialog and the dialog.
+  // Reports the visible windows of this thread, then ends every visible dialog and box of it.
   void GiveUp(const std::string& what) {
     trouble_ = what + "; windows:" + DescribeThreadWindows();
-    EnumThreadWindows(GetCurrentThreadId(), &ModalDriver::EndOtherDialog,
-                      reinterpret_cast<LPARAM>(dialog_));
-    if (dialog_ && IsWindow(dialog_)) EndDialog(dialog_, IDCANCEL);
-    Stop();
+    EndVisibleDialogs();
   }
 
-  static BOOL CALLBACK EndOtherDialog(HWND window, LPARAM keep) {
-    char name[32] = "";
-    GetClassNameA(window, name, sizeof name);
-    if (window != reinterpret_cast<HWND>(keep) && IsWindowVisible(window) &&
-        std::string(name) == "#32770")
-      EndDialog(window, IDCANCEL);
-    return TRUE;
+  static void EndVisibleDialogs() {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM) -> BOOL {
+          char name[32] = "";
+          GetClassNameA(window, name, sizeof name);
+          if (IsWindowVisible(window) && std::string(name) == "#32770") EndDialog(window, IDCANCEL);
+          return TRUE;
+        },
+        0);
   }
 
   std::string DescribeThreadWindows() const {
@@ -128,6 +155,5 @@ class ModalDriver {
   UINT_PTR timer_ = 0;
   HWND dialog_ = nullptr;
   bool shown_ = false;
-  bool visibleOnly_ = false;
   std::string trouble_;
 };
