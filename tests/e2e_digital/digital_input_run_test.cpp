@@ -215,20 +215,20 @@ TEST_F(DigitalInputRunTest, LineHeldLowRecordsOnItsChannelAndInvertReversesIt) {
   EXPECT_EQ(CountLogCalls("DAQmxCreateDIChan"), static_cast<int>(reads.size()));
 
   // A block's edge may fall either side of the trigger decision: one block either way.
-  auto near = [](int64_t frames, int64_t expected) { return std::llabs(frames - expected) <= kBlock; };
+  auto WithinABlock = [](int64_t frames, int64_t expected) { return std::llabs(frames - expected) <= kBlock; };
   const std::vector<BoardFile> plain = ChannelFiles(0);
   ASSERT_EQ(plain.size(), 1u) << Describe(plain) << ListFiles(recordings_);
-  EXPECT_TRUE(near(static_cast<int64_t>(plain[0].Offset), firstLow * kBlock)) << Describe(plain) << "first low read "
+  EXPECT_TRUE(WithinABlock(static_cast<int64_t>(plain[0].Offset), firstLow * kBlock)) << Describe(plain) << "first low read "
                                                                               << firstLow;
   const int64_t plainEnd = static_cast<int64_t>(plain[0].Offset + plain[0].Frames);
-  EXPECT_TRUE(near(plainEnd, (lastLow + 1 + kHoldBlocks) * kBlock)) << Describe(plain) << "last low read " << lastLow;
+  EXPECT_TRUE(WithinABlock(plainEnd, (lastLow + 1 + kHoldBlocks) * kBlock)) << Describe(plain) << "last low read " << lastLow;
 
   const std::vector<BoardFile> inverted = ChannelFiles(1);
   ASSERT_EQ(inverted.size(), 2u) << Describe(inverted) << ListFiles(recordings_);
   EXPECT_LT(inverted[0].Offset, static_cast<uint64_t>(firstLow * kBlock) / 2) << Describe(inverted);
   const int64_t firstEnd = static_cast<int64_t>(inverted[0].Offset + inverted[0].Frames);
-  EXPECT_TRUE(near(firstEnd, (firstLow + kHoldBlocks) * kBlock)) << Describe(inverted) << "first low read " << firstLow;
-  EXPECT_TRUE(near(static_cast<int64_t>(inverted[1].Offset), (lastLow + 1) * kBlock)) << Describe(inverted)
+  EXPECT_TRUE(WithinABlock(firstEnd, (firstLow + kHoldBlocks) * kBlock)) << Describe(inverted) << "first low read " << firstLow;
+  EXPECT_TRUE(WithinABlock(static_cast<int64_t>(inverted[1].Offset), (lastLow + 1) * kBlock)) << Describe(inverted)
                                                                                       << "last low read " << lastLow;
 }
 

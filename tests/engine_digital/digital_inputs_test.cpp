@@ -221,7 +221,7 @@ TEST_F(DigitalInputTest, EachReadIsOneTaskOfItsOwn) {
     const std::string task = "task=" + std::to_string(read + 1);
     const std::vector<std::string> expected = {
         "DAQmxCreateTask name=\"\" -> 0 " + task,
-        "DAQmxCreateDIChan " + task + " lines=Dev1/port0 name=\"\" grouping=1 -> 0",
+        "DAQmxCreateDIChan " + task + " lines=\"Dev1/port0\" name=\"\" grouping=1 -> 0",
         "DAQmxStartTask " + task + " -> 0",
         "DAQmxReadDigitalU32 " + task + " samps=1 timeout=0 fill=0 size=1 -> 0 read=1 value=0xFF",
         "DAQmxStopTask " + task + " -> 0",
@@ -241,9 +241,9 @@ TEST_F(DigitalInputTest, LineTextOfAnotherBoardIsRetriedOnTheFirstInputDevice) {
   for (const std::string& call : Calls())
     if (FunctionOf(call) == "DAQmxCreateDIChan") chans.push_back(call.substr(call.find("lines=")));
   ASSERT_EQ(chans.size(), 2u);
-  EXPECT_EQ(chans[0].rfind("lines=Dev7/port0 ", 0), 0u) << chans[0];
+  EXPECT_EQ(chans[0].rfind("lines=\"Dev7/port0\" ", 0), 0u) << chans[0];
   EXPECT_EQ(chans[0].find("-> 0"), std::string::npos) << chans[0];
-  EXPECT_EQ(chans[1], "lines=Dev1/port0 name=\"\" grouping=1 -> 0");
+  EXPECT_EQ(chans[1], "lines=\"Dev1/port0\" name=\"\" grouping=1 -> 0");
   EXPECT_EQ(QueuedMessageBoxCount(), 0);
   EXPECT_FALSE(IsStopMonitoringRequested());
 

@@ -70,7 +70,6 @@ class TriggerTableTest : public ::testing::Test {
 
 TEST_F(TriggerTableTest, LatchFlipsTheToggleOnlyOnARisingEdge) {
   const int e = 40;
-  // state, previous, toggle after each step
   LatchTriggerSource(e);
   EXPECT_EQ(TriggerSourceEntry(e), 1);
   EXPECT_EQ(TriggerPreviousEntry(e), 0);
