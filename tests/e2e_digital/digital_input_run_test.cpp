@@ -19,8 +19,10 @@ namespace {
 using namespace recording_road;
 
 constexpr int kBoardRate = 20000;
-constexpr int kBlock = 1000;         // 0.05 s buffers
-constexpr int kHoldBlocks = 10;      // fhold 0.5 s
+// A block is the FFT step doubled until it covers the 0.05 s buffer: 1024 frames. The 0.5 s
+// hold (10000 frames) runs out in the tenth block after the trigger's last one.
+constexpr int kBlock = 1024;
+constexpr int kHoldBlocks = 10;
 constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr const char* kChannelNames[] = {"di_plain", "di_inverted"};
 
@@ -214,22 +216,24 @@ TEST_F(DigitalInputRunTest, LineHeldLowRecordsOnItsChannelAndInvertReversesIt) {
   ASSERT_GT(reads.size(), static_cast<size_t>(lastLow + kHoldBlocks + 4)) << "the run ended before the hold ran out";
   EXPECT_EQ(CountLogCalls("DAQmxCreateDIChan"), static_cast<int>(reads.size()));
 
-  // A block's edge may fall either side of the trigger decision: one block either way.
-  auto WithinABlock = [](int64_t frames, int64_t expected) { return std::llabs(frames - expected) <= kBlock; };
+  // The trigger state of a block is the line as that block read it, and a recording holds
+  // whole blocks: channel 1 from the first low block to the hold's end after the last one.
   const std::vector<BoardFile> plain = ChannelFiles(0);
   ASSERT_EQ(plain.size(), 1u) << Describe(plain) << ListFiles(recordings_);
-  EXPECT_TRUE(WithinABlock(static_cast<int64_t>(plain[0].Offset), firstLow * kBlock)) << Describe(plain) << "first low read "
-                                                                              << firstLow;
-  const int64_t plainEnd = static_cast<int64_t>(plain[0].Offset + plain[0].Frames);
-  EXPECT_TRUE(WithinABlock(plainEnd, (lastLow + 1 + kHoldBlocks) * kBlock)) << Describe(plain) << "last low read " << lastLow;
+  const std::string lowReads = "line low in reads " + std::to_string(firstLow) + ".." + std::to_string(lastLow);
+  EXPECT_EQ(plain[0].Offset, static_cast<uint64_t>(firstLow * kBlock)) << Describe(plain) << lowReads;
+  EXPECT_EQ(plain[0].Offset + plain[0].Frames, static_cast<uint64_t>((lastLow + 1 + kHoldBlocks) * kBlock))
+      << Describe(plain) << lowReads;
 
+  // Channel 2 the other way round: from the start to the hold's end after the line went low,
+  // and again from the first high block on until the program closed.
   const std::vector<BoardFile> inverted = ChannelFiles(1);
   ASSERT_EQ(inverted.size(), 2u) << Describe(inverted) << ListFiles(recordings_);
   EXPECT_LT(inverted[0].Offset, static_cast<uint64_t>(firstLow * kBlock) / 2) << Describe(inverted);
-  const int64_t firstEnd = static_cast<int64_t>(inverted[0].Offset + inverted[0].Frames);
-  EXPECT_TRUE(WithinABlock(firstEnd, (firstLow + kHoldBlocks) * kBlock)) << Describe(inverted) << "first low read " << firstLow;
-  EXPECT_TRUE(WithinABlock(static_cast<int64_t>(inverted[1].Offset), (lastLow + 1) * kBlock)) << Describe(inverted)
-                                                                                      << "last low read " << lastLow;
+  EXPECT_EQ(inverted[0].Offset + inverted[0].Frames, static_cast<uint64_t>((firstLow + kHoldBlocks) * kBlock))
+      << Describe(inverted) << lowReads;
+  EXPECT_EQ(inverted[1].Offset, static_cast<uint64_t>((lastLow + 1) * kBlock)) << Describe(inverted) << lowReads;
+  EXPECT_GE(inverted[1].Offset + inverted[1].Frames, static_cast<uint64_t>(reads.size() - 1) * kBlock);
 }
 
 // A line read that fails inside the board's road: monitoring stops after the block, one box
