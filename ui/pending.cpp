@@ -31,7 +31,5 @@ void ReadDigitalInputs(int quiet) {}
 int PollJoystick() { return 0; }
 // Will split open recordings on the rising edge of the split source; returns its state.
 int CheckSplitTrigger(HWND window) { return 0; }
-// Will switch the channel's control output and run its start or end action.
-void RunControlOutputAction(int channel, int on) {}
 // Will add a row to the channel's call log list (AppendCallLogRow with the recording's stamp).
 void AppendCallLogEntry(int channel, const char* text) {}

@@ -74,7 +74,8 @@ void ReadDigitalInputs(int quiet);
 #include "ui/main_status_texts.h"
 int PollJoystick();
 int CheckSplitTrigger(HWND window);
-void RunControlOutputAction(int channel, int on);
+// The control-output executor: built in engine/control_output_windows.h.
+#include "engine/control_output_windows.h"
 
 // NI-DAQmx terminal choice of a board: built in ui/configuration_devices.h.
 #include "ui/configuration_devices.h"
