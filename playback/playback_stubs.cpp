@@ -43,7 +43,6 @@ void StopPlaylist() { gPlaylist.Running = 0; }
 int SelectNextPlaylistEntry() { return 0; }
 void SelectPlaylistEntry(int entry) {}
 void WritePlaylistLog(int started) {}
-void UpdatePlaylistGate() {}
 void PollPlaybackControlInputs(HWND window) {}
 int OpenBatCallsPlaylist() { return 0; }
 

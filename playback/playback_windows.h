@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include "playback/playback_services.h"
+#include "playback/playlist_gate.h"
 
 // Output buffers, the file and loop-back inputs.
 int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds);
@@ -46,8 +47,6 @@ void StopPlaylist();
 int SelectNextPlaylistEntry();
 void SelectPlaylistEntry(int entry);
 void WritePlaylistLog(int started);
-// Holds the playlist while its gate source is off.
-void UpdatePlaylistGate();
 void PollPlaybackControlInputs(HWND window);
 int OpenBatCallsPlaylist();
 

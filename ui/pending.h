@@ -41,19 +41,16 @@
 // Base directory switch and old recordings: built in engine/recording_tools_windows.h.
 #include "engine/recording_tools_windows.h"
 
-// Digital inputs and joystick.
-extern uint8_t gNiDaqDiDevice;    // device type that delivers digital inputs
-extern uint8_t gJoystickPresent;  // joysticks captured at start-up
-int StartJoystickCapture(HWND window);
-void ReleaseJoystickCapture();
+// Digital inputs, the joystick and the split source: built in engine/digital_io.h,
+// ui/joystick.h and engine/split_trigger.h.
+#include "engine/digital_io.h"
+#include "engine/split_trigger.h"
+#include "ui/joystick.h"
 
 // Live display set-up: built in ui/monitor_display.h.
 #include "ui/monitor_display.h"
 // Display copy: built in engine/display_copy.h.
 #include "engine/display_copy.h"
-
-// Digital inputs: reads the eight input lines into the trigger table (quiet: no latching).
-void ReadDigitalInputs(int quiet);
 
 // Detected Calls window: ClearCallListColumn and the lists.
 #include "analysis/detected_calls_window.h"
@@ -72,8 +69,6 @@ void ReadDigitalInputs(int quiet);
 // call.
 // The main window's status texts: built in ui/main_status_texts.h.
 #include "ui/main_status_texts.h"
-int PollJoystick();
-int CheckSplitTrigger(HWND window);
 // The control-output executor: built in engine/control_output_windows.h.
 #include "engine/control_output_windows.h"
 

@@ -18,6 +18,7 @@
 #include "common/pending_core.h"
 #include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
+#include "engine/block_processing.h"
 #include "engine/device_state.h"
 #include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
@@ -414,6 +415,37 @@ TEST_F(PlaybackEngineTest, TheEndOfAPlaybackKeepsMonitoringsControlOutputs) {
   EXPECT_EQ(gControlOutputTask, &task);
   gControlOutputTask = nullptr;
   gControlOutputFlags = flags;
+}
+
+// A running playlist whose gate source is off plays silence at the file's pace; with the source
+// on the same file plays.
+TEST_F(PlaybackEngineTest, ClosedPlaylistGatePlaysSilence) {
+  const std::vector<uint8_t> data = NoiseBytes(static_cast<size_t>(RIG_SAMPLE_RATE) * 4 * 4 / 10, 17);
+  WriteWav(MakeWavImageFromData(2, RIG_SAMPLE_RATE, 2, data));
+  const int32_t delay = gPlaylistSettings.Delay;
+  gPlaylistSettings.Delay = 1;  // no seamless join to a next entry
+  gPlaylistSettings.Gate = TRIGGER_DIO_FIRST;
+  gTriggerLogicSettings.triggerandnotplay = 0;
+  const std::vector<int16_t> expected = ExpectedSinkSamples(data, 2);
+  for (int32_t source : {0, 1}) {
+    SCOPED_TRACE(source ? "gate source on" : "gate source off");
+    TriggerSourceEntry(SOURCE_INDEX_DIO_FIRST) = source;
+    gPlaylist.Running = 1;
+    const std::vector<int16_t> recorded = PlayIntoSink(0, 0);
+    EXPECT_EQ(gPlaylistHold, source ? 0 : 1);
+    if (source) {
+      EXPECT_GE(FindOnset(recorded, expected, 0), 0) << recorded.size() << " samples recorded";
+    } else {
+      int loudest = 0;
+      for (int16_t v : recorded) loudest = std::max(loudest, std::abs(static_cast<int>(v)));
+      EXPECT_LE(loudest, 1);
+    }
+  }
+  TriggerSourceEntry(SOURCE_INDEX_DIO_FIRST) = 0;
+  gPlaylist.Running = 0;
+  gPlaylistSettings.Gate = 0;
+  gPlaylistSettings.Delay = delay;
+  gPlaylistHold = 0;
 }
 
 // A WAV file source on an input record that plays without output, as timer 2 feeds it: one
