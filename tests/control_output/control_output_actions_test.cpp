@@ -24,7 +24,6 @@
 #include "settings/settings_blocks.h"
 #include "tests/control_output/control_output_test_support.h"
 #include "tests/dde/dde_test_support.h"
-#include "tests/engine_devices/device_test_window.h"
 #include "tests/playback/wav_image.h"
 #include "tests/rig/rig_support.h"
 #include "tools/probe/probe_lib.h"

@@ -19,7 +19,7 @@
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
 #include "tests/control_output/control_output_test_support.h"
-#include "tests/engine_devices/device_test_window.h"
+#include "tools/probe/probe_lib.h"
 
 namespace {
 
@@ -82,12 +82,12 @@ TEST_F(ControlOutputTaskTest, NoTaskWithoutTheOutputOrItsLinesButTheMasksAreSet)
 
 TEST_F(ControlOutputTaskTest, FailedLinesAreTriedAgainOnTheFirstInputDevice) {
   // Dev1 has no output lines: only Dev2's port takes the channel.
-  SimulatorSession sim("[Dev1]\ndolines=0\n[Dev2]\n");
+  SimulatorSession sim("[Dev1]\ndolines=0\n[Dev2]\ndolines=8\n");
   ASSERT_TRUE(sim.Loaded());
   gControlOutputFlags = DO;
   gDeviceStates[0].DeviceId = 2;
   StartControlOutputTask();
-  ASSERT_NE(gControlOutputTask, nullptr);
+  EXPECT_NE(gControlOutputTask, nullptr);
   EXPECT_STREQ(gNiDaqmxSettings.DoLines, "Dev2/port0");
   const std::vector<std::string> expected = {
       "DAQmxCreateTask name=\"\" -> 0 task=1",

@@ -12,6 +12,15 @@
 HWND ControlOutputTestWindow();
 int NoResponsePosts();
 
+// Message boxes this thread raises are closed at once (OK) and kept here, so that a test sees
+// their texts and never waits for a click.
+struct CaughtBox {
+  std::string Caption;
+  std::string Text;
+};
+void StartCatchingMessageBoxes();
+std::vector<CaughtBox> TakeCaughtMessageBoxes();
+
 // A fresh file name in the temporary folder of this run.
 std::string ControlOutputTempPath(const std::string& name);
 std::vector<std::string> ReadTextLines(const std::string& path);
