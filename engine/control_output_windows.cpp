@@ -51,7 +51,10 @@ void WriteWord(uint32_t word) {
   if (status >= 0) return;
   char text[QUEUED_TEXT_SIZE], caption[QUEUED_CAPTION_SIZE];
   FormatNiDaqmxError(status, "DAQmxWriteDigitalU32", text, sizeof text, caption, sizeof caption);
-  QueueMessageBox(text, caption, MB_OK | MB_ICONINFORMATION);
+  // Inside a block (under the processing lock) the box waits for the block's end; the switch-off
+  // at monitoring stop has no block after it and shows it at once.
+  if (IsAnyBlockRoadActive()) QueueMessageBox(text, caption, MB_OK | MB_ICONINFORMATION);
+  else gPlatformHooks.ShowMessageBox(gMainWindow, text, caption, MB_OK | MB_ICONINFORMATION);
 }
 
 }  // namespace

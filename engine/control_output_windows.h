@@ -5,6 +5,6 @@
 #include "engine/control_output.h"
 
 // Switches channel 0..7 on or off (see StepControlOutput) and runs what that asks for. Called
-// inside block processing under the processing lock: every box it causes waits in the message
-// queue (QueueMessageBox), the DDE client posts its own.
+// inside block processing under the processing lock: there every box it causes waits in the
+// message queue (QueueMessageBox); the DDE client posts its own.
 void RunControlOutputAction(int channel, int on);

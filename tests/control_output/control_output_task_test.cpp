@@ -12,6 +12,7 @@
 #include "common/main_window_handle.h"
 #include "drivers/nidaqmx.h"
 #include "engine/control_output_windows.h"
+#include "engine/block_road_state.h"
 #include "engine/device_state.h"
 #include "engine/devices.h"
 #include "engine/platform_hooks.h"
@@ -180,14 +181,18 @@ TEST_F(ControlOutputTaskTest, WordsWrittenForEachUpdateAndAllOffWhenTheDevicesCl
   gConfig.Active[0] = gConfig.Active[2] = 0;
 }
 
-TEST_F(ControlOutputTaskTest, EachFailingWriteQueuesOneBox) {
+TEST_F(ControlOutputTaskTest, EachFailingWriteShowsOneBoxQueuedInsideABlock) {
   // The second and third writes fail.
   SimulatorSession sim("[Dev1]\n[Errors]\nWriteDigitalU32=-200000 2 2\n");
   ASSERT_TRUE(sim.Loaded());
   gControlOutputFlags = DO;
   StartControlOutputTask();
   ASSERT_NE(gControlOutputTask, nullptr);
+  // Inside block processing nothing may open a message loop.
+  ASSERT_TRUE(EnterDeviceBlockRoad(0));
   for (int on : {1, 0, 1, 0}) RunControlOutputAction(3, on);
+  EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
+  LeaveDeviceBlockRoad(0);
   std::vector<QueuedMessageBox> boxes = TakeQueued();
   ASSERT_EQ(boxes.size(), 2u);
   for (const QueuedMessageBox& b : boxes) {
@@ -195,11 +200,28 @@ TEST_F(ControlOutputTaskTest, EachFailingWriteQueuesOneBox) {
     EXPECT_EQ(std::string(b.Text).rfind("Simulator: ", 0), 0u) << b.Text;
     EXPECT_EQ(b.Type, static_cast<uint32_t>(MB_OK | MB_ICONINFORMATION));
   }
-  // Nothing shown directly (the executor runs inside block processing), and the task lives on.
-  EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
+  // The task lives on: every update still writes.
   EXPECT_NE(gControlOutputTask, nullptr);
   EXPECT_EQ(sim.CallsOf("DAQmxWriteDigitalU32").size(), 4u);
   StopControlOutputs();
+}
+
+// The switch-off at monitoring stop runs outside any block: its failure shows at once.
+TEST_F(ControlOutputTaskTest, FailingWriteAtTheStopShowsAtOnce) {
+  SimulatorSession sim("[Dev1]\n[Errors]\nWriteDigitalU32=-200000 2\n");
+  ASSERT_TRUE(sim.Loaded());
+  gControlOutputFlags = DO;
+  gConfig.Active[4] = 1;
+  StartControlOutputTask();
+  ASSERT_NE(gControlOutputTask, nullptr);
+  RunControlOutputAction(4, 1);
+  StopControlOutputs();
+  gConfig.Active[4] = 0;
+  std::vector<CaughtBox> boxes = TakeCaughtMessageBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Caption, "NIDAQmx error : DAQmxWriteDigitalU32");
+  EXPECT_EQ(QueuedMessageBoxCount(), 0);
+  EXPECT_EQ(gControlOutputTask, nullptr);
 }
 
 }  // namespace
