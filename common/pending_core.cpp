@@ -14,9 +14,6 @@ int32_t gWatchdogRestart;
 int32_t gLastRecordedChannel = -1;
 uint8_t gDialogChannel;
 uint8_t gSelectedDeviceSlot;
-uint32_t gControlOutputState;
-uint32_t gControlOutputPrevious;
-void* gControlOutputTask;
 // Will clear the step counter, trigger steps and peaks of every channel.
 void ResetBlockRunState() {}
 char gFileTimeTexts[8][FILE_TIME_TEXT_SIZE];

@@ -20,11 +20,8 @@ extern int32_t gLastRecordedChannel;
 extern uint8_t gDialogChannel;
 extern uint8_t gSelectedDeviceSlot;
 
-// Control outputs: bit c = channel c on, now and at the previous update.
-extern uint32_t gControlOutputState;
-extern uint32_t gControlOutputPrevious;
-// The NI-DAQmx digital output task of the control outputs; null while none runs.
-extern void* gControlOutputTask;
+// Control outputs: engine/control_output.h.
+#include "engine/control_output.h"
 
 // Block processing: clears the run state it keeps per channel for a new device start (step
 // counter, first and last trigger steps, peak level and positions).

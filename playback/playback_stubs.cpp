@@ -24,7 +24,6 @@ INT_PTR EndAtOnce(HWND hwnd, UINT message) {
 }  // namespace
 
 void ClearPlayingState(HWND window) { gPlayButtonDown = 0; }
-void StartControlOutputTask() {}
 
 INT_PTR CALLBACK PlaylistDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);

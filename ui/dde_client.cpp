@@ -101,6 +101,8 @@ int SendDdeTransaction(HWND owner, const char* service, const char* topic, const
   return sent ? 1 : 0;
 }
 
+void ResetDdeNoResponseReports() { gShownServerCount = 0; }
+
 void ShowDdeNoResponseMessage(HWND owner) {
   gNoResponsePending = true;
   // No caption of its own: the system's default error caption.

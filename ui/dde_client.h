@@ -19,11 +19,14 @@ int SendDdeCommand(HWND owner, const char* command, int poke);
 // Connects (an empty service or topic connects to any), sends the data ("." when empty) as
 // XTYP_POKE or XTYP_EXECUTE in CF_TEXT and hangs up. 1 when a conversation came about, also
 // when the transaction was refused or timed out. 0 when no server answers; the first time
-// this run for that service and topic, "DDE server does not respond!" is shown, owned by
-// owner, once the caller's message handling has returned (the main window shows it: callers
-// may be inside block processing).
+// this monitoring run for that service and topic, "DDE server does not respond!" is shown,
+// owned by owner, once the caller's message handling has returned (the main window shows it:
+// callers may be inside block processing).
 int SendDdeTransaction(HWND owner, const char* service, const char* topic, const char* item,
                        const char* data, int poke);
+
+// Forgets which servers were told as not answering: each monitoring run tells them once.
+void ResetDdeNoResponseReports();
 
 // The main window's handler of WM_DDE_NO_RESPONSE.
 void ShowDdeNoResponseMessage(HWND owner);

@@ -18,7 +18,5 @@
 
 
 
-// Will switch the channel's control output and run its start or end action.
-void RunControlOutputAction(int channel, int on) {}
 // Will add a row to the channel's call log list (AppendCallLogRow with the recording's stamp).
 void AppendCallLogEntry(int channel, const char* text) {}

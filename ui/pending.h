@@ -69,7 +69,8 @@
 // call.
 // The main window's status texts: built in ui/main_status_texts.h.
 #include "ui/main_status_texts.h"
-void RunControlOutputAction(int channel, int on);
+// The control-output executor: built in engine/control_output_windows.h.
+#include "engine/control_output_windows.h"
 
 // NI-DAQmx terminal choice of a board: built in ui/configuration_devices.h.
 #include "ui/configuration_devices.h"

@@ -1,0 +1,156 @@
+#include "tests/control_output/control_output_test_support.h"
+
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <fstream>
+
+#include "drivers/nidaqmx.h"
+#include "ui/dde_client.h"
+#include "ui/dde_server.h"
+#include "ui/input_block_road.h"
+
+namespace {
+
+int gNoResponsePosts;
+
+LRESULT CALLBACK StandInProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == MM_WOM_DONE) {
+    HandleWaveOutDone(window, lParam);
+    return 0;
+  }
+  if (message == WM_DDE_NO_RESPONSE) {
+    ++gNoResponsePosts;
+    ShowDdeNoResponseMessage(reinterpret_cast<HWND>(wParam));
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+std::vector<CaughtBox> gCaughtBoxes;
+HHOOK gBoxHook;
+
+BOOL CALLBACK KeepLongestStaticText(HWND child, LPARAM data) {
+  char className[32] = "";
+  GetClassNameA(child, className, sizeof className);
+  if (lstrcmpiA(className, "Static") != 0) return TRUE;
+  char text[4096] = "";
+  GetWindowTextA(child, text, sizeof text);
+  std::string* longest = reinterpret_cast<std::string*>(data);
+  if (std::strlen(text) > longest->size()) *longest = text;
+  return TRUE;
+}
+
+LRESULT CALLBACK CatchMessageBox(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    HWND box = reinterpret_cast<HWND>(wParam);
+    char className[32] = "";
+    GetClassNameA(box, className, sizeof className);
+    if (std::strcmp(className, "#32770") == 0) {
+      CaughtBox caught;
+      char caption[4096] = "";
+      GetWindowTextA(box, caption, sizeof caption);
+      caught.Caption = caption;
+      EnumChildWindows(box, KeepLongestStaticText, reinterpret_cast<LPARAM>(&caught.Text));
+      gCaughtBoxes.push_back(caught);
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+  }
+  return CallNextHookEx(gBoxHook, code, wParam, lParam);
+}
+
+}  // namespace
+
+void StartCatchingMessageBoxes() {
+  if (!gBoxHook) gBoxHook = SetWindowsHookExA(WH_CBT, CatchMessageBox, nullptr, GetCurrentThreadId());
+  gCaughtBoxes.clear();
+}
+
+std::vector<CaughtBox> TakeCaughtMessageBoxes() {
+  std::vector<CaughtBox> boxes;
+  boxes.swap(gCaughtBoxes);
+  return boxes;
+}
+
+HWND ControlOutputTestWindow() {
+  static HWND window;
+  if (window) return window;
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = StandInProc;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "ControlOutputTestMain";
+  RegisterClassA(&windowClass);
+  window = CreateWindowA("ControlOutputTestMain", "control outputs", WS_OVERLAPPEDWINDOW, 0, 0, 100,
+                         100, nullptr, nullptr, windowClass.hInstance, nullptr);
+  return window;
+}
+
+int NoResponsePosts() { return gNoResponsePosts; }
+
+std::string ControlOutputTempPath(const std::string& name) {
+  char folder[MAX_PATH];
+  GetTempPathA(sizeof folder, folder);
+  return std::string(folder) + "ctrlout_" + std::to_string(GetCurrentProcessId()) + "_" + name;
+}
+
+std::vector<std::string> ReadTextLines(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void WriteTextFile(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+bool WaitPumping(const std::function<bool()>& done, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start >= timeoutMs) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  return true;
+}
+
+SimulatorSession::SimulatorSession(const std::string& script)
+    : script_(ControlOutputTempPath("sim.ini")), log_(ControlOutputTempPath("sim.log")) {
+  WriteTextFile(script_, script);
+  std::remove(log_.c_str());
+  _putenv(("TOLVANE_NIDAQ_SIM=" + script_).c_str());
+  _putenv(("TOLVANE_NIDAQ_SIM_LOG=" + log_).c_str());
+  loaded_ = LoadNiDaqmxDriver();
+}
+
+SimulatorSession::~SimulatorSession() {
+  UnloadNiDaqmxDriver();
+  std::remove(script_.c_str());
+  std::remove(log_.c_str());
+}
+
+std::vector<std::string> SimulatorSession::Calls() const {
+  std::vector<std::string> calls;
+  for (std::string line : ReadTextLines(log_)) {
+    if (line.rfind("DAQmx", 0) != 0 || line.rfind("DAQmxGetErrorString", 0) == 0) continue;
+    size_t stamp = line.rfind(" t=");
+    if (stamp != std::string::npos) line.erase(stamp);
+    calls.push_back(line);
+  }
+  return calls;
+}
+
+std::vector<std::string> SimulatorSession::CallsOf(const std::string& function) const {
+  std::vector<std::string> calls;
+  for (const std::string& line : Calls())
+    if (line.rfind(function + " ", 0) == 0) calls.push_back(line);
+  return calls;
+}
