@@ -26,6 +26,8 @@
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/startup.h"
+#include "ui/status_window.h"
+#include "common/list_views.h"
 #include "ui/trigger_calibration_dialog.h"
 
 namespace {
@@ -126,6 +128,7 @@ class CalibrationDialog : public ::testing::Test {
     savedHooks_ = gPlatformHooks;
     savedSeparator_ = gDecimalSeparator;
     savedDateFormat_ = gDateFormat;
+    savedStatus_ = gStatusEnabled;
     savedSmoothing_ = gEnvelopeSmoothing;
     savedLevel_ = gTrgCalLevel, savedRef_ = gTrgCalRef, savedMode_ = gTrgCalMode, savedMax_ = gTrgCalTakeMax;
     std::snprintf(savedPath_, sizeof savedPath_, "%s", gConfigPath);
@@ -137,13 +140,14 @@ class CalibrationDialog : public ::testing::Test {
     std::fputs("[Configuration]\r\nactive0=1\r\n", ini);
     std::fclose(ini);
 
-    gDecimalSeparator = ',';
-    gDateFormat = 3;  // YYYY-MM-DD
     gPlatformHooks.TickCountMs = FakeClock;
     gCalibrationMessageBox = RecordBox;
     gBoxes.clear();
     gMonitoring = 0;
     ApplyConfigurationDefaults(&gConfig, 0);
+    // After the defaults, which set both.
+    gDecimalSeparator = ',';
+    gDateFormat = 3;  // YYYY-MM-DD
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
       gConfig.Active[c] = c == kFirst || c == kSecond;
       std::snprintf(gConfig.Name[c], sizeof gConfig.Name[c], "ch%d", c + 1);
@@ -167,6 +171,7 @@ class CalibrationDialog : public ::testing::Test {
     gDailyAlarm.TestSignal_refleveldelta = 1.0f;
     gDailyAlarm.TestSignal_refoffdayslimit = 2;
     gDailyAlarm.EmailSPL = 0;
+    gStatusEnabled = 0;
     gTrgCalLevel = 0.0f, gTrgCalRef = 94.0f, gTrgCalMode = 0, gTrgCalTakeMax = 0;
     TriggerSourceEntry(TRIGGER_BUTTON1 - 1) = 0;
     gMainButtons[10].Down = 0;
@@ -181,6 +186,7 @@ class CalibrationDialog : public ::testing::Test {
     gCalibrationMessageBox = MessageBoxA;
     gDecimalSeparator = savedSeparator_;
     gDateFormat = savedDateFormat_;
+    gStatusEnabled = savedStatus_;
     gEnvelopeSmoothing = savedSmoothing_;
     gTrgCalLevel = savedLevel_, gTrgCalRef = savedRef_, gTrgCalMode = savedMode_, gTrgCalTakeMax = savedMax_;
     std::snprintf(gConfigPath, sizeof gConfigPath, "%s", savedPath_);
@@ -205,6 +211,7 @@ class CalibrationDialog : public ::testing::Test {
   PlatformHooks savedHooks_{};
   char savedSeparator_ = '.';
   uint8_t savedDateFormat_ = 0;
+  int32_t savedStatus_ = 0;
   double savedSmoothing_ = 0.0;
   float savedLevel_ = 0, savedRef_ = 0;
   int32_t savedMode_ = 0, savedMax_ = 0;
@@ -241,8 +248,9 @@ TEST_F(CalibrationDialog, RowsListTheActiveChannelsAndCalibrateTheirOwnChannel) 
   EXPECT_EQ(clientHeight, expectedHeight) << "the dialog ends 12 units below the second row";
   EXPECT_DOUBLE_EQ(smoothing, 1.0 / kRate);
   EXPECT_DOUBLE_EQ(gEnvelopeSmoothing, 10.0 / kRate) << "restored with the meter on";
-  // Row 2 is channel 3: 10 % x 10^(0 / 20) x 1.41 lands on it, channel 2 keeps its level.
-  const double level = 10.001 * 1.41;
+  // Row 2 is channel 3: the shown 10.0 % x 10^(0 / 20) x 1.41 lands on it, channel 2 keeps its
+  // level.
+  const double level = 10.0 * 1.41;
   EXPECT_FLOAT_EQ(gConfig.TriggerLevel[kSecond], static_cast<float>(level));
   EXPECT_EQ(gConfig.TriggerLevel[1], 5.0f);
   EXPECT_EQ(gConfig.TriggerLevel[kFirst], 5.0f);
@@ -303,7 +311,7 @@ TEST_F(CalibrationDialog, AbsoluteLevelBelowRangeSwitchesTheTenfoldRangeOn) {
   EXPECT_EQ(unit, "dBSPL");
   EXPECT_TRUE(gBoxes.empty()) << gBoxes[0].Text;
   // 10 x 10^((37 - 92) / 20) x 1.41 = 0.0251 %: below 0.1, the x10 range takes it as 0.251.
-  const double level = 10.001 * std::pow(10.0, -55.0 / 20.0) * 1.41;
+  const double level = 10.0 * std::pow(10.0, -55.0 / 20.0) * 1.41;  // from the shown "10.0"
   EXPECT_NEAR(level, 0.0251, 0.00005);
   EXPECT_TRUE(tenfold);
   EXPECT_EQ(gConfig.FloatFft, 1);
@@ -510,7 +518,7 @@ TEST_F(CalibrationDialog, AutomaticCalibrationAdjustsAfterTheDaysOutOfTolerance)
   gDailyAlarm.TestSignal_refoffdayslimit = 2;
   gDailyAlarm.TestSignal_refleveldelta = 1.0f;
   gTrgCalLevel = -6.0f, gTrgCalMode = 0;
-  const double level = 10.001 * std::pow(10.0, -6.0 / 20.0) * 1.41;  // 7.07 %
+  const double level = 10.0 * std::pow(10.0, -6.0 / 20.0) * 1.41;  // 7.07 % from the shown "10.0"
   struct Day {
     float Stored;       // the channel's trigger level before the run
     const char* Counter;
@@ -518,6 +526,9 @@ TEST_F(CalibrationDialog, AutomaticCalibrationAdjustsAfterTheDaysOutOfTolerance)
   };
   // 2 dB off, 2 dB off (the limit: adjusted), within 1 dB (counter back to 0).
   const Day days[] = {{5.6f, "1", false}, {5.6f, "0", true}, {7.0f, "0", false}};
+  // The status window shows the last run's levels in its reference and trigger items.
+  gStatusEnabled = 1;
+  ASSERT_EQ(UpdateStatusWindow(), 1);
   std::vector<std::string> expectedLines;
   std::string written = "<none>";
   for (const Day& day : days) {
@@ -546,6 +557,17 @@ TEST_F(CalibrationDialog, AutomaticCalibrationAdjustsAfterTheDaysOutOfTolerance)
       if (ch == '.') ch = ',';
     expectedLines.push_back(line);
   }
+  char cells[4][32] = {};
+  GetListCellText(GetStatusList(), 6, 1, cells[0], sizeof cells[0]);
+  GetListCellText(GetStatusList(), 7, 1, cells[1], sizeof cells[1]);
+  GetListCellText(GetStatusList(), 6, 2, cells[2], sizeof cells[2]);
+  GetListCellText(GetStatusList(), 7, 2, cells[3], sizeof cells[3]);
+  gStatusEnabled = 0;
+  UpdateStatusWindow();
+  EXPECT_STREQ(cells[0], "-20.0");
+  EXPECT_EQ(cells[1], Printed("%.1f", 20.0 * std::log10(7.0f * 0.01)));
+  EXPECT_STREQ(cells[2], "-");
+  EXPECT_STREQ(cells[3], "-26.0");
   std::string header;
   const std::vector<std::string> lines = LinesAfterStamps(Reference(), &header);
   EXPECT_EQ(header,
