@@ -172,8 +172,10 @@ void CalibrateRow(HWND dialog, int row, bool automatic) {
     return;
   }
   if (level < 0.1 && !gConfig.FloatFft) {
+    // As a tick of the box: the other channels' thresholds follow the tenfold range too.
     gConfig.FloatFft = 1;
     CheckDlgButton(dialog, IDC_TC_X10, BST_CHECKED);
+    SetUpDisplayAgain();
     level10 = 10.0 * level;
   }
   if (level10 < 0.1) {
