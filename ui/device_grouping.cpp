@@ -347,6 +347,17 @@ int32_t Clamp(int32_t value, int32_t low, int32_t high) {
   return value < low ? low : (value > high ? high : value);
 }
 
+}  // namespace
+
+int32_t ComputeTriggerThreshold(int c) {
+  const float level = gConfig.TriggerLevel[c];
+  if (gConfig.FreqRange[c] && gConfig.FloatFft)
+    return level < 10.0f ? TruncateToInt32(level * 1000.0) : LEVEL_FULL_SCALE;
+  return TruncateToInt32(level * 100.0);
+}
+
+namespace {
+
 void SetOneChannelRunValues(int c, bool fullSetUp) {
   ChannelState& state = gChannelStates[c];
   int slot = SlotOf(c);
@@ -370,11 +381,7 @@ void SetOneChannelRunValues(int c, bool fullSetUp) {
     state.LowerBin = state.UpperBin;
     state.UpperBin = swap;
   }
-  float level = gConfig.TriggerLevel[c];
-  if (gConfig.FreqRange[c] && gConfig.FloatFft)
-    state.TriggerThreshold = level < 10.0f ? TruncateToInt32(level * 1000.0) : LEVEL_FULL_SCALE;
-  else
-    state.TriggerThreshold = TruncateToInt32(level * 100.0);
+  state.TriggerThreshold = ComputeTriggerThreshold(c);
 
   state.WtMinDurSteps = AtLeast(steps(gConfig.WtMinDur[c]), 3);
   state.WtMinDur2Steps = AtLeast(steps(gConfig.WtMinDur2[c]), 3);

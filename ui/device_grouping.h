@@ -86,6 +86,10 @@ MaxFileLength ComputeMaxFileLength(int32_t rate, float minutes, int bytesPerSamp
 // Per-channel run values; fullSetUp also clears the running recording state.
 void SetChannelRunValues(bool fullSetUp);
 
+// Channel c's trigger threshold in level units from its TriggerLevel, as a run starts it:
+// 1000 x level (at most full scale) in the tenfold energy range, else 100 x level.
+int32_t ComputeTriggerThreshold(int c);
+
 // gTimeProgramBits (block processing) from the trigger sources and the two AND gates.
 void SetTimeProgramBits();
 

@@ -10,6 +10,7 @@
 #include "engine/wav_recording.h"
 #include "resources/resource.h"
 #include "ui/commands.h"
+#include "ui/trigger_calibration_dialog.h"
 
 namespace {
 
@@ -43,6 +44,9 @@ bool HandleMonitoringCommand(int id, HWND window) {
       return true;
     case 266:
       RequestFileSplit();
+      return true;
+    case 228:
+      OpenTriggerCalibration(window);
       return true;
     case IDM_START_STOP_MONITORING:
       if (gMonitoring)
