@@ -17,6 +17,7 @@
 #include "resources/configuration_ids.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/di_labels_ids.h"
+#include "resources/resource.h"
 #include "settings/block_defaults.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
@@ -47,7 +48,7 @@ INT_PTR CALLBACK ScriptedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
   return result;
 }
 
-INT_PTR Run(int resource, DLGPROC proc, std::function<void(HWND)> script) {
+INT_PTR RunScripted(int resource, DLGPROC proc, std::function<void(HWND)> script) {
   gProc = proc;
   gDirectScript = std::move(script);
   return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resource), nullptr,
@@ -138,7 +139,7 @@ class ControlOutputDialog : public ::testing::Test {
     delete savedConfig_;
   }
   INT_PTR RunDialog(std::function<void(HWND)> script) {
-    return Run(IDD_CONTROL_OUTPUT, ControlOutputSettingsDlgProc, std::move(script));
+    return RunScripted(IDD_CONTROL_OUTPUT, ControlOutputSettingsDlgProc, std::move(script));
   }
 
   CtrlOutSettings savedSettings_{};
@@ -367,7 +368,8 @@ LRESULT CALLBACK RunScriptOnActivate(int code, WPARAM wParam, LPARAM lParam) {
 
 TEST_F(ControlOutputDialog, CtrlOutButtonOfTheConfigurationDialogOpensIt) {
   Configuration* savedEdit = new Configuration(gEditConfig);
-  ApplyConfigurationDefaults(&gConfig, 0);
+  ApplyConfigurationDefaults(&gConfig, 0);  // also resets the control outputs
+  std::snprintf(gCtrlOutSettings.start, sizeof gCtrlOutSettings.start, "lamp;main;on;1");
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ctrl_out_dialog";
   std::filesystem::create_directories(folder);
   std::snprintf(gConfig.BaseDirectory, PATH_TEXT_SIZE, "%s\\", folder.string().c_str());
@@ -422,7 +424,7 @@ class DiLabelsDialog : public ::testing::Test {
     gNiDaqmxSettings = savedNiDaqmx_;
   }
   INT_PTR RunDialog(std::function<void(HWND)> script) {
-    return Run(IDD_DI_LABELS, DiLabelsDlgProc, std::move(script));
+    return RunScripted(IDD_DI_LABELS, DiLabelsDlgProc, std::move(script));
   }
   DiLabelSettings savedLabels_{};
   NiDaqmxSettings savedNiDaqmx_{};
@@ -502,7 +504,7 @@ class DelayDialog : public ::testing::Test {
     gDecimalSeparator = savedSeparator_;
   }
   INT_PTR RunDialog(std::function<void(HWND)> script) {
-    return Run(IDD_DELAY_SETTINGS, DelaySettingsDlgProc, std::move(script));
+    return RunScripted(IDD_DELAY_SETTINGS, DelaySettingsDlgProc, std::move(script));
   }
   PlaylistSettings saved_{};
   char savedSeparator_ = '.';

@@ -185,9 +185,9 @@ TEST_F(HandOver, RunningAnalysisProgramGetsThePath) {
 // The light edition is started with its quoted path, and poked again once it had 500 ms to
 // come up; the poke counts only when it answers.
 TEST_F(HandOver, LightEditionIsStartedAndPokedAgain) {
+  const std::string lite = Lite();
   for (int answers : {1, 0}) {
     SCOPED_TRACE(answers ? "comes up" : "never answers");
-    const std::string lite = Lite();
     DeleteFileA((lite + ".log").c_str());
     gAttempts.clear();
     gPokes.clear();
@@ -204,9 +204,9 @@ TEST_F(HandOver, LightEditionIsStartedAndPokedAgain) {
 
 // The full edition is started and poked at once; a poke before it is up fails.
 TEST_F(HandOver, FullEditionIsStartedAndPokedAtOnce) {
+  const std::string pro = Pro();
   for (int answers : {0, 1}) {
     SCOPED_TRACE(answers ? "answers" : "still starting");
-    const std::string pro = Pro();
     DeleteFileA((pro + ".log").c_str());
     gAttempts.clear();
     gAnswerFrom = answers ? 2 : 0;
@@ -232,9 +232,9 @@ TEST_F(HandOver, NothingInstalledGivesZeroAndNoBox) {
 // A path of one character or less is never poked, even to a running program: the hand-over
 // goes on to start the program.
 TEST_F(HandOver, ShortPathIsNotPokedAndStartsTheProgram) {
+  const std::string lite = Lite();
   for (const char* path : {"x", ""}) {
     SCOPED_TRACE(std::string("\"") + path + "\"");
-    const std::string lite = Lite();
     DeleteFileA((lite + ".log").c_str());
     gAttempts.clear();
     gAnswerFrom = 1;
