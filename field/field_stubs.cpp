@@ -1,4 +1,4 @@
-// Placeholders of the serial readers, field windows, schedules and hand-overs until
+// Placeholders of the serial readers, field windows and schedules until
 // they are built; nothing is opened, started or sent. Dialogs end at once.
 #include "field/field_windows.h"
 
