@@ -1,4 +1,4 @@
-// Placeholders of the serial readers, field windows, schedules and hand-overs until
+// Placeholders of the serial readers, field windows and schedules until
 // they are built; nothing is opened, started or sent. Dialogs end at once.
 #include "field/field_windows.h"
 
@@ -64,13 +64,3 @@ INT_PTR CALLBACK EmailErrorReportDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM
 }
 int SendSignalLevelEmail(const char* levelText) { return 0; }
 
-INT_PTR CALLBACK ControlOutputSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-INT_PTR CALLBACK DiLabelsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-INT_PTR CALLBACK DelaySettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-int OpenFileInQuibra(HWND owner, const char* path) { return 0; }

@@ -16,6 +16,21 @@
 #define IDC_CO_END_DDE_HINT 1198
 #define IDC_CO_ANY_TRIGGER 1200
 #define IDC_CO_TRIGGER_OUT 1289
+#define IDC_CO_TRIGGER_OUT_LABEL 1290
+#define IDC_CO_DEFAULT 10
+#define IDC_CO_NIDAQMX_DO 1189
+#define IDC_CO_TRIGGER_STATE 1190
+#define IDC_CO_FILE_STATE 1191
+#define IDC_CO_ACTIVE_LOW 1199
+#define IDC_CO_DO_LINES 1310
+
+// Dialog 148 "Delay settings" of the playlist window.
+#define IDD_DELAY_SETTINGS 148
+#define IDC_DL_RANDOM 1145
+#define IDC_DL_FIRST 1171
+#define IDC_DL_SECOND 1172
+#define IDC_DL_FIRST_UNIT 1173
+#define IDC_DL_SECOND_UNIT 1174
 
 // Dialog 143, the playlist window.
 #define IDC_PL_NEXT_BUTTON 10

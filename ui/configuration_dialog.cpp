@@ -17,7 +17,9 @@
 #include "engine/file_numbers.h"
 #include "engine/monitoring.h"
 #include "engine/monitoring_state.h"
+#include "field/field_windows.h"
 #include "resources/configuration_ids.h"
+#include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/monitor_dialog_ids.h"
 #include "resources/resource.h"
 #include "settings/block_defaults.h"
@@ -89,7 +91,7 @@ const int DEVICE_CONTROLS[] = {
     IDC_CF_HIGH_PASS_CUTOFF, IDC_CF_TAPS,    IDC_CF_CUSTOM_FILTER, IDC_CF_CUSTOM_FILTER_FILE};
 
 // The buttons of sub-dialogs that are not built yet.
-const int UNBUILT_BUTTONS[] = {IDC_CF_CTRL_OUT, IDC_CF_USV,
+const int UNBUILT_BUTTONS[] = {IDC_CF_USV,
                                IDC_CF_GATE_INTERVALS, IDC_CF_GATE2_INTERVALS,
                                IDC_CF_TIME_PROGRAM_EDIT, IDC_CF_OUTPUT_DEVICE};
 
@@ -1017,6 +1019,9 @@ void OnCommand(HWND dialog, int id, int code) {
       return;
     case IDC_CF_FILE_INPUT: OnFileInput(dialog); return;
     case IDC_CF_FILENAMES: OnFileNames(dialog); return;
+    case IDC_CF_CTRL_OUT:
+      OnSubDialog(dialog, IDD_CONTROL_OUTPUT, ControlOutputSettingsDlgProc, 0);
+      return;
     case IDC_CF_REJECT_WIND_SETUP:
       OnSubDialog(dialog, IDD_WIND_RAIN, WindRainRejectionDlgProc, 0);
       return;
