@@ -14,6 +14,7 @@
 #include "ui/about_box.h"
 #include "ui/commands.h"
 #include "ui/startup.h"
+#include "tests/support/own_windows.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void WorkTheBox(BoxView* view, const std::atomic<bool>* ended) {
   HWND dialog = nullptr;
   for (int i = 0; i < 200 && !dialog && !*ended; ++i) {
     // Shown only after its set-up; found earlier it may lack its controls.
-    dialog = FindWindowA("#32770", kCaption);
+    dialog = FindOwnWindow("#32770", kCaption);
     if (dialog && !IsWindowVisible(dialog)) dialog = nullptr;
     if (!dialog) Sleep(25);
   }

@@ -29,6 +29,7 @@
 #include "ui/configuration_dialog.h"
 #include "ui/startup.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/own_windows.h"
 
 namespace {
 
@@ -578,7 +579,7 @@ TEST_F(ConfigurationDialog, CopyGivesTheShownChannelsTriggerToEveryActiveChannel
 // Closes a "File Name Options" dialog that the button opened and notes that it did.
 bool gFileNamesShown;
 void CALLBACK CloseFileNameOptions(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindowA(nullptr, "File Name Options");
+  HWND dialog = FindOwnWindow(nullptr, "File Name Options");
   if (!dialog) return;
   gFileNamesShown = true;
   KillTimer(nullptr, timer);

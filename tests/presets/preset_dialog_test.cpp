@@ -10,6 +10,7 @@
 
 #include "resources/resource.h"
 #include "settings/defaults.h"
+#include "tests/support/own_windows.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ struct Visit {
 
 HWND WaitForShownDialog() {
   for (int tries = 0; tries < 1000; ++tries) {
-    HWND dialog = FindWindowA("#32770", CAPTION);
+    HWND dialog = FindOwnWindow("#32770", CAPTION);
     if (dialog && IsWindowVisible(dialog)) return dialog;
     Sleep(10);
   }

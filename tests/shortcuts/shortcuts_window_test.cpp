@@ -24,6 +24,7 @@
 #include "ui/shortcuts_dialog.h"
 #include "ui/startup.h"
 #include "ui/text_modules.h"
+#include "tests/support/own_windows.h"
 
 namespace {
 
@@ -372,7 +373,7 @@ PopupItems gShownPopup;
 
 // Runs inside the popup menu's own loop: reads the shown menu, then closes it.
 void CALLBACK ReadShownPopup(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND popup = FindWindowA("#32768", nullptr);
+  HWND popup = FindOwnWindow("#32768", nullptr);
   if (!popup || !IsWindowVisible(popup)) return;
   KillTimer(nullptr, timer);
   HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, MN_GETHMENU, 0, 0));

@@ -18,6 +18,7 @@
 #include "ui/monitor_display.h"
 #include "ui/pending.h"
 #include "ui/startup.h"
+#include "tests/support/own_windows.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ TEST_F(MonitorDisplayTest, DecimatedDeviceFirstRefusesTheStart) {
   gConfig.DeviceType[1] = DECIMATED;
   // The refusal box would wait for a click; the test answers it from a timer.
   SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-    HWND box = FindWindowA("#32770", MESSAGE_CAPTION);
+    HWND box = FindOwnWindow("#32770", MESSAGE_CAPTION);
     if (box) PostMessageA(box, WM_COMMAND, IDOK, 0);
   });
   EXPECT_EQ(SetUpMonitorDisplay(gMainWindow, 0), 0);

@@ -42,6 +42,7 @@
 #include "ui/pending.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
+#include "tests/support/own_windows.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ struct BoxAnswerer {
   BoxAnswerer() {
     Thread = std::thread([this] {
       while (!Stop) {
-        if (HWND box = FindWindowA("#32770", MESSAGE_CAPTION)) {
+        if (HWND box = FindOwnWindow("#32770", MESSAGE_CAPTION)) {
           PostMessageA(box, WM_COMMAND, IDOK, 0);
           ++Answered;
           Sleep(200);
