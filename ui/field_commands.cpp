@@ -5,6 +5,8 @@
 
 #include "engine/wav_recording.h"
 #include "field/field_windows.h"
+#include "resources/ctrl_out_playlist_shutdown_ids.h"
+#include "resources/di_labels_ids.h"
 #include "settings/settings_blocks.h"
 #include "ui/commands.h"
 #include "ui/startup.h"
@@ -20,8 +22,6 @@ constexpr int IDD_DAILY_ALARM_ACTIONS_DIALOG = 163;
 constexpr int IDD_EMAIL_ERROR_REPORT = 1902;
 constexpr int IDD_GPS_SETTINGS = 164;
 constexpr int IDD_WEATHER_STATION_SETTINGS = 1896;
-constexpr int IDD_CONTROL_OUTPUT_SETTINGS = 150;
-constexpr int IDD_DI_LABELS = 169;
 constexpr int IDD_DXML_INPUT_SETTINGS = 1695;
 constexpr int IDD_DXML_RECORD = 1894;
 
@@ -166,7 +166,7 @@ bool HandleFieldCommand(int id, HWND window) {
       WeatherCommand(window);
       return true;
     case 219:
-      RunDialog(window, IDD_CONTROL_OUTPUT_SETTINGS, ControlOutputSettingsDlgProc, 0);
+      RunDialog(window, IDD_CONTROL_OUTPUT, ControlOutputSettingsDlgProc, 0);
       return true;
     case 176:
       RunDialog(window, IDD_DI_LABELS, DiLabelsDlgProc, 0);

@@ -29,7 +29,6 @@
 #include "ui/shortcuts.h"
 #include "ui/text_modules.h"
 
-
 // Voice messages: built in engine/voice_messages_windows.h.
 #include "engine/voice_messages_windows.h"
 

@@ -23,6 +23,7 @@
 #include "settings/defaults.h"
 #include "settings/settings_blocks.h"
 #include "ui/configuration_dialog.h"
+#include "tests/support/dialog_controls.h"
 
 namespace {
 
@@ -55,55 +56,19 @@ INT_PTR RunScripted(int resource, DLGPROC proc, std::function<void(HWND)> script
                          ScriptedProc, 0);
 }
 
-std::string Text(HWND dialog, int control) {
-  std::vector<char> text(8192);
-  GetDlgItemTextA(dialog, control, text.data(), static_cast<int>(text.size()));
-  return text.data();
-}
 void Type(HWND dialog, int control, const std::string& text) {
   SetDlgItemTextA(dialog, control, text.c_str());
-}
-int Count(HWND dialog, int control) {
-  return static_cast<int>(SendDlgItemMessageA(dialog, control, CB_GETCOUNT, 0, 0));
-}
-int Selected(HWND dialog, int control) {
-  return static_cast<int>(SendDlgItemMessageA(dialog, control, CB_GETCURSEL, 0, 0));
-}
-std::string Entry(HWND dialog, int control, int index) {
-  char text[256] = "";
-  SendDlgItemMessageA(dialog, control, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
-  return text;
-}
-std::vector<std::string> Entries(HWND dialog, int control) {
-  std::vector<std::string> entries;
-  for (int i = 0; i < Count(dialog, control); ++i) entries.push_back(Entry(dialog, control, i));
-  return entries;
 }
 void Choose(HWND dialog, int control, int index) {
   SendDlgItemMessageA(dialog, control, CB_SETCURSEL, index, 0);
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
 }
-void Press(HWND dialog, int control) {
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
-}
-// A click on a check box: the box flips, then the dialog hears of it.
-void Click(HWND dialog, int control) {
-  const bool checked = IsDlgButtonChecked(dialog, control) == BST_CHECKED;
-  CheckDlgButton(dialog, control, checked ? BST_UNCHECKED : BST_CHECKED);
-  Press(dialog, control);
-}
 // A click on a radio button of a group.
 void Pick(HWND dialog, int control, int other) {
   CheckDlgButton(dialog, control, BST_CHECKED);
   CheckDlgButton(dialog, other, BST_UNCHECKED);
   Press(dialog, control);
-}
-bool Checked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
-bool Enabled(HWND dialog, int control) { return IsWindowEnabled(GetDlgItem(dialog, control)) != FALSE; }
-bool Shown(HWND dialog, int control) {
-  return (GetWindowLongA(GetDlgItem(dialog, control), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 std::string Caption(HWND window) {
   char text[128] = "";

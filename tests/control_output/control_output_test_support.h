@@ -7,19 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/caught_boxes.h"
+
 // The stand-in main window: plays the playback's returned buffers and shows the DDE client's
 // missing-server message as the program does; counts those messages.
 HWND ControlOutputTestWindow();
 int NoResponsePosts();
 
-// Message boxes this thread raises are closed at once (OK) and kept here, so that a test sees
-// their texts and never waits for a click.
-struct CaughtBox {
-  std::string Caption;
-  std::string Text;
-};
-void StartCatchingMessageBoxes();
-std::vector<CaughtBox> TakeCaughtMessageBoxes();
 
 // A fresh file name in the temporary folder of this run.
 std::string ControlOutputTempPath(const std::string& name);

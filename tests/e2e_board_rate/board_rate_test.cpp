@@ -170,19 +170,6 @@ class BoardRateTest : public RecordingRoadTest {
     return fewest;
   }
 
-  // Autostarts monitoring into recordings_ (the configuration is marked as set up: no preset
-  // chooser) and waits for its LOG line.
-  void StartBoardMonitoring() {
-    Start("/AUT /DIR=" + recordings_);
-    ASSERT_NE(WaitForMainWindow(), nullptr);
-    DWORD start = GetTickCount();
-    while (ReadLog().find(kStartedLine) == std::string::npos && GetTickCount() - start < kTimeoutMs && Running())
-      Sleep(100);
-    ExpectNoDialog("after the autostart");
-    ASSERT_NE(ReadLog().find(kStartedLine), std::string::npos) << "no \"Monitoring_started\" LOG line:\n"
-                                                               << ListFiles(folder_);
-  }
-
   int ReadUnixPid() {
     std::string text;
     return ReadWholeFile(folder_ + "program.pid", &text) ? std::atoi(text.c_str()) : 0;
@@ -209,7 +196,7 @@ TEST_F(BoardRateTest, EightChannelsAt500kHzAreRecordedSampleForSample) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(UseFastBoard("", "0.1"));
-  ASSERT_NO_FATAL_FAILURE(StartBoardMonitoring());
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
   constexpr DWORD kRunMs = 20000;
   const DWORD start = GetTickCount();
   while (GetTickCount() - start < kRunMs && Running()) {
@@ -243,7 +230,7 @@ TEST_F(BoardRateTest, BoardReadTooLateStopsMonitoringWithValidFiles) {
   // Without the status window of the bat preset: its first showing holds the program under
   // Wine without a window manager for longer than this buffer lasts.
   ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"bStatus", "0"}}));
-  ASSERT_NO_FATAL_FAILURE(StartBoardMonitoring());
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
   Sleep(4000);
   ASSERT_EQ(ReadLog().find("NI-DAQmx read error"), std::string::npos) << ReadLog();
   const int pid = ReadUnixPid();
@@ -334,7 +321,7 @@ TEST_F(BoardSoakTest, DISABLED_Soak) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(UseFastBoard("", "0.05"));
-  ASSERT_NO_FATAL_FAILURE(StartBoardMonitoring());
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
   ASSERT_TRUE(WriteWholeFile(dir + "started", "1"));
   const std::string simLog = folder_ + "sim.log";
   const DWORD start = GetTickCount();

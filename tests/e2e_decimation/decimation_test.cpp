@@ -106,17 +106,6 @@ class DecimationTest : public RecordingRoadTest {
     ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys(keys));
   }
 
-  void StartAndWaitForTheLog() {
-    Start("/AUT /DIR=" + recordings_);
-    ASSERT_NE(WaitForMainWindow(), nullptr);
-    DWORD start = GetTickCount();
-    while (ReadLog().find(kStartedLine) == std::string::npos && GetTickCount() - start < kTimeoutMs && Running())
-      Sleep(100);
-    ExpectNoDialog("after the autostart");
-    ASSERT_NE(ReadLog().find(kStartedLine), std::string::npos) << "no \"Monitoring_started\" LOG line:\n"
-                                                               << ListFiles(folder_);
-  }
-
   std::vector<WavFile> FilesOf(const char* name) {
     std::vector<std::string> found;
     FindFiles(recordings_, ".wav", &found);
@@ -157,7 +146,7 @@ TEST_F(DecimationTest, DecimatedDeviceRecordsAndLogsLikeARealOne) {
   }
 
   ASSERT_NO_FATAL_FAILURE(UseDecimatedBoard(1, 0));
-  ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheLog());
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
   Sleep(4000);
   ExpectNoDialog("while recording");
   ASSERT_TRUE(Running());

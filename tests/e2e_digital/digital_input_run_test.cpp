@@ -59,19 +59,7 @@ class DigitalInputRunTest : public RecordingRoadTest {
  protected:
   // The rig's sound is not used: no feeder needed, and the source is left alone.
   void SetUp() override {
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    folder_ = std::string(temp) + "tolvane_di_" + std::to_string(GetCurrentProcessId()) + "\\";
-    DeleteTree(folder_);
-    CreateDirectoryA(folder_.c_str(), nullptr);
-    program_ = folder_ + "tolvane32.exe";
-    ASSERT_TRUE(CopyFileA((SelfFolder() + "..\\..\\ui\\tolvane32.exe").c_str(), program_.c_str(), FALSE));
-    ASSERT_GT(CopyDisplayTableFiles(SelfFolder() + "..\\..\\ui\\", folder_), 0);
-    const std::string data = folder_ + "data";
-    CreateDirectoryA(data.c_str(), nullptr);
-    ASSERT_TRUE(WriteWholeFile(folder_ + "path.txt", data));
-    recordings_ = folder_ + "rec\\";
-    CreateDirectoryA(recordings_.c_str(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tolvane_di_", true));
     scriptPath_ = folder_ + "board_sim.txt";
     simLogPath_ = folder_ + "sim.log";
   }
@@ -121,17 +109,6 @@ class DigitalInputRunTest : public RecordingRoadTest {
     }
     for (int c = 2; c < 8; ++c) keys.push_back({"active" + std::to_string(c), "0"});
     ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys(keys));
-  }
-
-  void StartBoardMonitoring() {
-    Start("/AUT /DIR=" + recordings_);
-    ASSERT_NE(WaitForMainWindow(), nullptr);
-    DWORD start = GetTickCount();
-    while (ReadLog().find(kStartedLine) == std::string::npos && GetTickCount() - start < kTimeoutMs && Running())
-      Sleep(100);
-    ExpectNoDialog("after the autostart");
-    ASSERT_NE(ReadLog().find(kStartedLine), std::string::npos) << "no \"Monitoring_started\" LOG line:\n"
-                                                               << ListFiles(folder_);
   }
 
   std::vector<BoardFile> ChannelFiles(int c) {
@@ -192,7 +169,7 @@ TEST_F(DigitalInputRunTest, LineHeldLowRecordsOnItsChannelAndInvertReversesIt) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(UseDigitalInputBoard(""));
-  ASSERT_NO_FATAL_FAILURE(StartBoardMonitoring());
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
   Sleep(1000);
   ASSERT_NO_FATAL_FAILURE(SetLines(0xFE));
   Sleep(1500);
@@ -243,7 +220,7 @@ TEST_F(DigitalInputRunTest, FailingLineReadStopsMonitoringOnceWithTheDriversBox)
   if (HasFatalFailure()) return;
   // From the 20th read on (about 1 s into the run) every read fails.
   ASSERT_NO_FATAL_FAILURE(UseDigitalInputBoard("ReadDigitalU32=-200279 20 0"));
-  ASSERT_NO_FATAL_FAILURE(StartBoardMonitoring());
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
   const std::string caption = "NIDAQmx error : DAQmxReadDigitalU32";
   HWND box = WaitForBox(caption, 15000);
   ASSERT_NE(box, nullptr) << "no \"" << caption << "\" box; LOG:\n" << ReadLog();

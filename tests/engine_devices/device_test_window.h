@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/caught_boxes.h"
+
 using DeviceMessageHandler = std::function<void(UINT message, WPARAM wParam, LPARAM lParam)>;
 
 HWND CreateDeviceTestWindow();
@@ -16,11 +18,3 @@ bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeoutMs);
 // Dispatches whatever is waiting for the given time.
 void PumpMessagesFor(DWORD ms);
 
-// Message boxes the code under test raises are closed at once (OK) and kept here, so that a
-// test sees their texts and the run never waits for a click.
-struct CaughtBox {
-  std::string Caption;
-  std::string Text;
-};
-void StartCatchingMessageBoxes();
-std::vector<CaughtBox> TakeCaughtMessageBoxes();

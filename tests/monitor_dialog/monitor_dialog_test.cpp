@@ -24,6 +24,7 @@
 #include "settings/settings_blocks.h"
 #include "ui/configuration_dialog.h"
 #include "ui/monitor_dialog.h"
+#include "tests/support/dialog_controls.h"
 
 namespace {
 
@@ -74,27 +75,6 @@ void Arm(std::function<void(HWND)> script) {
   if (!gHook) gHook = SetWindowsHookExA(WH_CBT, RunScriptOnActivate, nullptr, GetCurrentThreadId());
 }
 
-std::string Text(HWND dialog, int control) {
-  char text[256] = "";
-  GetDlgItemTextA(dialog, control, text, sizeof text);
-  return text;
-}
-int Count(HWND dialog, int control) {
-  return static_cast<int>(SendDlgItemMessageA(dialog, control, CB_GETCOUNT, 0, 0));
-}
-int Selected(HWND dialog, int control) {
-  return static_cast<int>(SendDlgItemMessageA(dialog, control, CB_GETCURSEL, 0, 0));
-}
-std::string Entry(HWND dialog, int control, int index) {
-  char text[256] = "";
-  SendDlgItemMessageA(dialog, control, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text));
-  return text;
-}
-std::vector<std::string> Entries(HWND dialog, int control) {
-  std::vector<std::string> entries;
-  for (int i = 0; i < Count(dialog, control); ++i) entries.push_back(Entry(dialog, control, i));
-  return entries;
-}
 std::string SelectedText(HWND dialog, int control) {
   const int index = Selected(dialog, control);
   return index < 0 ? "<none>" : Entry(dialog, control, index);
@@ -106,21 +86,6 @@ void Choose(HWND dialog, int control, const char* text) {
   SendDlgItemMessageA(dialog, control, CB_SETCURSEL, index, 0);
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
-}
-void Click(HWND dialog, int control) {
-  const bool checked = IsDlgButtonChecked(dialog, control) == BST_CHECKED;
-  CheckDlgButton(dialog, control, checked ? BST_UNCHECKED : BST_CHECKED);
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
-}
-void Press(HWND dialog, int control) {
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
-}
-bool Checked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
-bool Enabled(HWND dialog, int control) { return IsWindowEnabled(GetDlgItem(dialog, control)) != FALSE; }
-bool Shown(HWND dialog, int control) {
-  return (GetWindowLongA(GetDlgItem(dialog, control), GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 // Field by field: copies need not carry the padding.

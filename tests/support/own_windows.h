@@ -3,30 +3,14 @@
 #pragma once
 #include <windows.h>
 
-#include <cstring>
-
 // Like FindWindowA (a null class or caption matches any), but only windows of this process.
+// FindWindowExA reads captions without sending messages, so it is safe from any thread.
 inline HWND FindOwnWindow(const char* className, const char* caption) {
-  struct Search {
-    const char* className;
-    const char* caption;
-    HWND found;
-  } search{className, caption, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM out) -> BOOL {
-        auto* search = reinterpret_cast<Search*>(out);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process != GetCurrentProcessId()) return TRUE;
-        char name[256] = "", text[256] = "";
-        GetClassNameA(window, name, sizeof name);
-        GetWindowTextA(window, text, sizeof text);
-        if ((search->className && std::strcmp(name, search->className) != 0) ||
-            (search->caption && std::strcmp(text, search->caption) != 0))
-          return TRUE;
-        search->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  HWND window = nullptr;
+  while ((window = FindWindowExA(nullptr, window, className, caption)) != nullptr) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId()) return window;
+  }
+  return nullptr;
 }
