@@ -22,6 +22,8 @@
 #define IDD_DAILY_ALARM_ACTIONS 163
 #define IDD_BAT_CALL_TRIGGER_FILTER 173
 #define IDD_CALL_MEASUREMENT_SETTINGS 180
+#define IDD_CALL_CLASSIFICATION 181
+#define IDD_CLASS_NAME 182
 
 // Menu commands that start-up and shut-down touch.
 #define IDM_PAUSE 101
