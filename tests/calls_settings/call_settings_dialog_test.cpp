@@ -362,6 +362,17 @@ TEST_F(CallSettingsDialog, TheSpinStepsOneDecibelWithinItsRange) {
     EXPECT_EQ(Text(IDC_CM_AMPLITUDE_LIMIT), c.shown);
   }
   EXPECT_EQ(gCallSettings.RejectThreshold, -42.0f) << "the spin alone stores nothing";
+  // A click on the upper arrow raises the threshold, on the lower one lowers it.
+  HWND spin = GetDlgItem(dialog_, IDC_CM_AMPLITUDE_SPIN);
+  RECT area;
+  GetClientRect(spin, &area);
+  for (bool up : {true, false}) {
+    SetDlgItemTextA(dialog_, IDC_CM_AMPLITUDE_LIMIT, "-50");
+    const LPARAM point = MAKELPARAM(area.right / 2, up ? area.bottom / 4 : area.bottom * 3 / 4);
+    SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    SendMessageA(spin, WM_LBUTTONUP, 0, point);
+    EXPECT_EQ(Text(IDC_CM_AMPLITUDE_LIMIT), up ? "-49" : "-51");
+  }
   SetDlgItemTextA(dialog_, IDC_CM_AMPLITUDE_LIMIT, "-20");
   Spin(-1);
   Spin(-1);
