@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "analysis/call_windows.h"
+#include "common/number_text.h"
 #include "common/text.h"
 #include "resources/resource.h"
 #include "settings/configuration.h"
@@ -42,6 +43,7 @@ void ShowTraceDuration(HWND dialog, int bins) {
   char number[64];
   std::snprintf(number, sizeof number, "%.1f", ms);
   TrimBlanks(number);
+  ApplyDecimalSeparator(number);
   char label[96];
   std::snprintf(label, sizeof label, "bins=%s ms", number);
   SetDlgItemTextA(dialog, IDC_CM_TRACE_DURATION, label);
@@ -54,13 +56,16 @@ void UpdateCallMeasurementControls(HWND dialog) {
 
   const bool classification = IsChecked(dialog, IDC_CM_CLASSIFICATION);
   Enable(dialog, IDC_CM_TRACE_LENGTH, IsChecked(dialog, IDC_CM_TRACE));
-  Enable(dialog, IDC_CM_TIME_BINS_LABEL,
-         IsChecked(dialog, IDC_CM_MIN_SLOPE) || IsChecked(dialog, IDC_CM_MAX_SLOPE));
+  const bool slopes = IsChecked(dialog, IDC_CM_MIN_SLOPE) || IsChecked(dialog, IDC_CM_MAX_SLOPE);
+  Enable(dialog, IDC_CM_TIME_BINS_LABEL, slopes);
+  Enable(dialog, IDC_CM_TIME_BINS, slopes);
   Enable(dialog, IDC_CM_FULL_PATH, IsChecked(dialog, IDC_CM_ADD_WAV_NAME));
   Enable(dialog, IDC_CM_MULTIPLE_CLASSES, classification);
   Enable(dialog, IDC_CM_COMPOSITE_CLASSES,
          classification && IsChecked(dialog, IDC_CM_MULTIPLE_CLASSES));
-  Enable(dialog, IDC_CM_AMPLITUDE_LIMIT, IsChecked(dialog, IDC_CM_REJECT_AMPLITUDE));
+  const bool rejectQuiet = IsChecked(dialog, IDC_CM_REJECT_AMPLITUDE);
+  Enable(dialog, IDC_CM_AMPLITUDE_LIMIT, rejectQuiet);
+  Enable(dialog, IDC_CM_AMPLITUDE_SPIN, rejectQuiet);
   Enable(dialog, IDC_CM_TIME_STAMP_MS, IsChecked(dialog, IDC_CM_ADD_TIME_STAMP));
 
   // A log file per .wav file needs the .wav files and excludes the other log file splits.

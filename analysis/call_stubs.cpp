@@ -33,9 +33,6 @@ INT_PTR CALLBACK CallClassificationDlgProc(HWND hwnd, UINT message, WPARAM, LPAR
 INT_PTR CALLBACK ClassNameDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }
-INT_PTR CALLBACK CallMeasurementSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
 
 INT_PTR CALLBACK UsvMonitoringDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);

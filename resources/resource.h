@@ -215,6 +215,7 @@
 #define IDC_CM_FULL_PATH 1400
 #define IDC_CM_TIME_STAMP_MS 1401
 #define IDC_CM_EUROPEAN_BATS 1402
+#include "call_measurement_settings_ids.h"
 // About box (dialog 100, command 104); its manifest asks for the common controls with links.
 #define IDD_ABOUT 100
 #define IDM_ABOUT 104

@@ -2,6 +2,7 @@
 // platform-free filling.
 #include "settings/defaults.h"
 
+#include "analysis/call_measurement_settings_dialog.h"
 #include "analysis/call_windows.h"
 #include "common/regional_settings.h"
 #include "common/time_controls.h"
@@ -72,8 +73,7 @@ void ApplyConfigurationDefaults(Configuration* record, uint16_t preset) {
     CheckDateFormatMenuItem(gMainWindow);
   }
   if (preset == PRESET_WEA_OFFLINE_ANALYSIS)
-    DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_CALL_MEASUREMENT_SETTINGS), gMainWindow,
-                    CallMeasurementSettingsDlgProc, 0);
+    EditCallMeasurementSettings(gMainWindow);
 
   ResetTextModuleMenu(gMainWindow);
   LayoutMainWindowButtons(gMainWindow);

@@ -1,6 +1,7 @@
 #include "ui/commands.h"
 
 #include "analysis/bat_call_filter_dialog.h"
+#include "analysis/call_measurement_settings_dialog.h"
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "common/pending_core.h"
@@ -121,8 +122,7 @@ bool HandleSettingsCommand(int id, HWND window) {
         StartMonitoring(window);
       return true;
     case 223:
-      DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_CALL_MEASUREMENT_SETTINGS), window,
-                      CallMeasurementSettingsDlgProc, 0);
+      EditCallMeasurementSettings(window);
       return true;
     case 105:
       OpenHelpTopic(window, "content");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -470,7 +471,15 @@ TEST_F(ConfigurationDialog, DroppedFiles) {
 TEST_F(ConfigurationDialog, FilePresetsEndInAConfigurationMonitoringAccepts) {
   for (uint16_t preset : {PRESET_BAT_FILTER_ON_FOLDER, PRESET_WEA_OFFLINE_ANALYSIS}) {
     SCOPED_TRACE(preset);
-    ApplyConfigurationDefaults(&gConfig, preset);
+    {
+      // The offline analysis preset ends in the call measurement settings.
+      std::unique_ptr<ModalDriver> callSettings;
+      if (preset == PRESET_WEA_OFFLINE_ANALYSIS)
+        callSettings = std::make_unique<ModalDriver>(
+            "Automated Call Parameter Measurements Settings", IDCANCEL);
+      ApplyConfigurationDefaults(&gConfig, preset);
+      if (callSettings) EXPECT_EQ(callSettings->Trouble(), "");
+    }
     ASSERT_TRUE(IsDeviceSlotPlaceholder(gConfig.DeviceSlot[0]));
     std::snprintf(gConfig.BaseDirectory, PATH_TEXT_SIZE, "%s\\",
                   WindowsPath(folder_ / "data").c_str());

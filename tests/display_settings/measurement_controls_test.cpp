@@ -1,13 +1,15 @@
 // The trace length limit, the "bins=" label and the enabling rules of the call measurement
-// settings dialog, on a template with only the controls those rules touch.
+// settings dialog, on its template with a procedure that leaves the controls alone.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <set>
 #include <string>
 #include <vector>
 
 #include "analysis/call_windows.h"
+#include "common/number_text.h"
 #include "resources/resource.h"
 #include "settings/configuration.h"
 
@@ -21,12 +23,16 @@ class CallMeasurementControls : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = new Configuration(gConfig);
+    savedSeparator_ = gDecimalSeparator;
+    gDecimalSeparator = '.';
     // Channel 1 on slot 2 at 48 kHz; slot 0 has another rate that must not be used.
     gConfig.DeviceSlot[0] = 2;
     gConfig.SampleRate[0] = 250000;
     gConfig.SampleRate[2] = 48000;
     gConfig.FftLength = 512;
     gConfig.Overlap = 2;
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&controls);
     dialog_ = CreateDialogParamA(GetModuleHandleA(nullptr),
                                  MAKEINTRESOURCEA(IDD_CALL_MEASUREMENT_SETTINGS), nullptr,
                                  PlainDlgProc, 0);
@@ -36,6 +42,7 @@ class CallMeasurementControls : public ::testing::Test {
     if (dialog_) DestroyWindow(dialog_);
     gConfig = *saved_;
     delete saved_;
+    gDecimalSeparator = savedSeparator_;
   }
   std::string Text(int control) {
     char text[128] = "";
@@ -46,6 +53,7 @@ class CallMeasurementControls : public ::testing::Test {
   bool Checked(int control) { return IsDlgButtonChecked(dialog_, control) == BST_CHECKED; }
 
   Configuration* saved_ = nullptr;
+  char savedSeparator_ = '.';
   HWND dialog_ = nullptr;
 };
 
@@ -100,6 +108,7 @@ const int kDependent[] = {
     IDC_CM_LOG_EACH_SESSION, IDC_CM_RESET_AT_ALARM,   IDC_CM_PAUSE_OFF,
     IDC_CM_GATES_OPEN,       IDC_CM_APPEND_CLASS_NAMES, IDC_CM_EUROPEAN_BATS,
     IDC_CM_SINGLE_CLASS,     IDC_CM_SINGLE_CLASS_LIST, IDC_CM_LABEL_CALL_NUMBER,
+    IDC_CM_TIME_BINS,        IDC_CM_AMPLITUDE_SPIN,
 };
 
 TEST_F(CallMeasurementControls, EnablingRules) {
@@ -120,9 +129,11 @@ TEST_F(CallMeasurementControls, EnablingRules) {
       {"the plain switches",
        {IDC_CM_TRACE, IDC_CM_MIN_SLOPE, IDC_CM_ADD_WAV_NAME, IDC_CM_REJECT_AMPLITUDE,
         IDC_CM_ADD_TIME_STAMP, IDC_CM_SAVE_LABELS},
-       with({IDC_CM_TRACE_LENGTH, IDC_CM_TIME_BINS_LABEL, IDC_CM_FULL_PATH,
-             IDC_CM_AMPLITUDE_LIMIT, IDC_CM_TIME_STAMP_MS, IDC_CM_LABEL_CALL_NUMBER})},
-      {"maximum slope alone", {IDC_CM_MAX_SLOPE}, with({IDC_CM_TIME_BINS_LABEL})},
+       with({IDC_CM_TRACE_LENGTH, IDC_CM_TIME_BINS_LABEL, IDC_CM_TIME_BINS, IDC_CM_FULL_PATH,
+             IDC_CM_AMPLITUDE_LIMIT, IDC_CM_AMPLITUDE_SPIN, IDC_CM_TIME_STAMP_MS,
+             IDC_CM_LABEL_CALL_NUMBER})},
+      {"maximum slope alone", {IDC_CM_MAX_SLOPE},
+       with({IDC_CM_TIME_BINS_LABEL, IDC_CM_TIME_BINS})},
       {"classification",
        {IDC_CM_CLASSIFICATION},
        with({IDC_CM_MULTIPLE_CLASSES, IDC_CM_APPEND_CLASS_NAMES, IDC_CM_EUROPEAN_BATS})},
