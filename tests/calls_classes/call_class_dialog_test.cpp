@@ -305,4 +305,55 @@ TEST_F(ClassDialog, ModalRunEndsWithTheButtonsResult) {
   EXPECT_EQ(RawIniValue(ReadBack("classes.cli"), "settings", "slopecalcdistance"), "2");
 }
 
+// The common file dialogs of this thread, answered as a user typing a path would.
+void TypeFileName(HWND chooser, const std::string& path) {
+  HWND box = GetDlgItem(chooser, 1148);           // the file name box
+  if (!box) box = GetDlgItem(chooser, 1152);      // the same in the old-style dialog
+  SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+}
+constexpr DWORD CHOOSER_PATIENCE_MS = 20000;
+
+TEST_F(ClassDialog, OpenSetsUpTheChosenFileAndCancelledChoiceKeepsTheDialog) {
+  WriteFile("classes.cli", TWO_CLASSES);
+  WriteFile("bats.cli", "[class0]\r\nclass=Eptesicus\r\nduration_>=8\r\n[class1]\r\nclass=\r\n");
+  Open();
+  {
+    ModalDriver driver("Open", IDCANCEL, {}, CHOOSER_PATIENCE_MS);
+    Press(dialog_, CLASS_DIALOG_OPEN);
+    EXPECT_TRUE(driver.Shown()) << driver.Trouble();
+  }
+  EXPECT_EQ(Title(), "Call Classification Settings - classes.cli");
+  EXPECT_EQ(ListRows(List()), 2);
+  const std::string chosen = Path("bats.cli");
+  {
+    ModalDriver driver("Open", IDOK, [&chosen](HWND chooser) { TypeFileName(chooser, chosen); }, CHOOSER_PATIENCE_MS);
+    Press(dialog_, CLASS_DIALOG_OPEN);
+    EXPECT_TRUE(driver.Shown()) << driver.Trouble();
+  }
+  EXPECT_STREQ(gCallSettings.ClassSettingsFile, chosen.c_str());
+  EXPECT_EQ(Title(), "Call Classification Settings - bats.cli");
+  ASSERT_EQ(ListRows(List()), 1);
+  EXPECT_EQ(Edits(2), (Texts{"Eptesicus", "8", "", "", ""}));
+}
+
+TEST_F(ClassDialog, SaveAsWritesTheListUnderTheChosenName) {
+  WriteFile("classes.cli", TWO_CLASSES);
+  Open();
+  const std::string chosen = Path("saved.cli");
+  {
+    ModalDriver driver("Save As", IDOK, [&chosen](HWND chooser) { TypeFileName(chooser, chosen); },
+                       CHOOSER_PATIENCE_MS);
+    Press(dialog_, CLASS_DIALOG_SAVE_AS);
+    EXPECT_TRUE(driver.Shown()) << driver.Trouble();
+  }
+  EXPECT_STREQ(gCallSettings.ClassSettingsFile, chosen.c_str());
+  EXPECT_EQ(Title(), "Call Classification Settings - saved.cli");
+  const IniDocument file = ReadBack("saved.cli");
+  EXPECT_EQ(RawIniValue(file, "class0", "class"), "Pip");
+  EXPECT_EQ(RawIniValue(file, "class0", "duration_>"), "1");
+  EXPECT_EQ(RawIniValue(file, "class1", "class"), "Noc");
+  EXPECT_EQ(RawIniValue(file, "class2", "class"), "");
+  EXPECT_EQ(FileBytes(Path("classes.cli")), TWO_CLASSES);
+}
+
 }  // namespace

@@ -91,12 +91,11 @@ TEST_F(Classification, TableOfCallsAndBounds) {
       {"no classes", 0, {}, {"2", "45"}, "?"},
       {"groups shift the values by one column", GROUPS, {{"A", "5", "15", "40", "50"}}, {"3", "10", "45"}, "A"},
   };
+  OpenWindow();
   for (const ClassCase& c : cases) {
     SCOPED_TRACE(c.what);
     SetFlags(BASE | DURATION | MAX_FREQ | c.extraFlags);
-    if (gDetectedCallsWindow) DestroyWindow(gDetectedCallsWindow);
-    gDetectedCallsWindow = nullptr;
-    OpenWindow();
+    SetUpCallListColumns(Calls());
     SetUpClassListColumns(Table());
     for (const Texts& row : c.classes) AddListRow(Table(), row);
     Texts call{"1", "?"};
