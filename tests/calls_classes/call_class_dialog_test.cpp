@@ -165,6 +165,22 @@ TEST_F(ClassDialog, TickStoresTrimmedNumberBoundsAndFollowsTheSelection) {
   EXPECT_EQ(Edits(2), (Texts{"Noc", "5", "", "", ""}));
 }
 
+TEST_F(ClassDialog, DoubleClickedRowBecomesCurrent) {
+  WriteFile("classes.cli", TWO_CLASSES);
+  Open();
+  NMITEMACTIVATE click{};
+  click.hdr.hwndFrom = List();
+  click.hdr.idFrom = CLASS_DIALOG_LIST;
+  click.hdr.code = NM_DBLCLK;
+  click.iItem = 1;
+  SendMessageA(dialog_, WM_NOTIFY, CLASS_DIALOG_LIST, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(GetClassDialogCurrentRow(), 1);
+  EXPECT_EQ(Edits(2), (Texts{"Noc", "5", "", "", ""}));
+  click.iItem = -1;  // on no row
+  SendMessageA(dialog_, WM_NOTIFY, CLASS_DIALOG_LIST, reinterpret_cast<LPARAM>(&click));
+  EXPECT_EQ(GetClassDialogCurrentRow(), 1);
+}
+
 TEST_F(ClassDialog, NextAndPreviousStoreAndWrapAround) {
   WriteFile("classes.cli",
             "[class0]\r\nclass=A\r\n[class1]\r\nclass=B\r\n[class2]\r\nclass=C\r\n[class3]\r\nclass=\r\n");
