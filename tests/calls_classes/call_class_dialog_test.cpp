@@ -372,4 +372,25 @@ TEST_F(ClassDialog, SaveAsWritesTheListUnderTheChosenName) {
   EXPECT_EQ(FileBytes(Path("classes.cli")), TWO_CLASSES);
 }
 
+TEST_F(ClassDialog, ImportTakesTheChosenFilesSettingsAndClasses) {
+  WriteFile("classes.cli", TWO_CLASSES);
+  WriteFile("full.cli", "[settings]\r\nflags=" + std::to_string(DURATION | MIN_SLOPE | ENERGY) +
+                            "\r\ngrouptime=0.750000\r\n[class0]\r\nclass=Rhino\r\nmin_slope_<=-3\r\n[class1]\r\nclass=\r\n");
+  Open();
+  const std::string chosen = Path("full.cli");
+  {
+    ModalDriver driver("Open", IDOK, [&chosen](HWND chooser) { TypeFileName(chooser, chosen); }, CHOOSER_PATIENCE_MS);
+    Press(dialog_, CLASS_DIALOG_IMPORT);
+    EXPECT_TRUE(driver.Shown()) << driver.Trouble();
+  }
+  EXPECT_EQ(Flags(), BASE | DURATION | MAX_FREQ | MIN_SLOPE);
+  EXPECT_FLOAT_EQ(gCallSettings.GroupTime, 0.75f);
+  EXPECT_EQ(Title(), "Call Classification Settings - full.cli");
+  EXPECT_EQ(GetClassDialogParameterCount(), 3);
+  EXPECT_EQ(Text(dialog_, CLASS_DIALOG_LABEL_FIRST + 2), "min slope");
+  ASSERT_EQ(ListRows(List()), 1);
+  EXPECT_EQ(Edits(3), (Texts{"Rhino", "", "", "", "", "", "-3"}));
+  ExpectShortenedBelowRow(3);
+}
+
 }  // namespace
