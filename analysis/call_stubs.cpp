@@ -16,22 +16,11 @@ INT_PTR EndAtOnce(HWND hwnd, UINT message) {
 
 }  // namespace
 
-// Classes and their matching come later; until then every call keeps "?".
-void ClassifyCall(int channel) {}
 void SummarizeCallLogRow(HWND window, int channel) {}
 void SetCallLogDuration(HWND window, int channel, const char* path) {}
 void WriteCallStatisticsFile(int channel, int recent) {}
 int AddCallLogClassColumn(HWND list, const char* className, const char* callLogPath) {
   return -1;
-}
-// Without class files the class table stays empty.
-int ReadCallClassFile(HWND list, int withSettings) { return withSettings ? 0 : 1; }
-
-INT_PTR CALLBACK CallClassificationDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-INT_PTR CALLBACK ClassNameDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
 }
 
 INT_PTR CALLBACK UsvMonitoringDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {

@@ -1,0 +1,158 @@
+// Saves and restores what the class code reads, gives each test its own folder and class
+// file, and reads lists and class files back.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/list_views.h"
+#include "common/number_text.h"
+#include "settings/configuration.h"
+#include "settings/ini_file.h"
+#include "settings/settings_blocks.h"
+#include "ui/startup.h"
+
+using Texts = std::vector<std::string>;
+
+inline Texts ListRow(HWND list, int row) {
+  Texts cells;
+  for (int column = 0; column < GetListColumnCount(list); ++column) {
+    char text[LIST_CELL_TEXT_SIZE];
+    GetListCellText(list, row, column, text, sizeof text);
+    cells.push_back(text);
+  }
+  return cells;
+}
+
+inline Texts ListTitles(HWND list) {
+  Texts titles;
+  for (int column = 0; column < GetListColumnCount(list); ++column) {
+    char title[256] = "";
+    LVCOLUMNA item{};
+    item.mask = LVCF_TEXT;
+    item.pszText = title;
+    item.cchTextMax = sizeof title;
+    SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&item));
+    titles.push_back(title);
+  }
+  return titles;
+}
+
+inline int ListRows(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
+
+// Appends a row: column 0 and then the further cells.
+inline void AddListRow(HWND list, const Texts& cells) {
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = ListRows(list);
+  item.pszText = const_cast<char*>(cells[0].c_str());
+  const int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+  for (size_t i = 1; i < cells.size(); ++i) SetListCellText(list, row, static_cast<int>(i), cells[i].c_str());
+}
+
+// A value as written in the file: present with an empty value is "", absent is nullopt.
+inline std::optional<std::string> RawIniValue(const IniDocument& document, const char* section,
+                                              const char* key) {
+  for (const IniSection& s : document.Sections) {
+    if (_stricmp(s.Name.c_str(), section) != 0) continue;
+    for (const IniLine& line : s.Lines)
+      if (line.HasValue && _stricmp(line.Key.c_str(), key) == 0) return line.Value;
+  }
+  return std::nullopt;
+}
+
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ClassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gInstance = GetModuleHandleA(nullptr);
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
+    InitCommonControlsEx(&controls);
+    savedConfig_ = new Configuration(gConfig);
+    savedCalls_ = gCallSettings;
+    savedSeparator_ = gDecimalSeparator;
+    std::memcpy(savedPath_, gConfigPath, sizeof savedPath_);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("call_classes_" + std::to_string(GetCurrentProcessId()) + "_" + test->name());
+    std::filesystem::create_directories(folder_);
+    std::snprintf(gConfigPath, sizeof gConfigPath, "%s", Path("tolvane.ini").c_str());
+    gDecimalSeparator = '.';
+    std::memset(&gCallSettings, 0, sizeof gCallSettings);
+    gCallSettings.Flags = static_cast<int32_t>(CallFlags::MEASUREMENTS_ON | CallFlags::CLASSIFY);
+    gCallSettings.SlopeCalcDistance = 2;
+    gCallSettings.MinCallDuration = 0.002f;
+    gCallSettings.RejectThreshold = -40.0f;
+    gCallSettings.GroupTime = 1.0f;
+    gCallSettings.MaxCallEntries = 100;
+    UseClassFile("classes.cli");
+
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = gInstance;
+    windowClass.lpszClassName = "CallClassesTestMain";
+    RegisterClassA(&windowClass);
+    main_ = CreateWindowExA(0, "CallClassesTestMain", "main", WS_OVERLAPPEDWINDOW, 100, 120, 300, 200, nullptr,
+                            nullptr, gInstance, nullptr);
+  }
+  void TearDown() override {
+    for (HWND list : lists_) DestroyWindow(list);
+    DestroyWindow(main_);
+    gConfig = *savedConfig_;
+    delete savedConfig_;
+    gCallSettings = savedCalls_;
+    gDecimalSeparator = savedSeparator_;
+    std::memcpy(gConfigPath, savedPath_, sizeof savedPath_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  std::string Path(const char* name) const { return (folder_ / name).string(); }
+  void UseClassFile(const char* name) {
+    std::snprintf(gCallSettings.ClassSettingsFile, sizeof gCallSettings.ClassSettingsFile, "%s", Path(name).c_str());
+  }
+  void WriteFile(const char* name, const std::string& text) {
+    std::ofstream out(Path(name), std::ios::binary);
+    out << text;
+  }
+  static void SetFlags(uint32_t flags) { gCallSettings.Flags = static_cast<int32_t>(flags); }
+  static uint32_t Flags() { return static_cast<uint32_t>(gCallSettings.Flags); }
+
+  // A report-view list of the test's own, like the class tables.
+  HWND NewList() {
+    HWND list = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | LVS_REPORT, 0, 0, 200, 100, main_, nullptr,
+                                gInstance, nullptr);
+    lists_.push_back(list);
+    return list;
+  }
+  IniDocument ReadBack(const char* name) {
+    IniDocument document;
+    std::string error;
+    EXPECT_NE(LoadIniFile(Path(name).c_str(), &document, &error), INI_FILE_MISSING) << error;
+    return document;
+  }
+
+  HWND main_ = nullptr;
+  std::vector<HWND> lists_;
+  std::filesystem::path folder_;
+  Configuration* savedConfig_ = nullptr;
+  CallSettings savedCalls_{};
+  char savedSeparator_ = '.';
+  char savedPath_[sizeof gConfigPath];
+};
