@@ -44,6 +44,12 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+std::string TraceTitle(int j) {
+  char title[16];
+  std::snprintf(title, sizeof title, "t%d", j);
+  return title;
+}
+
 std::string Label(int id) {
   char text[2048] = "";
   GetDlgItemTextA(gDetectedCallsWindow, id, text, sizeof text);
@@ -249,7 +255,8 @@ TEST_F(CallFiles, CallLogFilesKeepHeadRoomForClassColumns) {
     // Padded and plain files in folders of their own.
     UseBase((folder_ / (k.padded ? "padded" : "plain")).string());
     gCallSettings.FileFormat = k.format;
-    gCallSettings.Flags = static_cast<int32_t>(MEASUREMENTS_ON | CLASSIFY | (k.padded ? MULTIPLE_CLASSES : 0));
+    const uint32_t multiple = k.padded ? static_cast<uint32_t>(MULTIPLE_CLASSES) : 0u;
+    gCallSettings.Flags = static_cast<int32_t>(MEASUREMENTS_ON | CLASSIFY | multiple);
     gCallSettings.Flags2 = static_cast<int32_t>(CallFlags2::COMPOSITE_CLASSES);
     Open();
     HWND log = GetChannelCallLogList(gDetectedCallsWindow, CH);
@@ -364,20 +371,25 @@ TEST_F(CallFiles, TracesAreWrittenWhole) {
       EvaluateAt(250000, k.steps);
       std::string titles, points;
       for (int j = 0; j < k.maxEntries; ++j) {
-        const std::string t = "t" + std::to_string(j);
-        titles += format == 0 ? "\t" + t : "<TD>" + t + "</TD>";
+        const std::string t = TraceTitle(j);
+        if (format == 0) titles.append("\t").append(t);
+        else titles.append("<TD>").append(t).append("</TD>");
       }
-      for (int j = 0; j < k.points; ++j)
-        points += format == 0 ? "\t58593" : format == 1 ? "<TD>58593</TD>" : "<t" + std::to_string(j) + ">58593</t" +
-                                                                                  std::to_string(j) + ">";
+      for (int j = 0; j < k.points; ++j) {
+        const std::string t = TraceTitle(j);
+        if (format == 0) points += "\t58593";
+        else if (format == 1) points += "<TD>58593</TD>";
+        else points.append("<").append(t).append(">58593</").append(t).append(">");
+      }
       std::string expected;
       if (format == 0)
-        expected = "number\tmax frequency" + titles + "\r\n1\t58593" + points + "\r\n";
+        expected = "number\tmax frequency\ttrace interval" + titles + "\r\n1\t58593\t0,000" + points + "\r\n";
       else if (format == 1)
-        expected = HTML_START + "\r\n<TR><TD>number</TD><TD>max frequency</TD>" + titles +
-                   "</TR><TR><TD>1</TD><TD>58593</TD>" + points + "</TR>" + HTML_TAIL;
+        expected = HTML_START + "\r\n<TR><TD>number</TD><TD>max frequency</TD><TD>trace interval</TD>" + titles +
+                   "</TR><TR><TD>1</TD><TD>58593</TD><TD>0,000</TD>" + points + "</TR>" + HTML_TAIL;
       else
-        expected = XML_START + "<calls>\r\n<record><number>1</number><max_frequency>58593</max_frequency>" + points +
+        expected = XML_START + "<calls>\r\n<record><number>1</number><max_frequency>58593</max_frequency>"
+                   "<trace_interval>0,000</trace_interval>" + points +
                    "</record></calls>";
       const std::string text = ReadText(CallFile(0, 0));
       EXPECT_EQ(text.size(), expected.size());
