@@ -83,11 +83,11 @@ def main(folder):
         text, html, xml = formats[".txt"], formats[".html"], formats[".xml"]
         if html != text:
             fail(stem, f"HTML rows {html[:3]} differ from text rows {text[:3]}")
-        folder, records = xml
+        xml_folder, records = xml
         data = text[1:]
-        if folder is not None:
-            if not text or text[0] != [folder]:
-                fail(stem, f"the folder {folder!r} is not the first text line {text[:1]}")
+        if xml_folder is not None:
+            if not text or text[0] != [xml_folder]:
+                fail(stem, f"the folder {xml_folder!r} is not the first text line {text[:1]}")
             data = text[2:]
         if records != data:
             fail(stem, f"XML records {records[:2]} differ from text rows {data[:2]}")
