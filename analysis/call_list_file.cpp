@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,8 +26,10 @@ bool Has(uint32_t bits) { return (static_cast<uint32_t>(gCallSettings.Flags) & b
 int HeaderBufferSize(HWND list) {
   const int columns = GetListColumnCount(list);
   int size = (columns + 1) * (LIST_CELL_TEXT_SIZE + 16) + 64;
+  // "<TD>t9999</TD>" per trace title; no call has more points than a trace holds, so a
+  // header asked for more titles is cut there.
   if (Has(CallFlags::TRACE) && gCallSettings.TraceMaxEntries > 0)
-    size += gCallSettings.TraceMaxEntries * 24;  // "<TD>t9999</TD>" per trace title
+    size += std::min<int>(gCallSettings.TraceMaxEntries, CALL_TRACE_MAX_STEPS) * 24;
   return size;
 }
 
