@@ -138,7 +138,9 @@ TEST_F(NamingTest, CallFileNamesOfEveryKindPeriodAndOption) {
             std::strcpy(gCallStatisticsDate, " 2026-12-13");
             std::strcpy(gFileTimeTexts[1], "03/17/26 10:00:00,000");
             std::string folder = channelNames ? "C:\\Data\\" : "C:\\Data\\ch2\\";
-            // The open recording has number 11; the next one would get 12.
+            // The open recording has number 11; the next one would get 12. A file per
+            // recording follows the recording itself: the next recording's name would
+            // change with its time stamp from call to call.
             std::string recording = folder + (channelNames ? "ch2" : "") + "T0000011";
             std::snprintf(gChannelStates[1].FilePath, CHANNEL_PATH_SIZE, "%s.wav", recording.c_str());
             if (period.folderInput) {
