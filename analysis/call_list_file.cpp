@@ -4,10 +4,12 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "analysis/call_file_lists.h"
 #include "analysis/call_list_file_format.h"
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
@@ -18,68 +20,56 @@
 namespace {
 
 constexpr int TITLE_SIZE = 256;
-constexpr int HEADER_TRACE_TITLE_SIZE = 8;  // "\t" + "t9999" per trace title, rounded up
-constexpr int HEADER_PAD_FACTOR = 10;       // room for class columns added later
 
 bool Has(uint32_t bits) { return (static_cast<uint32_t>(gCallSettings.Flags) & bits) != 0; }
 
-void WriteText(HANDLE file, const char* text, int length) {
-  DWORD written = 0;
-  if (length > 0) WriteFile(file, text, static_cast<DWORD>(length), &written, nullptr);
-}
-
 int HeaderBufferSize(HWND list) {
   const int columns = GetListColumnCount(list);
-  int size = (columns + 1) * (TITLE_SIZE + 16) + 64;
+  int size = (columns + 1) * (LIST_CELL_TEXT_SIZE + 16) + 64;
+  // "<TD>t9999</TD>" per trace title; no call has more points than a trace holds, so a
+  // header asked for more titles is cut there.
   if (Has(CallFlags::TRACE) && gCallSettings.TraceMaxEntries > 0)
-    size += gCallSettings.TraceMaxEntries * (HEADER_TRACE_TITLE_SIZE + 8);
+    size += std::min<int>(gCallSettings.TraceMaxEntries, CALL_TRACE_MAX_STEPS) * 24;
   return size;
 }
 
 // The start of a new file: the header of the list, padded with blanks when class columns
 // may still be added to the call log.
-void WriteFileStart(HANDLE file, HWND list, int format) {
+std::string FormatFileStart(HWND list, int format) {
   const int headerSize = HeaderBufferSize(list);
   std::unique_ptr<char[]> header(new (std::nothrow) char[headerSize]);
-  if (!header) return;
+  if (!header) return std::string();
   header[0] = 0;
   if (format != CALL_FILE_XML)
     FormatCallListHeader(list, format == CALL_FILE_HTML ? CALL_LIST_HEADER_HTML : CALL_LIST_HEADER_TEXT,
                          header.get(), 0, headerSize);
-  const bool padded = Has(CallFlags::MULTIPLE_CLASSES) &&
-                      (static_cast<uint32_t>(gCallSettings.Flags2) & CallFlags2::COMPOSITE_CLASSES);
   const int headerLength = static_cast<int>(std::strlen(header.get()));
-  const int pad = padded ? HEADER_PAD_FACTOR * headerLength : 0;
+  const int pad = GetCallFileHeaderPadding(headerLength);
   const int startSize = headerLength + pad + 512;
   std::unique_ptr<char[]> start(new (std::nothrow) char[startSize]);
-  if (!start) return;
+  if (!start) return std::string();
   const int length = FormatCallFileStart(format, header.get(), pad, start.get(), startSize);
-  WriteText(file, start.get(), length);
+  return std::string(start.get(), length);
 }
 
-// The cells and column titles of the list's last row.
-struct LastRow {
-  int Count = 0;
-  std::unique_ptr<char[]> Cells;
-  std::unique_ptr<char[]> Titles;
-  std::unique_ptr<const char*[]> CellPointers;
-  std::unique_ptr<const char*[]> TitlePointers;
-};
+}  // namespace
 
-bool ReadLastRow(HWND list, LastRow* row) {
-  const int rows = GetListViewRowCount(list);
-  const int columns = rows > 0 ? GetListColumnCount(list) : 0;
-  row->Count = columns;
-  const int slots = columns > 0 ? columns : 1;
-  row->Cells.reset(new (std::nothrow) char[static_cast<size_t>(slots) * LIST_CELL_TEXT_SIZE]);
-  row->Titles.reset(new (std::nothrow) char[static_cast<size_t>(slots) * TITLE_SIZE]);
-  row->CellPointers.reset(new (std::nothrow) const char*[slots]);
-  row->TitlePointers.reset(new (std::nothrow) const char*[slots]);
-  if (!row->Cells || !row->Titles || !row->CellPointers || !row->TitlePointers) return false;
+std::vector<std::string> ReadListRowCells(HWND list, int row) {
+  std::vector<std::string> cells;
+  const int columns = GetListColumnCount(list);
+  char cell[LIST_CELL_TEXT_SIZE];
   for (int column = 0; column < columns; ++column) {
-    char* cell = row->Cells.get() + static_cast<size_t>(column) * LIST_CELL_TEXT_SIZE;
-    char* title = row->Titles.get() + static_cast<size_t>(column) * TITLE_SIZE;
-    GetListCellText(list, rows - 1, column, cell, LIST_CELL_TEXT_SIZE);
+    GetListCellText(list, row, column, cell, sizeof cell);
+    cells.emplace_back(cell);
+  }
+  return cells;
+}
+
+std::vector<std::string> ReadListColumnTitles(HWND list) {
+  std::vector<std::string> titles;
+  const int columns = GetListColumnCount(list);
+  char title[TITLE_SIZE];
+  for (int column = 0; column < columns; ++column) {
     LVCOLUMNA header{};
     header.mask = LVCF_TEXT;
     title[0] = 0;
@@ -87,48 +77,68 @@ bool ReadLastRow(HWND list, LastRow* row) {
     header.cchTextMax = TITLE_SIZE;
     SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&header));
     title[TITLE_SIZE - 1] = 0;
-    row->CellPointers[column] = cell;
-    row->TitlePointers[column] = title;
+    titles.emplace_back(title);
   }
-  return true;
+  return titles;
 }
 
-}  // namespace
+std::vector<const char*> TextPointers(const std::vector<std::string>& texts) {
+  std::vector<const char*> pointers;
+  for (const std::string& text : texts) pointers.push_back(text.c_str());
+  return pointers;
+}
+
+void WriteCallFileText(HANDLE file, const std::string& text) {
+  DWORD written = 0;
+  if (!text.empty()) WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void ShowPerFileOrDayPath(int labelId, const char* path) {
+  if (gDetectedCallsWindow &&
+      (Has(CallFlags::LOG_PER_FILE) || (static_cast<uint32_t>(gCallSettings.Flags2) & CallFlags2::LOG_PER_DAY)))
+    SetDlgItemTextA(gDetectedCallsWindow, labelId, path);
+}
 
 int WriteCallListFile(int channel, int recent, int fromLog) {
   char path[FILE_NAME_PATH_SIZE];
   BuildCallFileName(channel, path, fromLog ? 2 : 0, recent);
-  if (!recent && !fromLog && gDetectedCallsWindow &&
-      (Has(CallFlags::LOG_PER_FILE) || (static_cast<uint32_t>(gCallSettings.Flags2) & CallFlags2::LOG_PER_DAY)))
-    SetDlgItemTextA(gDetectedCallsWindow, CALL_LIST_LABEL_ID, path);
+  if (!recent && !fromLog) ShowPerFileOrDayPath(CALL_LIST_LABEL_ID, path);
 
+  // No list, no record: the file is not even started.
   HWND list = fromLog ? GetChannelCallLogList(gDetectedCallsWindow, channel)
                       : GetChannelCallList(gDetectedCallsWindow, channel);
-  const int format = gCallSettings.FileFormat;
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                            nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    // The next record goes over the closing tail, which is written again behind it.
-    const LONG tail = static_cast<LONG>(std::strlen(GetCallFileTail(format)));
-    if (SetFilePointer(file, -tail, nullptr, FILE_END) == INVALID_SET_FILE_POINTER &&
-        GetLastError() != NO_ERROR)
-      SetFilePointer(file, 0, nullptr, FILE_END);
-  } else {
-    file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return 0;
-    WriteFileStart(file, list, format);
-  }
+  const int rows = GetListViewRowCount(list);
+  if (!list || rows <= 0) return 0;
 
-  LastRow row;
-  std::unique_ptr<char[]> record(new (std::nothrow) char[CALL_FILE_RECORD_SIZE]);
-  if (record && ReadLastRow(list, &row)) {
+  try {
+    const std::vector<std::string> cells = ReadListRowCells(list, rows - 1);
+    const std::vector<std::string> titles = ReadListColumnTitles(list);
     const int traceChannel = !fromLog && Has(CallFlags::TRACE) ? channel : -1;
-    const int length = FormatCallFileRecord(format, row.CellPointers.get(), row.TitlePointers.get(), row.Count,
-                                            traceChannel, record.get(), CALL_FILE_RECORD_SIZE);
-    WriteText(file, record.get(), length);
+    const int format = gCallSettings.FileFormat;
+    const std::string record = FormatCallFileRecord(format, TextPointers(cells).data(), TextPointers(titles).data(),
+                                                    static_cast<int>(cells.size()), traceChannel) +
+                               GetCallFileTail(format);
+    CallFileHandle file{CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr)};
+    if (file.Handle != INVALID_HANDLE_VALUE) {
+      // The next record goes over the closing tail, which is written again behind it; a
+      // file shorter than its tail is appended to.
+      const LONG tail = static_cast<LONG>(std::strlen(GetCallFileTail(format)));
+      LARGE_INTEGER size{};
+      if (GetFileSizeEx(file.Handle, &size) && size.QuadPart >= tail)
+        SetFilePointer(file.Handle, -tail, nullptr, FILE_END);
+      else
+        SetFilePointer(file.Handle, 0, nullptr, FILE_END);
+      WriteCallFileText(file.Handle, record);
+    } else {
+      file.Handle =
+          CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file.Handle == INVALID_HANDLE_VALUE) return 0;
+      // The first record goes out with the start in one write.
+      WriteCallFileText(file.Handle, FormatFileStart(list, format) + record);
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
   }
-  const char* tail = GetCallFileTail(format);
-  WriteText(file, tail, static_cast<int>(std::strlen(tail)));
-  CloseHandle(file);
   return 1;
 }

@@ -18,7 +18,6 @@ INT_PTR EndAtOnce(HWND hwnd, UINT message) {
 
 void SummarizeCallLogRow(HWND window, int channel) {}
 void SetCallLogDuration(HWND window, int channel, const char* path) {}
-void WriteCallStatisticsFile(int channel, int recent) {}
 int AddCallLogClassColumn(HWND list, const char* className, const char* callLogPath) {
   return -1;
 }

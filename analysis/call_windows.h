@@ -24,9 +24,11 @@ void GetLastCallListField(int channel, char* text);
 void ClassifyCall(int channel);
 void SummarizeCallLogRow(HWND window, int channel);
 void SetCallLogDuration(HWND window, int channel, const char* path);
-// 1 when the record was written, 0 when the file could not be created.
+// 1 when the record was written; 0 when the file could not be created, or when the
+// window, the list or its last row is gone (nothing is written then).
 int WriteCallListFile(int channel, int recent, int fromLog);
-void WriteCallStatisticsFile(int channel, int recent);
+// 1 when the file was rewritten, 0 when it could not be created or the list is gone.
+int WriteCallStatisticsFile(int channel, int recent);
 int AppendListViewRow(HWND list, const char* text);
 int AddCallLogClassColumn(HWND list, const char* className, const char* callLogPath);
 // Reads the class file (ClassSettingsFile) into the class table list view; with

@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "common/pending_core.h"
 #include "common/time_stamps.h"
+#include "engine/channel_state.h"
 #include "field/field_services.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
@@ -157,10 +158,15 @@ void BuildCallFileName(int channel, char* path, int kind, int recent) {
   const uint32_t flags = static_cast<uint32_t>(gCallSettings.Flags);
   const uint32_t flags2 = static_cast<uint32_t>(gCallSettings.Flags2);
   const char* source = FolderSourcePath();
+  const bool perFile = (flags & CallFlags::LOG_PER_FILE) && !recent;
+  // One file per recording follows the channel's recording, which the next recording's
+  // name (a new time stamp) would not.
+  const char* recording = gChannelStates[channel].FilePath;
   if (source[0]) std::snprintf(path, FILE_NAME_PATH_SIZE, "%s", source);
+  else if (perFile && recording[0]) std::snprintf(path, FILE_NAME_PATH_SIZE, "%s", recording);
   else BuildWavFileName(channel, path);
 
-  if ((flags & CallFlags::LOG_PER_FILE) && !recent) {
+  if (perFile) {
     char* dot = std::strrchr(path + GetFileNameOffset(path), '.');
     if (dot) *dot = 0;
     Append(path, "_calls");

@@ -177,12 +177,12 @@ TEST_F(CallEvaluation, DroppedAndGatedCallsLeaveNoRow) {
   EXPECT_FALSE(fs::exists(callFile_));
 }
 
-TEST_F(CallEvaluation, WithoutTheWindowTheFileGetsAnEmptyRow) {
+TEST_F(CallEvaluation, WithoutTheWindowNoFileIsStarted) {
   DestroyWindow(gDetectedCallsWindow);
   gDetectedCallsWindow = nullptr;
   EvaluateAt(250000, 8);
   EXPECT_EQ(gCallMeasurements[0].CallNumber, 1);
-  EXPECT_EQ(FileText(), "\r\n\r\n") << "an empty header line and an empty record";
+  EXPECT_FALSE(fs::exists(callFile_)) << "no list, no record and no header";
   char last[CALL_CLASS_TEXT_SIZE] = "x";
   GetLastCallListField(0, last);
   EXPECT_STREQ(last, "");

@@ -2,6 +2,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/channel_state.h"
 #include "tests/naming/naming_fixture.h"
 
 namespace {
@@ -100,6 +101,72 @@ TEST_F(NamingTest, CallResultFilesFollowTheirOptions) {
     c.setup();
     EXPECT_EQ(CallName(0, c.kind, c.recent), c.path) << c.what;
   }
+}
+
+// Every kind, twin, period, channel-name option and format on channel 2, against the
+// name pieces: folder, "calls" or the recording's name, channel, period, kind, twin and
+// extension.
+TEST_F(NamingTest, CallFileNamesOfEveryKindPeriodAndOption) {
+  const int32_t savedLogNumber = gCallMeasurements[1].LogFileNumber;
+  struct Period {
+    const char* what;
+    uint32_t flags, flags2;
+    bool folderInput;
+    const char* part;  // behind "calls" in the main file
+  } periods[] = {
+      {"one file", 0, 0, false, ""},
+      {"per recording", CallFlags::LOG_PER_FILE, 0, false, nullptr},
+      {"per recording, folder input", CallFlags::LOG_PER_FILE, 0, true, nullptr},
+      {"per session", 0, CallFlags2::LOG_PER_SESSION, false, " 5"},
+      {"per day", 0, CallFlags2::LOG_PER_DAY, false, " 2026-12-14"},
+      {"per statistics day", 0, CallFlags2::LOG_PER_DAY | CallFlags2::RESET_AT_DAILY_ALARM, false, " 2026-12-13"},
+      {"per day, folder input", 0, CallFlags2::LOG_PER_DAY, true, " 2026-03-17"},
+  };
+  const char* const kinds[] = {"", "_stat", "_files"};
+  const char* const extensions[] = {".txt", ".html", ".xml"};
+  for (const Period& period : periods) {
+    for (int channelNames = 0; channelNames < 2; ++channelNames) {
+      for (int kind = 0; kind < 3; ++kind) {
+        for (int recent = 0; recent < 2; ++recent) {
+          for (int format = 0; format < 3; ++format) {
+            Reset();
+            gCallSettings.Flags = static_cast<int32_t>(period.flags);
+            gCallSettings.Flags2 = static_cast<int32_t>(period.flags2);
+            gCallSettings.FileFormat = format;
+            gFileNameSettings.channelname = channelNames;
+            gCallMeasurements[1].LogFileNumber = 5;
+            std::strcpy(gCallStatisticsDate, " 2026-12-13");
+            std::strcpy(gFileTimeTexts[1], "03/17/26 10:00:00,000");
+            std::string folder = channelNames ? "C:\\Data\\" : "C:\\Data\\ch2\\";
+            // The open recording has number 11; the next one would get 12. A file per
+            // recording follows the recording itself: the next recording's name would
+            // change with its time stamp from call to call.
+            std::string recording = folder + (channelNames ? "ch2" : "") + "T0000011";
+            std::snprintf(gChannelStates[1].FilePath, CHANNEL_PATH_SIZE, "%s.wav", recording.c_str());
+            if (period.folderInput) {
+              gConfig.DeviceType[0] = WAV_FILE_FOLDER;
+              std::strcpy(gConfig.WavSourcePath[0], "E:\\recs\\a.wav");
+              folder = "E:\\recs\\";
+              recording = "E:\\recs\\a";
+            }
+            std::string expected;
+            if (!period.part && !recent) {
+              expected = recording + "_calls";
+            } else {
+              expected = folder + "calls" + (channelNames ? "_ch2" : "");
+              if (!recent) expected += period.part;
+            }
+            expected += kinds[kind];
+            if (recent) expected += "_RECENT";
+            expected += extensions[format];
+            EXPECT_EQ(CallName(1, kind, recent), expected)
+                << period.what << " names " << channelNames << " kind " << kind << " recent " << recent;
+          }
+        }
+      }
+    }
+  }
+  gCallMeasurements[1].LogFileNumber = savedLogNumber;
 }
 
 TEST_F(NamingTest, DateTextsOfTodayAndOfStamps) {

@@ -9,6 +9,7 @@
 
 #include "analysis/call_services.h"
 #include "common/pending_core.h"
+#include "engine/channel_state.h"
 #include "field/field_services.h"
 #include "settings/block_defaults.h"
 #include "settings/configuration.h"
@@ -36,6 +37,7 @@ class NamingTest : public FixedClockTest {
     savedLogNumber_ = gCallMeasurements[0].LogFileNumber;
     savedWriter_ = gSubfolderNumberWriter;
     savedWeather_ = gWeatherTextSource;
+    for (int c = 0; c < 2; ++c) savedStates_[c] = gChannelStates[c];
 
     Reset();
   }
@@ -61,6 +63,7 @@ class NamingTest : public FixedClockTest {
     gWrittenSubfolderNumbers.clear();
     gSubfolderNumberWriter = RecordSubfolderNumber;
     gWeatherTextSource = nullptr;
+    for (int c = 0; c < 2; ++c) gChannelStates[c].FilePath[0] = 0;  // no recording yet
   }
   void TearDown() override {
     gConfig = *savedConfig_;
@@ -78,6 +81,7 @@ class NamingTest : public FixedClockTest {
     gCallMeasurements[0].LogFileNumber = savedLogNumber_;
     gSubfolderNumberWriter = savedWriter_;
     gWeatherTextSource = savedWeather_;
+    for (int c = 0; c < 2; ++c) gChannelStates[c] = savedStates_[c];
     FixedClockTest::TearDown();
   }
 
@@ -107,4 +111,5 @@ class NamingTest : public FixedClockTest {
   int32_t savedLogNumber_ = 0;
   void (*savedWriter_)(int32_t) = nullptr;
   void (*savedWeather_)(char*) = nullptr;
+  ChannelState savedStates_[2]{};
 };
