@@ -18,12 +18,7 @@ INT_PTR EndAtOnce(HWND hwnd, UINT message) {
 
 // Classes and their matching come later; until then every call keeps "?".
 void ClassifyCall(int channel) {}
-void SummarizeCallLogRow(HWND window, int channel) {}
-void SetCallLogDuration(HWND window, int channel, const char* path) {}
 void WriteCallStatisticsFile(int channel, int recent) {}
-int AddCallLogClassColumn(HWND list, const char* className, const char* callLogPath) {
-  return -1;
-}
 // Without class files the class table stays empty.
 int ReadCallClassFile(HWND list, int withSettings) { return withSettings ? 0 : 1; }
 
