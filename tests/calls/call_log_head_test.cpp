@@ -29,7 +29,8 @@ TEST(CallLogHead, FoundAtTheStartOfTheFile) {
       {"HTML without records", CALL_FILE_HTML, HTML_HEAD + row + "</TABLE></BODY></HTML>",
        static_cast<int64_t>(HTML_HEAD.size() + row.size())},
       {"HTML of someone else", CALL_FILE_HTML, "<HTML><BODY>" + row + "</BODY></HTML>", -1},
-      {"HTML without its header row", CALL_FILE_HTML, HTML_HEAD + "</TABLE></BODY></HTML>", -1},
+      {"HTML without its header row", CALL_FILE_HTML, HTML_HEAD + "<P>notes</P><TR><TD>1</TD></TR></TABLE></BODY></HTML>",
+       -1},
       {"HTML header row cut", CALL_FILE_HTML, HTML_HEAD + "<TR><TD>a</TD>", -1},
       {"XML", CALL_FILE_XML, "<?xml version=\"1.0\"?>\r\n<calls></calls>\r\n", -1},
   };
