@@ -25,6 +25,8 @@
 #include "common/list_views.h"
 #include "common/number_text.h"
 #include "common/pending_core.h"
+#include "engine/device_state.h"
+#include "engine/monitoring_state.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
@@ -462,6 +464,59 @@ TEST_F(CallLogTest, XmlAndMissingCallLogFilesAreLeftAlone) {
   gCallSettings.FileFormat = 1;
   AddCallLogClassColumn(list, "Mdau", foreign.c_str());
   EXPECT_EQ(ReadBytes(foreign), "<HTML><BODY>notes</BODY></HTML>");
+}
+
+// The end of a folder's file completes channel 1's row in the Detected Calls window (not in
+// the main window) and appends it to the call log file. The list is at its end, so the batch
+// finishes; started over DDE, it shows no report.
+TEST_F(CallLogTest, EndOfAFolderFileCompletesAndWritesItsRow) {
+  gCallSettings.Flags2 = CallFlags2::RIREDEV_RULES;
+  HWND list = OpenFolderCallLog({"Pip", "Nyc"});
+  ASSERT_NE(list, nullptr);
+  WriteBytes(gConfig.WavSourcePath[0], WavBytes(1, 16, 48000, 96000 * 3, 96000 * 3));
+  AddRow(list, {"01/06/25 22:00:00", "night.wav"});
+  SetListCellText(list, 0, FindDataColumn(list, "n"), "11");
+  SetListCellText(list, 0, FindDataColumn(list, "Pip"), "10");
+  SetListCellText(list, 0, FindDataColumn(list, "Nyc"), "1");
+
+  const DeviceState savedDevice = gDeviceStates[0];
+  const WavFolderBatch savedBatch = gWavFolderBatch;
+  const int32_t savedRunning = gFolderBatchRunning;
+  const int32_t savedCopy = gFileNameSettings.copyfiles;
+  const int32_t savedMonitoring = gMonitoring;
+  gDeviceStates[0].DeviceType = WAV_FILE_FOLDER;
+  gDeviceStates[0].ConfigSlot = 0;
+  gFileNameSettings.copyfiles = 0;
+  gMonitoring = 0;
+  gFolderBatchRunning = 1;
+  const std::string listPath = (folder_ / "filelist.$$$").string();
+  WriteBytes(listPath, "");
+  std::snprintf(gWavFolderBatch.ListPath, sizeof gWavFolderBatch.ListPath, "%s", listPath.c_str());
+  HANDLE listFile = CreateFileA(listPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(listFile, INVALID_HANDLE_VALUE);
+  gWavFolderBatch.ListFile = reinterpret_cast<intptr_t>(listFile);
+  gWavFolderBatch.ListOffset = 0;
+
+  EXPECT_EQ(FinishOfflineFile(main_, 0), 0);
+  const std::string duration = Cell(list, 0, "duration");
+  const std::string maxClass = Cell(list, 0, "maxclass");
+  const std::string group = Cell(list, 0, "ProBat 1");
+  const std::string file = ReadBytes(CallLogPath());
+
+  gDeviceStates[0] = savedDevice;
+  gWavFolderBatch = savedBatch;
+  gFolderBatchRunning = savedRunning;
+  gFileNameSettings.copyfiles = savedCopy;
+  gMonitoring = savedMonitoring;
+
+  EXPECT_EQ(duration, "3,0");
+  EXPECT_EQ(maxClass, "Pip");
+  EXPECT_EQ(group, "Pipistrelloid");
+  const size_t lineEnd = file.find("\r\n");
+  ASSERT_NE(lineEnd, std::string::npos);
+  EXPECT_EQ(file.substr(lineEnd + 2),
+            "01/06/25 22:00:00\tnight.wav\t3,0\tbat\tPipistrelloid\t10\t\t\tPip\t10\t\t\t\t\tPip\t11\t\t10\t1\r\n");
 }
 
 bool Shown(HWND window, int id) { return (GetWindowLongA(GetDlgItem(window, id), GWL_STYLE) & WS_VISIBLE) != 0; }
