@@ -16,12 +16,6 @@ INT_PTR EndAtOnce(HWND hwnd, UINT message) {
 
 }  // namespace
 
-void SummarizeCallLogRow(HWND window, int channel) {}
-void SetCallLogDuration(HWND window, int channel, const char* path) {}
-int AddCallLogClassColumn(HWND list, const char* className, const char* callLogPath) {
-  return -1;
-}
-
 INT_PTR CALLBACK UsvMonitoringDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }

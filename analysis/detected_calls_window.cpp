@@ -249,6 +249,7 @@ void LayoutDetectedCallsWindow(HWND window) {
   }
 }
 
+// The labels are only hidden here; the window creates them visible.
 void ShowCallListChannel(int position) {
   HWND window = gDetectedCallsWindow;
   if (!window) return;
@@ -258,8 +259,12 @@ void ShowCallListChannel(int position) {
     ShowWindow(Item(window, GetCallStatisticsControlId(p)), SW_HIDE);
   }
   ShowWindow(Item(window, GetCallListControlId(position)), SW_SHOWNA);
+  if (Classifying()) {
+    if (gCallLogKept) ShowWindow(Item(window, GetCallLogListControlId(position)), SW_SHOWNA);
+    ShowWindow(Item(window, GetCallStatisticsControlId(position)), SW_SHOWNA);
+  }
   const int channel = ActivePositionToChannel(position);
-  char path[2048];
+  char path[FILE_NAME_PATH_SIZE];
   BuildCallFileName(channel, path, 0, 0);
   SetDlgItemTextA(window, CALL_LIST_LABEL_ID, path);
   HWND logLabel = Item(window, CALL_LOG_LABEL_ID);
@@ -269,18 +274,13 @@ void ShowCallListChannel(int position) {
     ShowWindow(statisticsLabel, SW_HIDE);
     return;
   }
-  ShowWindow(Item(window, GetCallStatisticsControlId(position)), SW_SHOWNA);
+  BuildCallFileName(channel, path, 2, 0);
+  SetWindowTextA(logLabel, path);
+  // The statistics list is shown whenever classification is on, so its label names its
+  // file whether or not the call log is kept.
   BuildCallFileName(channel, path, 1, 0);
   SetWindowTextA(statisticsLabel, path);
-  ShowWindow(statisticsLabel, SW_SHOWNA);
-  if (gCallLogKept) {
-    ShowWindow(Item(window, GetCallLogListControlId(position)), SW_SHOWNA);
-    BuildCallFileName(channel, path, 2, 0);
-    SetWindowTextA(logLabel, path);
-    ShowWindow(logLabel, SW_SHOWNA);
-  } else {
-    ShowWindow(logLabel, SW_HIDE);
-  }
+  if (!gCallLogKept) ShowWindow(logLabel, SW_HIDE);
 }
 
 void OpenDetectedCallsWindow(HWND mainWindow) {

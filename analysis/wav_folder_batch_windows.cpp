@@ -322,8 +322,8 @@ int FinishOfflineFileNow(HWND window, int device) {
   }
   if (d.DeviceType != WAV_FILE_FOLDER || !IsWavFolderBatchRunning()) return 0;
   if (gDetectedCallsWindow && gDetectedCallsReady) {
-    SetCallLogDuration(window, 0, source);
-    SummarizeCallLogRow(window, 0);
+    SetCallLogDuration(gDetectedCallsWindow, 0, source);
+    SummarizeCallLogRow(gDetectedCallsWindow, 0);
     WriteCallListFile(0, 0, 1);
   }
   if (gFileNameSettings.copyfiles) SortSourceFile(source, labels);

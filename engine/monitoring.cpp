@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "analysis/call_log.h"
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
 #include "common/call_lists.h"

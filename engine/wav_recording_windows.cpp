@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/call_log.h"
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "common/call_lists.h"

@@ -11,5 +11,3 @@
 #include "ui/shortcuts.h"
 #include "ui/status.h"
 
-// Will add a row to the channel's call log list (AppendCallLogRow with the recording's stamp).
-void AppendCallLogEntry(int channel, const char* text) {}

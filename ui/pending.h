@@ -77,7 +77,6 @@
 // Monitoring start and stop: the services of other work they call.
 // The acoustic monitor: built in engine/acoustic_monitor_windows.h.
 #include "engine/acoustic_monitor_windows.h"
-void AppendCallLogEntry(int channel, const char* text);
 // Palette and contrast files and the display font: built in ui/display_drawing.h.
 #include "ui/display_drawing.h"
 
