@@ -439,13 +439,19 @@ TEST_F(CallSettingsDialog, ResetZeroesTheCountersShown) {
   }
 }
 
-// The class dialog sees what was typed; afterwards the controls show the settings again.
+// The class dialog opens over what was typed; afterwards the controls show the settings again.
 TEST_F(CallSettingsDialog, DefineCallClassesReadsTheControlsFirstAndRefills) {
   Open();
   Type(IDC_CM_TRACE_LENGTH, "300");
   Type(IDC_CM_MIN_DURATION, "2.5");
   Click(dialog_, IDC_CM_CLASSIFICATION);
+  int traceSeenByClasses = 0;
+  ModalDriver classes("Call Classification Settings - bats.cli", IDCANCEL,
+                      [&](HWND) { traceSeenByClasses = gCallSettings.TraceMaxEntries; });
   Press(dialog_, IDC_CM_DEFINE_CLASSES);
+  EXPECT_TRUE(classes.Shown());
+  EXPECT_EQ(classes.Trouble(), "");
+  EXPECT_EQ(traceSeenByClasses, 300);
   EXPECT_EQ(gCallSettings.TraceMaxEntries, 300);
   EXPECT_FLOAT_EQ(gCallSettings.MinCallDuration, 0.0025f);
   EXPECT_EQ(static_cast<uint32_t>(gCallSettings.Flags) & CLASSIFY, 0u);
