@@ -137,7 +137,16 @@ struct TextSink {
     Length += n;
     Text[Length] = 0;
   }
+  // The text with &, < and > as their HTML entities.
+  void AppendEscaped(const char* part) {
+    for (const char* p = part; *p; ++p) {
+      const char one[2] = {*p, 0};
+      Append(*p == '&' ? "&amp;" : *p == '<' ? "&lt;" : *p == '>' ? "&gt;" : one);
+    }
+  }
 };
+
+constexpr int TRACE_TITLE_LIMIT = 10000;  // a call's trace never holds more points
 
 }  // namespace
 
@@ -150,7 +159,7 @@ void FormatCallListHeader(HWND list, int kind, char* out, unsigned columnMask, i
   auto appendTitle = [&](const char* title) {
     if (html) {
       sink.Append("<TD>");
-      sink.Append(title);
+      sink.AppendEscaped(title);
       sink.Append("</TD>");
     } else {
       sink.Append(title);
@@ -173,7 +182,9 @@ void FormatCallListHeader(HWND list, int kind, char* out, unsigned columnMask, i
     appendTitle(title);
   }
   if (gCallSettings.Flags & CallFlags::TRACE) {
-    for (int point = 0; point < gCallSettings.TraceMaxEntries; ++point) {
+    const int points = gCallSettings.TraceMaxEntries < TRACE_TITLE_LIMIT ? gCallSettings.TraceMaxEntries
+                                                                          : TRACE_TITLE_LIMIT;
+    for (int point = 0; point < points; ++point) {
       char name[16];
       std::snprintf(name, sizeof name, "t%d", point);
       appendTitle(name);

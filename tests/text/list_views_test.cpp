@@ -137,6 +137,22 @@ TEST_F(CallListHeader, TraceTitles) {
   EXPECT_EQ(Header(1, 1), "<TR><TD>time</TD><TD>t0</TD><TD>t1</TD><TD>t2</TD></TR>");
   gCallSettings.TraceMaxEntries = 0;
   EXPECT_EQ(Header(0, 1), "time");
+  // A value from a damaged configuration file lists no more titles than a trace holds.
+  gCallSettings.TraceMaxEntries = 2000000000;
+  static char big[200000];
+  FormatCallListHeader(list_, 0, big, 1, sizeof big);
+  const std::string header = big;
+  EXPECT_EQ(header.substr(header.size() - 6), "\tt9999");
+}
+
+// Titles such as class names go into HTML as text: & < > become entities; text keeps them.
+TEST_F(CallListHeader, HtmlTitlesAreEscaped) {
+  HWND list = AddList(1146, {"Pip&Nyc <1>", "n"});
+  char out[256];
+  FormatCallListHeader(list, 1, out, 0, sizeof out);
+  EXPECT_STREQ(out, "<TR><TD>Pip&amp;Nyc &lt;1&gt;</TD><TD>n</TD></TR>");
+  FormatCallListHeader(list, 0, out, 0, sizeof out);
+  EXPECT_STREQ(out, "Pip&Nyc <1>\tn");
 }
 
 TEST_F(CallListHeader, LongHeadersAreCutAtTheBuffer) {
