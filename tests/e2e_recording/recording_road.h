@@ -555,6 +555,19 @@ class RecordingRoadTest : public ::testing::Test {
     EXPECT_EQ(code, 0u);
   }
 
+  // Answers a box the program shows while it runs on its own with OK, waits until it is gone and
+  // expects a program that goes on without another dialog and then ends cleanly.
+  void AnswerBoxAndExpectCleanEnd(HWND box) {
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    DWORD start = GetTickCount();
+    while (IsWindow(box) && GetTickCount() - start < kTimeoutMs) Sleep(50);
+    EXPECT_FALSE(IsWindow(box)) << "OK left the box open";
+    Sleep(500);
+    ExpectNoDialog("after the box");
+    ASSERT_TRUE(Running());
+    CloseAndExpectCleanEnd();
+  }
+
   HWND WaitForChooser() {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < kTimeoutMs && Running()) {
