@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -368,6 +369,49 @@ inline void AddToSoxCheck(const std::string& path, size_t frames) {
   ASSERT_NE(manifest, nullptr);
   std::fprintf(manifest, "%s\t%zu\t%d\n", name.c_str(), frames, kRate);
   std::fclose(manifest);
+}
+
+// Tab-separated lines of a text file the program wrote (call lists, call logs); the first is
+// the column titles. Empty lines are left out.
+inline std::vector<std::vector<std::string>> ReadTabTable(const std::string& text) {
+  std::vector<std::vector<std::string>> table;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> cells;
+    size_t from = 0, tab;
+    while ((tab = line.find('\t', from)) != std::string::npos) cells.push_back(line.substr(from, tab - from)), from = tab + 1;
+    cells.push_back(line.substr(from));
+    table.push_back(cells);
+  }
+  return table;
+}
+
+inline std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// xmllint's verdict on a file: "0" when it is well-formed, else its exit code and messages.
+inline std::string CheckXmlWithXmllint(const std::string& path) {
+  const std::string report = path + ".xmllint.txt";
+  DeleteFileA(report.c_str());
+  const std::string unixPath = UnixPathOf(path), unixReport = UnixPathOf(report);
+  if (unixPath.empty() || unixReport.empty()) return "no Unix path for " + path;
+  // The shell gets the command in double quotes: the paths go in single ones.
+  if (!RunUnixShell("xmllint --noout '" + unixPath + "' > '" + unixReport + ".out' 2>&1; echo $? > '" +
+                        unixReport + ".rc'; cat '" + unixReport + ".out' >> '" + unixReport + ".rc'; mv '" +
+                        unixReport + ".rc' '" + unixReport + "'",
+                    30000))
+    return "the shell did not start";
+  std::string text;
+  for (DWORD start = GetTickCount(); !ReadWholeFile(report, &text) && GetTickCount() - start < 30000;) Sleep(100);
+  DeleteFileA((report + ".out").c_str());
+  DeleteFileA(report.c_str());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text.empty() ? "xmllint gave no answer" : text;
 }
 
 // The tolvane32.exe process that runs program (a full path), or null.
