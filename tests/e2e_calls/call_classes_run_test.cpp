@@ -30,6 +30,7 @@ constexpr int kMessageBoxTextId = 0xFFFF;
 constexpr int kStartCommand = 98;        // Monitoring > Start
 constexpr int kFirstCallListId = 1145;   // channel 1's call list
 constexpr int kFirstCallLogId = 1162;    // channel 1's call log
+constexpr int kFirstStatisticsId = 1146; // channel 1's call statistics
 constexpr int kDiLineZeroSource = 35;    // a trigger source that never fires without a board
 constexpr double kFileSeconds = 1.5;
 
@@ -88,6 +89,9 @@ std::vector<int16_t> MakeCalls(const std::string& kinds) {
   }
   return s;
 }
+
+// A count as the lists show it: a class no call had keeps its empty cell (which counts as 0).
+std::string CountText(size_t count) { return count ? std::to_string(count) : ""; }
 
 std::string KindsAsClasses(const std::string& kinds) {
   std::string classes;
@@ -201,7 +205,7 @@ std::string XmlElements(const std::string& xml, const std::string& name) {
 
 // What the program showed at the end of a folder run, read while its report box was up.
 struct FolderRun {
-  std::vector<std::vector<std::string>> CallList, CallLog;
+  std::vector<std::vector<std::string>> CallList, CallLog, Statistics;
   std::string Report;
 };
 
@@ -247,9 +251,11 @@ class CallClassesRunTest : public RecordingRoadTest {
           ASSERT_NE(detectedCalls, nullptr) << "no Detected Calls window with the measurement on";
           RemoteList calls(info_.hProcess, GetDlgItem(detectedCalls, kFirstCallListId));
           RemoteList log(info_.hProcess, GetDlgItem(detectedCalls, kFirstCallLogId));
-          ASSERT_TRUE(calls.Ready() && log.Ready()) << "the lists cannot be read";
+          RemoteList statistics(info_.hProcess, GetDlgItem(detectedCalls, kFirstStatisticsId));
+          ASSERT_TRUE(calls.Ready() && log.Ready() && statistics.Ready()) << "the lists cannot be read";
           run->CallList = calls.Table();
           run->CallLog = log.Table();
+          run->Statistics = statistics.Table();
           run->Report = text;
           // OK closes the window, as after any run; then the report is answered.
           PostMessageA(detectedCalls, WM_COMMAND, IDOK, 0);
@@ -325,10 +331,14 @@ TEST_F(CallClassesRunTest, EachCallGetsItsClassInTheWindowTheCallListAndTheCallL
   std::string text;
   ASSERT_TRUE(ReadWholeFile(folder + "calls.txt", &text)) << ListFiles(folder);
   EXPECT_EQ(ReadTabTable(text), list) << text;
-  // The statistics file: the calls of each class, in the order of the class file, then "?".
+  // The statistics list and file: the calls of each class, in the order of the class file, then
+  // "?". The file holds the counts at the end of the run, the last call included.
   const std::vector<std::vector<std::string>> expectedStatistics = {
-      {"class", "calls"}, {"FM", std::to_string(fmCalls)}, {"QCF", std::to_string(order.size() - fmCalls)},
-      {"any", "0"}, {"?", "0"}};
+      {"class", "calls"}, {"FM", CountText(fmCalls)}, {"QCF", CountText(order.size() - fmCalls)},
+      {"any", ""}, {"?", ""}};
+  std::vector<std::vector<std::string>> shownStatistics;
+  for (const auto& row : run.Statistics) shownStatistics.push_back({row.begin(), row.begin() + std::min<size_t>(2, row.size())});
+  EXPECT_EQ(shownStatistics, expectedStatistics) << Describe(run.Statistics);
   text.clear();
   EXPECT_TRUE(ReadWholeFile(folder + "calls_stat.txt", &text)) << ListFiles(folder);
   EXPECT_EQ(ReadTabTable(text), expectedStatistics) << text;
@@ -336,10 +346,10 @@ TEST_F(CallClassesRunTest, EachCallGetsItsClassInTheWindowTheCallListAndTheCallL
   // The call log: one row per file with its counts per class and its most frequent class.
   {
     SCOPED_TRACE("call log list:\n" + Describe(log));
-    const int name = ColumnOf(log, "filename"), duration = ColumnOf(log, "duration"),
+    const int stamp = ColumnOf(log, "timestamp"), name = ColumnOf(log, "filename"), duration = ColumnOf(log, "duration"),
               maxclass = ColumnOf(log, "maxclass"), n = ColumnOf(log, "n"), unknown = ColumnOf(log, "?"),
               fm = ColumnOf(log, "FM"), qcf = ColumnOf(log, "QCF"), any = ColumnOf(log, "any");
-    const bool columns = std::min({name, duration, maxclass, n, unknown, fm, qcf, any}) >= 0;
+    const bool columns = std::min({stamp, name, duration, maxclass, n, unknown, fm, qcf, any}) >= 0;
     EXPECT_EQ(log.size(), 1u + files.size());
     for (size_t r = 1; columns && r < log.size(); ++r) {
       const auto file = files.find(log[r][name]);
@@ -348,12 +358,14 @@ TEST_F(CallClassesRunTest, EachCallGetsItsClassInTheWindowTheCallListAndTheCallL
       const std::string& kinds = file->second;
       const int fmCount = static_cast<int>(std::count(kinds.begin(), kinds.end(), 'F'));
       SCOPED_TRACE(file->first);
+      // The files carry no time chunk: their stamp is the unknown one.
+      EXPECT_EQ(log[r][stamp], "--/--/-- --:--:--");
       EXPECT_EQ(log[r][duration], "1,5");
-      EXPECT_EQ(log[r][n], std::to_string(kinds.size()));
-      EXPECT_EQ(log[r][unknown], "0");
-      EXPECT_EQ(log[r][fm], std::to_string(fmCount));
-      EXPECT_EQ(log[r][qcf], std::to_string(kinds.size() - fmCount));
-      EXPECT_EQ(log[r][any], "0");
+      EXPECT_EQ(log[r][n], CountText(kinds.size()));
+      EXPECT_EQ(log[r][unknown], "");
+      EXPECT_EQ(log[r][fm], CountText(fmCount));
+      EXPECT_EQ(log[r][qcf], CountText(kinds.size() - fmCount));
+      EXPECT_EQ(log[r][any], "");
       EXPECT_EQ(log[r][maxclass], 2 * fmCount > static_cast<int>(kinds.size()) ? "FM" : "QCF");
     }
     // The call log file holds the same rows (blanks padding its header are no title).
