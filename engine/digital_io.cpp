@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/block_processing.h"
+#include "engine/device_state.h"
 #include "settings/settings_blocks.h"
 
 bool SetLineTextDevice(char* text, int size, int n) {
@@ -26,6 +27,18 @@ void SetDigitalInputDevice(int n) {
 
 void SetDigitalOutputDevice(int n) {
   SetLineTextDevice(gNiDaqmxSettings.DoLines, sizeof gNiDaqmxSettings.DoLines, n);
+}
+
+int32_t CreateLineChannelWithRetry(char* lines, int size,
+                                   const std::function<int32_t(const char* lines)>& create) {
+  int32_t status = create(lines);
+  if (status >= 0) return status;
+  // Only an NI-DAQmx first device has a board number to put in: a sound card's or a file's
+  // id would name a board that is not there.
+  const DeviceState& first = gDeviceStates[0];
+  if (gDeviceCount < 1 || first.DeviceType != NI_DAQMX || first.DeviceId < 0) return status;
+  if (!SetLineTextDevice(lines, size, first.DeviceId)) return status;
+  return create(lines);
 }
 
 void LatchTriggerSource(int entry) {

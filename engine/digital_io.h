@@ -2,6 +2,7 @@
 // texts, and latching a trigger source.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 extern uint8_t gNiDaqDiDevice;  // device type that delivers digital inputs (NI_DAQMX = 4)
 
@@ -17,6 +18,13 @@ void SetDigitalInputDevice(int n);
 void SetDigitalOutputDevice(int n);
 // The same on any line text of the given buffer size; returns false when it left it alone.
 bool SetLineTextDevice(char* text, int size, int n);
+
+// Creates a DI or DO channel on the line text through create (a negative status is a failure).
+// When that fails and the first input device is an NI-DAQmx board, its number goes into the
+// text and create runs once more; any other first device leaves the text alone. Returns the
+// status of the last try.
+int32_t CreateLineChannelWithRetry(char* lines, int size,
+                                   const std::function<int32_t(const char* lines)>& create);
 
 // Marks a trigger source entry active: previous = state, state = 1, a rising edge flips the
 // toggle latch.

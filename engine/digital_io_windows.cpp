@@ -33,15 +33,10 @@ void ReportDigitalInputError(int32_t status, const char* call) {
 }
 
 int32_t CreateDigitalInputChannel(TaskHandle task) {
-  int32_t status = gNiDaqmx.DAQmxCreateDIChan(task, gNiDaqmxSettings.DiLines, "",
-                                              DAQMX_LINES_ONE_CHANNEL);
-  if (status >= 0) return status;
-  // The line text may name another board than the one that delivers the inputs. Only an
-  // NI-DAQmx first device has a board number to put in.
-  const DeviceState& first = gDeviceStates[0];
-  if (gDeviceCount < 1 || first.DeviceType != NI_DAQMX || first.DeviceId < 0) return status;
-  SetDigitalInputDevice(first.DeviceId);
-  return gNiDaqmx.DAQmxCreateDIChan(task, gNiDaqmxSettings.DiLines, "", DAQMX_LINES_ONE_CHANNEL);
+  return CreateLineChannelWithRetry(
+      gNiDaqmxSettings.DiLines, sizeof gNiDaqmxSettings.DiLines, [task](const char* lines) {
+        return gNiDaqmx.DAQmxCreateDIChan(task, lines, "", DAQMX_LINES_ONE_CHANNEL);
+      });
 }
 
 // One read of the port; false with the failing call named.

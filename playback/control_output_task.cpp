@@ -45,11 +45,10 @@ void StartControlOutputTask() {
 
   TaskHandle task = nullptr;
   gNiDaqmx.DAQmxCreateTask("", &task);
-  int32_t status = gNiDaqmx.DAQmxCreateDOChan(task, gNiDaqmxSettings.DoLines, "", DAQMX_LINES_ONE_CHANNEL);
-  if (status < 0) {
-    SetDigitalOutputDevice(gDeviceStates[0].DeviceId);
-    status = gNiDaqmx.DAQmxCreateDOChan(task, gNiDaqmxSettings.DoLines, "", DAQMX_LINES_ONE_CHANNEL);
-  }
+  int32_t status = CreateLineChannelWithRetry(
+      gNiDaqmxSettings.DoLines, sizeof gNiDaqmxSettings.DoLines, [task](const char* lines) {
+        return gNiDaqmx.DAQmxCreateDOChan(task, lines, "", DAQMX_LINES_ONE_CHANNEL);
+      });
   if (status < 0) {
     ClearTask(task);
     ShowTaskFailure(status, "DAQmxCreateDOChan");

@@ -26,6 +26,7 @@
 #include "tests/dde/dde_test_support.h"
 #include "tests/playback/wav_image.h"
 #include "tests/rig/rig_support.h"
+#include "tests/support/playback_reset.h"
 #include "tools/probe/probe_lib.h"
 #include "ui/dde_server.h"
 #include "ui/startup.h"
@@ -183,20 +184,7 @@ TEST_F(ControlOutputDdeTest, MissingPeerIsToldOncePerMonitoringRun) {
 // The sound file plays through the output device into the rig's sink, without appends.
 TEST_F(ControlOutputActionTest, SoundFilePlaysIntoTheSink) {
   DeviceState& output = gDeviceStates[PLAYBACK_DEVICE_STATE];
-  std::memset(&output, 0, sizeof output);
-  gDeviceCount = gInputDeviceCount = 0;
-  gPlaylist = PlaylistState{};
-  std::memset(gConfig.Active, 0, sizeof gConfig.Active);
-  gConfig.OutType[10] = SOUND_CARD;
-  gConfig.OutDeviceNumber[10] = 0;
-  gConfig.OutSampleRate[10] = 0;
-  gConfig.OutFormat[10] = 0;
-  gConfig.AutoTransferWait = 0;
-  gPlayModeSettings.CreateLogFile = 0;
-  gPlaylistSettings.AutoLaunch = 0;
-  std::memset(gPlaylistSettings.VolumeDb, 0, sizeof gPlaylistSettings.VolumeDb);
-  gPauseButtonDown = gLoopButtonDown = gLoopPlaying = 0;
-  gPlaybackMuted = gPlaybackGateClosed = 0;
+  ResetPlaybackOutput();
   // A tone of 1 kHz at half scale, half a second, stereo.
   const int frames = RIG_SAMPLE_RATE / 2;
   std::vector<uint8_t> data(static_cast<size_t>(frames) * 4);

@@ -38,11 +38,14 @@ class ControlOutputTaskTest : public ::testing::Test {
     gControlOutputTask = nullptr;
     std::snprintf(gNiDaqmxSettings.DoLines, sizeof gNiDaqmxSettings.DoLines, "Dev1/port0");
     std::memset(&gDeviceStates[0], 0, sizeof gDeviceStates[0]);
+    gDeviceStates[0].DeviceType = NI_DAQMX;
     gDeviceStates[0].DeviceId = 1;
+    gDeviceCount = 1;
     std::memset(gConfig.Active, 0, sizeof gConfig.Active);
   }
   void TearDown() override {
     gControlOutputTask = nullptr;
+    gDeviceCount = 0;
     while (QueuedMessageBoxCount()) TakeQueuedMessageBox(&box_);
     EXPECT_TRUE(TakeCaughtMessageBoxes().empty()) << "a message box nobody expected";
   }
@@ -99,6 +102,34 @@ TEST_F(ControlOutputTaskTest, FailedLinesAreTriedAgainOnTheFirstInputDevice) {
   EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
   StopControlOutputs();
   EXPECT_EQ(gControlOutputTask, nullptr);
+}
+
+// A first device that is no board has no board number: its id would name another board (a sound
+// card's 0 gives "Dev0"), so the text keeps naming the configured board and the failure shows.
+TEST_F(ControlOutputTaskTest, FirstDeviceThatIsNoBoardGivesNoRetry) {
+  struct Case {
+    const char* Name;
+    uint8_t Type;
+    int DeviceId;
+  } cases[] = {{"sound card 0", SOUND_CARD, 0}, {"sound card 2", SOUND_CARD, 2}, {"WAV file 2", WAV_FILE, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SimulatorSession sim("[Dev1]\ndolines=0\n[Dev2]\ndolines=8\n");
+    ASSERT_TRUE(sim.Loaded());
+    gControlOutputFlags = DO;
+    std::snprintf(gNiDaqmxSettings.DoLines, sizeof gNiDaqmxSettings.DoLines, "Dev1/port0");
+    gDeviceStates[0].DeviceType = c.Type;
+    gDeviceStates[0].DeviceId = c.DeviceId;
+    StartControlOutputTask();
+    EXPECT_EQ(gControlOutputTask, nullptr);
+    EXPECT_STREQ(gNiDaqmxSettings.DoLines, "Dev1/port0");
+    EXPECT_EQ(sim.CallsOf("DAQmxCreateDOChan"),
+              std::vector<std::string>{
+                  "DAQmxCreateDOChan task=1 lines=\"Dev1/port0\" name=\"\" grouping=1 -> -209003"});
+    std::vector<CaughtBox> boxes = TakeCaughtMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Caption, "NIDAQmx error : DAQmxCreateDOChan");
+  }
 }
 
 TEST_F(ControlOutputTaskTest, GivingUpShowsTheCallAndLeavesNoTask) {

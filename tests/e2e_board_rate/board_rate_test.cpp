@@ -247,13 +247,7 @@ TEST_F(BoardRateTest, BoardReadTooLateStopsMonitoringWithValidFiles) {
   const std::string log = ReadLog();
   EXPECT_NE(log.find("NI-DAQmx read error: Simulator: the input buffer overflowed"), std::string::npos) << log;
   EXPECT_NE(log.find(kStoppedLine), std::string::npos) << log;
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
-  DWORD start = GetTickCount();
-  while (IsWindow(box) && GetTickCount() - start < kTimeoutMs) Sleep(50);
-  Sleep(500);
-  ExpectNoDialog("after the box");
-  ASSERT_TRUE(Running());
-  CloseAndExpectCleanEnd();
+  ASSERT_NO_FATAL_FAILURE(AnswerBoxAndExpectCleanEnd(box));
 
   // One error line in each channel's LOG: monitoring did not go on reading the failed task.
   const std::string after = ReadLog();

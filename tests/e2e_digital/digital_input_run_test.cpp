@@ -232,13 +232,7 @@ TEST_F(DigitalInputRunTest, FailingLineReadStopsMonitoringOnceWithTheDriversBox)
   Sleep(1000);
   EXPECT_EQ(LineReads().size(), 20u);
   EXPECT_EQ(LookAtWindows(info_.dwProcessId).Dialogs.size(), 1u);
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
-  DWORD start = GetTickCount();
-  while (IsWindow(box) && GetTickCount() - start < kTimeoutMs) Sleep(50);
-  Sleep(500);
-  ExpectNoDialog("after the box");
-  ASSERT_TRUE(Running());
-  CloseAndExpectCleanEnd();
+  ASSERT_NO_FATAL_FAILURE(AnswerBoxAndExpectCleanEnd(box));
   const std::string log = ReadLog();
   size_t stops = 0;
   for (size_t at = log.find(kStoppedLine); at != std::string::npos; at = log.find(kStoppedLine, at + 1)) ++stops;

@@ -63,23 +63,6 @@ std::vector<int16_t> MakeBatNight() {
   return s;
 }
 
-// Tab-separated lines of a text call list file; the first is the column titles.
-std::vector<std::vector<std::string>> ReadTable(const std::string& text) {
-  std::vector<std::vector<std::string>> table;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    std::vector<std::string> cells;
-    size_t from = 0, tab;
-    while ((tab = line.find('\t', from)) != std::string::npos) cells.push_back(line.substr(from, tab - from)), from = tab + 1;
-    cells.push_back(line.substr(from));
-    table.push_back(cells);
-  }
-  return table;
-}
-
 double Number(std::string text) {
   for (char& c : text) c = c == ',' ? '.' : c;
   return std::atof(text.c_str());
@@ -189,7 +172,7 @@ TEST_F(BatFilterFileTest, TriggersOnTheCallsNotOnClicksOrALowTone) {
   EXPECT_EQ(_stricmp(shownPath.c_str(), lists[0].c_str()), 0) << "the window names " << shownPath;
   std::string text;
   ASSERT_TRUE(ReadWholeFile(lists[0], &text));
-  const std::vector<std::vector<std::string>> table = ReadTable(text);
+  const std::vector<std::vector<std::string>> table = ReadTabTable(text);
   ASSERT_FALSE(table.empty()) << text;
   const std::vector<std::string>& titles = table[0];
   bool missing = false;

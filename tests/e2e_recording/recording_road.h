@@ -10,6 +10,7 @@
 #include <cstring>
 #include <map>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -370,6 +371,49 @@ inline void AddToSoxCheck(const std::string& path, size_t frames) {
   std::fclose(manifest);
 }
 
+// Tab-separated lines of a text file the program wrote (call lists, call logs); the first is
+// the column titles. Empty lines are left out.
+inline std::vector<std::vector<std::string>> ReadTabTable(const std::string& text) {
+  std::vector<std::vector<std::string>> table;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> cells;
+    size_t from = 0, tab;
+    while ((tab = line.find('\t', from)) != std::string::npos) cells.push_back(line.substr(from, tab - from)), from = tab + 1;
+    cells.push_back(line.substr(from));
+    table.push_back(cells);
+  }
+  return table;
+}
+
+inline std::string TrimRight(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// xmllint's verdict on a file: "0" when it is well-formed, else its exit code and messages.
+inline std::string CheckXmlWithXmllint(const std::string& path) {
+  const std::string report = path + ".xmllint.txt";
+  DeleteFileA(report.c_str());
+  const std::string unixPath = UnixPathOf(path), unixReport = UnixPathOf(report);
+  if (unixPath.empty() || unixReport.empty()) return "no Unix path for " + path;
+  // The shell gets the command in double quotes: the paths go in single ones.
+  if (!RunUnixShell("xmllint --noout '" + unixPath + "' > '" + unixReport + ".out' 2>&1; echo $? > '" +
+                        unixReport + ".rc'; cat '" + unixReport + ".out' >> '" + unixReport + ".rc'; mv '" +
+                        unixReport + ".rc' '" + unixReport + "'",
+                    30000))
+    return "the shell did not start";
+  std::string text;
+  for (DWORD start = GetTickCount(); !ReadWholeFile(report, &text) && GetTickCount() - start < 30000;) Sleep(100);
+  DeleteFileA((report + ".out").c_str());
+  DeleteFileA(report.c_str());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text.empty() ? "xmllint gave no answer" : text;
+}
+
 // The tolvane32.exe process that runs program (a full path), or null.
 struct ProgramSearch {
   const std::string* Program;
@@ -553,6 +597,19 @@ class RecordingRoadTest : public ::testing::Test {
     DWORD code = STILL_ACTIVE;
     GetExitCodeProcess(info_.hProcess, &code);
     EXPECT_EQ(code, 0u);
+  }
+
+  // Answers a box the program shows while it runs on its own with OK, waits until it is gone and
+  // expects a program that goes on without another dialog and then ends cleanly.
+  void AnswerBoxAndExpectCleanEnd(HWND box) {
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    DWORD start = GetTickCount();
+    while (IsWindow(box) && GetTickCount() - start < kTimeoutMs) Sleep(50);
+    EXPECT_FALSE(IsWindow(box)) << "OK left the box open";
+    Sleep(500);
+    ExpectNoDialog("after the box");
+    ASSERT_TRUE(Running());
+    CloseAndExpectCleanEnd();
   }
 
   HWND WaitForChooser() {

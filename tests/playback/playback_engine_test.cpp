@@ -29,6 +29,7 @@
 #include "tests/engine_devices/device_test_window.h"
 #include "tests/playback/wav_image.h"
 #include "tests/rig/rig_support.h"
+#include "tests/support/playback_reset.h"
 #include "ui/input_block_road.h"
 #include "ui/startup.h"
 #include "ui/timers.h"
@@ -146,23 +147,7 @@ class PlaybackEngineTest : public ::testing::Test {
     gMainWindow = window_;
     InstallWindowsPlatformHooks();
     StartCatchingMessageBoxes();
-    std::memset(&Output(), 0, sizeof Output());
-    std::memset(&gDeviceStates[0], 0, sizeof gDeviceStates[0]);
-    gDeviceCount = gInputDeviceCount = 0;
-    gPlaylist = PlaylistState{};
-    std::memset(gConfig.Active, 0, sizeof gConfig.Active);
-    gConfig.OutType[10] = SOUND_CARD;
-    gConfig.OutDeviceNumber[10] = 0;
-    gConfig.OutSampleRate[10] = 0;
-    gConfig.OutFormat[10] = 0;
-    gConfig.AutoTransferWait = 0;
-    gPlayModeSettings.CreateLogFile = 0;
-    gPlayModeSettings.SeamlessLoop = 0;
-    std::memset(gPlaylistSettings.VolumeDb, 0, sizeof gPlaylistSettings.VolumeDb);
-    gPlaylistSettings.AutoLaunch = 0;
-    gPauseButtonDown = gLoopButtonDown = gLoopPlaying = 0;
-    gPlaybackMuted = gPlaybackGateClosed = 0;
-    gNoWaveFormatExtensible = 0;
+    ResetPlaybackOutput();
     wavPath_ = TempPath("play.wav");
   }
   void TearDown() override {
