@@ -58,3 +58,10 @@ int WriteCallStatisticsFile(int channel, int recent) {
   }
   return 1;
 }
+
+void WriteChangedCallStatistics(int channel) {
+  if (channel < 0 || channel >= CHANNEL_COUNT || !gCallMeasurements[channel].StatisticsChanged) return;
+  WriteCallStatisticsFile(channel, 0);
+  if (gLogResetEnabled) WriteCallStatisticsFile(channel, 1);
+  gCallMeasurements[channel].StatisticsChanged = 0;
+}

@@ -29,6 +29,9 @@ void SetCallLogDuration(HWND window, int channel, const char* path);
 int WriteCallListFile(int channel, int recent, int fromLog);
 // 1 when the file was rewritten, 0 when it could not be created or the list is gone.
 int WriteCallStatisticsFile(int channel, int recent);
+// Rewrites the channel's statistics file (and its recent twin with the recent LOG copy on)
+// when its counts changed since the last write, and clears the change.
+void WriteChangedCallStatistics(int channel);
 int AppendListViewRow(HWND list, const char* text);
 int AddCallLogClassColumn(HWND list, const char* className, const char* callLogPath);
 // Reads the class file (ClassSettingsFile) into the class table list view; with

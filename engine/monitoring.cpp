@@ -159,6 +159,8 @@ void FinishCallMeasurementRun() {
     ReleaseCallTraceBuffers(c);
     if (CallFlagsSet(CALL_MEASUREMENT_ON | CallFlags::GROUPS)) gCallMeasurements[c].GroupNumber += 1;
     if (CallFlagsSet(CALL_MEASUREMENT_ON | CallFlags::GROUPS | CallFlags::CLASSIFY)) CloseCallGroup(c);
+    // The timers write changed counts only while monitoring runs; the last ones go now.
+    if (CallFlagsSet(CALL_MEASUREMENT_ON | CallFlags::CLASSIFY)) WriteChangedCallStatistics(c);
   }
 }
 

@@ -42,13 +42,6 @@ bool IsCallStatisticsOn() {
          (gCallSettings.Flags & CallFlags::MEASUREMENTS_ON);
 }
 
-void WriteChangedCallStatistics(int channel) {
-  if (!gCallMeasurements[channel].StatisticsChanged) return;
-  WriteCallStatisticsFile(channel, 0);
-  if (gDailyAlarm.LogFile_reset) WriteCallStatisticsFile(channel, 1);
-  gCallMeasurements[channel].StatisticsChanged = 0;
-}
-
 uint64_t FramesPerBuffer(const DeviceState& state) {
   int divisor = state.ChannelCount * (state.BytesPerSample ? state.BytesPerSample : 1);
   return divisor ? static_cast<uint64_t>(state.BufferBytes) / divisor : 0;

@@ -39,16 +39,13 @@ bool IsLoopbackFileDevice(int device) {
          state.ConfigSlot < SLOT_COUNT && gConfig.OutType[state.ConfigSlot] == PLAYBACK;
 }
 
-void WriteChangedCallStatistics() {
+void WriteChangedStatisticsOfActiveChannels() {
   if (!(gCallSettings.Flags & CallFlags::CLASSIFY) ||
       !(gCallSettings.Flags & CallFlags::MEASUREMENTS_ON))
     return;
   if (gDeviceCount > 0 && IsLoopbackFileDevice(0)) return;  // timer 2 writes them then
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
-    if (!gConfig.Active[channel] || !gCallMeasurements[channel].StatisticsChanged) continue;
-    WriteCallStatisticsFile(channel, 0);
-    if (gDailyAlarm.LogFile_reset) WriteCallStatisticsFile(channel, 1);
-    gCallMeasurements[channel].StatisticsChanged = 0;
+    if (gConfig.Active[channel]) WriteChangedCallStatistics(channel);
   }
 }
 
@@ -137,7 +134,7 @@ void CheckFreeDiskSpace(HWND window) {
 }
 
 void RunHousekeeping(HWND window) {
-  WriteChangedCallStatistics();
+  WriteChangedStatisticsOfActiveChannels();
   AdvancePlayback(window);
   RunDelayedStarts(window);
   if (gGpsSetupFlags & GpsSetupFlags::ENABLED) UpdateGpsWindow(gGpsWindow);
