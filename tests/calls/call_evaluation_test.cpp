@@ -23,22 +23,14 @@
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
+#include "tests/support/call_analysis_setup.h"
+#include "tests/support/list_view_cells.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace CallFlags;
 using Texts = std::vector<std::string>;
-
-Texts Row(HWND list, int row) {
-  Texts cells;
-  for (int column = 0; column < GetListColumnCount(list); ++column) {
-    char text[LIST_CELL_TEXT_SIZE];
-    GetListCellText(list, row, column, text, sizeof text);
-    cells.push_back(text);
-  }
-  return cells;
-}
 
 class CallEvaluation : public ::testing::Test {
  protected:
@@ -51,25 +43,7 @@ class CallEvaluation : public ::testing::Test {
     fs::create_directories(folder_);
     std::snprintf(gConfigPath, sizeof gConfigPath, "%s", (folder_ / "tolvane.ini").string().c_str());
     std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s\\", folder_.string().c_str());
-    for (int c = 0; c < CHANNEL_COUNT; ++c) {
-      gConfig.Active[c] = c == 0;
-      gConfig.DeviceType[c] = 0;
-      std::snprintf(gConfig.Name[c], sizeof gConfig.Name[c], "ch%d", c + 1);
-    }
-    gConfig.SampleRate[0] = gConfig.ActualSampleRate[0] = 250000;
-    gConfig.FftLength = 256;
-    gConfig.Overlap = 4;
-    gDecimalSeparator = '.';
-    std::memset(&gCallSettings, 0, sizeof gCallSettings);
-    gCallSettings.Flags = static_cast<int32_t>(MEASUREMENTS_ON | CLASSIFY | GROUPS | DURATION | MAX_FREQ);
-    gCallSettings.GroupTime = 0.3f;
-    gCallSettings.MaxCallEntries = 100;
-    gCallSettings.SlopeCalcDistance = 1;
-    gCallSettings.TraceMaxEntries = 100;
-    gLogResetEnabled = 0;
-    gChannelStates[0].RecordingOpen = 0;
-    ResetCallCounters();
-    CallReset(0);
+    SetUpCallAnalysis(0, 1u, '.');
 
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;
@@ -124,9 +98,9 @@ TEST_F(CallEvaluation, RowsCountsGroupsAndTheFile) {
   EvaluateAt(275000, 8);  // 0.1 s later
   EvaluateAt(400000, 8);  // 0.5 s: a new group
   ASSERT_EQ(GetListViewRowCount(Calls()), 3);
-  EXPECT_EQ(Row(Calls(), 0), (Texts{"1", "?", "0", "0.002", "58593"}));
-  EXPECT_EQ(Row(Calls(), 1), (Texts{"2", "?", "0", "0.002", "58593"}));
-  EXPECT_EQ(Row(Calls(), 2), (Texts{"3", "?", "1", "0.002", "58593"}));
+  EXPECT_EQ(ListRowCells(Calls(), 0), (Texts{"1", "?", "0", "0.002", "58593"}));
+  EXPECT_EQ(ListRowCells(Calls(), 1), (Texts{"2", "?", "0", "0.002", "58593"}));
+  EXPECT_EQ(ListRowCells(Calls(), 2), (Texts{"3", "?", "1", "0.002", "58593"}));
   // Statistics row "?": 3 calls; the first group counted once, the current group holds one.
   HWND statistics = Statistics();
   const int unknown = FindListViewItem(statistics, "?");
@@ -159,7 +133,7 @@ TEST_F(CallEvaluation, TheListKeepsMaxCallEntriesPlusOneRows) {
   gCallSettings.MaxCallEntries = 2;
   for (int i = 0; i < 6; ++i) EvaluateAt(250000 + 25000ull * i, 4);
   ASSERT_EQ(GetListViewRowCount(Calls()), 3);
-  EXPECT_EQ(Row(Calls(), 2)[0], "6");
+  EXPECT_EQ(ListRowCells(Calls(), 2)[0], "6");
   char last[CALL_CLASS_TEXT_SIZE];
   GetLastCallListField(0, last);
   EXPECT_STREQ(last, "?");

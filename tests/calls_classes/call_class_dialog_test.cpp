@@ -97,7 +97,7 @@ TEST_F(ClassDialog, SetUpShowsTheFileTitleRowsAndTheFirstClass) {
   WriteFile("classes.cli", TWO_CLASSES);
   Open();
   EXPECT_EQ(Title(), "Call Classification Settings - classes.cli");
-  EXPECT_EQ(ListRows(List()), 2);
+  EXPECT_EQ(ListRowCount(List()), 2);
   EXPECT_EQ(GetClassDialogParameterCount(), 2);
   EXPECT_EQ(Text(dialog_, CLASS_DIALOG_LABEL_FIRST), "duration");
   EXPECT_EQ(Text(dialog_, CLASS_DIALOG_LABEL_FIRST + 1), "max frequency");
@@ -115,11 +115,11 @@ TEST_F(ClassDialog, DroppedClassFileIsSetUpAndOtherFilesAreIgnored) {
   WriteFile("notes.txt", "[class0]\r\nclass=Wrong\r\n");
   Drop(Path("notes.txt"));
   EXPECT_EQ(Title(), "Call Classification Settings - classes.cli");
-  EXPECT_EQ(ListRows(List()), 2);
+  EXPECT_EQ(ListRowCount(List()), 2);
   Drop(Path("other.CLI"));
   EXPECT_STREQ(gCallSettings.ClassSettingsFile, Path("other.CLI").c_str());
   EXPECT_EQ(Title(), "Call Classification Settings - other.CLI");
-  ASSERT_EQ(ListRows(List()), 1);
+  ASSERT_EQ(ListRowCount(List()), 1);
   EXPECT_EQ(GetClassDialogParameterCount(), 6);
   EXPECT_EQ(Text(dialog_, CLASS_DIALOG_LABEL_FIRST + 5), "t max frequency");
   EXPECT_EQ(Edits(6), (Texts{"Eser", "", "", "", "", "", "", "", "", "", "", "", "3"}));
@@ -129,11 +129,11 @@ TEST_F(ClassDialog, DroppedClassFileIsSetUpAndOtherFilesAreIgnored) {
 TEST_F(ClassDialog, EmptyFileGetsTheClassNewWhichTheTickKeeps) {
   UseClassFile("empty.cli");
   Open();
-  ASSERT_EQ(ListRows(List()), 1);
-  EXPECT_EQ(ListRow(List(), 0)[0], "new");
+  ASSERT_EQ(ListRowCount(List()), 1);
+  EXPECT_EQ(ListRowCells(List(), 0)[0], "new");
   EXPECT_EQ(Text(dialog_, CLASS_DIALOG_NAME), "new");
   Tick();
-  EXPECT_EQ(ListRow(List(), 0)[0], "new");
+  EXPECT_EQ(ListRowCells(List(), 0)[0], "new");
 }
 
 TEST_F(ClassDialog, ImportOfAFileWithoutSettingsLeavesOnlyNew) {
@@ -141,9 +141,9 @@ TEST_F(ClassDialog, ImportOfAFileWithoutSettingsLeavesOnlyNew) {
   Open();
   SetUpCallClassDialog(dialog_, 1);  // what "Import..." runs after the file choice
   EXPECT_EQ(Flags(), BASE | DURATION | MAX_FREQ);
-  ASSERT_EQ(ListRows(List()), 1);
-  EXPECT_EQ(ListRow(List(), 0), (Texts{"new", "", "", "", ""}));
-  EXPECT_EQ(ListTitles(List()), (Texts{"class", "duration >", "duration <", "max frequency >", "max frequency <"}));
+  ASSERT_EQ(ListRowCount(List()), 1);
+  EXPECT_EQ(ListRowCells(List(), 0), (Texts{"new", "", "", "", ""}));
+  EXPECT_EQ(ListColumnTitles(List()), (Texts{"class", "duration >", "duration <", "max frequency >", "max frequency <"}));
 }
 
 TEST_F(ClassDialog, TickStoresTrimmedNumberBoundsAndFollowsTheSelection) {
@@ -155,12 +155,12 @@ TEST_F(ClassDialog, TickStoresTrimmedNumberBoundsAndFollowsTheSelection) {
   Type(CLASS_DIALOG_FROM_FIRST + 1, "1/2");
   Type(CLASS_DIALOG_TO_FIRST + 1, "");
   Tick();
-  EXPECT_EQ(ListRow(List(), 0), (Texts{" Pip 45 ", "45.5", "", "1/2", ""}));
+  EXPECT_EQ(ListRowCells(List(), 0), (Texts{" Pip 45 ", "45.5", "", "1/2", ""}));
   // A row selected in the list: the edits go to the old row, then the new one is shown.
   Type(CLASS_DIALOG_TO_FIRST, "7,5");
   Select(1);
   Tick();
-  EXPECT_EQ(ListRow(List(), 0), (Texts{" Pip 45 ", "45.5", "7,5", "1/2", ""}));
+  EXPECT_EQ(ListRowCells(List(), 0), (Texts{" Pip 45 ", "45.5", "7,5", "1/2", ""}));
   EXPECT_EQ(GetClassDialogCurrentRow(), 1);
   EXPECT_EQ(Edits(2), (Texts{"Noc", "5", "", "", ""}));
 }
@@ -187,7 +187,7 @@ TEST_F(ClassDialog, NextAndPreviousStoreAndWrapAround) {
   Open();
   Type(CLASS_DIALOG_FROM_FIRST, "3");
   Press(dialog_, CLASS_DIALOG_PREVIOUS);
-  EXPECT_EQ(ListRow(List(), 0)[1], "3");
+  EXPECT_EQ(ListRowCells(List(), 0)[1], "3");
   EXPECT_EQ(GetClassDialogCurrentRow(), 2);
   EXPECT_EQ(Selected(), 2);
   EXPECT_EQ(Text(dialog_, CLASS_DIALOG_NAME), "C");
@@ -204,15 +204,15 @@ TEST_F(ClassDialog, DeleteStepsBackAtTheEndAndClearsTheBoundsWhenNoneIsLeft) {
   Open();
   Press(dialog_, CLASS_DIALOG_NEXT);
   Press(dialog_, CLASS_DIALOG_DELETE);
-  ASSERT_EQ(ListRows(List()), 1);
+  ASSERT_EQ(ListRowCount(List()), 1);
   EXPECT_EQ(GetClassDialogCurrentRow(), 0);
   EXPECT_EQ(Selected(), 0);
   EXPECT_EQ(Edits(2), (Texts{"Pip", "1", "5", "40", "50"}));
   Press(dialog_, CLASS_DIALOG_DELETE);
-  EXPECT_EQ(ListRows(List()), 0);
+  EXPECT_EQ(ListRowCount(List()), 0);
   EXPECT_EQ(Edits(2), (Texts{"Pip", "", "", "", ""}));
   Press(dialog_, CLASS_DIALOG_NEXT);  // nothing to move to
-  EXPECT_EQ(ListRows(List()), 0);
+  EXPECT_EQ(ListRowCount(List()), 0);
 }
 
 TEST_F(ClassDialog, ResetEmptiesTheBoundsThatTheNextTickStores) {
@@ -220,9 +220,9 @@ TEST_F(ClassDialog, ResetEmptiesTheBoundsThatTheNextTickStores) {
   Open();
   Press(dialog_, CLASS_DIALOG_RESET);
   EXPECT_EQ(Edits(2), (Texts{"Pip", "", "", "", ""}));
-  EXPECT_EQ(ListRow(List(), 0), (Texts{"Pip", "1", "5", "40", "50"}));
+  EXPECT_EQ(ListRowCells(List(), 0), (Texts{"Pip", "1", "5", "40", "50"}));
   Tick();
-  EXPECT_EQ(ListRow(List(), 0), (Texts{"Pip", "", "", "", ""}));
+  EXPECT_EQ(ListRowCells(List(), 0), (Texts{"Pip", "", "", "", ""}));
 }
 
 TEST_F(ClassDialog, NewAsksForANameAndInsertsBehindTheCurrentRow) {
@@ -240,10 +240,10 @@ TEST_F(ClassDialog, NewAsksForANameAndInsertsBehindTheCurrentRow) {
     EXPECT_EQ(driver.Trouble(), "");
   }
   EXPECT_EQ(proposal, "new");
-  ASSERT_EQ(ListRows(List()), 3);
-  EXPECT_EQ(ListRow(List(), 0), (Texts{"Pip", "2", "5", "40", "50"}));
-  EXPECT_EQ(ListRow(List(), 1), (Texts{"Myotis", "", "", "", ""}));
-  EXPECT_EQ(ListRow(List(), 2)[0], "Noc");
+  ASSERT_EQ(ListRowCount(List()), 3);
+  EXPECT_EQ(ListRowCells(List(), 0), (Texts{"Pip", "2", "5", "40", "50"}));
+  EXPECT_EQ(ListRowCells(List(), 1), (Texts{"Myotis", "", "", "", ""}));
+  EXPECT_EQ(ListRowCells(List(), 2)[0], "Noc");
   EXPECT_EQ(GetClassDialogCurrentRow(), 1);
   EXPECT_EQ(Edits(2), (Texts{"Myotis", "", "", "", ""}));
   EXPECT_EQ(Selected(), -1);
@@ -254,7 +254,7 @@ TEST_F(ClassDialog, NewAsksForANameAndInsertsBehindTheCurrentRow) {
     Press(dialog_, CLASS_DIALOG_NEW);
     EXPECT_TRUE(driver.Shown());
   }
-  EXPECT_EQ(ListRows(List()), 3);
+  EXPECT_EQ(ListRowCount(List()), 3);
   EXPECT_EQ(GetClassDialogCurrentRow(), 1);
 }
 
@@ -339,7 +339,7 @@ TEST_F(ClassDialog, OpenSetsUpTheChosenFileAndCancelledChoiceKeepsTheDialog) {
     EXPECT_TRUE(driver.Shown()) << driver.Trouble();
   }
   EXPECT_EQ(Title(), "Call Classification Settings - classes.cli");
-  EXPECT_EQ(ListRows(List()), 2);
+  EXPECT_EQ(ListRowCount(List()), 2);
   const std::string chosen = Path("bats.cli");
   {
     ModalDriver driver("Open", IDOK, [&chosen](HWND chooser) { TypeFileName(chooser, chosen); }, CHOOSER_PATIENCE_MS);
@@ -348,7 +348,7 @@ TEST_F(ClassDialog, OpenSetsUpTheChosenFileAndCancelledChoiceKeepsTheDialog) {
   }
   EXPECT_STREQ(gCallSettings.ClassSettingsFile, chosen.c_str());
   EXPECT_EQ(Title(), "Call Classification Settings - bats.cli");
-  ASSERT_EQ(ListRows(List()), 1);
+  ASSERT_EQ(ListRowCount(List()), 1);
   EXPECT_EQ(Edits(2), (Texts{"Eptesicus", "8", "", "", ""}));
 }
 
@@ -388,7 +388,7 @@ TEST_F(ClassDialog, ImportTakesTheChosenFilesSettingsAndClasses) {
   EXPECT_EQ(Title(), "Call Classification Settings - full.cli");
   EXPECT_EQ(GetClassDialogParameterCount(), 3);
   EXPECT_EQ(Text(dialog_, CLASS_DIALOG_LABEL_FIRST + 2), "min slope");
-  ASSERT_EQ(ListRows(List()), 1);
+  ASSERT_EQ(ListRowCount(List()), 1);
   EXPECT_EQ(Edits(3), (Texts{"Rhino", "", "", "", "", "", "-3"}));
   ExpectShortenedBelowRow(3);
 }

@@ -16,11 +16,11 @@ TEST_F(ClassTest, ColumnsFollowTheFlagsWithPositionTwins) {
   HWND list = NewList();
   SetFlags(BASE | DURATION | MIN_FREQ | ENERGY | CURVATURE | TIMESTAMP);
   SetUpClassListColumns(list);
-  EXPECT_EQ(ListTitles(list), (Texts{"class", "duration >", "duration <", "min frequency >", "min frequency <",
+  EXPECT_EQ(ListColumnTitles(list), (Texts{"class", "duration >", "duration <", "min frequency >", "min frequency <",
                                      "energy >", "energy <", "curvature >", "curvature <"}));
   SetFlags(BASE | INTERVAL | MIN_FREQ | MEAN_FREQ | PEAK_AMPLITUDE | MAX_SLOPE | POSITIONS);
   SetUpClassListColumns(list);
-  EXPECT_EQ(ListTitles(list),
+  EXPECT_EQ(ListColumnTitles(list),
             (Texts{"class", "interval >", "interval <", "min frequency >", "min frequency <", "t min frequency >",
                    "t min frequency <", "mean frequency >", "mean frequency <", "peak amplitude >",
                    "peak amplitude <", "t peak amplitude >", "t peak amplitude <", "max slope >", "max slope <",
@@ -97,14 +97,14 @@ TEST_F(Classification, TableOfCallsAndBounds) {
     SetFlags(BASE | DURATION | MAX_FREQ | c.extraFlags);
     SetUpCallListColumns(Calls());
     SetUpClassListColumns(Table());
-    for (const Texts& row : c.classes) AddListRow(Table(), row);
+    for (const Texts& row : c.classes) AppendListRow(Table(), row);
     Texts call{"1", "?"};
     call.insert(call.end(), c.call.begin(), c.call.end());
-    AddListRow(Calls(), {"0", "?", "77", "77", "77"});  // an earlier call keeps its class
-    AddListRow(Calls(), call);
+    AppendListRow(Calls(), {"0", "?", "77", "77", "77"});  // an earlier call keeps its class
+    AppendListRow(Calls(), call);
     ClassifyCall(1);
-    EXPECT_EQ(ListRow(Calls(), 1)[1], c.expected);
-    EXPECT_EQ(ListRow(Calls(), 0)[1], "?");
+    EXPECT_EQ(ListRowCells(Calls(), 1)[1], c.expected);
+    EXPECT_EQ(ListRowCells(Calls(), 0)[1], "?");
   }
 }
 
@@ -113,16 +113,16 @@ TEST_F(Classification, TheWindowClassifiesWithTheFileReadAtItsCreation) {
             "[class0]\r\nclass=Pip\r\nduration_>=1\r\nduration_<=5\r\nmax_frequency_>=40,5\r\n"
             "max_frequency_<=50\r\n[class1]\r\nclass=Noc\r\nduration_>=5\r\n[class2]\r\nclass=\r\n");
   OpenWindow();
-  EXPECT_EQ(ListRows(Table()), 2);
-  AddListRow(Calls(), {"1", "?", "2", "40,5"});
+  EXPECT_EQ(ListRowCount(Table()), 2);
+  AppendListRow(Calls(), {"1", "?", "2", "40,5"});
   ClassifyCall(1);
-  EXPECT_EQ(ListRow(Calls(), 0)[1], "?");  // 40,5 in the file is 40.5, not above it
-  AddListRow(Calls(), {"2", "?", "2", "40,6"});
+  EXPECT_EQ(ListRowCells(Calls(), 0)[1], "?");  // 40,5 in the file is 40.5, not above it
+  AppendListRow(Calls(), {"2", "?", "2", "40,6"});
   ClassifyCall(1);
-  EXPECT_EQ(ListRow(Calls(), 1)[1], "Pip");
-  AddListRow(Calls(), {"3", "?", "9", "1"});
+  EXPECT_EQ(ListRowCells(Calls(), 1)[1], "Pip");
+  AppendListRow(Calls(), {"3", "?", "9", "1"});
   ClassifyCall(1);
-  EXPECT_EQ(ListRow(Calls(), 2)[1], "Noc");
+  EXPECT_EQ(ListRowCells(Calls(), 2)[1], "Noc");
 }
 
 TEST_F(ClassTest, WrittenFileReadsBackByTheProgramAndAnIniReader) {
@@ -133,9 +133,9 @@ TEST_F(ClassTest, WrittenFileReadsBackByTheProgramAndAnIniReader) {
   gCallSettings.GroupTime = 0.25f;
   HWND list = NewList();
   SetUpClassListColumns(list);
-  AddListRow(list, {"Pip", "1", "5", "40", "50", "0", "2"});
-  AddListRow(list, {"Myo sp", "", "9.5", "20", "", "", ""});
-  AddListRow(list, {"Noc", "3", "", "", "", "1,5", ""});
+  AppendListRow(list, {"Pip", "1", "5", "40", "50", "0", "2"});
+  AppendListRow(list, {"Myo sp", "", "9.5", "20", "", "", ""});
+  AppendListRow(list, {"Noc", "3", "", "", "", "1,5", ""});
   ASSERT_EQ(WriteCallClassFile(list), 1);
 
   const IniDocument file = ReadBack("classes.cli");
@@ -159,9 +159,9 @@ TEST_F(ClassTest, WrittenFileReadsBackByTheProgramAndAnIniReader) {
 
   HWND back = NewList();
   ASSERT_EQ(ReadCallClassFile(back, 0), 1);
-  EXPECT_EQ(ListTitles(back), ListTitles(list));
-  ASSERT_EQ(ListRows(back), 3);
-  for (int row = 0; row < 3; ++row) EXPECT_EQ(ListRow(back, row), ListRow(list, row)) << row;
+  EXPECT_EQ(ListColumnTitles(back), ListColumnTitles(list));
+  ASSERT_EQ(ListRowCount(back), 3);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(ListRowCells(back, row), ListRowCells(list, row)) << row;
 
   // A shorter table written over it: the old [class2] stays in the file, unread.
   SendMessageA(list, LVM_DELETEITEM, 2, 0);
@@ -171,8 +171,8 @@ TEST_F(ClassTest, WrittenFileReadsBackByTheProgramAndAnIniReader) {
   EXPECT_EQ(RawIniValue(shorter, "class1", "class"), "");
   EXPECT_EQ(RawIniValue(shorter, "class2", "class"), "Noc");
   ASSERT_EQ(ReadCallClassFile(back, 0), 1);
-  ASSERT_EQ(ListRows(back), 1);
-  EXPECT_EQ(ListRow(back, 0), ListRow(list, 0));
+  ASSERT_EQ(ListRowCount(back), 1);
+  EXPECT_EQ(ListRowCells(back, 0), ListRowCells(list, 0));
 }
 
 TEST_F(ClassTest, NamelessRowIsLeftOutSoTheClassesBehindItStayReadable) {
@@ -180,15 +180,15 @@ TEST_F(ClassTest, NamelessRowIsLeftOutSoTheClassesBehindItStayReadable) {
   SetFlags(BASE | DURATION);
   HWND list = NewList();
   SetUpClassListColumns(list);
-  AddListRow(list, {"A", "1", "2"});
-  AddListRow(list, {"", "3", "4"});
-  AddListRow(list, {"C", "5", "6"});
+  AppendListRow(list, {"A", "1", "2"});
+  AppendListRow(list, {"", "3", "4"});
+  AppendListRow(list, {"C", "5", "6"});
   WriteCallClassFile(list);
   HWND back = NewList();
   ReadCallClassFile(back, 0);
-  ASSERT_EQ(ListRows(back), 2);
-  EXPECT_EQ(ListRow(back, 0), (Texts{"A", "1", "2"}));
-  EXPECT_EQ(ListRow(back, 1), (Texts{"C", "5", "6"}));
+  ASSERT_EQ(ListRowCount(back), 2);
+  EXPECT_EQ(ListRowCells(back, 0), (Texts{"A", "1", "2"}));
+  EXPECT_EQ(ListRowCells(back, 1), (Texts{"C", "5", "6"}));
 }
 
 TEST_F(ClassTest, ImportTakesOnlyTheMaskedMeasurementBits) {
@@ -206,24 +206,24 @@ TEST_F(ClassTest, ImportTakesOnlyTheMaskedMeasurementBits) {
   EXPECT_FLOAT_EQ(gCallSettings.MinCallDuration, 0.005f);
   EXPECT_FLOAT_EQ(gCallSettings.RejectThreshold, -30.0f);
   EXPECT_FLOAT_EQ(gCallSettings.GroupTime, 0.5f);
-  EXPECT_EQ(ListTitles(list), (Texts{"class", "duration >", "duration <", "max frequency >", "max frequency <",
+  EXPECT_EQ(ListColumnTitles(list), (Texts{"class", "duration >", "duration <", "max frequency >", "max frequency <",
                                      "min slope >", "min slope <"}));
-  ASSERT_EQ(ListRows(list), 1);
-  EXPECT_EQ(ListRow(list, 0), (Texts{"Pip", "1", "", "", "", "", "-2"}));
+  ASSERT_EQ(ListRowCount(list), 1);
+  EXPECT_EQ(ListRowCells(list, 0), (Texts{"Pip", "1", "", "", "", "", "-2"}));
 }
 
 TEST_F(ClassTest, ImportOfAFileWithoutSettingsReadsNoClass) {
   WriteFile("classes.cli", "[class0]\r\nclass=Pip\r\nduration_>=1\r\n[class1]\r\nclass=\r\n");
   SetFlags(BASE | DURATION);
   HWND list = NewList();
-  AddListRow(list, {"old"});
+  AppendListRow(list, {"old"});
   EXPECT_EQ(ReadCallClassFile(list, 1), 0);
   EXPECT_EQ(Flags(), BASE | DURATION);
-  EXPECT_EQ(ListRows(list), 1);  // the caller sets the columns up
+  EXPECT_EQ(ListRowCount(list), 1);  // the caller sets the columns up
   // Without asking for settings the same file reads.
   EXPECT_EQ(ReadCallClassFile(list, 0), 1);
-  ASSERT_EQ(ListRows(list), 1);
-  EXPECT_EQ(ListRow(list, 0), (Texts{"Pip", "1", ""}));
+  ASSERT_EQ(ListRowCount(list), 1);
+  EXPECT_EQ(ListRowCells(list, 0), (Texts{"Pip", "1", ""}));
 }
 
 TEST_F(ClassTest, RemovedParameterIsDroppedAtTheNextReadAndKeptInTheFile) {
@@ -232,8 +232,8 @@ TEST_F(ClassTest, RemovedParameterIsDroppedAtTheNextReadAndKeptInTheFile) {
   SetFlags(BASE | MAX_FREQ);
   HWND list = NewList();
   ASSERT_EQ(ReadCallClassFile(list, 0), 1);
-  EXPECT_EQ(ListTitles(list), (Texts{"class", "max frequency >", "max frequency <"}));
-  EXPECT_EQ(ListRow(list, 0), (Texts{"Pip", "40", ""}));
+  EXPECT_EQ(ListColumnTitles(list), (Texts{"class", "max frequency >", "max frequency <"}));
+  EXPECT_EQ(ListRowCells(list, 0), (Texts{"Pip", "40", ""}));
   EXPECT_EQ(RawIniValue(ReadBack("classes.cli"), "class0", "duration_>"), "1");
 }
 
@@ -241,10 +241,10 @@ TEST_F(ClassTest, MissingFileGivesAnEmptyTable) {
   UseClassFile("none.cli");
   SetFlags(BASE | DURATION);
   HWND list = NewList();
-  AddListRow(list, {"old"});
+  AppendListRow(list, {"old"});
   EXPECT_EQ(ReadCallClassFile(list, 0), 1);
-  EXPECT_EQ(ListRows(list), 0);
-  EXPECT_EQ(ListTitles(list), (Texts{"class", "duration >", "duration <"}));
+  EXPECT_EQ(ListRowCount(list), 0);
+  EXPECT_EQ(ListColumnTitles(list), (Texts{"class", "duration >", "duration <"}));
   EXPECT_EQ(ReadCallClassFile(list, 1), 0);
   EXPECT_FALSE(std::filesystem::exists(Path("none.cli")));
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "common/list_views.h"
+#include "tests/support/list_view_cells.h"
 #include "common/number_text.h"
 #include "settings/configuration.h"
 #include "settings/ini_file.h"
@@ -23,42 +24,6 @@
 #include "ui/startup.h"
 
 using Texts = std::vector<std::string>;
-
-inline Texts ListRow(HWND list, int row) {
-  Texts cells;
-  for (int column = 0; column < GetListColumnCount(list); ++column) {
-    char text[LIST_CELL_TEXT_SIZE];
-    GetListCellText(list, row, column, text, sizeof text);
-    cells.push_back(text);
-  }
-  return cells;
-}
-
-inline Texts ListTitles(HWND list) {
-  Texts titles;
-  for (int column = 0; column < GetListColumnCount(list); ++column) {
-    char title[256] = "";
-    LVCOLUMNA item{};
-    item.mask = LVCF_TEXT;
-    item.pszText = title;
-    item.cchTextMax = sizeof title;
-    SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&item));
-    titles.push_back(title);
-  }
-  return titles;
-}
-
-inline int ListRows(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
-
-// Appends a row: column 0 and then the further cells.
-inline void AddListRow(HWND list, const Texts& cells) {
-  LVITEMA item{};
-  item.mask = LVIF_TEXT;
-  item.iItem = ListRows(list);
-  item.pszText = const_cast<char*>(cells[0].c_str());
-  const int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-  for (size_t i = 1; i < cells.size(); ++i) SetListCellText(list, row, static_cast<int>(i), cells[i].c_str());
-}
 
 // A value as written in the file: present with an empty value is "", absent is nullopt.
 inline std::optional<std::string> RawIniValue(const IniDocument& document, const char* section,

@@ -23,6 +23,7 @@
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
+#include "tests/support/call_analysis_setup.h"
 
 namespace {
 
@@ -90,27 +91,7 @@ class CallFiles : public ::testing::Test {
     fs::create_directories(folder_);
     std::snprintf(gConfigPath, sizeof gConfigPath, "%s", (folder_ / "tolvane.ini").string().c_str());
     UseBase(folder_.string());
-    for (int c = 0; c < CHANNEL_COUNT; ++c) {
-      gConfig.Active[c] = c == 0 || c == CH;
-      gConfig.DeviceType[c] = 0;
-      gConfig.DeviceSlot[c] = 0;
-      std::snprintf(gConfig.Name[c], sizeof gConfig.Name[c], "ch%d", c + 1);
-    }
-    gConfig.SampleRate[0] = gConfig.ActualSampleRate[0] = 250000;
-    gConfig.FftLength = 256;
-    gConfig.Overlap = 4;
-    gDecimalSeparator = ',';
-    std::memset(&gCallSettings, 0, sizeof gCallSettings);
-    gCallSettings.Flags = static_cast<int32_t>(MEASUREMENTS_ON | CLASSIFY | GROUPS | DURATION | MAX_FREQ);
-    gCallSettings.GroupTime = 0.3f;
-    gCallSettings.MaxCallEntries = 100;
-    gCallSettings.SlopeCalcDistance = 1;
-    gCallSettings.TraceMaxEntries = 100;
-    gLogResetEnabled = 0;
-    gChannelStates[CH].RecordingOpen = 0;
-    gChannelStates[CH].FilePath[0] = 0;
-    ResetCallCounters();
-    CallReset(CH);
+    SetUpCallAnalysis(CH, 1u | 1u << CH, ',');
 
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = DefWindowProcA;

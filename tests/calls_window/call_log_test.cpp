@@ -31,6 +31,8 @@
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
+#include "tests/support/call_analysis_setup.h"
+#include "tests/support/list_view_cells.h"
 
 namespace {
 
@@ -43,43 +45,10 @@ constexpr char HTML_HEAD[] =
     "<HTML><HEAD><TITLE>Quorvel-TOLVANE Call LOG File</TITLE></HEAD><BODY><TABLE BORDER=1 CELLSPACING=1 "
     "CELLPADDING=2>\r\n\r\n";
 
-Texts ColumnTitles(HWND list) {
-  Texts titles;
-  for (int i = 0; i < GetListColumnCount(list); ++i) {
-    char text[256] = "";
-    LVCOLUMNA column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = text;
-    column.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
-    titles.push_back(text);
-  }
-  return titles;
-}
-
-Texts RowCells(HWND list, int row) {
-  Texts cells;
-  for (int column = 0; column < GetListColumnCount(list); ++column) {
-    char text[LIST_CELL_TEXT_SIZE];
-    GetListCellText(list, row, column, text, sizeof text);
-    cells.push_back(text);
-  }
-  return cells;
-}
-
 std::string Cell(HWND list, int row, const char* title) {
   const int column = FindDataColumn(list, title);
   if (column < 0) return "<no column>";
-  char text[LIST_CELL_TEXT_SIZE];
-  GetListCellText(list, row, column, text, sizeof text);
-  return text;
-}
-
-// Appends a row whose cells are given in column order.
-void AddRow(HWND list, const Texts& cells) {
-  const int row = AppendListViewRow(list, cells[0].c_str());
-  for (size_t column = 1; column < cells.size(); ++column)
-    SetListCellText(list, row, static_cast<int>(column), cells[column].c_str());
+  return ListCell(list, row, column);
 }
 
 std::string ReadBytes(const std::string& path) {
@@ -145,12 +114,7 @@ class CallLogTest : public ::testing::Test {
     fs::create_directories(folder_);
     std::snprintf(gConfigPath, sizeof gConfigPath, "%s", (folder_ / "tolvane.ini").string().c_str());
 
-    for (int c = 0; c < CHANNEL_COUNT; ++c) {
-      gConfig.Active[c] = 0;
-      gConfig.DeviceType[c] = 0;
-      gConfig.DeviceSlot[c] = 0;
-      std::snprintf(gConfig.Name[c], sizeof gConfig.Name[c], "ch%d", c + 1);
-    }
+    SetUpCallChannels(0);
     std::snprintf(gConfig.WavSourcePath[0], sizeof gConfig.WavSourcePath[0], "%s",
                   (folder_ / "night.wav").string().c_str());
     gCallSettings.Flags = static_cast<int32_t>(MEASURE | CLASSIFY);
@@ -211,9 +175,9 @@ class CallLogTest : public ::testing::Test {
 
   // Two files' rows, each written to the call log file as the end of a file writes it.
   void WriteTwoRecords(HWND list) {
-    AddRow(list, {"01/06/25 22:00:00", "a.wav", "1,5", "Pip", "3", "0", "3", ""});
+    AppendListRow(list, {"01/06/25 22:00:00", "a.wav", "1,5", "Pip", "3", "0", "3", ""});
     ASSERT_EQ(WriteCallListFile(0, 0, 1), 1);
-    AddRow(list, {"01/06/25 23:00:00", "b.wav", "2,0", "Nyc", "2", "1", "", "1"});
+    AppendListRow(list, {"01/06/25 23:00:00", "b.wav", "2,0", "Nyc", "2", "1", "", "1"});
     ASSERT_EQ(WriteCallListFile(0, 0, 1), 1);
   }
 
@@ -257,27 +221,27 @@ TEST_F(CallLogTest, NewFilesGetTheirStampAndNameAndTheOldestRowGoes) {
                                 {"02.06.25 00:00:01", "c.wav"},
                                 {"02.06.25 00:00:01", "d.wav"}};
   for (int row = 0; row < 3; ++row) {
-    EXPECT_EQ(RowCells(folderLog, row)[0], expected[row][0]) << row;
-    EXPECT_EQ(RowCells(folderLog, row)[1], expected[row][1]) << row;
+    EXPECT_EQ(ListRowCells(folderLog, row)[0], expected[row][0]) << row;
+    EXPECT_EQ(ListRowCells(folderLog, row)[1], expected[row][1]) << row;
   }
 
   // A sound card's file is stamped now, not with a file's start.
   AppendCallLogEntry(0, "C:\\data\\e.wav");
   ASSERT_EQ(GetListViewRowCount(cardLog), 1);
-  const std::string stamp = RowCells(cardLog, 0)[0];
+  const std::string stamp = ListRowCells(cardLog, 0)[0];
   EXPECT_NE(stamp.substr(0, 17), "31.12.98 01:02:03");
   ASSERT_GE(stamp.size(), 17u);
   EXPECT_EQ(stamp[2], '.');
   EXPECT_EQ(stamp[5], '.');
-  EXPECT_EQ(RowCells(cardLog, 0)[1], "e.wav");
+  EXPECT_EQ(ListRowCells(cardLog, 0)[1], "e.wav");
 }
 
 TEST_F(CallLogTest, DurationComesFromTheWavHeaderOfTheFile) {
   HWND list = OpenFolderCallLog({"Pip"});
   ASSERT_NE(list, nullptr);
   SetCallLogDuration(gDetectedCallsWindow, 0, "C:\\none.wav");  // no rows: nothing happens
-  AddRow(list, {"01/06/25 22:00:00", "first.wav", "7,7"});
-  AddRow(list, {"01/06/25 22:00:00", "last.wav", "9,9"});
+  AppendListRow(list, {"01/06/25 22:00:00", "first.wav", "7,7"});
+  AppendListRow(list, {"01/06/25 22:00:00", "last.wav", "9,9"});
   const std::string good = WavBytes(1, 16, 48000, 144000, 144000);
   struct Case {
     const char* name;
@@ -313,15 +277,15 @@ TEST_F(CallLogTest, SummaryFillsTheLastRow) {
   HWND list = OpenFolderCallLog({"Pip", "Nyc"});
   ASSERT_NE(list, nullptr);
   SummarizeCallLogRow(gDetectedCallsWindow, 0);  // no rows: nothing happens
-  AddRow(list, {"01/06/25 22:00:00", "a.wav"});
-  AddRow(list, {"01/06/25 23:00:00", "b.wav"});
+  AppendListRow(list, {"01/06/25 22:00:00", "a.wav"});
+  AppendListRow(list, {"01/06/25 23:00:00", "b.wav"});
   SetListCellText(list, 0, FindDataColumn(list, "Pip"), "4");
   SetListCellText(list, 1, FindDataColumn(list, "n"), "11");
   SetListCellText(list, 1, FindDataColumn(list, "Pip"), "10");
   SetListCellText(list, 1, FindDataColumn(list, "Nyc"), "1");
   SummarizeCallLogRow(gDetectedCallsWindow, 0);
-  const Texts titles = ColumnTitles(list);
-  const Texts last = RowCells(list, 1);
+  const Texts titles = ListColumnTitles(list);
+  const Texts last = ListRowCells(list, 1);
   const Texts expected = {"01/06/25 23:00:00", "b.wav", "", "bat", "Pipistrelloid", "10", "", "", "Pip", "10", "",
                           "", "", "", "Pip", "11", "", "10", "1"};
   EXPECT_EQ(titles.size(), expected.size());
@@ -337,7 +301,7 @@ TEST_F(CallLogTest, ClassColumnRewritesTheTextHeadInPlace) {
   gCallSettings.Flags2 = CallFlags2::COMPOSITE_CLASSES;
   HWND list = OpenFolderCallLog({"Pip", "Nyc"});
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(ColumnTitles(list), BASE_TITLES);
+  ASSERT_EQ(ListColumnTitles(list), BASE_TITLES);
   WriteTwoRecords(list);
   const std::string path = CallLogPath();
   const std::string before = ReadBytes(path);
@@ -349,7 +313,7 @@ TEST_F(CallLogTest, ClassColumnRewritesTheTextHeadInPlace) {
   IncrementClassCounters(gDetectedCallsWindow, 0, "Pip_Nyc");
   Texts titles = BASE_TITLES;
   titles.push_back("Pip_Nyc");
-  EXPECT_EQ(ColumnTitles(list), titles);
+  EXPECT_EQ(ListColumnTitles(list), titles);
   EXPECT_EQ(Cell(list, 1, "Pip_Nyc"), "1");
   EXPECT_EQ(Cell(list, 1, "n"), "3");
 
@@ -474,7 +438,7 @@ TEST_F(CallLogTest, EndOfAFolderFileCompletesAndWritesItsRow) {
   HWND list = OpenFolderCallLog({"Pip", "Nyc"});
   ASSERT_NE(list, nullptr);
   WriteBytes(gConfig.WavSourcePath[0], WavBytes(1, 16, 48000, 96000 * 3, 96000 * 3));
-  AddRow(list, {"01/06/25 22:00:00", "night.wav"});
+  AppendListRow(list, {"01/06/25 22:00:00", "night.wav"});
   SetListCellText(list, 0, FindDataColumn(list, "n"), "11");
   SetListCellText(list, 0, FindDataColumn(list, "Pip"), "10");
   SetListCellText(list, 0, FindDataColumn(list, "Nyc"), "1");
@@ -598,11 +562,11 @@ TEST_F(CallLogTest, ClearingAColumnOfAnEmptyStatisticsListChangesNothing) {
   HWND statistics = GetChannelCallStatisticsList(gDetectedCallsWindow, 4);
   ASSERT_NE(statistics, nullptr);
   ClearListViewRows(statistics);
-  const Texts titles = ColumnTitles(statistics);
+  const Texts titles = ListColumnTitles(statistics);
   ClearCallListColumn(gDetectedCallsWindow, 4, 1);
   ClearCallListColumn(gDetectedCallsWindow, 4, 40);
   EXPECT_EQ(GetListViewRowCount(statistics), 0);
-  EXPECT_EQ(ColumnTitles(statistics), titles);
+  EXPECT_EQ(ListColumnTitles(statistics), titles);
 }
 
 }  // namespace

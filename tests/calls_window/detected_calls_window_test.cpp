@@ -24,6 +24,8 @@
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
+#include "tests/support/call_analysis_setup.h"
+#include "tests/support/list_view_cells.h"
 
 namespace {
 
@@ -31,31 +33,6 @@ namespace fs = std::filesystem;
 using Titles = std::vector<std::string>;
 
 constexpr uint32_t MEASURE = CallFlags::MEASUREMENTS_ON;
-
-Titles ColumnTitles(HWND list) {
-  Titles titles;
-  const int count = GetListColumnCount(list);
-  for (int i = 0; i < count; ++i) {
-    char text[256] = "";
-    LVCOLUMNA column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = text;
-    column.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
-    titles.push_back(text);
-  }
-  return titles;
-}
-
-Titles RowTexts(HWND list, int column = 0) {
-  Titles rows;
-  for (int row = 0; row < GetListViewRowCount(list); ++row) {
-    char text[LIST_CELL_TEXT_SIZE];
-    GetListCellText(list, row, column, text, sizeof text);
-    rows.push_back(text);
-  }
-  return rows;
-}
 
 RECT ChildRect(HWND window, int id) {
   RECT rect{};
@@ -108,11 +85,7 @@ class DetectedCallsWindowTest : public ::testing::Test {
     std::snprintf(gConfigPath, sizeof gConfigPath, "%s", ini.c_str());
     fs::remove(ini);
 
-    for (int c = 0; c < CHANNEL_COUNT; ++c) {
-      gConfig.Active[c] = 0;
-      gConfig.DeviceType[c] = 0;
-      std::snprintf(gConfig.Name[c], sizeof gConfig.Name[c], "ch%d", c + 1);
-    }
+    SetUpCallChannels(0);
     gCallSettings.Flags = static_cast<int32_t>(MEASURE);
     gCallSettings.Flags2 = 0;
     gCallSettings.MaxCallEntries = 1000;
@@ -224,7 +197,7 @@ TEST_F(DetectedCallsWindowTest, RowsLandInTheListOfTheirChannel) {
 
   EXPECT_EQ(AppendListViewRow(second, "1"), 0);
   EXPECT_EQ(AppendListViewRow(second, "2"), 1);
-  EXPECT_EQ(RowTexts(second), (Titles{"1", "2"}));
+  EXPECT_EQ(ListColumnCells(second, 0), (Titles{"1", "2"}));
   EXPECT_EQ(GetListViewRowCount(GetChannelCallList(window, 1)), 0);
 
   ClearListViewRows(second);
@@ -241,7 +214,7 @@ TEST_F(DetectedCallsWindowTest, CallListKeepsAtMostMaxEntriesPlusOneRows) {
     AppendListViewRow(list, number);
     LimitCallListRows(list);
   }
-  EXPECT_EQ(RowTexts(list), (Titles{"3", "4", "5"}));
+  EXPECT_EQ(ListColumnCells(list, 0), (Titles{"3", "4", "5"}));
 }
 
 TEST_F(DetectedCallsWindowTest, CallListColumnsFollowTheFlags) {
@@ -271,7 +244,7 @@ TEST_F(DetectedCallsWindowTest, CallListColumnsFollowTheFlags) {
   for (const Case& c : cases) {
     gCallSettings.Flags = static_cast<int32_t>(c.flags);
     EXPECT_EQ(SetUpCallListColumns(list), static_cast<int>(c.titles.size())) << std::hex << c.flags;
-    EXPECT_EQ(ColumnTitles(list), c.titles) << std::hex << c.flags;
+    EXPECT_EQ(ListColumnTitles(list), c.titles) << std::hex << c.flags;
   }
 }
 
@@ -300,7 +273,7 @@ TEST_F(DetectedCallsWindowTest, StatisticsColumnsAndTheCurrentFileColumnAgree) {
     gCallSettings.Flags = static_cast<int32_t>(c.flags);
     gLogResetEnabled = c.logReset;
     SetUpCallStatisticsColumns(statistics, nullptr);
-    const Titles titles = ColumnTitles(statistics);
+    const Titles titles = ListColumnTitles(statistics);
     EXPECT_EQ(titles, c.titles) << std::hex << c.flags << " reset " << c.logReset;
     if (c.flags & CLASS_NAMES_IN_FILE_NAME) {
       EXPECT_EQ(GetCurrentFileColumn(), static_cast<int>(titles.size()) - 1) << std::hex << c.flags;
@@ -314,23 +287,23 @@ TEST_F(DetectedCallsWindowTest, StatisticsRowsAreTheDistinctClassesThenTheUnknow
   HWND window = StartMonitoring();
   ASSERT_NE(window, nullptr);
   // Without a class file only the unknown class has a row.
-  EXPECT_EQ(RowTexts(GetChannelCallStatisticsList(window, 0)), (Titles{"?"}));
+  EXPECT_EQ(ListColumnCells(GetChannelCallStatisticsList(window, 0), 0), (Titles{"?"}));
 
   HWND table = FillCallClassTable(window, {"Pip", "Nyc", "Pip", "Myo"});
   ASSERT_NE(table, nullptr);
 
   HWND statistics = GetChannelCallStatisticsList(window, 0);
   SetUpCallStatisticsColumns(statistics, table);
-  EXPECT_EQ(RowTexts(statistics), (Titles{"Pip", "Nyc", "Myo", "?"}));
+  EXPECT_EQ(ListColumnCells(statistics, 0), (Titles{"Pip", "Nyc", "Myo", "?"}));
 
   gCallSettings.Flags2 = 0;
   HWND callLog = GetChannelCallLogList(window, 0);
   SetUpCallLogColumns(callLog, table);
-  EXPECT_EQ(ColumnTitles(callLog), (Titles{"timestamp", "filename", "duration", "maxclass", "n", "?", "Pip", "Nyc",
+  EXPECT_EQ(ListColumnTitles(callLog), (Titles{"timestamp", "filename", "duration", "maxclass", "n", "?", "Pip", "Nyc",
                                            "Myo"}));
   gCallSettings.Flags2 = CallFlags2::RIREDEV_RULES;
   SetUpCallLogColumns(callLog, nullptr);
-  EXPECT_EQ(ColumnTitles(callLog),
+  EXPECT_EQ(ListColumnTitles(callLog),
             (Titles{"timestamp", "filename", "duration", "bat activity", "ProBat 1", "# ProBat 1", "ProBat 2",
                     "# ProBat 2", "species 1", "# species 1", "species 2", "# species 2", "species 3", "# species 3",
                     "maxclass", "n", "?"}));
@@ -346,8 +319,8 @@ TEST_F(DetectedCallsWindowTest, ClearCallListColumnEmptiesOneColumnOfTheChannels
   SetListCellText(statistics, 0, 1, "4");
   SetListCellText(statistics, 1, 1, "7");
   ClearCallListColumn(window, 3, 1);
-  EXPECT_EQ(RowTexts(statistics, 1), (Titles{"", ""}));
-  EXPECT_EQ(RowTexts(statistics, 0), (Titles{"?", "Pip"}));
+  EXPECT_EQ(ListColumnCells(statistics, 1), (Titles{"", ""}));
+  EXPECT_EQ(ListColumnCells(statistics, 0), (Titles{"?", "Pip"}));
   ClearCallListColumn(window, 0, 1);   // no list for an inactive channel
   ClearCallListColumn(nullptr, 3, 1);  // nor without a window
 }
@@ -390,16 +363,16 @@ TEST_F(DetectedCallsWindowTest, MonitoringStopClosesTheRunningGroups) {
       HWND table = FillCallClassTable(window, {"Pip", "Nyc"});
       ASSERT_NE(table, nullptr);
       SetUpCallStatisticsColumns(statistics, table);
-      ASSERT_EQ(RowTexts(statistics), (Titles{"Pip", "Nyc", "?"}));
+      ASSERT_EQ(ListColumnCells(statistics, 0), (Titles{"Pip", "Nyc", "?"}));
       for (int row = 0; row < static_cast<int>(k.currentGroup.size()); ++row)
         SetListCellText(statistics, row, 3, k.currentGroup[row].c_str());
     }
     StopMonitoring(main_, 0);
     EXPECT_EQ(gCallMeasurements[4].GroupNumber, k.groupNumber);
     EXPECT_EQ(gCallMeasurements[1].GroupNumber, k.groupNumber - 4);
-    if (!k.groups.empty()) EXPECT_EQ(RowTexts(statistics, 2), k.groups);
-    if (!k.groupsRecent.empty()) EXPECT_EQ(RowTexts(statistics, 5), k.groupsRecent);
-    if (!k.currentAfter.empty()) EXPECT_EQ(RowTexts(statistics, 3), k.currentAfter);
+    if (!k.groups.empty()) EXPECT_EQ(ListColumnCells(statistics, 2), k.groups);
+    if (!k.groupsRecent.empty()) EXPECT_EQ(ListColumnCells(statistics, 5), k.groupsRecent);
+    if (!k.currentAfter.empty()) EXPECT_EQ(ListColumnCells(statistics, 3), k.currentAfter);
   }
   gCallMeasurements[1].GroupNumber = gCallMeasurements[4].GroupNumber = 0;
 }
@@ -435,7 +408,7 @@ TEST_F(DetectedCallsWindowTest, ClosedRecordingIsNamedByTheClassesOfItsChannel) 
       HWND statistics = GetChannelCallStatisticsList(window, c);
       ASSERT_NE(statistics, nullptr);
       SetUpCallStatisticsColumns(statistics, table);
-      ASSERT_EQ(RowTexts(statistics), (Titles{"Pip", "Nyc", "Myo", "?"}));
+      ASSERT_EQ(ListColumnCells(statistics, 0), (Titles{"Pip", "Nyc", "Myo", "?"}));
     }
     HWND own = GetChannelCallStatisticsList(window, 2);
     SetListCellText(own, 0, current, "2");
@@ -453,7 +426,7 @@ TEST_F(DetectedCallsWindowTest, ClosedRecordingIsNamedByTheClassesOfItsChannel) 
     gChannelStates[2] = savedState;
     EXPECT_TRUE(fs::exists(folder_ / k.name));
     EXPECT_FALSE(fs::exists(recording));
-    EXPECT_EQ(RowTexts(own, current), (Titles{"", "", "", ""}));
+    EXPECT_EQ(ListColumnCells(own, current), (Titles{"", "", "", ""}));
     std::error_code ignored;
     fs::remove(folder_ / k.name, ignored);
     fs::remove(recording, ignored);

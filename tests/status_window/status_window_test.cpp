@@ -30,6 +30,7 @@
 #include "ui/startup.h"
 #include "ui/status_cells.h"
 #include "ui/status_window.h"
+#include "tests/support/list_view_cells.h"
 
 namespace {
 
@@ -39,38 +40,6 @@ using Texts = std::vector<std::string>;
 // One channel of the first device at 192 kHz, 16 bits: 3661 s left on the fake disk.
 constexpr double kFreeBytes = 192000.0 * 2 * 3661;
 double FakeFreeBytes(const char*) { return kFreeBytes; }
-
-Texts ColumnTitles(HWND list) {
-  Texts titles;
-  for (int i = 0; i < GetListColumnCount(list); ++i) {
-    char text[256] = "";
-    LVCOLUMNA column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = text;
-    column.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
-    titles.push_back(text);
-  }
-  return titles;
-}
-
-// The cells of one column, row by row.
-Texts ColumnCells(HWND list, int column) {
-  Texts cells;
-  const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-  for (int row = 0; row < rows; ++row) {
-    char text[LIST_CELL_TEXT_SIZE];
-    GetListCellText(list, row, column, text, sizeof text);
-    cells.push_back(text);
-  }
-  return cells;
-}
-
-std::string Cell(HWND list, int row, int column) {
-  char text[LIST_CELL_TEXT_SIZE];
-  GetListCellText(list, row, column, text, sizeof text);
-  return text;
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -204,10 +173,10 @@ TEST_F(StatusWindowTest, ColumnsAndCellsBelongToTheActiveChannelsInOrder) {
     ASSERT_NE(list, nullptr);
     Texts titles = {"item"};
     for (const char* name : c.names) titles.push_back(name);
-    EXPECT_EQ(ColumnTitles(list), titles);
-    EXPECT_EQ(ColumnCells(list, 0), (Texts{"file number:", "recent files:", "recent duration:", "free storage:",
+    EXPECT_EQ(ListColumnTitles(list), titles);
+    EXPECT_EQ(ListColumnCells(list, 0), (Texts{"file number:", "recent files:", "recent duration:", "free storage:",
                                            "errors:", "since:"}));
-    EXPECT_EQ(Cell(list, STATUS_ROW_FREE_STORAGE, 1), "01:01:01");
+    EXPECT_EQ(ListCell(list, STATUS_ROW_FREE_STORAGE, 1), "01:01:01");
 
     // Each channel's numbers stand under its own name; an inactive channel changes nothing.
     for (size_t i = 0; i < c.active.size(); ++i) {
@@ -224,18 +193,18 @@ TEST_F(StatusWindowTest, ColumnsAndCellsBelongToTheActiveChannelsInOrder) {
     for (size_t i = 0; i < c.active.size(); ++i) {
       const int column = static_cast<int>(i) + 1;
       const int ch = c.active[i];
-      EXPECT_EQ(Cell(list, STATUS_ROW_FILE_NUMBER, column), std::to_string(100 + ch)) << c.names[i];
-      EXPECT_EQ(Cell(list, STATUS_ROW_RECENT_FILES, column), std::to_string(i + 1)) << c.names[i];
+      EXPECT_EQ(ListCell(list, STATUS_ROW_FILE_NUMBER, column), std::to_string(100 + ch)) << c.names[i];
+      EXPECT_EQ(ListCell(list, STATUS_ROW_RECENT_FILES, column), std::to_string(i + 1)) << c.names[i];
       char duration[16];
       std::snprintf(duration, sizeof duration, "00:%02d:00.5", static_cast<int>(i) + 1);
-      EXPECT_EQ(Cell(list, STATUS_ROW_RECENT_DURATION, column), duration) << c.names[i];
+      EXPECT_EQ(ListCell(list, STATUS_ROW_RECENT_DURATION, column), duration) << c.names[i];
     }
     EXPECT_EQ(GetListColumnCount(list), static_cast<int>(c.active.size()) + 1);
 
     // A new file number shows at the next refresh.
     gConfig.FileNumber[c.active.back()] = 5000;
     EXPECT_EQ(UpdateStatusWindow(), 1);
-    EXPECT_EQ(Cell(list, STATUS_ROW_FILE_NUMBER, static_cast<int>(c.active.size())), "5000");
+    EXPECT_EQ(ListCell(list, STATUS_ROW_FILE_NUMBER, static_cast<int>(c.active.size())), "5000");
     DestroyWindow(gStatusWindow);
     gStatusWindow = nullptr;
   }
@@ -250,7 +219,7 @@ TEST_F(StatusWindowTest, ReferenceRowsFollowTheDailyReferenceMeasurement) {
     gDailyAlarm.TestSignal_refsignallevel = c.level;
     gDailyAlarm.TestSignal_refsignalcalibratetrigger = c.calibrate;
     HWND list = Open();
-    const Texts labels = ColumnCells(list, 0);
+    const Texts labels = ListColumnCells(list, 0);
     ASSERT_EQ(static_cast<int>(labels.size()), c.rows) << c.level << c.calibrate;
     const Texts all = {"file number:", "recent files:", "recent duration:", "free storage:", "errors:",
                        "since:",       "reference level:", "trigger level update:"};
@@ -281,12 +250,12 @@ TEST_F(StatusWindowTest, AnAlertComesOnceAndTheNextFollowsAfterAComma) {
   HWND list = Open();
   AddStatusAlert("HDD");
   AddStatusAlert("HDD");
-  EXPECT_EQ(Cell(list, STATUS_ROW_ERRORS, 1), "HDD");
+  EXPECT_EQ(ListCell(list, STATUS_ROW_ERRORS, 1), "HDD");
   AddStatusAlert("GPS");
-  EXPECT_EQ(Cell(list, STATUS_ROW_ERRORS, 1), "HDD, GPS");
+  EXPECT_EQ(ListCell(list, STATUS_ROW_ERRORS, 1), "HDD, GPS");
   AddStatusAlert("HDD");
   AddStatusAlert("TMOUT");
-  EXPECT_EQ(Cell(list, STATUS_ROW_ERRORS, 1), "HDD, GPS, TMOUT");
+  EXPECT_EQ(ListCell(list, STATUS_ROW_ERRORS, 1), "HDD, GPS, TMOUT");
 }
 
 TEST_F(StatusWindowTest, ARightDoubleClickStartsANewSinceTime) {
@@ -310,26 +279,26 @@ TEST_F(StatusWindowTest, ARightDoubleClickStartsANewSinceTime) {
   ConvertDateFormat(gDateFormat, after);
 
   // DD.MM.YY hh:mm:ss, the milliseconds behind the regional separator.
-  const std::string since = Cell(list, STATUS_ROW_SINCE, 1);
+  const std::string since = ListCell(list, STATUS_ROW_SINCE, 1);
   ASSERT_EQ(since.size(), 21u) << since;
   EXPECT_TRUE(since.compare(0, 17, before) == 0 || since.compare(0, 17, after) == 0) << since << " at " << before;
   EXPECT_EQ(since[17], ',') << since;
-  EXPECT_EQ(Cell(list, STATUS_ROW_ERRORS, 1), "");
-  EXPECT_EQ(Cell(list, STATUS_ROW_RECENT_FILES, 1), "");
-  EXPECT_EQ(Cell(list, STATUS_ROW_RECENT_FILES, 2), "");
+  EXPECT_EQ(ListCell(list, STATUS_ROW_ERRORS, 1), "");
+  EXPECT_EQ(ListCell(list, STATUS_ROW_RECENT_FILES, 1), "");
+  EXPECT_EQ(ListCell(list, STATUS_ROW_RECENT_FILES, 2), "");
   // The duration cells keep their text until the next recording, which counts from 0.
-  EXPECT_EQ(Cell(list, STATUS_ROW_RECENT_DURATION, 1), "00:00:30.0");
-  EXPECT_EQ(Cell(list, STATUS_ROW_RECENT_DURATION, 2), "00:00:45.0");
+  EXPECT_EQ(ListCell(list, STATUS_ROW_RECENT_DURATION, 1), "00:00:30.0");
+  EXPECT_EQ(ListCell(list, STATUS_ROW_RECENT_DURATION, 2), "00:00:45.0");
   AddStatusDuration(2, 2.5);
   IncrementStatusFileCount(2);
-  EXPECT_EQ(Cell(list, STATUS_ROW_RECENT_DURATION, 2), "00:00:02.5");
-  EXPECT_EQ(Cell(list, STATUS_ROW_RECENT_FILES, 2), "1");
+  EXPECT_EQ(ListCell(list, STATUS_ROW_RECENT_DURATION, 2), "00:00:02.5");
+  EXPECT_EQ(ListCell(list, STATUS_ROW_RECENT_FILES, 2), "1");
 
   // With bStatus off the reset does nothing.
   SetListCellText(list, STATUS_ROW_SINCE, 1, "kept");
   gStatusEnabled = 0;
   ResetStatusSince();
-  EXPECT_EQ(Cell(list, STATUS_ROW_SINCE, 1), "kept");
+  EXPECT_EQ(ListCell(list, STATUS_ROW_SINCE, 1), "kept");
 }
 
 TEST_F(StatusWindowTest, ItsRectangleIsWrittenAtOnceAndUsedAtTheNextOpening) {
@@ -420,7 +389,7 @@ TEST_F(StatusWindowTest, TheExportIsTabSeparatedWithTheSeparatorOnlyInNumbers) {
   // Lists with paths use the same export (call and USV lists).
   SetListCellText(list, STATUS_ROW_ERRORS, 2, "C:\\rec.2026\\status.txt");
   SetListCellText(list, STATUS_ROW_RECENT_FILES, 2, "12.5");
-  const std::string since = Cell(list, STATUS_ROW_SINCE, 1);
+  const std::string since = ListCell(list, STATUS_ROW_SINCE, 1);
   ASSERT_NE(since.find('.'), std::string::npos) << "DD.MM.YY: " << since;
 
   const std::string rows =

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/list_view_cells.h"
+
 class ListViewWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -38,36 +40,6 @@ class ListViewWindowTest : public ::testing::Test {
     }
     return list;
   }
-
-  // Appends a row with the given cell texts.
-  static int AddRow(HWND list, std::initializer_list<const char*> cells) {
-    LVITEMA item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
-    item.pszText = const_cast<char*>(*cells.begin());
-    const int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    int column = 0;
-    for (const char* cell : cells) {
-      LVITEMA sub{};
-      sub.iSubItem = column++;
-      sub.pszText = const_cast<char*>(cell);
-      SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&sub));
-    }
-    return row;
-  }
-
-  static std::string Cell(HWND list, int row, int column) {
-    char text[4096] = "";
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-    text[sizeof text - 1] = 0;
-    return text;
-  }
-
-  static int RowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
   HWND window_ = nullptr;
 };

@@ -10,9 +10,9 @@ using ListViews = ListViewWindowTest;
 
 TEST_F(ListViews, FindItemMatchesColumnZeroExactly) {
   HWND list = AddList(1145, {"class", "count"});
-  AddRow(list, {"Pip", "3"});
-  AddRow(list, {"pip", "Nyc"});
-  AddRow(list, {"Pip_Nyc", "1"});
+  AppendListRow(list, {"Pip", "3"});
+  AppendListRow(list, {"pip", "Nyc"});
+  AppendListRow(list, {"Pip_Nyc", "1"});
   EXPECT_EQ(FindListViewItem(list, "pip"), 1);
   EXPECT_EQ(FindListViewItem(list, "Pip"), 0);
   EXPECT_EQ(FindListViewItem(list, "Nyc"), -1);  // only column 0 counts
@@ -37,11 +37,11 @@ TEST_F(ListViews, FindColumnAndDataColumn) {
 
 TEST_F(ListViews, CellNumbersAreReadAndWrittenAsIntegers) {
   HWND list = AddList(1146, {"class", "count", "file"});
-  AddRow(list, {"Pip", "41", ""});
+  AppendListRow(list, {"Pip", "41", ""});
   AddToListCellNumber(list, 0, 1, 1);
-  EXPECT_EQ(Cell(list, 0, 1), "42");
+  EXPECT_EQ(ListCell(list, 0, 1), "42");
   AddToListCellNumber(list, 0, 2, 1);  // an empty cell counts as 0
-  EXPECT_EQ(Cell(list, 0, 2), "1");
+  EXPECT_EQ(ListCell(list, 0, 2), "1");
   EXPECT_EQ(GetListCellNumber(list, 0, 0), 0);
   EXPECT_EQ(GetListCellNumber(list, 5, 1), 0);  // no such row
   char text[4];
@@ -54,20 +54,20 @@ TEST_F(ListViews, CellNumbersAreReadAndWrittenAsIntegers) {
 
 TEST_F(ListViews, InsertListRowGoesBehindTheGivenRowOfList1145) {
   HWND list = AddList(1145, {"class"});
-  AddRow(list, {"A"});
-  AddRow(list, {"B"});
+  AppendListRow(list, {"A"});
+  AppendListRow(list, {"B"});
   EXPECT_EQ(InsertListRow(window_, 0, "new"), 1);
-  ASSERT_EQ(RowCount(list), 3);
-  EXPECT_EQ(Cell(list, 0, 0), "A");
-  EXPECT_EQ(Cell(list, 1, 0), "new");
-  EXPECT_EQ(Cell(list, 2, 0), "B");
+  ASSERT_EQ(ListRowCount(list), 3);
+  EXPECT_EQ(ListCell(list, 0, 0), "A");
+  EXPECT_EQ(ListCell(list, 1, 0), "new");
+  EXPECT_EQ(ListCell(list, 2, 0), "B");
   EXPECT_EQ(InsertListRow(window_, 2, "last"), 3);
-  EXPECT_EQ(Cell(list, 3, 0), "last");
+  EXPECT_EQ(ListCell(list, 3, 0), "last");
 }
 
 TEST_F(ListViews, AutoSizeFitsContentAndHeader) {
   HWND list = AddList(1146, {"a header title that is long", "x"});
-  AddRow(list, {"a", "content much wider than its header title"});
+  AppendListRow(list, {"a", "content much wider than its header title"});
   AutoSizeListViewColumns(list);
   for (int column = 0; column < 2; ++column) {
     const int width = static_cast<int>(SendMessageA(list, LVM_GETCOLUMNWIDTH, column, 0));
@@ -83,7 +83,7 @@ TEST_F(ListViews, ScrollMakesTheRowTheTopRow) {
   char text[8];
   for (int i = 0; i < 100; ++i) {
     wsprintfA(text, "%d", i);
-    AddRow(list, {text});
+    AppendListRow(list, {text});
   }
   const int perPage = static_cast<int>(SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0));
   ASSERT_GT(perPage, 1);
@@ -174,12 +174,12 @@ TEST_F(ListViews, ChannelNameRowsCountRowsNotChannels) {
   std::strcpy(gConfig.Name[4], "right");
   std::memset(gConfig.Name[7], 'z', sizeof gConfig.Name[7]);  // no end inside the field
   HWND list = AddList(1145, {"channel", "value"});
-  for (int i = 0; i < 4; ++i) AddRow(list, {"old", "v"});
+  for (int i = 0; i < 4; ++i) AppendListRow(list, {"old", "v"});
   FillChannelNameRows(list, 1u << 1 | 1u << 4 | 1u << 7);
-  EXPECT_EQ(Cell(list, 0, 0), "1 : left");
-  EXPECT_EQ(Cell(list, 1, 0), "2 : right");
-  EXPECT_EQ(Cell(list, 2, 0), "3 : " + std::string(2048, 'z'));
-  EXPECT_EQ(Cell(list, 3, 0), "old");
-  EXPECT_EQ(Cell(list, 0, 1), "v");
+  EXPECT_EQ(ListCell(list, 0, 0), "1 : left");
+  EXPECT_EQ(ListCell(list, 1, 0), "2 : right");
+  EXPECT_EQ(ListCell(list, 2, 0), "3 : " + std::string(2048, 'z'));
+  EXPECT_EQ(ListCell(list, 3, 0), "old");
+  EXPECT_EQ(ListCell(list, 0, 1), "v");
   for (int i = 0; i < 3; ++i) std::memcpy(gConfig.Name[channels[i]], saved[i], sizeof saved[i]);
 }
