@@ -26,7 +26,4 @@ INT_PTR CALLBACK UsvMonitoringSetupDlgProc(HWND hwnd, UINT message, WPARAM, LPAR
 INT_PTR CALLBACK UsvSetupWizardDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }
-INT_PTR CALLBACK RatMiceBatchDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
 

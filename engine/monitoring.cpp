@@ -1,5 +1,6 @@
 #include "engine/monitoring.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -7,6 +8,7 @@
 #include "analysis/call_log.h"
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
+#include "analysis/rat_batch.h"
 #include "common/call_lists.h"
 #include "common/channel_list.h"
 #include "common/file_edit.h"
@@ -67,31 +69,6 @@ void ShowEngineMessage(HWND window, const char* text, UINT type) { MessageBoxA(w
 void DrawButton(HWND window, int id, int down) {
   gMainButtons[id - 1].Down = down;
   DrawMainButton(window, id);
-}
-
-// Step 3 of the start: the subfolder and track numbers of the run. 0 when the rat/mice batch
-// dialog was cancelled (the numbers are then as before).
-int PrepareRunNumbering(HWND window) {
-  FileNameSettings& naming = gFileNameSettings;
-  const int32_t savedSubfolder = naming.subfoldernumber;
-  const int32_t savedBase = gRatBatchBase;
-  auto nextSubfolder = [&naming] {
-    naming.subfoldernumber += 1;
-    if (naming.resettrackfornewsubfolder)
-      for (int c = 0; c < CHANNEL_COUNT; ++c) gConfig.FileNumber[c] = 0;
-  };
-  if (!naming.ratbatchmode) {
-    if (naming.subfolders) nextSubfolder();
-    return 1;
-  }
-  if (naming.incsubfolderno && naming.subfolders) nextSubfolder();
-  gRatBatchBase = gRatBatchBase == 0 ? 1 : gRatBatchBase + CountActiveChannels();
-  if (DialogBoxParamA(gInstance, MAKEINTRESOURCEA(RAT_MICE_BATCH_DIALOG), window, RatMiceBatchDlgProc, 0) == 0) {
-    naming.subfoldernumber = savedSubfolder;
-    gRatBatchBase = savedBase;
-    return 0;
-  }
-  return 1;
 }
 
 // "ConfigurationHistory\YYYYMMDD hhmmss\" below the run's data folder gets a copy of the
@@ -294,6 +271,32 @@ int StartDevices(HWND window) {
 }
 
 }  // namespace
+
+// Step 3 of the start: the subfolder and track numbers of the run. 0 when the rat/mice batch
+// dialog was cancelled (the numbers are then as before).
+int PrepareRunNumbering(HWND window) {
+  FileNameSettings& naming = gFileNameSettings;
+  const int32_t savedSubfolder = naming.subfoldernumber;
+  const int32_t savedBase = gRatBatchBase;
+  auto nextSubfolder = [&naming] {
+    if (naming.subfoldernumber < INT32_MAX) naming.subfoldernumber += 1;
+    if (naming.resettrackfornewsubfolder)
+      for (int c = 0; c < CHANNEL_COUNT; ++c) gConfig.FileNumber[c] = 0;
+  };
+  if (!naming.ratbatchmode) {
+    if (naming.subfolders) nextSubfolder();
+    return 1;
+  }
+  if (naming.incsubfolderno && naming.subfolders) nextSubfolder();
+  gRatBatchBase = NextFirstRatId(gRatBatchBase, CountActiveChannels());
+  // A dialog that could not be shown (-1) does not start either.
+  if (DialogBoxParamA(gInstance, MAKEINTRESOURCEA(RAT_MICE_BATCH_DIALOG), window, RatMiceBatchDlgProc, 0) <= 0) {
+    naming.subfoldernumber = savedSubfolder;
+    gRatBatchBase = savedBase;
+    return 0;
+  }
+  return 1;
+}
 
 int StartMonitoring(HWND window) {
   if (gMonitoring) {

@@ -7,6 +7,9 @@
 // 1 when monitoring runs (also when it already ran), 0 when it did not start; a failed start
 // leaves no device open and nothing of the run allocated.
 int StartMonitoring(HWND window);
+// The subfolder and track numbers of a start; in rat/mice batch mode also the rat IDs, asked
+// with dialog 168. 0 when that dialog was cancelled (the numbers are then as before).
+int PrepareRunNumbering(HWND window);
 // Closes open recordings and the devices and writes the stop LOG lines; diskFull 1 when the
 // disk-space check stops it. Safe to call while monitoring does not run.
 void StopMonitoring(HWND window, int diskFull);
