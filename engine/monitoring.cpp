@@ -55,6 +55,7 @@ constexpr int PAUSE_MENU_ITEM = 101;
 constexpr uint32_t CALL_MEASUREMENT_ON = 0x200000;
 constexpr int USV_MONITORING_DIALOG = 161;
 constexpr int RAT_MICE_BATCH_DIALOG = 168;
+constexpr int SOURCE_INDEX_PERMANENT = 23;  // trigger source 24 "permanent (unlimited)"
 constexpr int BASE_DIRECTORY_MISSING_TEXT = 93;
 constexpr int DEVICE_PATH_SIZE = 2048;
 
@@ -352,6 +353,10 @@ int StartMonitoring(HWND window) {
   gSkipInputBlocks = 0;
   DrawButton(window, START_BUTTON, 1);
   TriggerSourceEntry(SOURCE_INDEX_INTERVAL_TIMER) = 0;
+  // The permanent sources are on for the whole run; the limited one goes off when its run
+  // time ends.
+  TriggerSourceEntry(SOURCE_INDEX_PERMANENT) = 1;
+  TriggerSourceEntry(SOURCE_INDEX_PERMANENT_LIMITED) = 1;
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
   gIntervalDeadline = now + 1;
   gRunTimes.IntervalStartTime = now;
