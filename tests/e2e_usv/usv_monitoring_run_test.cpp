@@ -38,13 +38,17 @@ constexpr int kCopyButton = 1241;
 constexpr char kTrialFolder[] = "cage7";
 constexpr char kTrialFile[] = "trial_04.wav";
 
-// The whistles: 10 .. 60 ms at 40 .. 70 kHz, 250 ms apart from 0.2 s on.
+// The file's own start time, as its "TIME" chunk holds it.
+constexpr char kFileStartText[] = "06/15/25 21:30:05";
+
+// The whistles: 10 .. 60 ms at 40 .. 70 kHz, 220 ms apart from 0.5 s on (the recording of
+// the permanent trigger opens with the end of the first block).
 struct Whistle {
   double Start, Ms, Hz;
 };
 const Whistle kWhistles[] = {
-    {0.20, 10.0, 40000.0}, {0.45, 20.0, 46000.0}, {0.70, 30.0, 52000.0},
-    {0.95, 40.0, 58000.0}, {1.20, 50.0, 64000.0}, {1.45, 60.0, 70000.0},
+    {0.50, 10.0, 40000.0}, {0.72, 20.0, 46000.0}, {0.94, 30.0, 52000.0},
+    {1.16, 40.0, 58000.0}, {1.38, 50.0, 64000.0}, {1.60, 60.0, 70000.0},
 };
 constexpr int kWhistleCount = sizeof kWhistles / sizeof kWhistles[0];
 
@@ -68,6 +72,44 @@ std::vector<int16_t> MakeTrial() {
   std::vector<int16_t> out(total);
   for (size_t i = 0; i < total; ++i) out[i] = Clip(s[i]);
   return out;
+}
+
+void PutLe32(std::string* b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b->push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void PutField(std::string* b, const char* tag, const char* text, size_t size) {
+  b->append(tag, 4);
+  PutLe32(b, static_cast<uint32_t>(size));
+  std::string field(text);
+  field.resize(size, '\0');
+  b->append(field);
+}
+
+// A mono 16-bit file with a "TIME" chunk behind its data that dates its first sample.
+bool WriteTimedWavFile(const std::string& path, const std::vector<int16_t>& samples) {
+  std::string b = "RIFF";
+  PutLe32(&b, 0);
+  b += "WAVEfmt ";
+  PutLe32(&b, 16);
+  b += std::string("\x01\x00\x01\x00", 4);
+  PutLe32(&b, kUsvRate);
+  PutLe32(&b, 2 * kUsvRate);
+  b += std::string("\x02\x00\x10\x00", 4);
+  b += "data";
+  PutLe32(&b, static_cast<uint32_t>(2 * samples.size()));
+  b.append(reinterpret_cast<const char*>(samples.data()), 2 * samples.size());
+  b += "TIME";
+  PutLe32(&b, 84);
+  PutField(&b, "file", kFileStartText, 24);
+  PutField(&b, "sess", kFileStartText, 24);
+  b += "offs";
+  PutLe32(&b, 12);
+  PutLe32(&b, 0);
+  PutLe32(&b, 0);
+  PutLe32(&b, static_cast<uint32_t>(samples.size()));
+  const uint32_t riff = static_cast<uint32_t>(b.size() - 8);
+  for (int i = 0; i < 4; ++i) b[4 + i] = static_cast<char>((riff >> (8 * i)) & 0xFF);
+  return WriteWholeFile(path, b);
 }
 
 double Number(std::string text) {
@@ -160,7 +202,7 @@ TEST_F(UsvMonitoringRunTest, SixWhistlesGiveTheirStatisticsInTheWindowOnTheClipb
   const std::string trialFolder = folder_ + kTrialFolder + "\\";
   CreateDirectoryA(trialFolder.c_str(), nullptr);
   const std::string path = trialFolder + kTrialFile;
-  ASSERT_TRUE(WriteMonoWavFile(path, kUsvRate, MakeTrial()));
+  ASSERT_TRUE(WriteTimedWavFile(path, MakeTrial()));
   // Channel 1 reads the file as fast as it can; the USV detection defaults, every statistic
   // row, and the rodent preset's permanent trigger, which records the whole file.
   ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({
@@ -220,14 +262,18 @@ TEST_F(UsvMonitoringRunTest, SixWhistlesGiveTheirStatisticsInTheWindowOnTheClipb
   PostMessageA(usv, WM_COMMAND, MAKEWPARAM(kCopyButton, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(usv, kCopyButton)));
   std::string copied;
   for (DWORD wait = GetTickCount(); copied.empty() && GetTickCount() - wait < 5000; Sleep(100)) copied = ReadClipboardText();
-  ExpectNoDialog("after Copy");
+  // "Close" ends the window; nothing else is left open.
+  PostMessageA(usv, WM_COMMAND, IDCANCEL, 0);
+  for (DWORD wait = GetTickCount(); IsWindow(usv) && GetTickCount() - wait < 5000;) Sleep(50);
+  EXPECT_FALSE(IsWindow(usv)) << "Close left the window open";
+  ExpectNoDialog("after closing the USV window");
   CloseAndExpectCleanEnd();
 
   // The recording of the whole file and its statistics file beside it.
   std::vector<std::string> recordings, statistics;
   FindFiles(recordings_, ".wav", &recordings);
   FindFiles(recordings_, "_usv_stat.txt", &statistics);
-  ASSERT_EQ(recordings.size(), 1u) << ListFiles(recordings_);
+  ASSERT_EQ(recordings.size(), 1u) << ListFiles(recordings_) << "LOG:\n" << ReadLog();
   ASSERT_EQ(statistics.size(), 1u) << ListFiles(recordings_);
   EXPECT_EQ(statistics[0], recordings[0].substr(0, recordings[0].size() - 4) + "_usv_stat.txt");
   std::string fileText;
@@ -267,10 +313,10 @@ TEST_F(UsvMonitoringRunTest, SixWhistlesGiveTheirStatisticsInTheWindowOnTheClipb
 
   EXPECT_EQ(*shown.Value("number of events"), std::to_string(kWhistleCount));
   EXPECT_EQ(*shown.Value("filename"), kTrialFile);
-  const std::string& date = *shown.Value("date");
-  EXPECT_TRUE(date.size() == 10 && date[4] == '-' && date[7] == '-') << "a YYYY-MM-DD date: " << date;
-  const std::string& time = *shown.Value("start time");
-  EXPECT_TRUE(time.size() == 8 && time[2] == ':' && time[5] == ':') << "hh:mm:ss: " << time;
+  // The recording starts within the file's first second: its date in the LOG date format
+  // (YYYY-MM-DD here) and its time.
+  EXPECT_EQ(*shown.Value("date"), "2025-06-15");
+  EXPECT_EQ(*shown.Value("start time"), "21:30:05");
   // Every number with the regional comma and the digits the row asks for.
   const struct {
     const char* label;
@@ -296,10 +342,17 @@ TEST_F(UsvMonitoringRunTest, SixWhistlesGiveTheirStatisticsInTheWindowOnTheClipb
   EXPECT_NEAR(Number(*shown.Value("standard deviation of durations [ms]")),
               std::sqrt(shownVariance * (kWhistleCount - 1) / kWhistleCount), 0.1)
       << "standard deviation";
-  // The recording holds the whole file; the on-time is the events' share of it.
-  EXPECT_NEAR(elapsedS, kFileSeconds, 0.15) << "elapsed";
-  EXPECT_NEAR(Number(*shown.Value("relative on-time [%]")), 100.0 * totalS / elapsedS, 0.2) << "on-time";
-  EXPECT_NEAR(Number(*shown.Value("relative on-time [%]")), 100.0 * sum / 1000.0 / kFileSeconds, 1.0) << "on-time";
+  // The recording runs from the end of the first block to the last whole block of the file.
+  EXPECT_GE(elapsedS, kFileSeconds - 0.3) << "elapsed";
+  EXPECT_LE(elapsedS, kFileSeconds + 0.05) << "elapsed";
+  // The on-time is total / elapsed: the elapsed time it implies rounds to the shown one (the
+  // slack covers the rounding of the total and the on-time), and it is the whistles' share.
+  const double onTime = Number(*shown.Value("relative on-time [%]"));
+  ASSERT_GT(onTime, 0.0);
+  const double impliedElapsed = totalS * 100.0 / onTime;
+  EXPECT_NEAR(impliedElapsed, elapsedS, 0.05 + 0.006) << "on-time";
+  EXPECT_NEAR(onTime, 100.0 * sum / 1000.0 / impliedElapsed, 100.0 * kWhistleCount * kStepMs / 1000.0 / impliedElapsed)
+      << "on-time";
 }
 
 }  // namespace
