@@ -72,6 +72,36 @@ void DrawButton(HWND window, int id, int down) {
   DrawMainButton(window, id);
 }
 
+}  // namespace
+
+// Step 3 of the start: the subfolder and track numbers of the run. 0 when the rat/mice batch
+// dialog was cancelled (the numbers are then as before).
+int PrepareRunNumbering(HWND window) {
+  FileNameSettings& naming = gFileNameSettings;
+  const int32_t savedSubfolder = naming.subfoldernumber;
+  const int32_t savedBase = gRatBatchBase;
+  auto nextSubfolder = [&naming] {
+    if (naming.subfoldernumber < INT32_MAX) naming.subfoldernumber += 1;
+    if (naming.resettrackfornewsubfolder)
+      for (int c = 0; c < CHANNEL_COUNT; ++c) gConfig.FileNumber[c] = 0;
+  };
+  if (!naming.ratbatchmode) {
+    if (naming.subfolders) nextSubfolder();
+    return 1;
+  }
+  if (naming.incsubfolderno && naming.subfolders) nextSubfolder();
+  gRatBatchBase = NextFirstRatId(gRatBatchBase, CountActiveChannels());
+  // A dialog that could not be shown (-1) does not start either.
+  if (DialogBoxParamA(gInstance, MAKEINTRESOURCEA(RAT_MICE_BATCH_DIALOG), window, RatMiceBatchDlgProc, 0) <= 0) {
+    naming.subfoldernumber = savedSubfolder;
+    gRatBatchBase = savedBase;
+    return 0;
+  }
+  return 1;
+}
+
+namespace {
+
 // "ConfigurationHistory\YYYYMMDD hhmmss\" below the run's data folder gets a copy of the
 // configuration file as it was saved at the start.
 void CopyConfigurationToHistory(HWND window) {
@@ -272,32 +302,6 @@ int StartDevices(HWND window) {
 }
 
 }  // namespace
-
-// Step 3 of the start: the subfolder and track numbers of the run. 0 when the rat/mice batch
-// dialog was cancelled (the numbers are then as before).
-int PrepareRunNumbering(HWND window) {
-  FileNameSettings& naming = gFileNameSettings;
-  const int32_t savedSubfolder = naming.subfoldernumber;
-  const int32_t savedBase = gRatBatchBase;
-  auto nextSubfolder = [&naming] {
-    if (naming.subfoldernumber < INT32_MAX) naming.subfoldernumber += 1;
-    if (naming.resettrackfornewsubfolder)
-      for (int c = 0; c < CHANNEL_COUNT; ++c) gConfig.FileNumber[c] = 0;
-  };
-  if (!naming.ratbatchmode) {
-    if (naming.subfolders) nextSubfolder();
-    return 1;
-  }
-  if (naming.incsubfolderno && naming.subfolders) nextSubfolder();
-  gRatBatchBase = NextFirstRatId(gRatBatchBase, CountActiveChannels());
-  // A dialog that could not be shown (-1) does not start either.
-  if (DialogBoxParamA(gInstance, MAKEINTRESOURCEA(RAT_MICE_BATCH_DIALOG), window, RatMiceBatchDlgProc, 0) <= 0) {
-    naming.subfoldernumber = savedSubfolder;
-    gRatBatchBase = savedBase;
-    return 0;
-  }
-  return 1;
-}
 
 int StartMonitoring(HWND window) {
   if (gMonitoring) {

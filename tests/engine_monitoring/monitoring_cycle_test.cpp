@@ -17,6 +17,7 @@
 #include "engine/device_state.h"
 #include "engine/log_file.h"
 #include "engine/monitoring.h"
+#include "engine/trigger.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/loose_settings.h"
@@ -262,6 +263,19 @@ TEST_F(MonitoringCycleTest, FailingSecondDeviceLeavesNothingOpen) {
   EXPECT_EQ(CountOccurrences(LogOf(0), "\tMonitoring_started"), 1);
   EXPECT_EQ(CountOccurrences(LogOf(0), "\tMonitoring_stopped"), 1);
   EXPECT_EQ(CountOccurrences(LogOf(1), "\tMonitoring_stopped"), 1);
+}
+
+// A channel on a permanent source records from the start of the run; the limited one has
+// not run out either, so the timer-end check keeps the run going.
+TEST_F(MonitoringCycleTest, PermanentSourcesAreOnFromTheStart) {
+  for (uint8_t source : {TRIGGER_PERMANENT, TRIGGER_PERMANENT_LIMITED}) {
+    gConfig.TriggerSource[0] = source;
+    ASSERT_EQ(StartMonitoring(window_), 1) << BoxTexts();
+    EXPECT_EQ(ReadChannelTriggerState(0), 1) << "source " << int{source};
+    EXPECT_EQ(StopMonitoringAtTimerEnd(), 0) << "source " << int{source};
+    EXPECT_EQ(gMonitoring, 1);
+    StopMonitoring(window_, 0);
+  }
 }
 
 }  // namespace
