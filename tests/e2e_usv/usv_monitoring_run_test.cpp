@@ -249,6 +249,9 @@ TEST_F(UsvMonitoringRunTest, SixWhistlesGiveTheirStatisticsInTheWindowOnTheClipb
   ASSERT_NE(ReadLog().find(kStoppedLine), std::string::npos) << "the file's run did not end; LOG:\n" << ReadLog();
   for (const std::string& d : seen) ADD_FAILURE() << "unexpected dialog " << d;
   Sleep(500);
+  // A short file may end before the loop above looked again; the window stays after the run.
+  for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs)
+    if (!usv && GetCaption(dialog) == kUsvCaption) usv = dialog;
   ASSERT_NE(usv, nullptr) << "no \"" << kUsvCaption << "\" window of the program with USV monitoring on";
   ASSERT_TRUE(IsWindow(usv)) << "the window closed with the run";
   HWND list = GetDlgItem(usv, kUsvListId);
