@@ -103,7 +103,10 @@ double UsvDurationStdDevMs(const UsvCounters& c, double step) {
   return std::sqrt(SpreadSteps(c)) / c.EventCount * step * 1000.0;
 }
 
-int IsUsvNumberRow(int32_t bit) { return bit >= ELAPSED_TIME && bit <= DURATION_STDDEV; }
+int IsUsvNumberRow(int32_t bit) {
+  const uint32_t b = static_cast<uint32_t>(bit);
+  return b >= ELAPSED_TIME && b <= DURATION_STDDEV;
+}
 
 std::vector<std::string> BuildUsvValueTexts(const UsvRowInput& in) {
   std::vector<std::string> texts;

@@ -4,22 +4,9 @@
 #include <string>
 #include <vector>
 
-// USVmonitoringFlags bits; the bits 0x1 .. 0x800 are the rows of the window, in this order.
-namespace UsvReportFlags {
-constexpr int32_t DATE = 0x1;
-constexpr int32_t START_TIME = 0x2;
-constexpr int32_t FILE_NUMBER = 0x4;
-constexpr int32_t ELAPSED_TIME = 0x8;
-constexpr int32_t EVENT_COUNT = 0x10;
-constexpr int32_t TOTAL_DURATION = 0x20;
-constexpr int32_t RELATIVE_ON_TIME = 0x40;
-constexpr int32_t MEAN_DURATION = 0x80;
-constexpr int32_t MAX_DURATION = 0x100;
-constexpr int32_t MIN_DURATION = 0x200;
-constexpr int32_t DURATION_VARIANCE = 0x400;
-constexpr int32_t DURATION_STDDEV = 0x800;
-constexpr int32_t SAVE_LABELS = 0x1000;  // no row
-}  // namespace UsvReportFlags
+// The bits 0x1 .. 0x800 of UsvReportFlags (analysis/call_services.h) are the rows of the
+// window, in this order.
+#include "analysis/call_services.h"
 
 constexpr int USV_ROW_BIT_COUNT = 12;      // bits 0x1 .. 0x800
 constexpr int32_t USV_ROW_BITS = 0xfff;

@@ -22,6 +22,7 @@
 #include "resources/usv_monitoring_ids.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
+#include "ui/list_export.h"
 #include "ui/startup.h"
 
 HWND gUsvWindow;

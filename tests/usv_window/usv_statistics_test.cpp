@@ -174,7 +174,7 @@ TEST(UsvStatisticsTest, OnlyTheNumberRowsTakeTheDecimalSeparator) {
   EXPECT_FALSE(IsUsvNumberRow(DATE));
   EXPECT_FALSE(IsUsvNumberRow(START_TIME));
   EXPECT_FALSE(IsUsvNumberRow(FILE_NUMBER));
-  for (int32_t bit = ELAPSED_TIME; bit <= DURATION_STDDEV; bit <<= 1) EXPECT_TRUE(IsUsvNumberRow(bit)) << bit;
+  for (uint32_t bit = ELAPSED_TIME; bit <= DURATION_STDDEV; bit <<= 1) EXPECT_TRUE(IsUsvNumberRow(static_cast<int32_t>(bit))) << bit;
 }
 
 }  // namespace
