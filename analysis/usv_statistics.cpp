@@ -26,6 +26,9 @@ std::string Format(const char* format, double value) {
 // blank, so both go into a buffer of their own with room for the longer formats.
 std::string DateText(const char* start, uint8_t format) {
   if (!start || std::strlen(start) < DATE_LENGTH) return "";
+  // A file without a time stamp has "--/--/--": shown as it is.
+  for (size_t i : {0, 1, 3, 4, 6, 7})
+    if (start[i] < '0' || start[i] > '9') return std::string(start, DATE_LENGTH);
   char date[DATE_LENGTH + 1 + DATE_FORMAT_GROWTH + 8] = "";
   std::memcpy(date, start, DATE_LENGTH);
   date[DATE_LENGTH] = ' ';

@@ -133,6 +133,8 @@ TEST(UsvStatisticsTest, TheDateTakesTheLogFormatAndTheTimeStaysAsItIs) {
   }
   // Only the date: still converted, the time row left.
   EXPECT_EQ(Build(Events({}, 0), DATE | START_TIME, "12/14/26", DATE_YYYY_MM_DD), (Texts{"2026-12-14", ""}));
+  // A file input without a time stamp keeps its dashes.
+  EXPECT_EQ(Build(Events({}, 0), DATE | START_TIME, "--/--/-- --:--:--", DATE_YYYY_MM_DD), (Texts{"--/--/--", "--:--:--"}));
   // No start yet: both left.
   EXPECT_EQ(Build(Events({}, 0), DATE | START_TIME, ""), (Texts{"", ""}));
   EXPECT_EQ(Build(Events({}, 0), DATE | START_TIME, nullptr), (Texts{"", ""}));
