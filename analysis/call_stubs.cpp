@@ -2,8 +2,6 @@
 // does nothing and reports nothing found. Dialogs end at once.
 #include "analysis/call_windows.h"
 
-HWND gUsvWindow;
-
 namespace {
 
 INT_PTR EndAtOnce(HWND hwnd, UINT message) {
@@ -16,10 +14,6 @@ INT_PTR EndAtOnce(HWND hwnd, UINT message) {
 
 }  // namespace
 
-INT_PTR CALLBACK UsvMonitoringDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-void UpdateUsvList(int channel) {}
 INT_PTR CALLBACK UsvMonitoringSetupDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }
