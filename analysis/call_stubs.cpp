@@ -20,12 +20,6 @@ INT_PTR CALLBACK UsvMonitoringDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }
 void UpdateUsvList(int channel) {}
-INT_PTR CALLBACK UsvMonitoringSetupDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-INT_PTR CALLBACK UsvSetupWizardDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
 INT_PTR CALLBACK RatMiceBatchDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }
