@@ -39,8 +39,10 @@ const FormField kFormFields[] = {
     {IDC_US_HOLD_TIME, &UsvSetupForm::HoldTime}, {IDC_US_MIN_DUR_TOTAL, &UsvSetupForm::MinDurTotal},
 };
 
-// The report flags at opening: "Default!" sets them at once, Cancel puts them back.
+// The report flags and the working copy as opened: "Default!" sets them at once, Cancel
+// puts them back.
 int32_t gReportFlagsAtOpen;
+Configuration gEditAtOpen;
 
 bool IsChecked(HWND dialog, int control) {
   return IsDlgButtonChecked(dialog, control) == BST_CHECKED;
@@ -103,6 +105,7 @@ INT_PTR OnSetupCommand(HWND dialog, int id, int code) {
     case IDOK: OnSetupOk(dialog); return TRUE;
     case IDCANCEL:
       gUsvReportFlags = gReportFlagsAtOpen;
+      gEditConfig = gEditAtOpen;
       EndDialog(dialog, 0);
       return TRUE;
     case IDC_US_DEFAULT:
@@ -266,6 +269,7 @@ INT_PTR CALLBACK UsvMonitoringSetupDlgProc(HWND dialog, UINT message, WPARAM wPa
     case WM_INITDIALOG:
       gReportFlagsAtOpen = gUsvReportFlags;
       FillSetupDialog(dialog);
+      gEditAtOpen = gEditConfig;
       ShowUsvFrequencyStep(dialog);
       ShowUsvTimeBins(dialog);
       return TRUE;

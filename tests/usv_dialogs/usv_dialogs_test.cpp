@@ -25,6 +25,7 @@
 #include "resources/usv_setup_ids.h"
 #include "settings/config_file.h"
 #include "settings/configuration.h"
+#include "settings/configuration_edit.h"
 #include "settings/defaults.h"
 #include "settings/ini_file.h"
 #include "settings/loose_settings.h"
@@ -308,8 +309,9 @@ TEST_F(UsvDialogs, SetupDefaultShowsTheRodentDefaultsAndOkKeepsThem) {
   EXPECT_EQ(hold, "20");
   EXPECT_EQ(total, "0");
   EXPECT_TRUE(monotonic);
-  EXPECT_EQ(flags, USV_REPORT_FLAGS_DEFAULT);
-  EXPECT_EQ(gUsvReportFlags, USV_REPORT_FLAGS_DEFAULT);
+  // 9136 also holds 0x2000, which has no box; OK keeps the boxes' bits only.
+  EXPECT_EQ(flags, USV_REPORT_FLAGS_DEFAULT & 0x1FFF);
+  EXPECT_EQ(gUsvReportFlags, 944);
   EXPECT_EQ(gEditConfig.FftLength, 256);
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     EXPECT_FLOAT_EQ(gEditConfig.TriggerFreqLow[c], 20000.0f) << c;
@@ -376,10 +378,13 @@ TEST_F(UsvDialogs, SetupCancelChangesNothing) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(gUsvMonitoring, 0);
   EXPECT_EQ(gUsvReportFlags, 0x10) << "\"Default!\" set the flags at once; Cancel puts them back";
+  // "Default!" wrote the working copy at once, which the configuration dialog would keep.
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     EXPECT_FLOAT_EQ(gEditConfig.TriggerFreqLow[c], before->TriggerFreqLow[c]) << c;
     EXPECT_EQ(gEditConfig.WtOutside[c], before->WtOutside[c]) << c;
+    EXPECT_EQ(gEditConfig.WtMinChange[c], before->WtMinChange[c]) << c;
   }
+  EXPECT_EQ(gEditConfig.FftLength, before->FftLength);
 }
 
 // ---------------------------------------------------------------------------
@@ -609,6 +614,7 @@ TEST_F(UsvDialogs, ConfigurationUsvButtonReadsThePageRunsTheSetupAndRefills) {
   std::snprintf(gConfig.BaseDirectory, PATH_TEXT_SIZE, "C:\\data\\");
   gConfig.Active[0] = 1;
   gConfig.TriggerLevel[0] = 0.25f;
+  gConfig.TriggerFreqLow[0] = 25000.0f;
   gDialogChannel = 0;
   config_window_ = CreateDialogParamA(gInstance, MAKEINTRESOURCEA(IDD_CONFIGURATION), nullptr,
                                       ConfigurationDlgProc, 0);
@@ -626,11 +632,13 @@ TEST_F(UsvDialogs, ConfigurationUsvButtonReadsThePageRunsTheSetupAndRefills) {
     EXPECT_TRUE(driver.Shown());
     EXPECT_EQ(driver.Trouble(), "");
   }
-  EXPECT_EQ(shownLow, "20") << "the working copy's channel 1";
+  EXPECT_EQ(shownLow, "25") << "the working copy's channel 1";
   EXPECT_FLOAT_EQ(gEditConfig.TriggerLevel[0], 0.5f) << "the page was read first";
   for (int c = 0; c < CHANNEL_COUNT; ++c) EXPECT_FLOAT_EQ(gEditConfig.TriggerFreqLow[c], 33000.0f) << c;
   EXPECT_NE(Text(config_window_, IDC_CF_FREQ_LOW), freqBefore) << "the page shows the new band";
-  EXPECT_EQ(Text(config_window_, IDC_CF_LEVEL), "0,5");
+  double level = 0.0;
+  EXPECT_TRUE(ReadFieldNumber(Text(config_window_, IDC_CF_LEVEL).c_str(), &level));
+  EXPECT_DOUBLE_EQ(level, 0.5) << "the refilled page keeps what was typed";
 }
 
 }  // namespace
