@@ -550,8 +550,10 @@ TEST_F(UsvDialogs, WizardDefaultRestoresTheWizardSettings) {
 TEST_F(UsvDialogs, WizardWhileMonitoringAsksAndChangesNothingOnNo) {
   gMonitoring = 1;
   gConfig.FftLength = 1024;
+  ModalDriver driver(WIZARD_CAPTION, IDCANCEL);  // ends a wizard that should not show
   const INT_PTR result =
       DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_USV_WIZARD), nullptr, UsvSetupWizardDlgProc, 0);
+  EXPECT_FALSE(driver.Shown());
   EXPECT_EQ(result, 0);
   EXPECT_EQ(gAsked, 1);
   EXPECT_EQ(gConfig.FftLength, 1024) << "the running monitoring was built on this FFT length";
