@@ -22,6 +22,7 @@
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/monitor_dialog_ids.h"
 #include "resources/resource.h"
+#include "resources/usv_setup_ids.h"
 #include "settings/block_defaults.h"
 #include "settings/config_file_windows.h"
 #include "settings/configuration_edit.h"
@@ -91,8 +92,7 @@ const int DEVICE_CONTROLS[] = {
     IDC_CF_HIGH_PASS_CUTOFF, IDC_CF_TAPS,    IDC_CF_CUSTOM_FILTER, IDC_CF_CUSTOM_FILTER_FILE};
 
 // The buttons of sub-dialogs that are not built yet.
-const int UNBUILT_BUTTONS[] = {IDC_CF_USV,
-                               IDC_CF_GATE_INTERVALS, IDC_CF_GATE2_INTERVALS,
+const int UNBUILT_BUTTONS[] = {IDC_CF_GATE_INTERVALS, IDC_CF_GATE2_INTERVALS,
                                IDC_CF_TIME_PROGRAM_EDIT, IDC_CF_OUTPUT_DEVICE};
 
 const int HIDDEN_CONTROLS[] = {IDC_CF_SLAVE,      IDC_CF_BANDPASS,   IDC_CF_HW_SETTINGS,
@@ -892,6 +892,14 @@ void OnBatCallFilter(HWND dialog) {
   FillDevicePage(dialog);
 }
 
+// The rodent-call settings go to every channel of the working copy.
+void OnUsvSetup(HWND dialog) {
+  ReadChannelControls(dialog);
+  DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_USV_MONITORING_SETUP), dialog,
+                  UsvMonitoringSetupDlgProc, 0);
+  RefillAll(dialog);
+}
+
 // The device page switches one filter off when the other comes on.
 void OnFilterSwitch(HWND dialog, int id) {
   const bool filling = gFilling;
@@ -1026,6 +1034,7 @@ void OnCommand(HWND dialog, int id, int code) {
       OnSubDialog(dialog, IDD_WIND_RAIN, WindRainRejectionDlgProc, 0);
       return;
     case IDC_CF_BCF_SETUP: OnBatCallFilter(dialog); return;
+    case IDC_CF_USV: OnUsvSetup(dialog); return;
     case IDC_CF_MONITOR:
       OnSubDialog(dialog, IDD_MONITOR, MonitorSettingsDlgProc, Channel());
       return;

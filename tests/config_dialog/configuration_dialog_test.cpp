@@ -553,8 +553,9 @@ TEST_F(ConfigurationDialog, ListsAndReadoutsOfThePage) {
   EXPECT_TRUE(Shown(IDC_CF_MORE));
   EXPECT_FALSE(Shown(IDC_CF_RANGE_WAVEFORM));
   // The greyed buttons of sub-dialogs still to come.
-  for (int control : {IDC_CF_USV, IDC_CF_TIME_PROGRAM_EDIT, IDC_CF_OUTPUT_DEVICE})
+  for (int control : {IDC_CF_TIME_PROGRAM_EDIT, IDC_CF_OUTPUT_DEVICE})
     EXPECT_FALSE(Enabled(control)) << control;
+  EXPECT_TRUE(Enabled(IDC_CF_USV));
   EXPECT_TRUE(Enabled(IDC_CF_MONITOR));
   EXPECT_TRUE(Enabled(IDC_CF_CTRL_OUT));
   Choose(IDC_CF_FFT_SIZE, 6);
