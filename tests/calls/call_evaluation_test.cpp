@@ -26,6 +26,7 @@
 #include "tests/support/call_analysis_setup.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
+#include "tests/support/test_folders.h"
 #include "tests/support/test_windows.h"
 
 namespace {
@@ -39,9 +40,7 @@ class CallEvaluation : public ::testing::Test {
   void SetUp() override {
     gInstance = GetModuleHandleA(nullptr);
     globals_.Keep(gConfig, gCallSettings, gConfigPath);
-    folder_ = fs::temp_directory_path() / ("call_evaluation_" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(folder_);
-    std::snprintf(gConfigPath, sizeof gConfigPath, "%s", (folder_ / "tolvane.ini").string().c_str());
+    folder_ = UseTestConfigFolder("call_evaluation_" + std::to_string(GetCurrentProcessId()));
     std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s\\", folder_.string().c_str());
     SetUpCallAnalysis(0, 1u, '.');
 
@@ -58,8 +57,7 @@ class CallEvaluation : public ::testing::Test {
     DestroyWindow(main_);
     ReleaseCallTraceBuffers(0);
     globals_.Restore();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    RemoveTestFolder(folder_);
   }
   // A call of steps at 60 bins (58593 Hz) starting at the position, evaluated at its end.
   static void EvaluateAt(uint64_t position, int steps) {

@@ -18,6 +18,7 @@
 #include "common/list_views.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
+#include "tests/support/test_folders.h"
 #include "tests/support/test_windows.h"
 #include "common/number_text.h"
 #include "settings/configuration.h"
@@ -53,10 +54,7 @@ class ClassTest : public ::testing::Test {
     InitCommonControlsEx(&controls);
     globals_.Keep(gConfig, gCallSettings, gDecimalSeparator, gConfigPath);
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("call_classes_" + std::to_string(GetCurrentProcessId()) + "_" + test->name());
-    std::filesystem::create_directories(folder_);
-    std::snprintf(gConfigPath, sizeof gConfigPath, "%s", Path("tolvane.ini").c_str());
+    folder_ = UseTestConfigFolder("call_classes_" + std::to_string(GetCurrentProcessId()) + "_" + test->name());
     gDecimalSeparator = '.';
     std::memset(&gCallSettings, 0, sizeof gCallSettings);
     gCallSettings.Flags = static_cast<int32_t>(CallFlags::MEASUREMENTS_ON | CallFlags::CLASSIFY);
@@ -73,8 +71,7 @@ class ClassTest : public ::testing::Test {
     for (HWND list : lists_) DestroyWindow(list);
     DestroyWindow(main_);
     globals_.Restore();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    RemoveTestFolder(folder_);
   }
 
   std::string Path(const char* name) const { return (folder_ / name).string(); }

@@ -25,6 +25,7 @@
 #include "ui/startup.h"
 #include "tests/support/call_analysis_setup.h"
 #include "tests/support/kept_globals.h"
+#include "tests/support/test_folders.h"
 #include "tests/support/test_windows.h"
 
 namespace {
@@ -97,10 +98,7 @@ class CallFiles : public ::testing::Test {
     DestroyWindow(main_);
     ReleaseCallTraceBuffers(CH);
     globals_.Restore();
-    if (!kept_) {
-      std::error_code ignored;
-      fs::remove_all(root_, ignored);
-    }
+    if (!kept_) RemoveTestFolder(root_);
   }
   // The recordings' base folder; the channel's folder below it is made.
   static void UseBase(const std::string& folder) {

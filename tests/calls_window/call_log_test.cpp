@@ -34,6 +34,7 @@
 #include "tests/support/call_analysis_setup.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
+#include "tests/support/test_folders.h"
 #include "tests/support/test_windows.h"
 
 namespace {
@@ -105,11 +106,9 @@ class CallLogTest : public ::testing::Test {
   void SetUp() override {
     gInstance = GetModuleHandleA(nullptr);
     globals_.Keep(gConfig, gCallSettings, gDetectedCallsReady, gDateFormat, gDecimalSeparator, gFileTimeTexts,
-               gConfigPath);
+                  gConfigPath);
 
-    folder_ = fs::temp_directory_path() / ("call_log_" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(folder_);
-    std::snprintf(gConfigPath, sizeof gConfigPath, "%s", (folder_ / "tolvane.ini").string().c_str());
+    folder_ = UseTestConfigFolder("call_log_" + std::to_string(GetCurrentProcessId()));
 
     SetUpCallChannels(0);
     std::snprintf(gConfig.WavSourcePath[0], sizeof gConfig.WavSourcePath[0], "%s",
@@ -130,8 +129,7 @@ class CallLogTest : public ::testing::Test {
     gDetectedCallsWindow = nullptr;
     DestroyWindow(main_);
     globals_.Restore();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    RemoveTestFolder(folder_);
   }
 
   // Channel 1 reads a WAV file folder; the window keeps its call log with the classes given.

@@ -27,6 +27,7 @@
 #include "tests/support/call_analysis_setup.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
+#include "tests/support/test_folders.h"
 #include "tests/support/test_windows.h"
 
 namespace {
@@ -65,11 +66,8 @@ class DetectedCallsWindowTest : public ::testing::Test {
     gInstance = GetModuleHandleA(nullptr);
     globals_.Keep(gConfig, gCallSettings, gLogResetEnabled, gDetectedCallsReady, gConfigPath);
 
-    folder_ = fs::temp_directory_path() / ("calls_window_" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(folder_);
-    const std::string ini = (folder_ / "tolvane.ini").string();
-    std::snprintf(gConfigPath, sizeof gConfigPath, "%s", ini.c_str());
-    fs::remove(ini);
+    folder_ = UseTestConfigFolder("calls_window_" + std::to_string(GetCurrentProcessId()));
+    fs::remove(gConfigPath);
 
     SetUpCallChannels(0);
     gCallSettings.Flags = static_cast<int32_t>(MEASURE);
@@ -88,8 +86,7 @@ class DetectedCallsWindowTest : public ::testing::Test {
       if (IsWindow(stale)) DestroyWindow(stale);
     DestroyWindow(main_);
     globals_.Restore();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    RemoveTestFolder(folder_);
   }
 
   void Activate(std::initializer_list<int> channels) {

@@ -32,6 +32,7 @@
 #include "ui/status_window.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
+#include "tests/support/test_folders.h"
 #include "tests/support/test_windows.h"
 
 namespace {
@@ -57,11 +58,8 @@ class StatusWindowTest : public ::testing::Test {
     globals_.Keep(gConfig, gDailyAlarm, gDeviceStates[0], gStatusEnabled, gDecimalSeparator, gDateFormat,
                   gFreeDiskBytesQuery, gConfigPath);
 
-    folder_ = fs::temp_directory_path() / ("status_window_" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(folder_);
-    const std::string ini = (folder_ / "tolvane.ini").string();
-    std::snprintf(gConfigPath, sizeof gConfigPath, "%s", ini.c_str());
-    fs::remove(ini);
+    folder_ = UseTestConfigFolder("status_window_" + std::to_string(GetCurrentProcessId()));
+    fs::remove(gConfigPath);
 
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
       gConfig.Active[c] = 0;
@@ -92,8 +90,7 @@ class StatusWindowTest : public ::testing::Test {
     gMainWindow = nullptr;
     DestroyWindow(main_);
     globals_.Restore();
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    RemoveTestFolder(folder_);
   }
 
   void Activate(std::initializer_list<int> channels) {
