@@ -12,6 +12,7 @@ int GetListColumnCount(HWND list);
 
 // Empty when the cell does not exist; text holds size bytes.
 void GetListCellText(HWND list, int row, int column, char* text, int size);
+void SetListCellText(HWND list, int row, int column, const char* text);
 
 // The column's title, cut to size - 1 characters; empty and false when there is no such
 // column.
@@ -22,7 +23,6 @@ bool GetListColumnTitle(HWND list, int column, char* text, int size);
 constexpr int LIST_TITLE_TEXT_SIZE = 256;
 std::vector<std::string> ReadListRowCells(HWND list, int row, int cellSize = LIST_CELL_TEXT_SIZE);
 std::vector<std::string> ReadListColumnTitles(HWND list, int titleSize = LIST_TITLE_TEXT_SIZE);
-void SetListCellText(HWND list, int row, int column, const char* text);
 
 // The cell's number ("%i"; 0 for an empty or non-numeric cell) plus amount, written back.
 void AddToListCellNumber(HWND list, int row, int column, int amount);
