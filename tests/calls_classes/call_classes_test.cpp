@@ -16,8 +16,9 @@ TEST_F(ClassTest, ColumnsFollowTheFlagsWithPositionTwins) {
   HWND list = NewList();
   SetFlags(BASE | DURATION | MIN_FREQ | ENERGY | CURVATURE | TIMESTAMP);
   SetUpClassListColumns(list);
-  EXPECT_EQ(ReadListColumnTitles(list), (Texts{"class", "duration >", "duration <", "min frequency >", "min frequency <",
-                                     "energy >", "energy <", "curvature >", "curvature <"}));
+  EXPECT_EQ(ReadListColumnTitles(list), (Texts{"class", "duration >", "duration <", "min frequency >",
+                                               "min frequency <", "energy >", "energy <", "curvature >",
+                                               "curvature <"}));
   SetFlags(BASE | INTERVAL | MIN_FREQ | MEAN_FREQ | PEAK_AMPLITUDE | MAX_SLOPE | POSITIONS);
   SetUpClassListColumns(list);
   EXPECT_EQ(ReadListColumnTitles(list),
@@ -206,8 +207,8 @@ TEST_F(ClassTest, ImportTakesOnlyTheMaskedMeasurementBits) {
   EXPECT_FLOAT_EQ(gCallSettings.MinCallDuration, 0.005f);
   EXPECT_FLOAT_EQ(gCallSettings.RejectThreshold, -30.0f);
   EXPECT_FLOAT_EQ(gCallSettings.GroupTime, 0.5f);
-  EXPECT_EQ(ReadListColumnTitles(list), (Texts{"class", "duration >", "duration <", "max frequency >", "max frequency <",
-                                     "min slope >", "min slope <"}));
+  EXPECT_EQ(ReadListColumnTitles(list), (Texts{"class", "duration >", "duration <", "max frequency >",
+                                               "max frequency <", "min slope >", "min slope <"}));
   ASSERT_EQ(ListRowCount(list), 1);
   EXPECT_EQ(ListRowCells(list, 0), (Texts{"Pip", "1", "", "", "", "", "-2"}));
 }

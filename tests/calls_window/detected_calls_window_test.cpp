@@ -267,8 +267,8 @@ TEST_F(DetectedCallsWindowTest, StatisticsRowsAreTheDistinctClassesThenTheUnknow
   gCallSettings.Flags2 = 0;
   HWND callLog = GetChannelCallLogList(window, 0);
   SetUpCallLogColumns(callLog, table);
-  EXPECT_EQ(ReadListColumnTitles(callLog), (Titles{"timestamp", "filename", "duration", "maxclass", "n", "?", "Pip", "Nyc",
-                                           "Myo"}));
+  EXPECT_EQ(ReadListColumnTitles(callLog), (Titles{"timestamp", "filename", "duration", "maxclass", "n", "?", "Pip",
+                                                   "Nyc", "Myo"}));
   gCallSettings.Flags2 = CallFlags2::RIREDEV_RULES;
   SetUpCallLogColumns(callLog, nullptr);
   EXPECT_EQ(ReadListColumnTitles(callLog),
