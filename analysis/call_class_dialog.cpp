@@ -71,12 +71,8 @@ int LabelParameterRows(HWND dialog) {
   if (count > CLASS_DIALOG_ROWS) count = CLASS_DIALOG_ROWS;
   if (count < 0) count = 0;
   for (int i = 0; i < count; ++i) {
-    char title[BOUND_TEXT_SIZE] = "";
-    LVCOLUMNA column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = title;
-    column.cchTextMax = sizeof title;
-    SendMessageA(list, LVM_GETCOLUMNA, 2 * i + 1, reinterpret_cast<LPARAM>(&column));
+    char title[BOUND_TEXT_SIZE];
+    GetListColumnTitle(list, 2 * i + 1, title, sizeof title);
     const size_t length = std::strlen(title);
     title[length >= 2 ? length - 2 : 0] = 0;
     SetDlgItemTextA(dialog, CLASS_DIALOG_LABEL_FIRST + i, title);

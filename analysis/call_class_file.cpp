@@ -39,12 +39,7 @@ void InsertColumn(HWND list, int index, const char* title, int width) {
 
 // The column's title with blanks as "_": its key in a [class<i>] section.
 void GetColumnKey(HWND list, int index, char* key) {
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT;
-  column.pszText = key;
-  column.cchTextMax = TITLE_SIZE;
-  key[0] = 0;
-  SendMessageA(list, LVM_GETCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
+  GetListColumnTitle(list, index, key, TITLE_SIZE);
   BlanksToUnderscores(key);
 }
 

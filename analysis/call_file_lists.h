@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-// The cells of one row, and the column titles, of a list view.
-std::vector<std::string> ReadListRowCells(HWND list, int row);
-std::vector<std::string> ReadListColumnTitles(HWND list);
 // Pointers to the texts, for the record formatters.
 std::vector<const char*> TextPointers(const std::vector<std::string>& texts);
 // Writes the text with one write.

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int TITLE_SIZE = 256;
-
 bool Has(uint32_t bits) { return (static_cast<uint32_t>(gCallSettings.Flags) & bits) != 0; }
 
 int HeaderBufferSize(HWND list) {
@@ -53,34 +51,6 @@ std::string FormatFileStart(HWND list, int format) {
 }
 
 }  // namespace
-
-std::vector<std::string> ReadListRowCells(HWND list, int row) {
-  std::vector<std::string> cells;
-  const int columns = GetListColumnCount(list);
-  char cell[LIST_CELL_TEXT_SIZE];
-  for (int column = 0; column < columns; ++column) {
-    GetListCellText(list, row, column, cell, sizeof cell);
-    cells.emplace_back(cell);
-  }
-  return cells;
-}
-
-std::vector<std::string> ReadListColumnTitles(HWND list) {
-  std::vector<std::string> titles;
-  const int columns = GetListColumnCount(list);
-  char title[TITLE_SIZE];
-  for (int column = 0; column < columns; ++column) {
-    LVCOLUMNA header{};
-    header.mask = LVCF_TEXT;
-    title[0] = 0;
-    header.pszText = title;
-    header.cchTextMax = TITLE_SIZE;
-    SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&header));
-    title[TITLE_SIZE - 1] = 0;
-    titles.emplace_back(title);
-  }
-  return titles;
-}
 
 std::vector<const char*> TextPointers(const std::vector<std::string>& texts) {
   std::vector<const char*> pointers;

@@ -33,23 +33,6 @@ constexpr int TITLE_SIZE = LIST_CELL_TEXT_SIZE;
 constexpr int64_t HEAD_READ_LIMIT = 1 << 20;  // a head beyond this is not a call log head
 constexpr DWORD COPY_CHUNK = 1 << 16;
 
-std::string ColumnTitle(HWND list, int column) {
-  char title[TITLE_SIZE] = "";
-  LVCOLUMNA header{};
-  header.mask = LVCF_TEXT;
-  header.pszText = title;
-  header.cchTextMax = sizeof title;
-  SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&header));
-  title[sizeof title - 1] = 0;
-  return title;
-}
-
-std::string CellText(HWND list, int row, int column) {
-  std::vector<char> text(LIST_CELL_TEXT_SIZE);
-  GetListCellText(list, row, column, text.data(), LIST_CELL_TEXT_SIZE);
-  return text.data();
-}
-
 bool WriteAll(HANDLE file, const char* data, int64_t length) {
   while (length > 0) {
     const DWORD part = length > COPY_CHUNK ? COPY_CHUNK : static_cast<DWORD>(length);
@@ -145,13 +128,9 @@ void SummarizeCallLogRow(HWND window, int channel) {
   HWND list = GetChannelCallLogList(window, channel);
   const int row = GetListViewRowCount(list) - 1;
   if (row < 0) return;
-  const int columns = GetListColumnCount(list);
-  std::vector<std::string> titles;
-  std::vector<std::string> texts;
-  for (int column = 0; column < columns; ++column) {
-    titles.push_back(ColumnTitle(list, column));
-    texts.push_back(CellText(list, row, column));
-  }
+  const std::vector<std::string> titles = ReadListColumnTitles(list, TITLE_SIZE);
+  std::vector<std::string> texts = ReadListRowCells(list, row, LIST_CELL_TEXT_SIZE);
+  const int columns = static_cast<int>(texts.size());
   const std::vector<std::string> before = texts;
   const bool batRules = (static_cast<uint32_t>(gCallSettings.Flags2) & CallFlags2::RIREDEV_RULES) != 0;
   SummarizeCallLogCells(titles, texts, batRules);

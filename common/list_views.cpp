@@ -30,6 +30,42 @@ void GetListCellText(HWND list, int row, int column, char* text, int size) {
   text[size - 1] = 0;
 }
 
+bool GetListColumnTitle(HWND list, int column, char* text, int size) {
+  if (size <= 0) return false;
+  text[0] = 0;
+  LVCOLUMNA header{};
+  header.mask = LVCF_TEXT;
+  header.pszText = text;
+  header.cchTextMax = size;
+  const bool found = SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&header)) != 0;
+  text[found ? size - 1 : 0] = 0;
+  return found;
+}
+
+std::vector<std::string> ReadListRowCells(HWND list, int row, int cellSize) {
+  std::vector<std::string> cells;
+  if (cellSize <= 0) return cells;
+  const int columns = GetListColumnCount(list);
+  std::vector<char> cell(cellSize);
+  for (int column = 0; column < columns; ++column) {
+    GetListCellText(list, row, column, cell.data(), cellSize);
+    cells.emplace_back(cell.data());
+  }
+  return cells;
+}
+
+std::vector<std::string> ReadListColumnTitles(HWND list, int titleSize) {
+  std::vector<std::string> titles;
+  if (titleSize <= 0) return titles;
+  const int columns = GetListColumnCount(list);
+  std::vector<char> title(titleSize);
+  for (int column = 0; column < columns; ++column) {
+    GetListColumnTitle(list, column, title.data(), titleSize);
+    titles.emplace_back(title.data());
+  }
+  return titles;
+}
+
 void SetListCellText(HWND list, int row, int column, const char* text) {
   LVITEMA item{};
   item.iSubItem = column;
@@ -63,15 +99,9 @@ int FindListViewItem(HWND list, const char* text) {
 
 static int FindColumnFrom(HWND list, const char* header, int first) {
   char title[LIST_CELL_TEXT_SIZE];
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT;
   int index = first;
   for (;; ++index) {
-    title[0] = 0;
-    column.pszText = title;
-    column.cchTextMax = sizeof title;
-    if (!SendMessageA(list, LVM_GETCOLUMNA, index, reinterpret_cast<LPARAM>(&column))) break;
-    title[sizeof title - 1] = 0;
+    if (!GetListColumnTitle(list, index, title, sizeof title)) break;
     if (std::strcmp(title, header) == 0) return index;
   }
   return -index;  // minus the number of columns
@@ -172,13 +202,7 @@ void FormatCallListHeader(HWND list, int kind, char* out, unsigned columnMask, i
   const unsigned mask = columnMask & 0xFF;
   for (int column = 0; column < columns; ++column) {
     if (mask != 0 && !(column < 8 && (mask >> column & 1))) continue;
-    LVCOLUMNA header{};
-    header.mask = LVCF_TEXT;
-    title[0] = 0;
-    header.pszText = title;
-    header.cchTextMax = sizeof title;
-    SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&header));
-    title[sizeof title - 1] = 0;
+    GetListColumnTitle(list, column, title, sizeof title);
     appendTitle(title);
   }
   if (gCallSettings.Flags & CallFlags::TRACE) {

@@ -2,6 +2,9 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 // Texts read from cells are at most 2048 characters; numbers are "%i" integers.
 constexpr int LIST_CELL_TEXT_SIZE = 2049;
 
@@ -10,6 +13,16 @@ int GetListColumnCount(HWND list);
 // Empty when the cell does not exist; text holds size bytes.
 void GetListCellText(HWND list, int row, int column, char* text, int size);
 void SetListCellText(HWND list, int row, int column, const char* text);
+
+// The column's title, cut to size - 1 characters; empty and false when there is no such
+// column.
+bool GetListColumnTitle(HWND list, int column, char* text, int size);
+
+// The cells of one row, each cut to cellSize - 1 characters, and the titles of every
+// column, each cut to titleSize - 1 characters.
+constexpr int LIST_TITLE_TEXT_SIZE = 256;
+std::vector<std::string> ReadListRowCells(HWND list, int row, int cellSize = LIST_CELL_TEXT_SIZE);
+std::vector<std::string> ReadListColumnTitles(HWND list, int titleSize = LIST_TITLE_TEXT_SIZE);
 
 // The cell's number ("%i"; 0 for an empty or non-numeric cell) plus amount, written back.
 void AddToListCellNumber(HWND list, int row, int column, int amount);

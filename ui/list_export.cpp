@@ -27,13 +27,7 @@ void ShowExportWarning(HWND owner, const char* text, const char* caption) {
 void AppendHeaderLine(HWND list, int columns, char separator, std::string* text) {
   char title[EXPORT_CELL_SIZE];
   for (int column = 0; column < columns; ++column) {
-    LVCOLUMNA header{};
-    header.mask = LVCF_TEXT;
-    title[0] = 0;
-    header.pszText = title;
-    header.cchTextMax = sizeof title;
-    SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&header));
-    title[sizeof title - 1] = 0;
+    GetListColumnTitle(list, column, title, sizeof title);
     AppendListExportCell(text, title, separator);
   }
   EndListExportLine(text);

@@ -24,7 +24,10 @@
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
 #include "tests/support/call_analysis_setup.h"
+#include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
+#include "tests/support/test_folders.h"
+#include "tests/support/test_windows.h"
 
 namespace {
 
@@ -36,22 +39,12 @@ class CallEvaluation : public ::testing::Test {
  protected:
   void SetUp() override {
     gInstance = GetModuleHandleA(nullptr);
-    savedConfig_ = new Configuration(gConfig);
-    savedCalls_ = gCallSettings;
-    std::memcpy(savedPath_, gConfigPath, sizeof savedPath_);
-    folder_ = fs::temp_directory_path() / ("call_evaluation_" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(folder_);
-    std::snprintf(gConfigPath, sizeof gConfigPath, "%s", (folder_ / "tolvane.ini").string().c_str());
+    globals_.Keep(gConfig, gCallSettings, gConfigPath);
+    folder_ = UseTestConfigFolder("call_evaluation_" + std::to_string(GetCurrentProcessId()));
     std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s\\", folder_.string().c_str());
     SetUpCallAnalysis(0, 1u, '.');
 
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = gInstance;
-    windowClass.lpszClassName = "CallEvaluationTestMain";
-    RegisterClassA(&windowClass);
-    main_ = CreateWindowExA(0, "CallEvaluationTestMain", "main", WS_OVERLAPPEDWINDOW, 100, 120, 300, 200, nullptr,
-                            nullptr, gInstance, nullptr);
+    main_ = CreateTestMainWindow("CallEvaluationTestMain");
     OpenDetectedCallsWindow(main_);
     ASSERT_NE(gDetectedCallsWindow, nullptr);
     BuildCallFileName(0, callFile_, 0, 0);
@@ -63,12 +56,8 @@ class CallEvaluation : public ::testing::Test {
     gDetectedCallsWindow = nullptr;
     DestroyWindow(main_);
     ReleaseCallTraceBuffers(0);
-    gConfig = *savedConfig_;
-    delete savedConfig_;
-    gCallSettings = savedCalls_;
-    std::memcpy(gConfigPath, savedPath_, sizeof savedPath_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    globals_.Restore();
+    RemoveTestFolder(folder_);
   }
   // A call of steps at 60 bins (58593 Hz) starting at the position, evaluated at its end.
   static void EvaluateAt(uint64_t position, int steps) {
@@ -88,9 +77,7 @@ class CallEvaluation : public ::testing::Test {
   HWND main_ = nullptr;
   fs::path folder_;
   char callFile_[FILE_NAME_PATH_SIZE] = "";
-  Configuration* savedConfig_ = nullptr;
-  CallSettings savedCalls_{};
-  char savedPath_[sizeof gConfigPath];
+  KeptGlobals globals_;
 };
 
 TEST_F(CallEvaluation, RowsCountsGroupsAndTheFile) {

@@ -17,41 +17,14 @@
 #include "settings/configuration.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
-
-struct CallGlobals {
-  Configuration config;
-  CallSettings settings;
-  CallMeasurement measurements[CHANNEL_COUNT];
-  ChannelState channel;
-  DeviceState device;
-  TriggerLogicSettings logic;
-  GpsSettings gps;
-  int32_t triggerFlags[TRIGGER_FLAG_COUNT];
-  int32_t paused;
-  uint8_t dateFormat;
-  char decimal;
-  char fileTime[FILE_TIME_TEXT_SIZE];
-  char runStart[RUN_START_TEXT_SIZE];
-};
+#include "tests/support/kept_globals.h"
 
 class CallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = std::make_unique<CallGlobals>();
-    CallGlobals& s = *saved_;
-    s.config = gConfig;
-    s.settings = gCallSettings;
-    std::memcpy(s.measurements, gCallMeasurements, sizeof s.measurements);
-    s.channel = gChannelStates[0];
-    s.device = gDeviceStates[0];
-    s.logic = gTriggerLogicSettings;
-    s.gps = gGpsSettings;
-    std::memcpy(s.triggerFlags, gTriggerFlags, sizeof gTriggerFlags);
-    s.paused = gPaused;
-    s.dateFormat = gDateFormat;
-    s.decimal = gDecimalSeparator;
-    std::memcpy(s.fileTime, gFileTimeTexts[0], sizeof s.fileTime);
-    std::memcpy(s.runStart, gRunStartTexts[0], sizeof s.runStart);
+    globals_.Keep(gConfig, gCallSettings, gCallMeasurements, gChannelStates[0], gDeviceStates[0],
+                  gTriggerLogicSettings, gGpsSettings, gTriggerFlags, gPaused, gDateFormat, gDecimalSeparator,
+                  gFileTimeTexts[0], gRunStartTexts[0]);
 
     std::memset(&gConfig, 0, sizeof gConfig);
     std::memset(&gCallSettings, 0, sizeof gCallSettings);
@@ -77,20 +50,7 @@ class CallTest : public ::testing::Test {
   }
   void TearDown() override {
     ReleaseCallTraceBuffers(0);
-    CallGlobals& s = *saved_;
-    gConfig = s.config;
-    gCallSettings = s.settings;
-    std::memcpy(gCallMeasurements, s.measurements, sizeof s.measurements);
-    gChannelStates[0] = s.channel;
-    gDeviceStates[0] = s.device;
-    gTriggerLogicSettings = s.logic;
-    gGpsSettings = s.gps;
-    std::memcpy(gTriggerFlags, s.triggerFlags, sizeof gTriggerFlags);
-    gPaused = s.paused;
-    gDateFormat = s.dateFormat;
-    gDecimalSeparator = s.decimal;
-    std::memcpy(gFileTimeTexts[0], s.fileTime, sizeof s.fileTime);
-    std::memcpy(gRunStartTexts[0], s.runStart, sizeof s.runStart);
+    globals_.Restore();
     ResetPlatformHooks();
   }
 
@@ -107,6 +67,6 @@ class CallTest : public ::testing::Test {
     for (int bin : bins) AddCallMeasurementStep(0, bin, amplitude, 1, 0, 0.0);
   }
 
-  std::unique_ptr<CallGlobals> saved_;
+  KeptGlobals globals_;
   QueuedMessageBox box_{};
 };

@@ -143,7 +143,8 @@ TEST_F(ClassDialog, ImportOfAFileWithoutSettingsLeavesOnlyNew) {
   EXPECT_EQ(Flags(), BASE | DURATION | MAX_FREQ);
   ASSERT_EQ(ListRowCount(List()), 1);
   EXPECT_EQ(ListRowCells(List(), 0), (Texts{"new", "", "", "", ""}));
-  EXPECT_EQ(ListColumnTitles(List()), (Texts{"class", "duration >", "duration <", "max frequency >", "max frequency <"}));
+  EXPECT_EQ(ReadListColumnTitles(List()),
+            (Texts{"class", "duration >", "duration <", "max frequency >", "max frequency <"}));
 }
 
 TEST_F(ClassDialog, TickStoresTrimmedNumberBoundsAndFollowsTheSelection) {

@@ -16,11 +16,12 @@ TEST_F(ClassTest, ColumnsFollowTheFlagsWithPositionTwins) {
   HWND list = NewList();
   SetFlags(BASE | DURATION | MIN_FREQ | ENERGY | CURVATURE | TIMESTAMP);
   SetUpClassListColumns(list);
-  EXPECT_EQ(ListColumnTitles(list), (Texts{"class", "duration >", "duration <", "min frequency >", "min frequency <",
-                                     "energy >", "energy <", "curvature >", "curvature <"}));
+  EXPECT_EQ(ReadListColumnTitles(list), (Texts{"class", "duration >", "duration <", "min frequency >",
+                                               "min frequency <", "energy >", "energy <", "curvature >",
+                                               "curvature <"}));
   SetFlags(BASE | INTERVAL | MIN_FREQ | MEAN_FREQ | PEAK_AMPLITUDE | MAX_SLOPE | POSITIONS);
   SetUpClassListColumns(list);
-  EXPECT_EQ(ListColumnTitles(list),
+  EXPECT_EQ(ReadListColumnTitles(list),
             (Texts{"class", "interval >", "interval <", "min frequency >", "min frequency <", "t min frequency >",
                    "t min frequency <", "mean frequency >", "mean frequency <", "peak amplitude >",
                    "peak amplitude <", "t peak amplitude >", "t peak amplitude <", "max slope >", "max slope <",
@@ -159,7 +160,7 @@ TEST_F(ClassTest, WrittenFileReadsBackByTheProgramAndAnIniReader) {
 
   HWND back = NewList();
   ASSERT_EQ(ReadCallClassFile(back, 0), 1);
-  EXPECT_EQ(ListColumnTitles(back), ListColumnTitles(list));
+  EXPECT_EQ(ReadListColumnTitles(back), ReadListColumnTitles(list));
   ASSERT_EQ(ListRowCount(back), 3);
   for (int row = 0; row < 3; ++row) EXPECT_EQ(ListRowCells(back, row), ListRowCells(list, row)) << row;
 
@@ -206,8 +207,8 @@ TEST_F(ClassTest, ImportTakesOnlyTheMaskedMeasurementBits) {
   EXPECT_FLOAT_EQ(gCallSettings.MinCallDuration, 0.005f);
   EXPECT_FLOAT_EQ(gCallSettings.RejectThreshold, -30.0f);
   EXPECT_FLOAT_EQ(gCallSettings.GroupTime, 0.5f);
-  EXPECT_EQ(ListColumnTitles(list), (Texts{"class", "duration >", "duration <", "max frequency >", "max frequency <",
-                                     "min slope >", "min slope <"}));
+  EXPECT_EQ(ReadListColumnTitles(list), (Texts{"class", "duration >", "duration <", "max frequency >",
+                                               "max frequency <", "min slope >", "min slope <"}));
   ASSERT_EQ(ListRowCount(list), 1);
   EXPECT_EQ(ListRowCells(list, 0), (Texts{"Pip", "1", "", "", "", "", "-2"}));
 }
@@ -232,7 +233,7 @@ TEST_F(ClassTest, RemovedParameterIsDroppedAtTheNextReadAndKeptInTheFile) {
   SetFlags(BASE | MAX_FREQ);
   HWND list = NewList();
   ASSERT_EQ(ReadCallClassFile(list, 0), 1);
-  EXPECT_EQ(ListColumnTitles(list), (Texts{"class", "max frequency >", "max frequency <"}));
+  EXPECT_EQ(ReadListColumnTitles(list), (Texts{"class", "max frequency >", "max frequency <"}));
   EXPECT_EQ(ListRowCells(list, 0), (Texts{"Pip", "40", ""}));
   EXPECT_EQ(RawIniValue(ReadBack("classes.cli"), "class0", "duration_>"), "1");
 }
@@ -244,7 +245,7 @@ TEST_F(ClassTest, MissingFileGivesAnEmptyTable) {
   AppendListRow(list, {"old"});
   EXPECT_EQ(ReadCallClassFile(list, 0), 1);
   EXPECT_EQ(ListRowCount(list), 0);
-  EXPECT_EQ(ListColumnTitles(list), (Texts{"class", "duration >", "duration <"}));
+  EXPECT_EQ(ReadListColumnTitles(list), (Texts{"class", "duration >", "duration <"}));
   EXPECT_EQ(ReadCallClassFile(list, 1), 0);
   EXPECT_FALSE(std::filesystem::exists(Path("none.cli")));
 }

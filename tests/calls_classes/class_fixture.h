@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include "common/list_views.h"
+#include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
+#include "tests/support/test_folders.h"
+#include "tests/support/test_windows.h"
 #include "common/number_text.h"
 #include "settings/configuration.h"
 #include "settings/ini_file.h"
@@ -49,15 +52,9 @@ class ClassTest : public ::testing::Test {
     gInstance = GetModuleHandleA(nullptr);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&controls);
-    savedConfig_ = new Configuration(gConfig);
-    savedCalls_ = gCallSettings;
-    savedSeparator_ = gDecimalSeparator;
-    std::memcpy(savedPath_, gConfigPath, sizeof savedPath_);
+    globals_.Keep(gConfig, gCallSettings, gDecimalSeparator, gConfigPath);
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = std::filesystem::temp_directory_path() /
-              ("call_classes_" + std::to_string(GetCurrentProcessId()) + "_" + test->name());
-    std::filesystem::create_directories(folder_);
-    std::snprintf(gConfigPath, sizeof gConfigPath, "%s", Path("tolvane.ini").c_str());
+    folder_ = UseTestConfigFolder("call_classes_" + std::to_string(GetCurrentProcessId()) + "_" + test->name());
     gDecimalSeparator = '.';
     std::memset(&gCallSettings, 0, sizeof gCallSettings);
     gCallSettings.Flags = static_cast<int32_t>(CallFlags::MEASUREMENTS_ON | CallFlags::CLASSIFY);
@@ -68,24 +65,13 @@ class ClassTest : public ::testing::Test {
     gCallSettings.MaxCallEntries = 100;
     UseClassFile("classes.cli");
 
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = gInstance;
-    windowClass.lpszClassName = "CallClassesTestMain";
-    RegisterClassA(&windowClass);
-    main_ = CreateWindowExA(0, "CallClassesTestMain", "main", WS_OVERLAPPEDWINDOW, 100, 120, 300, 200, nullptr,
-                            nullptr, gInstance, nullptr);
+    main_ = CreateTestMainWindow("CallClassesTestMain");
   }
   void TearDown() override {
     for (HWND list : lists_) DestroyWindow(list);
     DestroyWindow(main_);
-    gConfig = *savedConfig_;
-    delete savedConfig_;
-    gCallSettings = savedCalls_;
-    gDecimalSeparator = savedSeparator_;
-    std::memcpy(gConfigPath, savedPath_, sizeof savedPath_);
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    globals_.Restore();
+    RemoveTestFolder(folder_);
   }
 
   std::string Path(const char* name) const { return (folder_ / name).string(); }
@@ -116,8 +102,5 @@ class ClassTest : public ::testing::Test {
   HWND main_ = nullptr;
   std::vector<HWND> lists_;
   std::filesystem::path folder_;
-  Configuration* savedConfig_ = nullptr;
-  CallSettings savedCalls_{};
-  char savedSeparator_ = '.';
-  char savedPath_[sizeof gConfigPath];
+  KeptGlobals globals_;
 };

@@ -24,6 +24,9 @@
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
 #include "tests/support/call_analysis_setup.h"
+#include "tests/support/kept_globals.h"
+#include "tests/support/test_folders.h"
+#include "tests/support/test_windows.h"
 
 namespace {
 
@@ -78,12 +81,7 @@ class CallFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     gInstance = GetModuleHandleA(nullptr);
-    savedConfig_ = new Configuration(gConfig);
-    savedCalls_ = gCallSettings;
-    savedState_ = gChannelStates[CH];
-    savedDecimal_ = gDecimalSeparator;
-    savedLogReset_ = gLogResetEnabled;
-    std::memcpy(savedPath_, gConfigPath, sizeof savedPath_);
+    globals_.Keep(gConfig, gCallSettings, gChannelStates[CH], gDecimalSeparator, gLogResetEnabled, gConfigPath);
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     root_ = OutputRoot(&kept_);
     folder_ = root_ / info->name();
@@ -93,29 +91,14 @@ class CallFiles : public ::testing::Test {
     UseBase(folder_.string());
     SetUpCallAnalysis(CH, 1u | 1u << CH, ',');
 
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = gInstance;
-    windowClass.lpszClassName = "CallFilesTestMain";
-    RegisterClassA(&windowClass);
-    main_ = CreateWindowExA(0, "CallFilesTestMain", "main", WS_OVERLAPPEDWINDOW, 100, 120, 300, 200, nullptr,
-                            nullptr, gInstance, nullptr);
+    main_ = CreateTestMainWindow("CallFilesTestMain");
   }
   void TearDown() override {
     Close();
     DestroyWindow(main_);
     ReleaseCallTraceBuffers(CH);
-    gConfig = *savedConfig_;
-    delete savedConfig_;
-    gCallSettings = savedCalls_;
-    gChannelStates[CH] = savedState_;
-    gDecimalSeparator = savedDecimal_;
-    gLogResetEnabled = savedLogReset_;
-    std::memcpy(gConfigPath, savedPath_, sizeof savedPath_);
-    if (!kept_) {
-      std::error_code ignored;
-      fs::remove_all(root_, ignored);
-    }
+    globals_.Restore();
+    if (!kept_) RemoveTestFolder(root_);
   }
   // The recordings' base folder; the channel's folder below it is made.
   static void UseBase(const std::string& folder) {
@@ -145,12 +128,7 @@ class CallFiles : public ::testing::Test {
   fs::path root_;
   fs::path folder_;
   bool kept_ = false;
-  Configuration* savedConfig_ = nullptr;
-  CallSettings savedCalls_{};
-  ChannelState savedState_{};
-  char savedDecimal_ = '.';
-  int32_t savedLogReset_ = 0;
-  char savedPath_[sizeof gConfigPath];
+  KeptGlobals globals_;
 };
 
 // The first call writes the start and its record in one go; each further record goes over

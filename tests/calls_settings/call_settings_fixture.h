@@ -11,26 +11,16 @@
 #include "settings/configuration.h"
 #include "settings/folder_paths.h"
 #include "settings/settings_blocks.h"
+#include "tests/support/kept_globals.h"
 
 class CallSettingsFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedSettings_ = gCallSettings;
-    std::memcpy(savedCounters_, gCallMeasurements, sizeof savedCounters_);
-    savedConfig_ = std::make_unique<Configuration>(gConfig);
-    savedSeparator_ = gDecimalSeparator;
-    std::memcpy(savedProgramFolder_, gProgramFolderPath, sizeof savedProgramFolder_);
-    std::memcpy(savedConfigFolder_, gConfigFolderPath, sizeof savedConfigFolder_);
+    globals_.Keep(gCallSettings, gCallMeasurements, gConfig, gDecimalSeparator, gProgramFolderPath,
+                  gConfigFolderPath);
     gDecimalSeparator = '.';
   }
-  void TearDown() override {
-    gCallSettings = savedSettings_;
-    std::memcpy(gCallMeasurements, savedCounters_, sizeof savedCounters_);
-    gConfig = *savedConfig_;
-    gDecimalSeparator = savedSeparator_;
-    std::memcpy(gProgramFolderPath, savedProgramFolder_, sizeof savedProgramFolder_);
-    std::memcpy(gConfigFolderPath, savedConfigFolder_, sizeof savedConfigFolder_);
-  }
+  void TearDown() override { globals_.Restore(); }
 
   // Channel c gets log file c + 1, call 10 c and group 100 + c.
   static void NumberTheCounters() {
@@ -42,10 +32,5 @@ class CallSettingsFixture : public ::testing::Test {
   }
 
  private:
-  CallSettings savedSettings_{};
-  CallMeasurement savedCounters_[CHANNEL_COUNT]{};
-  std::unique_ptr<Configuration> savedConfig_;
-  char savedSeparator_ = '.';
-  char savedProgramFolder_[sizeof gProgramFolderPath]{};
-  char savedConfigFolder_[sizeof gConfigFolderPath]{};
+  KeptGlobals globals_;
 };

@@ -32,7 +32,10 @@
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
 #include "tests/support/call_analysis_setup.h"
+#include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
+#include "tests/support/test_folders.h"
+#include "tests/support/test_windows.h"
 
 namespace {
 
@@ -102,17 +105,10 @@ class CallLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gInstance = GetModuleHandleA(nullptr);
-    savedConfig_ = new Configuration(gConfig);
-    savedCalls_ = gCallSettings;
-    savedReady_ = gDetectedCallsReady;
-    savedDateFormat_ = gDateFormat;
-    savedSeparator_ = gDecimalSeparator;
-    std::memcpy(savedFileTimes_, gFileTimeTexts, sizeof savedFileTimes_);
-    std::memcpy(savedPath_, gConfigPath, sizeof savedPath_);
+    globals_.Keep(gConfig, gCallSettings, gDetectedCallsReady, gDateFormat, gDecimalSeparator, gFileTimeTexts,
+                  gConfigPath);
 
-    folder_ = fs::temp_directory_path() / ("call_log_" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(folder_);
-    std::snprintf(gConfigPath, sizeof gConfigPath, "%s", (folder_ / "tolvane.ini").string().c_str());
+    folder_ = UseTestConfigFolder("call_log_" + std::to_string(GetCurrentProcessId()));
 
     SetUpCallChannels(0);
     std::snprintf(gConfig.WavSourcePath[0], sizeof gConfig.WavSourcePath[0], "%s",
@@ -124,13 +120,7 @@ class CallLogTest : public ::testing::Test {
     gDateFormat = 0;
     gDecimalSeparator = ',';
 
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = gInstance;
-    windowClass.lpszClassName = "CallLogTestMain";
-    RegisterClassA(&windowClass);
-    main_ = CreateWindowExA(0, "CallLogTestMain", "main", WS_OVERLAPPEDWINDOW, 100, 120, 300, 200, nullptr,
-                            nullptr, gInstance, nullptr);
+    main_ = CreateTestMainWindow("CallLogTestMain");
     ASSERT_NE(main_, nullptr);
   }
 
@@ -138,16 +128,8 @@ class CallLogTest : public ::testing::Test {
     if (gDetectedCallsWindow) DestroyWindow(gDetectedCallsWindow);
     gDetectedCallsWindow = nullptr;
     DestroyWindow(main_);
-    gConfig = *savedConfig_;
-    delete savedConfig_;
-    gCallSettings = savedCalls_;
-    gDetectedCallsReady = savedReady_;
-    gDateFormat = savedDateFormat_;
-    gDecimalSeparator = savedSeparator_;
-    std::memcpy(gFileTimeTexts, savedFileTimes_, sizeof savedFileTimes_);
-    std::memcpy(gConfigPath, savedPath_, sizeof savedPath_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    globals_.Restore();
+    RemoveTestFolder(folder_);
   }
 
   // Channel 1 reads a WAV file folder; the window keeps its call log with the classes given.
@@ -156,12 +138,7 @@ class CallLogTest : public ::testing::Test {
     gConfig.DeviceType[0] = WAV_FILE_FOLDER;
     OpenDetectedCallsWindow(main_);
     if (!gDetectedCallsWindow) return nullptr;
-    HWND table = GetCallClassTable(gDetectedCallsWindow);
-    LVCOLUMNA column{};
-    column.mask = LVCF_TEXT;
-    column.pszText = const_cast<char*>("class");
-    SendMessageA(table, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-    for (const char* name : classes) AppendListViewRow(table, name);
+    HWND table = FillCallClassTable(gDetectedCallsWindow, classes);
     HWND list = GetChannelCallLogList(gDetectedCallsWindow, 0);
     SetUpCallLogColumns(list, table);
     return list;
@@ -183,13 +160,7 @@ class CallLogTest : public ::testing::Test {
 
   HWND main_ = nullptr;
   fs::path folder_;
-  Configuration* savedConfig_ = nullptr;
-  CallSettings savedCalls_{};
-  int32_t savedReady_ = 0;
-  uint8_t savedDateFormat_ = 0;
-  char savedSeparator_ = ',';
-  char savedFileTimes_[8][FILE_TIME_TEXT_SIZE];
-  char savedPath_[sizeof gConfigPath];
+  KeptGlobals globals_;
 };
 
 const Texts BASE_TITLES = {"timestamp", "filename", "duration", "maxclass", "n", "?", "Pip", "Nyc"};
@@ -284,7 +255,7 @@ TEST_F(CallLogTest, SummaryFillsTheLastRow) {
   SetListCellText(list, 1, FindDataColumn(list, "Pip"), "10");
   SetListCellText(list, 1, FindDataColumn(list, "Nyc"), "1");
   SummarizeCallLogRow(gDetectedCallsWindow, 0);
-  const Texts titles = ListColumnTitles(list);
+  const Texts titles = ReadListColumnTitles(list);
   const Texts last = ListRowCells(list, 1);
   const Texts expected = {"01/06/25 23:00:00", "b.wav", "", "bat", "Pipistrelloid", "10", "", "", "Pip", "10", "",
                           "", "", "", "Pip", "11", "", "10", "1"};
@@ -301,7 +272,7 @@ TEST_F(CallLogTest, ClassColumnRewritesTheTextHeadInPlace) {
   gCallSettings.Flags2 = CallFlags2::COMPOSITE_CLASSES;
   HWND list = OpenFolderCallLog({"Pip", "Nyc"});
   ASSERT_NE(list, nullptr);
-  ASSERT_EQ(ListColumnTitles(list), BASE_TITLES);
+  ASSERT_EQ(ReadListColumnTitles(list), BASE_TITLES);
   WriteTwoRecords(list);
   const std::string path = CallLogPath();
   const std::string before = ReadBytes(path);
@@ -313,7 +284,7 @@ TEST_F(CallLogTest, ClassColumnRewritesTheTextHeadInPlace) {
   IncrementClassCounters(gDetectedCallsWindow, 0, "Pip_Nyc");
   Texts titles = BASE_TITLES;
   titles.push_back("Pip_Nyc");
-  EXPECT_EQ(ListColumnTitles(list), titles);
+  EXPECT_EQ(ReadListColumnTitles(list), titles);
   EXPECT_EQ(Cell(list, 1, "Pip_Nyc"), "1");
   EXPECT_EQ(Cell(list, 1, "n"), "3");
 
@@ -562,11 +533,11 @@ TEST_F(CallLogTest, ClearingAColumnOfAnEmptyStatisticsListChangesNothing) {
   HWND statistics = GetChannelCallStatisticsList(gDetectedCallsWindow, 4);
   ASSERT_NE(statistics, nullptr);
   ClearListViewRows(statistics);
-  const Texts titles = ListColumnTitles(statistics);
+  const Texts titles = ReadListColumnTitles(statistics);
   ClearCallListColumn(gDetectedCallsWindow, 4, 1);
   ClearCallListColumn(gDetectedCallsWindow, 4, 40);
   EXPECT_EQ(GetListViewRowCount(statistics), 0);
-  EXPECT_EQ(ListColumnTitles(statistics), titles);
+  EXPECT_EQ(ReadListColumnTitles(statistics), titles);
 }
 
 }  // namespace

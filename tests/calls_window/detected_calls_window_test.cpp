@@ -25,7 +25,10 @@
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
 #include "tests/support/call_analysis_setup.h"
+#include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
+#include "tests/support/test_folders.h"
+#include "tests/support/test_windows.h"
 
 namespace {
 
@@ -57,33 +60,14 @@ std::string IniValue(const char* key) {
   return text;
 }
 
-// Gives the window's class table a "class" column and one row per name, as a class file would.
-HWND FillCallClassTable(HWND window, std::initializer_list<const char*> names) {
-  HWND table = GetCallClassTable(window);
-  if (!table) return nullptr;
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT;
-  column.pszText = const_cast<char*>("class");
-  SendMessageA(table, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
-  for (const char* name : names) AppendListViewRow(table, name);
-  return table;
-}
-
 class DetectedCallsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gInstance = GetModuleHandleA(nullptr);
-    savedConfig_ = new Configuration(gConfig);
-    savedCalls_ = gCallSettings;
-    savedLogReset_ = gLogResetEnabled;
-    savedReady_ = gDetectedCallsReady;
-    std::memcpy(savedPath_, gConfigPath, sizeof savedPath_);
+    globals_.Keep(gConfig, gCallSettings, gLogResetEnabled, gDetectedCallsReady, gConfigPath);
 
-    folder_ = fs::temp_directory_path() / ("calls_window_" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(folder_);
-    const std::string ini = (folder_ / "tolvane.ini").string();
-    std::snprintf(gConfigPath, sizeof gConfigPath, "%s", ini.c_str());
-    fs::remove(ini);
+    folder_ = UseTestConfigFolder("calls_window_" + std::to_string(GetCurrentProcessId()));
+    fs::remove(gConfigPath);
 
     SetUpCallChannels(0);
     gCallSettings.Flags = static_cast<int32_t>(MEASURE);
@@ -91,13 +75,7 @@ class DetectedCallsWindowTest : public ::testing::Test {
     gCallSettings.MaxCallEntries = 1000;
     gLogResetEnabled = 0;
 
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = gInstance;
-    windowClass.lpszClassName = "CallsWindowTestMain";
-    RegisterClassA(&windowClass);  // fails harmlessly when an earlier test registered it
-    main_ = CreateWindowExA(0, "CallsWindowTestMain", "main", WS_OVERLAPPEDWINDOW, 100, 120, 300,
-                            200, nullptr, nullptr, gInstance, nullptr);
+    main_ = CreateTestMainWindow("CallsWindowTestMain");
     ASSERT_NE(main_, nullptr);
   }
 
@@ -107,14 +85,8 @@ class DetectedCallsWindowTest : public ::testing::Test {
     for (HWND stale : stale_)
       if (IsWindow(stale)) DestroyWindow(stale);
     DestroyWindow(main_);
-    gConfig = *savedConfig_;
-    delete savedConfig_;
-    gCallSettings = savedCalls_;
-    gLogResetEnabled = savedLogReset_;
-    gDetectedCallsReady = savedReady_;
-    std::memcpy(gConfigPath, savedPath_, sizeof savedPath_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    globals_.Restore();
+    RemoveTestFolder(folder_);
   }
 
   void Activate(std::initializer_list<int> channels) {
@@ -135,11 +107,7 @@ class DetectedCallsWindowTest : public ::testing::Test {
   HWND main_ = nullptr;
   std::vector<HWND> stale_;
   fs::path folder_;
-  Configuration* savedConfig_ = nullptr;
-  CallSettings savedCalls_{};
-  int32_t savedLogReset_ = 0;
-  int32_t savedReady_ = 0;
-  char savedPath_[sizeof gConfigPath];
+  KeptGlobals globals_;
 };
 
 TEST_F(DetectedCallsWindowTest, MonitoringStartOpensOneTabAndOneCallListPerActiveChannel) {
@@ -244,7 +212,7 @@ TEST_F(DetectedCallsWindowTest, CallListColumnsFollowTheFlags) {
   for (const Case& c : cases) {
     gCallSettings.Flags = static_cast<int32_t>(c.flags);
     EXPECT_EQ(SetUpCallListColumns(list), static_cast<int>(c.titles.size())) << std::hex << c.flags;
-    EXPECT_EQ(ListColumnTitles(list), c.titles) << std::hex << c.flags;
+    EXPECT_EQ(ReadListColumnTitles(list), c.titles) << std::hex << c.flags;
   }
 }
 
@@ -273,7 +241,7 @@ TEST_F(DetectedCallsWindowTest, StatisticsColumnsAndTheCurrentFileColumnAgree) {
     gCallSettings.Flags = static_cast<int32_t>(c.flags);
     gLogResetEnabled = c.logReset;
     SetUpCallStatisticsColumns(statistics, nullptr);
-    const Titles titles = ListColumnTitles(statistics);
+    const Titles titles = ReadListColumnTitles(statistics);
     EXPECT_EQ(titles, c.titles) << std::hex << c.flags << " reset " << c.logReset;
     if (c.flags & CLASS_NAMES_IN_FILE_NAME) {
       EXPECT_EQ(GetCurrentFileColumn(), static_cast<int>(titles.size()) - 1) << std::hex << c.flags;
@@ -299,11 +267,11 @@ TEST_F(DetectedCallsWindowTest, StatisticsRowsAreTheDistinctClassesThenTheUnknow
   gCallSettings.Flags2 = 0;
   HWND callLog = GetChannelCallLogList(window, 0);
   SetUpCallLogColumns(callLog, table);
-  EXPECT_EQ(ListColumnTitles(callLog), (Titles{"timestamp", "filename", "duration", "maxclass", "n", "?", "Pip", "Nyc",
-                                           "Myo"}));
+  EXPECT_EQ(ReadListColumnTitles(callLog), (Titles{"timestamp", "filename", "duration", "maxclass", "n", "?", "Pip",
+                                                   "Nyc", "Myo"}));
   gCallSettings.Flags2 = CallFlags2::RIREDEV_RULES;
   SetUpCallLogColumns(callLog, nullptr);
-  EXPECT_EQ(ListColumnTitles(callLog),
+  EXPECT_EQ(ReadListColumnTitles(callLog),
             (Titles{"timestamp", "filename", "duration", "bat activity", "ProBat 1", "# ProBat 1", "ProBat 2",
                     "# ProBat 2", "species 1", "# species 1", "species 2", "# species 2", "species 3", "# species 3",
                     "maxclass", "n", "?"}));

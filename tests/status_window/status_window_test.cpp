@@ -30,7 +30,10 @@
 #include "ui/startup.h"
 #include "ui/status_cells.h"
 #include "ui/status_window.h"
+#include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
+#include "tests/support/test_folders.h"
+#include "tests/support/test_windows.h"
 
 namespace {
 
@@ -52,20 +55,11 @@ class StatusWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gInstance = GetModuleHandleA(nullptr);
-    savedConfig_ = new Configuration(gConfig);
-    savedAlarm_ = new DailyAlarmSettings(gDailyAlarm);
-    savedDevice_ = gDeviceStates[0];
-    savedStatus_ = gStatusEnabled;
-    savedSeparator_ = gDecimalSeparator;
-    savedDateFormat_ = gDateFormat;
-    savedQuery_ = gFreeDiskBytesQuery;
-    std::memcpy(savedPath_, gConfigPath, sizeof savedPath_);
+    globals_.Keep(gConfig, gDailyAlarm, gDeviceStates[0], gStatusEnabled, gDecimalSeparator, gDateFormat,
+                  gFreeDiskBytesQuery, gConfigPath);
 
-    folder_ = fs::temp_directory_path() / ("status_window_" + std::to_string(GetCurrentProcessId()));
-    fs::create_directories(folder_);
-    const std::string ini = (folder_ / "tolvane.ini").string();
-    std::snprintf(gConfigPath, sizeof gConfigPath, "%s", ini.c_str());
-    fs::remove(ini);
+    folder_ = UseTestConfigFolder("status_window_" + std::to_string(GetCurrentProcessId()));
+    fs::remove(gConfigPath);
 
     for (int c = 0; c < CHANNEL_COUNT; ++c) {
       gConfig.Active[c] = 0;
@@ -83,15 +77,9 @@ class StatusWindowTest : public ::testing::Test {
     gDateFormat = DATE_DD_MM_YY;
     gStatusEnabled = 1;
 
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = gInstance;
-    windowClass.lpszClassName = "StatusWindowTestMain";
-    RegisterClassA(&windowClass);  // fails harmlessly when an earlier test registered it
     menu_ = CreateMenu();
     AppendMenuA(menu_, MF_STRING | MF_CHECKED, STATUS_DISPLAY_COMMAND, "Status display");
-    main_ = CreateWindowExA(0, "StatusWindowTestMain", "main", WS_OVERLAPPEDWINDOW, 100, 120, 300, 200,
-                            nullptr, menu_, gInstance, nullptr);
+    main_ = CreateTestMainWindow("StatusWindowTestMain", menu_);
     ASSERT_NE(main_, nullptr);
     gMainWindow = main_;
   }
@@ -101,18 +89,8 @@ class StatusWindowTest : public ::testing::Test {
     gStatusWindow = nullptr;
     gMainWindow = nullptr;
     DestroyWindow(main_);
-    gConfig = *savedConfig_;
-    delete savedConfig_;
-    gDailyAlarm = *savedAlarm_;
-    delete savedAlarm_;
-    gDeviceStates[0] = savedDevice_;
-    gStatusEnabled = savedStatus_;
-    gDecimalSeparator = savedSeparator_;
-    gDateFormat = savedDateFormat_;
-    gFreeDiskBytesQuery = savedQuery_;
-    std::memcpy(gConfigPath, savedPath_, sizeof savedPath_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+    globals_.Restore();
+    RemoveTestFolder(folder_);
   }
 
   void Activate(std::initializer_list<int> channels) {
@@ -136,14 +114,7 @@ class StatusWindowTest : public ::testing::Test {
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
   }
 
-  Configuration* savedConfig_ = nullptr;
-  DailyAlarmSettings* savedAlarm_ = nullptr;
-  DeviceState savedDevice_{};
-  int32_t savedStatus_ = 0;
-  char savedSeparator_ = ',';
-  uint8_t savedDateFormat_ = 0;
-  FreeDiskBytesQuery savedQuery_ = nullptr;
-  char savedPath_[sizeof gConfigPath];
+  KeptGlobals globals_;
   fs::path folder_;
   HMENU menu_ = nullptr;
   HWND main_ = nullptr;
@@ -173,7 +144,7 @@ TEST_F(StatusWindowTest, ColumnsAndCellsBelongToTheActiveChannelsInOrder) {
     ASSERT_NE(list, nullptr);
     Texts titles = {"item"};
     for (const char* name : c.names) titles.push_back(name);
-    EXPECT_EQ(ListColumnTitles(list), titles);
+    EXPECT_EQ(ReadListColumnTitles(list), titles);
     EXPECT_EQ(ListColumnCells(list, 0), (Texts{"file number:", "recent files:", "recent duration:", "free storage:",
                                            "errors:", "since:"}));
     EXPECT_EQ(ListCell(list, STATUS_ROW_FREE_STORAGE, 1), "01:01:01");

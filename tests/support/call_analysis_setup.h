@@ -1,9 +1,14 @@
 // Sets the globals the call analysis reads to one 250 kHz channel measuring and classifying
-// calls, with the other channels named "ch1", "ch2", ... on device 0.
+// calls, with the other channels named "ch1", "ch2", ... on device 0, and fills the class
+// table of a Detected Calls window.
 #pragma once
+#include <windows.h>
+#include <commctrl.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "analysis/call_measurement.h"
 #include "analysis/call_services.h"
@@ -44,4 +49,16 @@ inline void SetUpCallAnalysis(int channel, unsigned activeChannels, char decimal
   gChannelStates[channel].FilePath[0] = 0;
   ResetCallCounters();
   CallReset(channel);
+}
+
+// Gives the window's class table a "class" column and one row per name, as a class file would.
+inline HWND FillCallClassTable(HWND window, std::initializer_list<const char*> names) {
+  HWND table = GetCallClassTable(window);
+  if (!table) return nullptr;
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT;
+  column.pszText = const_cast<char*>("class");
+  SendMessageA(table, LVM_INSERTCOLUMNA, 0, reinterpret_cast<LPARAM>(&column));
+  for (const char* name : names) AppendListViewRow(table, name);
+  return table;
 }

@@ -1,4 +1,5 @@
-// Reads and fills report-view list views in tests: column titles, cells, rows.
+// Reads and fills report-view list views in tests: cells, rows and columns (the column
+// titles are ReadListColumnTitles).
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -10,31 +11,18 @@
 
 inline int ListRowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
-inline std::vector<std::string> ListColumnTitles(HWND list) {
-  std::vector<std::string> titles;
-  for (int column = 0; column < GetListColumnCount(list); ++column) {
-    char title[256] = "";
-    LVCOLUMNA item{};
-    item.mask = LVCF_TEXT;
-    item.pszText = title;
-    item.cchTextMax = sizeof title;
-    SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&item));
-    titles.push_back(title);
-  }
-  return titles;
-}
+// Cells are read whole up to 4095 characters, beyond what the program itself reads.
+constexpr int TEST_CELL_TEXT_SIZE = 4096;
 
 inline std::string ListCell(HWND list, int row, int column) {
-  char text[4096];
+  char text[TEST_CELL_TEXT_SIZE];
   GetListCellText(list, row, column, text, sizeof text);
   return text;
 }
 
 // The cells of one row, column by column.
 inline std::vector<std::string> ListRowCells(HWND list, int row) {
-  std::vector<std::string> cells;
-  for (int column = 0; column < GetListColumnCount(list); ++column) cells.push_back(ListCell(list, row, column));
-  return cells;
+  return ReadListRowCells(list, row, TEST_CELL_TEXT_SIZE);
 }
 
 // The cells of one column, row by row.

@@ -9,17 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/list_view_cells.h"
+#include "tests/support/test_windows.h"
 
 class ListViewWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_LISTVIEW_CLASSES};
     ASSERT_TRUE(InitCommonControlsEx(&controls));
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = DefWindowProcA;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "ListViewTestParent";
-    RegisterClassA(&windowClass);  // fails harmlessly when registered by an earlier test
+    RegisterTestWindowClass("ListViewTestParent");
     window_ = CreateWindowExA(0, "ListViewTestParent", "lists", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400,
                               nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(window_, nullptr);

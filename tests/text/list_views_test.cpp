@@ -1,12 +1,15 @@
 #include "common/list_views.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
 #include "tests/text/list_view_fixture.h"
 
 using ListViews = ListViewWindowTest;
+using Texts = std::vector<std::string>;
 
 TEST_F(ListViews, FindItemMatchesColumnZeroExactly) {
   HWND list = AddList(1145, {"class", "count"});
@@ -50,6 +53,29 @@ TEST_F(ListViews, CellNumbersAreReadAndWrittenAsIntegers) {
   SetListCellText(list, 0, 0, "a long class name");
   GetListCellText(list, 0, 0, text, sizeof text);
   EXPECT_STREQ(text, "a l");
+}
+
+// Titles and cells are cut to their buffers; a missing column or row reads as empty.
+TEST_F(ListViews, TitlesAndRowCellsAreCutToTheirBuffers) {
+  const std::string longTitle(300, 't');
+  HWND list = AddList(1147, {"class", "start frequency", longTitle.c_str()});
+  AppendListRow(list, {"Pip", "45,5", "x"});
+
+  char title[8];
+  std::memset(title, '#', sizeof title);
+  EXPECT_TRUE(GetListColumnTitle(list, 1, title, sizeof title));
+  EXPECT_STREQ(title, "start f");
+  std::memset(title, '#', sizeof title);
+  EXPECT_FALSE(GetListColumnTitle(list, 3, title, sizeof title));
+  EXPECT_STREQ(title, "");
+  EXPECT_FALSE(GetListColumnTitle(list, 0, title, 0));
+
+  EXPECT_EQ(ReadListColumnTitles(list), (Texts{"class", "start frequency", std::string(255, 't')}));
+  EXPECT_EQ(ReadListColumnTitles(list, 4), (Texts{"cla", "sta", "ttt"}));
+  EXPECT_EQ(ReadListRowCells(list, 0), (Texts{"Pip", "45,5", "x"}));
+  EXPECT_EQ(ReadListRowCells(list, 0, 3), (Texts{"Pi", "45", "x"}));
+  EXPECT_EQ(ReadListRowCells(list, 1), (Texts{"", "", ""}));  // no such row
+  EXPECT_TRUE(ReadListColumnTitles(AddList(1148, {})).empty());
 }
 
 TEST_F(ListViews, InsertListRowGoesBehindTheGivenRowOfList1145) {
