@@ -74,7 +74,8 @@ void FillSetupDialog(HWND dialog) {
   Check(dialog, IDC_US_MONOTONIC, c.WtMonotonic[0] != 0);
   UsvSetupForm form;
   FillUsvSetupForm(c, &form);
-  for (const FormField& field : kFormFields) SetDlgItemTextA(dialog, field.Control, form.*field.Text);
+  for (const FormField& field : kFormFields)
+    SetDlgItemTextA(dialog, field.Control, form.*field.Text);
   const uint32_t flags = static_cast<uint32_t>(gUsvReportFlags);
   for (int i = 0; i < IDC_US_REPORT_COUNT; ++i)
     Check(dialog, IDC_US_REPORT_FIRST + i, (flags & (1u << i)) != 0);
@@ -280,14 +281,16 @@ INT_PTR CALLBACK UsvMonitoringSetupDlgProc(HWND dialog, UINT message, WPARAM wPa
 
 INT_PTR CALLBACK UsvSetupWizardDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
       // The opening changes the FFT length and rates that a running monitoring was built on.
-      if (!ConfirmStopForConfigurationChange(GetParent(dialog) ? GetParent(dialog) : gMainWindow)) {
+      HWND owner = GetParent(dialog) ? GetParent(dialog) : gMainWindow;
+      if (!ConfirmStopForConfigurationChange(owner)) {
         EndDialog(dialog, 0);
         return TRUE;
       }
       FillWizard(dialog);
       return TRUE;
+    }
     case WM_COMMAND: return OnWizardCommand(dialog, LOWORD(wParam), HIWORD(wParam));
   }
   return FALSE;

@@ -206,8 +206,9 @@ TEST_F(UsvDialogs, SetupShowsChannelOneAndTheReportFlags) {
     int flags;
   } shown;
   const INT_PTR result = RunSetup(IDCANCEL, [&](HWND d) {
-    shown = {Text(d, IDC_US_FREQ_LOW),  Text(d, IDC_US_FREQ_HIGH),       Text(d, IDC_US_MAX_CHANGE),
-             Text(d, IDC_US_MIN_DUR),   Text(d, IDC_US_HOLD_TIME),       Text(d, IDC_US_MIN_DUR_TOTAL),
+    shown = {Text(d, IDC_US_FREQ_LOW),       Text(d, IDC_US_FREQ_HIGH),
+             Text(d, IDC_US_MAX_CHANGE),     Text(d, IDC_US_MIN_DUR),
+             Text(d, IDC_US_HOLD_TIME),      Text(d, IDC_US_MIN_DUR_TOTAL),
              Text(d, IDC_US_FREQUENCY_STEP), Text(d, IDC_US_TIME_BINS),
              Checked(d, IDC_US_ENABLE), Checked(d, IDC_US_LIMIT_PEAK_SEARCH),
              Checked(d, IDC_US_MONOTONIC), ReportFlagsShown(d)};
@@ -343,7 +344,8 @@ TEST_F(UsvDialogs, SetupLabelsFollowWhatIsTyped) {
       shown[i] = Text(d, steps[i].label);
     }
   });
-  for (size_t i = 0; i < std::size(steps); ++i) EXPECT_EQ(shown[i], steps[i].shown) << steps[i].typed;
+  for (size_t i = 0; i < std::size(steps); ++i)
+    EXPECT_EQ(shown[i], steps[i].shown) << steps[i].typed;
 }
 
 TEST_F(UsvDialogs, SetupNonsenseNumbersLeaveTheEarlierValues) {
@@ -551,8 +553,8 @@ TEST_F(UsvDialogs, WizardWhileMonitoringAsksAndChangesNothingOnNo) {
   gMonitoring = 1;
   gConfig.FftLength = 1024;
   ModalDriver driver(WIZARD_CAPTION, IDCANCEL);  // ends a wizard that should not show
-  const INT_PTR result =
-      DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_USV_WIZARD), nullptr, UsvSetupWizardDlgProc, 0);
+  const INT_PTR result = DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_USV_WIZARD), nullptr,
+                                         UsvSetupWizardDlgProc, 0);
   EXPECT_FALSE(driver.Shown());
   EXPECT_EQ(result, 0);
   EXPECT_EQ(gAsked, 1);
@@ -636,7 +638,8 @@ TEST_F(UsvDialogs, ConfigurationUsvButtonReadsThePageRunsTheSetupAndRefills) {
   }
   EXPECT_EQ(shownLow, "25") << "the working copy's channel 1";
   EXPECT_FLOAT_EQ(gEditConfig.TriggerLevel[0], 0.5f) << "the page was read first";
-  for (int c = 0; c < CHANNEL_COUNT; ++c) EXPECT_FLOAT_EQ(gEditConfig.TriggerFreqLow[c], 33000.0f) << c;
+  for (int c = 0; c < CHANNEL_COUNT; ++c)
+    EXPECT_FLOAT_EQ(gEditConfig.TriggerFreqLow[c], 33000.0f) << c;
   EXPECT_NE(Text(config_window_, IDC_CF_FREQ_LOW), freqBefore) << "the page shows the new band";
   double level = 0.0;
   EXPECT_TRUE(ReadFieldNumber(Text(config_window_, IDC_CF_LEVEL).c_str(), &level));
