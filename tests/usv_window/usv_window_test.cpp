@@ -212,7 +212,7 @@ TEST_F(UsvWindowTest, ADefaultWindowHasFiveRowsAndAColumnPerActiveChannel) {
     if (c.fileChannel >= 0) ReadFile(c.fileChannel, c.path);
     ASSERT_NE(Open(), nullptr);
     HWND list = List();
-    EXPECT_EQ(ListColumnTitles(list), c.titles);
+    EXPECT_EQ(ReadListColumnTitles(list), c.titles);
     for (size_t column = 0; column < c.widths.size(); ++column)
       EXPECT_EQ(ColumnWidth(static_cast<int>(column)), c.widths[column]) << column;
     EXPECT_EQ(Labels(), DEFAULT_LABELS);
