@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -130,11 +131,26 @@ class FolderBatchTest : public RecordingRoadTest {
     }
   };
 
+  // The bat preset is chosen once; later tests start from the configuration it left.
   void SetUp() override {
     RecordingRoadTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ConfigureBatPreset();
-    if (HasFatalFailure()) return;
+    static std::vector<std::pair<std::string, std::string>> sDataFiles;
+    const std::string data = folder_ + "data\\";
+    if (sDataFiles.empty()) {
+      ConfigureBatPreset();
+      if (HasFatalFailure()) return;
+      std::vector<std::string> paths;
+      FindFiles(data, ".ini", &paths);
+      for (const std::string& path : paths) {
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(path, &bytes)) << path;
+        sDataFiles.push_back({path.substr(data.size()), bytes});
+      }
+      ASSERT_FALSE(sDataFiles.empty()) << "the preset left no configuration";
+    } else {
+      for (const auto& [name, bytes] : sDataFiles) ASSERT_TRUE(WriteWholeFile(data + name, bytes)) << name;
+    }
     night_ = folder_ + "night\\";
   }
 
@@ -154,9 +170,11 @@ class FolderBatchTest : public RecordingRoadTest {
     }
   }
 
-  void SetBatchKeys(bool copyFiles, bool skipInvalid, const char* inputType = "2") {
+  // Output "7" plays the files as fast as they are analysed, "0" through the sound card at
+  // their own pace.
+  void SetBatchKeys(bool copyFiles, bool skipInvalid, const char* inputType, const char* outputType) {
     ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({
-        {"typech0", inputType}, {"outtype0", "7"}, {"bconfigured", "1"},
+        {"typech0", inputType}, {"outtype0", outputType}, {"bconfigured", "1"},
         {"subfolders", "1"}, {"skipinvalidfiles", skipInvalid ? "1" : "0"},
         {"FileNameMode/copyfiles", copyFiles ? "1" : "0"},
         {"CallSettings/flags", std::to_string(kCallFlags | kLabelFilesFlag)}, {"CallSettings/flags2", "0"},
@@ -202,6 +220,23 @@ class FolderBatchTest : public RecordingRoadTest {
       }
       Sleep(50);
     }
+  }
+
+  // No dialog but the Detected Calls window (it stays open after a run).
+  void ExpectNoBox(const char* when) {
+    for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs)
+      if (GetCaption(dialog) != kDetectedCallsCaption)
+        ADD_FAILURE() << when << ": the program shows the dialog " << DescribeDialog(dialog);
+  }
+
+  // OK closes the Detected Calls window (a close request leaves it on screen), then the program.
+  void CloseAll() {
+    for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs)
+      if (GetCaption(dialog) == kDetectedCallsCaption) {
+        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        for (DWORD wait = GetTickCount(); IsWindow(dialog) && GetTickCount() - wait < 5000;) Sleep(50);
+      }
+    CloseAndExpectCleanEnd();
   }
 
   std::string Question(const std::string& folder, const char* counts, const char* corrupt) const {
@@ -295,7 +330,7 @@ class FolderBatchTest : public RecordingRoadTest {
 TEST_F(FolderBatchTest, SortsANightAndASecondRunSkipsTheCopies) {
   if (night_.empty()) return;
   ASSERT_NO_FATAL_FAILURE(MakeNight(night_, 1.5));
-  ASSERT_NO_FATAL_FAILURE(SetBatchKeys(true, true));
+  ASSERT_NO_FATAL_FAILURE(SetBatchKeys(true, true, "2", "0"));
   Start("/DIR=" + recordings_);
   HWND main = WaitForMainWindow();
   ASSERT_NE(main, nullptr);
@@ -319,7 +354,8 @@ TEST_F(FolderBatchTest, SortsANightAndASecondRunSkipsTheCopies) {
   for (const std::string& title : first.Titles)
     if (title != plain) counts.push_back(title.substr(0, plain.size()) == plain ? title.substr(plain.size()) : title);
   EXPECT_EQ(counts, (std::vector<std::string>{" [2/5]", " [3/5]", " [4/5]", " [5/5]"})) << first.All();
-  Sleep(300);
+  // The report box is gone before the title is reset.
+  for (DWORD wait = GetTickCount(); GetCaption(main) != plain && GetTickCount() - wait < 5000;) Sleep(50);
   EXPECT_EQ(GetCaption(main), plain);
   EXPECT_TRUE(ListFileGone()) << "the list file stays";
   ExpectSortedNight();
@@ -336,15 +372,15 @@ TEST_F(FolderBatchTest, SortsANightAndASecondRunSkipsTheCopies) {
   ExpectSortedNight();
   EXPECT_EQ(FileNames(Widen(night_) + L"ACCEPTED\\ACCEPTED\\"), std::vector<std::string>{});
   ExpectRuns(ReadLog(), 2);
-  CloseAndExpectCleanEnd();
+  CloseAll();
 }
 
 // Stop (menu command 99) while the second file plays: the report says so, no file runs after
 // it, the list file is gone and the title loses its count.
 TEST_F(FolderBatchTest, StopInTheMiddleEndsTheBatchWithItsReport) {
   if (night_.empty()) return;
-  ASSERT_NO_FATAL_FAILURE(MakeNight(night_, 4.0));
-  ASSERT_NO_FATAL_FAILURE(SetBatchKeys(false, false));
+  ASSERT_NO_FATAL_FAILURE(MakeNight(night_, 3.0));
+  ASSERT_NO_FATAL_FAILURE(SetBatchKeys(false, false, "2", "0"));
   Start("/DIR=" + recordings_);
   HWND main = WaitForMainWindow();
   ASSERT_NE(main, nullptr);
@@ -368,8 +404,8 @@ TEST_F(FolderBatchTest, StopInTheMiddleEndsTheBatchWithItsReport) {
   EXPECT_EQ(CountOf(log, kStoppedLine), 2u) << log;
   EXPECT_TRUE(ListFileGone()) << "the list file stays";
   EXPECT_EQ(GetCaption(main).find(" ["), std::string::npos) << GetCaption(main);
-  ExpectNoDialog("after the stopped batch");
-  CloseAndExpectCleanEnd();
+  ExpectNoBox("after the stopped batch");
+  CloseAll();
 }
 
 // "wavfilefolder" over DDE, with a sound card set as the input: the whole folder is worked
@@ -377,7 +413,7 @@ TEST_F(FolderBatchTest, StopInTheMiddleEndsTheBatchWithItsReport) {
 TEST_F(FolderBatchTest, DdeStartedBatchRunsEveryFileWithoutABox) {
   if (night_.empty()) return;
   ASSERT_NO_FATAL_FAILURE(MakeNight(night_, 1.5));
-  ASSERT_NO_FATAL_FAILURE(SetBatchKeys(true, true, "0"));
+  ASSERT_NO_FATAL_FAILURE(SetBatchKeys(true, true, "0", "7"));
   Start("/DIR=" + recordings_);
   ASSERT_NE(WaitForMainWindow(), nullptr);
   std::string error;
@@ -391,7 +427,7 @@ TEST_F(FolderBatchTest, DdeStartedBatchRunsEveryFileWithoutABox) {
   ExpectSortedNight();
   ExpectRuns(ReadLog(), 1);
   EXPECT_TRUE(ListFileGone());
-  CloseAndExpectCleanEnd();
+  CloseAll();
 }
 
 // A folder without .wav files: the question and the report with 0 files, no run.
@@ -400,7 +436,7 @@ TEST_F(FolderBatchTest, EmptyFolderReportsNothingDone) {
   const std::string empty = folder_ + "empty\\";
   CreateDirectoryA(empty.c_str(), nullptr);
   ASSERT_TRUE(WriteWholeFile(empty + "notes.txt", "no sounds tonight"));
-  ASSERT_NO_FATAL_FAILURE(SetBatchKeys(true, true));
+  ASSERT_NO_FATAL_FAILURE(SetBatchKeys(true, true, "2", "7"));
   Start("/DIR=" + recordings_);
   HWND main = WaitForMainWindow();
   ASSERT_NE(main, nullptr);
@@ -413,8 +449,8 @@ TEST_F(FolderBatchTest, EmptyFolderReportsNothingDone) {
   Sleep(1000);
   EXPECT_EQ(ReadLog().find("Monitoring_started"), std::string::npos) << ReadLog();
   EXPECT_TRUE(ListFileGone());
-  ExpectNoDialog("after the report");
-  CloseAndExpectCleanEnd();
+  ExpectNoBox("after the report");
+  CloseAll();
 }
 
 }  // namespace
