@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,25 +132,32 @@ class FolderBatchTest : public RecordingRoadTest {
     }
   };
 
-  // The bat preset is chosen once; later tests start from the configuration it left.
+  // The bat preset is chosen once; later tests start from the data folder it left.
+  static std::string& PresetCopy() {
+    static std::string copy;
+    return copy;
+  }
+  static void TearDownTestSuite() {
+    if (!PresetCopy().empty()) DeleteTree(PresetCopy());
+  }
+
   void SetUp() override {
     RecordingRoadTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    static std::vector<std::pair<std::string, std::string>> sDataFiles;
-    const std::string data = folder_ + "data\\";
-    if (sDataFiles.empty()) {
+    const std::string data = folder_ + "data";
+    std::error_code error;
+    if (PresetCopy().empty()) {
       ConfigureBatPreset();
       if (HasFatalFailure()) return;
-      std::vector<std::string> paths;
-      FindFiles(data, ".ini", &paths);
-      for (const std::string& path : paths) {
-        std::string bytes;
-        ASSERT_TRUE(ReadWholeFile(path, &bytes)) << path;
-        sDataFiles.push_back({path.substr(data.size()), bytes});
-      }
-      ASSERT_FALSE(sDataFiles.empty()) << "the preset left no configuration";
+      const std::string copy = folder_.substr(0, folder_.size() - 1) + "_preset";
+      DeleteTree(copy);
+      std::filesystem::copy(data, copy, std::filesystem::copy_options::recursive, error);
+      ASSERT_FALSE(error) << error.message();
+      PresetCopy() = copy;
     } else {
-      for (const auto& [name, bytes] : sDataFiles) ASSERT_TRUE(WriteWholeFile(data + name, bytes)) << name;
+      DeleteTree(data);
+      std::filesystem::copy(PresetCopy(), data, std::filesystem::copy_options::recursive, error);
+      ASSERT_FALSE(error) << error.message();
     }
     night_ = folder_ + "night\\";
   }
