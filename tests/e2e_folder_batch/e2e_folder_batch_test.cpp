@@ -107,17 +107,19 @@ struct NightFile {
 };
 
 // Calls in a, d (a name with 'ü', 'á' and a Greek alpha, which the ANSI code page lacks) and
-// sub\e; silence in b and sub\f; c is no sound file at all. Listed with subfolders, the broken
-// one dropped: a, b, d, sub\e, sub\f in two folders.
+// sub\e; silence in b, g (with 'ü' and 'á', whose ANSI byte 0xE1 is an OEM code of its own) and
+// sub\f; c is no sound file at all. Listed with subfolders, the broken one dropped: a, b, d,
+// g, sub\e, sub\f in two folders.
 const NightFile kNight[] = {
     {L"a.wav", Content::Call},
     {L"b.wav", Content::Silence},
     {L"c.wav", Content::NotRiff},
     {L"d \u00fc\u00e1\u03b1.wav", Content::Call},
+    {L"g \u00fc\u00e1.wav", Content::Silence},
     {L"sub\\e.wav", Content::Call},
     {L"sub\\f.wav", Content::Silence},
 };
-constexpr int kNightPlayable = 5;
+constexpr int kNightPlayable = 6;
 
 class FolderBatchTest : public RecordingRoadTest {
  protected:
@@ -284,7 +286,7 @@ class FolderBatchTest : public RecordingRoadTest {
     const std::string d = Utf8(L"d \u00fc\u00e1\u03b1");
     using Names = std::vector<std::string>;
     EXPECT_EQ(FileNames(night + L"ACCEPTED\\"), (Names{"a.lbl", "a.wav", d + ".lbl", d + ".wav"}));
-    EXPECT_EQ(FileNames(night + L"REJECTED\\"), (Names{"b.wav"}));
+    EXPECT_EQ(FileNames(night + L"REJECTED\\"), (Names{"b.wav", Utf8(L"g \u00fc\u00e1.wav")}));
     EXPECT_EQ(FileNames(night + L"sub\\ACCEPTED\\"), (Names{"e.lbl", "e.wav"}));
     EXPECT_EQ(FileNames(night + L"sub\\REJECTED\\"), (Names{"f.wav"}));
     for (const NightFile& f : kNight) {
@@ -314,8 +316,12 @@ class FolderBatchTest : public RecordingRoadTest {
   // The LOG's runs: the sources in list order, each once per batch run.
   void ExpectRuns(const std::string& log, int batches) {
     EXPECT_EQ(CountOf(log, kRunLine), static_cast<size_t>(batches * kNightPlayable)) << log;
-    const char* ascii[] = {"a.wav", "b.wav", "sub\\e.wav", "sub\\f.wav"};
-    for (const char* name : ascii) EXPECT_EQ(CountOf(log, kRunLine + night_ + name), static_cast<size_t>(batches)) << name << "\n" << log;
+    const char* ansi[] = {"a.wav", "b.wav", "g \xFC\xE1.wav", "sub\\e.wav", "sub\\f.wav"};
+    for (const char* name : ansi) {
+      std::string line = kRunLine + night_ + name;
+      std::replace(line.begin() + std::strlen(kRunLine), line.end(), ' ', '\t');  // the LOG's blanks
+      EXPECT_EQ(CountOf(log, line), static_cast<size_t>(batches)) << name << "\n" << log;
+    }
     EXPECT_EQ(CountOf(log, kRunLine + night_ + "c.wav"), 0u) << "the broken file was played";
     // The name outside the code page ran under a name that opens that very file.
     const size_t b = log.find(kRunLine + night_ + "b.wav");
@@ -342,8 +348,8 @@ TEST_F(FolderBatchTest, SortsANightAndASecondRunSkipsTheCopies) {
   Start("/DIR=" + recordings_);
   HWND main = WaitForMainWindow();
   ASSERT_NE(main, nullptr);
-  const std::string question = Question(night_, "5 files in 2 folders", "\n\n1 file is corrupted and will be skipped.");
-  const std::string report = Report(night_, "5 files in 2 folders successfully processed.\n\n3 files accepted\n2 files rejected\n");
+  const std::string question = Question(night_, "6 files in 2 folders", "\n\n1 file is corrupted and will be skipped.");
+  const std::string report = Report(night_, "6 files in 2 folders successfully processed.\n\n3 files accepted\n3 files rejected\n");
 
   // Button 1 ("Start").
   PostMessageA(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(14, 10));
@@ -361,7 +367,7 @@ TEST_F(FolderBatchTest, SortsANightAndASecondRunSkipsTheCopies) {
   std::vector<std::string> counts;
   for (const std::string& title : first.Titles)
     if (title != plain) counts.push_back(title.substr(0, plain.size()) == plain ? title.substr(plain.size()) : title);
-  EXPECT_EQ(counts, (std::vector<std::string>{" [2/5]", " [3/5]", " [4/5]", " [5/5]"})) << first.All();
+  EXPECT_EQ(counts, (std::vector<std::string>{" [2/6]", " [3/6]", " [4/6]", " [5/6]", " [6/6]"})) << first.All();
   // The report box is gone before the title is reset.
   for (DWORD wait = GetTickCount(); GetCaption(main) != plain && GetTickCount() - wait < 5000;) Sleep(50);
   EXPECT_EQ(GetCaption(main), plain);
@@ -396,7 +402,7 @@ TEST_F(FolderBatchTest, StopInTheMiddleEndsTheBatchWithItsReport) {
   Seen seen;
   bool stopped = false;
   Drive(night_ + "a.wav", &seen, 60000, [&] {
-    if (!stopped && !seen.Titles.empty() && seen.Titles.back().find(" [2/6]") != std::string::npos) {
+    if (!stopped && !seen.Titles.empty() && seen.Titles.back().find(" [2/7]") != std::string::npos) {
       PostMessageA(main, WM_COMMAND, kStopCommand, 0);
       stopped = true;
     }
@@ -404,7 +410,7 @@ TEST_F(FolderBatchTest, StopInTheMiddleEndsTheBatchWithItsReport) {
   });
   ASSERT_TRUE(stopped) << seen.All() << "LOG:\n" << ReadLog();
   ASSERT_EQ(seen.Boxes.size(), 2u) << seen.All();
-  EXPECT_EQ(seen.Boxes[0], Question(night_, "6 files in 2 folders", ""));
+  EXPECT_EQ(seen.Boxes[0], Question(night_, "7 files in 2 folders", ""));
   EXPECT_EQ(seen.Boxes[1], Report(night_, "2 files in 1 folder successfully processed.\n\nThe batch process has ended prematurely!"));
   Sleep(5000);  // longer than a file: nothing starts after the stop
   const std::string log = ReadLog();
