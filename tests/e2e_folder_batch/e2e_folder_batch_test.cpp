@@ -343,7 +343,7 @@ class FolderBatchTest : public RecordingRoadTest {
 // run over the sorted folder that passes over the copies.
 TEST_F(FolderBatchTest, SortsANightAndASecondRunSkipsTheCopies) {
   if (night_.empty()) return;
-  ASSERT_NO_FATAL_FAILURE(MakeNight(night_, 1.5));
+  ASSERT_NO_FATAL_FAILURE(MakeNight(night_, 1.0));
   ASSERT_NO_FATAL_FAILURE(SetBatchKeys(true, true, "2", "0"));
   Start("/DIR=" + recordings_);
   HWND main = WaitForMainWindow();
@@ -412,7 +412,7 @@ TEST_F(FolderBatchTest, StopInTheMiddleEndsTheBatchWithItsReport) {
   ASSERT_EQ(seen.Boxes.size(), 2u) << seen.All();
   EXPECT_EQ(seen.Boxes[0], Question(night_, "7 files in 2 folders", ""));
   EXPECT_EQ(seen.Boxes[1], Report(night_, "2 files in 1 folder successfully processed.\n\nThe batch process has ended prematurely!"));
-  Sleep(5000);  // longer than a file: nothing starts after the stop
+  Sleep(3500);  // longer than a file: nothing starts after the stop
   const std::string log = ReadLog();
   EXPECT_EQ(CountOf(log, kRunLine), 2u) << log;
   EXPECT_EQ(CountOf(log, kStoppedLine), 2u) << log;
