@@ -196,6 +196,7 @@ void ResetWavFolderBatch() {
   WavFolderBatch& batch = gWavFolderBatch;
   batch.FilesRead = 0;
   batch.FilesAccepted = 0;
+  batch.FilesSkipped = 0;
   batch.FolderChanges = 0;
   batch.FilesListed = 0;
   batch.ListOffset = 0;

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 
+#include "common/text.h"
+
 constexpr size_t BATCH_LINE_BYTES = 4096;  // one read of the list: a line and its CR LF
 constexpr size_t BATCH_PATH_SIZE = 2048;
 
@@ -15,16 +17,23 @@ void GetBatchFolderOfSource(const char* source, char* folder, size_t size);
 // The folder part of a path, up to and with its last '\' (empty without one).
 void GetFolderOfPath(const char* path, char* folder, size_t size);
 
-// One list line from the bytes read at the list offset (n of them): the line runs to the first
-// CR (or the end of what was read). The entry is turned into a full path (umlauts back from
-// OEM; no ':' means relative to batchFolder) and cut to size. Returns the line's length; 0
-// for an empty line, which ends the list.
-size_t ParseBatchListLine(const char* bytes, size_t n, const char* batchFolder, char* path,
-                          size_t size);
+// Turns a name between the OEM and the ANSI code page in place (same length).
+using BatchNameConversion = void (*)(char* text);
 
-// An entry line for the list: the name with its umlauts in OEM and CR LF. False when it does
-// not fit.
-bool FormatBatchListLine(const char* name, char* line, size_t size);
+// The nine umlauts and signs of OemUmlautsToAnsi the other way.
+void AnsiUmlautsToOem(char* text);
+
+// One list line from the bytes read at the list offset (n of them): the line runs to the first
+// CR (or the end of what was read). The entry is turned into a full path (toAnsi turns it
+// back from OEM; no ':' means relative to batchFolder) and cut to size. Returns the line's
+// length; 0 for an empty line, which ends the list.
+size_t ParseBatchListLine(const char* bytes, size_t n, const char* batchFolder, char* path,
+                          size_t size, BatchNameConversion toAnsi = OemUmlautsToAnsi);
+
+// An entry line for the list: the name turned into OEM by toOem (nullptr: the name is OEM
+// already) and CR LF. False when it does not fit.
+bool FormatBatchListLine(const char* name, char* line, size_t size,
+                         BatchNameConversion toOem = AnsiUmlautsToOem);
 
 // A copy that an earlier run left in "ACCEPTED" or "REJECTED".
 bool IsBatchCopyPath(const char* path);

@@ -15,17 +15,6 @@ void CopyCut(char* to, size_t size, const char* from, size_t n) {
   to[n] = '\0';
 }
 
-// The inverse of OemUmlautsToAnsi for the same nine letters.
-unsigned char AnsiUmlautToOem(unsigned char c) {
-  static const unsigned char pairs[][2] = {
-      {0xFC, 0x81}, {0xE4, 0x84}, {0xC4, 0x8E}, {0xF6, 0x94}, {0xD6, 0x99},
-      {0xDC, 0x9A}, {0xDF, 0xE1}, {0xB5, 0xE6}, {0xA7, 0xF5},
-  };
-  for (const auto& pair : pairs)
-    if (c == pair[0]) return pair[1];
-  return c;
-}
-
 void Append(char* text, size_t size, const char* format, const char* s) {
   size_t used = std::strlen(text);
   if (used < size) std::snprintf(text + used, size - used, format, s);
@@ -37,6 +26,21 @@ void AppendInt(char* text, size_t size, const char* format, int value) {
 }
 
 }  // namespace
+
+void AnsiUmlautsToOem(char* text) {
+  static const unsigned char pairs[][2] = {
+      {0xFC, 0x81}, {0xE4, 0x84}, {0xC4, 0x8E}, {0xF6, 0x94}, {0xD6, 0x99},
+      {0xDC, 0x9A}, {0xDF, 0xE1}, {0xB5, 0xE6}, {0xA7, 0xF5},
+  };
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) {
+    for (const auto& pair : pairs) {
+      if (*p == pair[0]) {
+        *p = pair[1];
+        break;
+      }
+    }
+  }
+}
 
 void GetBatchFolderOfSource(const char* source, char* folder, size_t size) {
   char path[BATCH_PATH_SIZE + 2];
@@ -60,14 +64,14 @@ void GetFolderOfPath(const char* path, char* folder, size_t size) {
 }
 
 size_t ParseBatchListLine(const char* bytes, size_t n, const char* batchFolder, char* path,
-                          size_t size) {
+                          size_t size, BatchNameConversion toAnsi) {
   size_t length = 0;
   while (length < n && bytes[length] != '\r' && bytes[length] != '\0') ++length;
   if (size) path[0] = '\0';
   if (length == 0) return 0;
   char line[BATCH_LINE_BYTES + 1];
   CopyCut(line, sizeof line, bytes, length);
-  OemUmlautsToAnsi(line);
+  if (toAnsi) toAnsi(line);
   char full[BATCH_PATH_SIZE];
   if (std::strchr(line, ':'))
     CopyCut(full, sizeof full, line, std::strlen(line));
@@ -77,11 +81,11 @@ size_t ParseBatchListLine(const char* bytes, size_t n, const char* batchFolder, 
   return length;
 }
 
-bool FormatBatchListLine(const char* name, char* line, size_t size) {
+bool FormatBatchListLine(const char* name, char* line, size_t size, BatchNameConversion toOem) {
   size_t n = std::strlen(name);
   if (n == 0 || n + 3 > size || n + 2 > BATCH_LINE_BYTES) return false;
-  for (size_t i = 0; i < n; ++i)
-    line[i] = static_cast<char>(AnsiUmlautToOem(static_cast<unsigned char>(name[i])));
+  std::memcpy(line, name, n + 1);
+  if (toOem) toOem(line);
   std::memcpy(line + n, "\r\n", 3);
   return true;
 }

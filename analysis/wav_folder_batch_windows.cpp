@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "engine/labels.h"
 #include "engine/monitoring.h"
 #include "playback/playback_windows.h"
+#include "resources/wav_folder_batch_ids.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
 #include "settings/folders.h"
@@ -72,43 +74,92 @@ void CloseDetectedCallsWindow() {
   gDetectedCallsWindow = nullptr;
 }
 
-bool EndsWithWav(const char* name) {
-  size_t n = std::strlen(name);
-  return n >= 4 && _stricmp(name + n - 4, ".wav") == 0;
+bool EndsWithWav(const wchar_t* name) {
+  size_t n = std::wcslen(name);
+  return n >= 4 && _wcsicmp(name + n - 4, L".wav") == 0;
+}
+
+// The system's own conversions of a whole name between the OEM and the ANSI code page.
+void OemToAnsiName(char* text) { OemToCharA(text, text); }
+void AnsiToOemName(char* text) { CharToOemA(text, text); }
+
+std::wstring Widen(const char* text, UINT codePage) {
+  int n = MultiByteToWideChar(codePage, 0, text, -1, nullptr, 0);
+  if (n <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(codePage, 0, text, -1, wide.data(), n);
+  wide.resize(static_cast<size_t>(n - 1));
+  return wide;
+}
+
+// The OEM bytes of a name that the list reader (OEM to ANSI, then the file functions) turns
+// back into the same name; false when the code pages cannot hold it.
+bool ListFormOf(const std::wstring& name, std::string* oem) {
+  BOOL lost = FALSE;
+  int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0,
+                              nullptr, &lost);
+  if (n <= 0 || lost) return false;
+  std::string bytes(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, bytes.data(), n, nullptr,
+                      &lost);
+  bytes.resize(static_cast<size_t>(n - 1));
+  std::string ansi = bytes;
+  OemToAnsiName(ansi.data());
+  if (lost || Widen(ansi.c_str(), CP_ACP) != name) return false;
+  *oem = bytes;
+  return true;
+}
+
+// A list entry for the file name in folder: the name itself, or with subfolders the full path.
+// A name that the code pages cannot hold is listed by its short name, which they can.
+bool WriteListEntry(HANDLE list, const std::wstring& folder, const std::wstring& name,
+                    bool subfolders) {
+  std::string oem;
+  if (!ListFormOf(subfolders ? folder + name : name, &oem)) {
+    std::wstring full = folder + name;
+    std::vector<wchar_t> shortPath(32768);
+    DWORD n = GetShortPathNameW(full.c_str(), shortPath.data(),
+                                static_cast<DWORD>(shortPath.size()));
+    if (n == 0 || n >= shortPath.size()) return true;  // no form that opens it: left out
+    std::wstring shortFull(shortPath.data(), n);
+    std::wstring shortName = shortFull.substr(shortFull.find_last_of(L'\\') + 1);
+    if (!ListFormOf(subfolders ? folder + shortName : shortName, &oem) &&
+        !ListFormOf(shortFull, &oem))
+      return true;
+  }
+  char line[BATCH_LINE_BYTES];
+  if (!FormatBatchListLine(oem.c_str(), line, sizeof line, nullptr)) return true;
+  DWORD written = 0;
+  DWORD n = static_cast<DWORD>(std::strlen(line));
+  return WriteFile(list, line, n, &written, nullptr) && written == n;
 }
 
 // One folder's .wav files in name order, then (with subfolders) each subfolder the same way,
 // as the directory listing command gives them: bare names, or full paths with subfolders.
-bool ListFolder(HANDLE list, const std::string& folder, bool subfolders, int depth) {
-  std::vector<std::string> files, folders;
-  WIN32_FIND_DATAA entry;
-  HANDLE find = FindFirstFileA((folder + "*").c_str(), &entry);
+bool ListFolder(HANDLE list, const std::wstring& folder, bool subfolders, int depth) {
+  std::vector<std::wstring> files, folders;
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW((folder + L"*").c_str(), &entry);
   if (find != INVALID_HANDLE_VALUE) {
     do {
-      if (!std::strcmp(entry.cFileName, ".") || !std::strcmp(entry.cFileName, "..")) continue;
+      if (!std::wcscmp(entry.cFileName, L".") || !std::wcscmp(entry.cFileName, L"..")) continue;
       if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         folders.push_back(entry.cFileName);
       else if (EndsWithWav(entry.cFileName))
         files.push_back(entry.cFileName);
-    } while (FindNextFileA(find, &entry));
+    } while (FindNextFileW(find, &entry));
     FindClose(find);
   }
-  auto byName = [](const std::string& a, const std::string& b) {
-    return _stricmp(a.c_str(), b.c_str()) < 0;
+  auto byName = [](const std::wstring& a, const std::wstring& b) {
+    return _wcsicmp(a.c_str(), b.c_str()) < 0;
   };
   std::sort(files.begin(), files.end(), byName);
   std::sort(folders.begin(), folders.end(), byName);
-  for (const std::string& name : files) {
-    std::string entryText = subfolders ? folder + name : name;
-    char line[BATCH_LINE_BYTES];
-    if (!FormatBatchListLine(entryText.c_str(), line, sizeof line)) continue;
-    DWORD written = 0;
-    DWORD n = static_cast<DWORD>(std::strlen(line));
-    if (!WriteFile(list, line, n, &written, nullptr) || written != n) return false;
-  }
+  for (const std::wstring& name : files)
+    if (!WriteListEntry(list, folder, name, subfolders)) return false;
   if (subfolders && depth < 64)
-    for (const std::string& name : folders)
-      if (!ListFolder(list, folder + name + "\\", subfolders, depth + 1)) return false;
+    for (const std::wstring& name : folders)
+      if (!ListFolder(list, folder + name + L"\\", subfolders, depth + 1)) return false;
   return true;
 }
 
@@ -138,7 +189,7 @@ int CreateWavFileList(const char* folder) {
   HANDLE list = CreateFileA(batch.ListPath, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (list == INVALID_HANDLE_VALUE) return 1;
-  bool written = ListFolder(list, root, gWavFolderSubfolders != 0, 0);
+  bool written = ListFolder(list, Widen(root.c_str(), CP_ACP), gWavFolderSubfolders != 0, 0);
   if (!CloseHandle(list) || !written) return 1;
   HANDLE reading = OpenListForReading(batch.ListPath);
   if (reading == INVALID_HANDLE_VALUE) return 2;
@@ -165,7 +216,8 @@ int ReadNextBatchFile(char* path) {
             INVALID_SET_FILE_POINTER ||
         !ReadFile(ListHandle(), bytes, sizeof bytes, &got, nullptr))
       return 0;
-    size_t length = ParseBatchListLine(bytes, got, batch.BatchFolder, path, BATCH_PATH_SIZE);
+    size_t length = ParseBatchListLine(bytes, got, batch.BatchFolder, path, BATCH_PATH_SIZE,
+                                       OemToAnsiName);
     batch.ListOffset += static_cast<int32_t>(length + 2);
     if (length == 0) return 0;
     if (gFileNameSettings.copyfiles && IsBatchCopyPath(path)) continue;
@@ -216,7 +268,7 @@ int RemoveCorruptBatchFiles() {
       continue;
     }
     char line[BATCH_LINE_BYTES];
-    if (!FormatBatchListLine(path, line, sizeof line)) continue;
+    if (!FormatBatchListLine(path, line, sizeof line, AnsiToOemName)) continue;
     DWORD written = 0;
     WriteFile(out, line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
   }
@@ -234,35 +286,77 @@ bool WritesLabelFiles(uint8_t type) {
          (static_cast<uint32_t>(gCallSettings.Flags) & CallFlags::LABELS) && !gUsvMonitoring;
 }
 
-void GetLabelPath(const char* source, char* path, size_t size) {
-  std::snprintf(path, size, "%s", source);
-  char* dot = std::strrchr(path, '.');
-  char* slash = std::strrchr(path, '\\');
-  if (dot && (!slash || dot > slash) && static_cast<size_t>(dot + 4 - path) < size)
-    std::strcpy(dot + 1, "lbl");
+// A source listed by its short name is named by its long one wherever the batch makes a file
+// from its name (label file, copies), so those carry the real name.
+std::wstring LongPathOf(const char* path) {
+  std::wstring wide = Widen(path, CP_ACP);
+  std::vector<wchar_t> full(32768);
+  DWORD n = GetLongPathNameW(wide.c_str(), full.data(), static_cast<DWORD>(full.size()));
+  return n > 0 && n < full.size() ? std::wstring(full.data(), n) : wide;
 }
 
-void CopyIntoFolder(const char* source, const char* folder) {
-  const char* slash = std::strrchr(source, '\\');
-  std::string target = std::string(folder) + (slash ? slash + 1 : source);
-  CopyFileContents(source, target.c_str());
+std::wstring FileNameOf(const std::wstring& path) {
+  size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  size_t slash = path.find_last_of(L'\\');
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+// The source path with the text behind its last dot replaced by "lbl".
+std::wstring GetLabelPath(const std::wstring& source) {
+  size_t dot = source.find_last_of(L'.');
+  size_t slash = source.find_last_of(L'\\');
+  if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash)) return source;
+  return source.substr(0, dot + 1) + L"lbl";
+}
+
+// Channel 1's labels into the label file; a name that the ANSI code page cannot hold is
+// made first and written through its short name.
+void WriteLabelFile(const std::wstring& label) {
+  BOOL lost = FALSE;
+  int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, label.c_str(), -1, nullptr, 0,
+                              nullptr, &lost);
+  if (n > 0 && !lost) {
+    std::string ansi(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, label.c_str(), -1, ansi.data(), n, nullptr,
+                        nullptr);
+    SaveLabelFile(0, ansi.c_str());
+    return;
+  }
+  HANDLE made = CreateFileW(label.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (made == INVALID_HANDLE_VALUE) return;
+  CloseHandle(made);
+  std::vector<wchar_t> shortPath(32768);
+  DWORD length = GetShortPathNameW(label.c_str(), shortPath.data(),
+                                   static_cast<DWORD>(shortPath.size()));
+  std::string ansi;
+  if (length > 0 && length < shortPath.size()) {
+    int bytes = WideCharToMultiByte(CP_ACP, 0, shortPath.data(), -1, nullptr, 0, nullptr, nullptr);
+    ansi.assign(static_cast<size_t>(bytes > 0 ? bytes : 1), '\0');
+    WideCharToMultiByte(CP_ACP, 0, shortPath.data(), -1, ansi.data(), bytes, nullptr, nullptr);
+  }
+  if (ansi.empty() || ansi[0] == '\0' || !SaveLabelFile(0, ansi.c_str())) {
+    DeleteFileW(label.c_str());
+    FreeChannelLabels(0);
+  }
 }
 
 // The source into ACCEPTED (some trigger fired in its run) or REJECTED beside it.
-void SortSourceFile(const char* source, bool labels) {
+void SortSourceFile(const std::wstring& source, bool labels) {
   WavFolderBatch& batch = gWavFolderBatch;
   bool accepted = gRunTriggered != 0;
   if (accepted) ++batch.FilesAccepted;
-  char folder[PATH_TEXT_SIZE];
-  GetFolderOfPath(source, folder, sizeof folder);
-  std::string target = std::string(folder) + (accepted ? "ACCEPTED" : "REJECTED");
-  CreateDirectoryA(target.c_str(), nullptr);
-  target += '\\';
-  CopyIntoFolder(source, target.c_str());
+  std::wstring target = FolderOf(source) + (accepted ? L"ACCEPTED" : L"REJECTED");
+  CreateDirectoryW(target.c_str(), nullptr);
+  target += L'\\';
+  CopyFileW(source.c_str(), (target + FileNameOf(source)).c_str(), FALSE);
   if (labels) {
-    char label[PATH_TEXT_SIZE];
-    GetLabelPath(source, label, sizeof label);
-    CopyIntoFolder(label, target.c_str());
+    std::wstring label = GetLabelPath(source);
+    CopyFileW(label.c_str(), (target + FileNameOf(label)).c_str(), FALSE);
   }
 }
 
@@ -285,11 +379,11 @@ void SetCheck(HWND dialog, int id, int on) {
 }
 int IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
-constexpr int SUBFOLDERS_BOX = 1069;
-constexpr int COPY_FILES_BOX = 1197;
-constexpr int CANCEL_AT_TRIGGER_BOX = 1198;
-constexpr int SKIP_INVALID_BOX = 1070;
-constexpr int SKIP_CONFIRMATION_BOX = 1071;
+constexpr int SUBFOLDERS_BOX = IDC_WF_SUBFOLDERS;
+constexpr int COPY_FILES_BOX = IDC_WF_COPY_FILES;
+constexpr int CANCEL_AT_TRIGGER_BOX = IDC_WF_CANCEL_AT_TRIGGER;
+constexpr int SKIP_INVALID_BOX = IDC_WF_SKIP_INVALID;
+constexpr int SKIP_CONFIRMATION_BOX = IDC_WF_SKIP_CONFIRMATION;
 
 void InitWavFolderDialog(HWND dialog) {
   SetCheck(dialog, SUBFOLDERS_BOX, gWavFolderSubfolders);
@@ -314,19 +408,16 @@ int FinishOfflineFileNow(HWND window, int device) {
   const uint8_t slot = d.ConfigSlot < SLOT_COUNT ? d.ConfigSlot : 0;
   char source[PATH_TEXT_SIZE];
   std::snprintf(source, sizeof source, "%s", gConfig.WavSourcePath[slot]);
+  const std::wstring longSource = LongPathOf(source);
   const bool labels = WritesLabelFiles(d.DeviceType);
-  if (labels) {
-    char label[PATH_TEXT_SIZE];
-    GetLabelPath(source, label, sizeof label);
-    SaveLabelFile(0, label);
-  }
+  if (labels) WriteLabelFile(GetLabelPath(longSource));
   if (d.DeviceType != WAV_FILE_FOLDER || !IsWavFolderBatchRunning()) return 0;
   if (gDetectedCallsWindow && gDetectedCallsReady) {
     SetCallLogDuration(gDetectedCallsWindow, 0, source);
     SummarizeCallLogRow(gDetectedCallsWindow, 0);
     WriteCallListFile(0, 0, 1);
   }
-  if (gFileNameSettings.copyfiles) SortSourceFile(source, labels);
+  if (gFileNameSettings.copyfiles) SortSourceFile(longSource, labels);
 
   char path[BATCH_PATH_SIZE];
   if (!ReadNextPlayableBatchFile(path)) {
@@ -350,73 +441,6 @@ int FinishOfflineFileNow(HWND window, int device) {
   return 0;
 }
 
-// Dialog 1900 is built in memory: a caption, five check boxes and three buttons.
-struct TemplateWriter {
-  std::vector<WORD> Words;
-  void Align() {
-    if (Words.size() % 2) Words.push_back(0);
-  }
-  void Text(const char* text) {
-    for (const char* p = text; *p; ++p) Words.push_back(static_cast<unsigned char>(*p));
-    Words.push_back(0);
-  }
-  void Put32(DWORD v) {
-    Words.push_back(LOWORD(v));
-    Words.push_back(HIWORD(v));
-  }
-  void Item(DWORD style, short x, short y, short cx, short cy, WORD id, WORD classAtom,
-            const char* text) {
-    Align();
-    Put32(style | WS_CHILD | WS_VISIBLE);
-    Put32(0);
-    Words.push_back(x), Words.push_back(y), Words.push_back(cx), Words.push_back(cy);
-    Words.push_back(id);
-    Words.push_back(0xFFFF), Words.push_back(classAtom);
-    Text(text);
-    Words.push_back(0);
-  }
-};
-
-std::vector<WORD> BuildWavFolderDialogTemplate() {
-  struct Box {
-    WORD Id;
-    const char* Text;
-  };
-  static const Box boxes[] = {
-      {SUBFOLDERS_BOX, "include subfolders"},
-      {COPY_FILES_BOX,
-       "copy source files into the subfolders ACCEPTED or REJECTED depending on the occurence "
-       "of at least one trigger event"},
-      {CANCEL_AT_TRIGGER_BOX,
-       "cancel the anaysis of the .wav file once the first trigger event has been detected"},
-      {SKIP_INVALID_BOX, "automatically skip corrupted .wav files"},
-      {SKIP_CONFIRMATION_BOX,
-       "reject the next (delayed) dialog box that shows the number of files to be processed"},
-  };
-  constexpr WORD BUTTON = 0x0080;
-  TemplateWriter w;
-  w.Put32(DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_CAPTION | WS_SYSMENU);
-  w.Put32(0);
-  w.Words.push_back(static_cast<WORD>(std::size(boxes) + 3));
-  w.Words.push_back(0), w.Words.push_back(0), w.Words.push_back(330), w.Words.push_back(132);
-  w.Words.push_back(0);  // no menu
-  w.Words.push_back(0);  // standard class
-  w.Text("WAV File Folder Processing");
-  w.Words.push_back(8);
-  w.Text("MS Shell Dlg");
-  short y = 8;
-  for (const Box& box : boxes) {
-    short indent = box.Id == CANCEL_AT_TRIGGER_BOX ? 12 : 0;
-    w.Item(BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP, 8 + indent, y, 250 - indent, 20, box.Id,
-           BUTTON, box.Text);
-    y += 24;
-  }
-  w.Item(BS_DEFPUSHBUTTON | WS_TABSTOP, 270, 8, 52, 14, IDOK, BUTTON, "OK");
-  w.Item(BS_PUSHBUTTON | WS_TABSTOP, 270, 26, 52, 14, IDCANCEL, BUTTON, "Cancel");
-  w.Item(BS_PUSHBUTTON | WS_TABSTOP, 270, 50, 52, 14, IDHELP, BUTTON, "Help...");
-  return w.Words;
-}
-
 }  // namespace
 
 int StartWavFolderBatch(HWND window, int noDialog) {
@@ -424,10 +448,8 @@ int StartWavFolderBatch(HWND window, int noDialog) {
   gFolderBatchRunning = 0;
   if (gConfig.DeviceType[0] != WAV_FILE_FOLDER) return 1;
   if (!noDialog) {
-    std::vector<WORD> dialog = BuildWavFolderDialogTemplate();
-    if (DialogBoxIndirectParamA(GetModuleHandleA(nullptr),
-                                reinterpret_cast<LPCDLGTEMPLATEA>(dialog.data()), window,
-                                WavFolderProcessingDlgProc, 0) != 1)
+    if (DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_WAV_FOLDER_PROCESSING),
+                        window, WavFolderProcessingDlgProc, 0) != 1)
       return 0;
   }
   char* source = SourcePath();
@@ -475,7 +497,8 @@ int StartWavFolderBatch(HWND window, int noDialog) {
   RewindWavFolderBatch();
   char path[BATCH_PATH_SIZE];
   if (!ReadNextPlayableBatchFile(path)) {
-    FinishWavFolderBatch(window, 1, 0);
+    // A batch started over DDE shows no report, also when its folder holds nothing.
+    FinishWavFolderBatch(window, noDialog ? 0 : 1, 0);
     return 0;
   }
   StoreSourcePath(path);
@@ -512,6 +535,10 @@ void FinishWavFolderBatch(HWND window, int showReport, int endedEarly) {
                       batch.FilesSkipped);
     MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK);
   }
+  // The source names the batch's folder again (not its last file), so that the next Start
+  // works on the same folder.
+  if (batch.BatchFolder[0] && gConfig.DeviceType[0] == WAV_FILE_FOLDER)
+    StoreSourcePath(batch.BatchFolder);
   gFolderBatchRunning = 0;
   batch.FilesListed = 0;
   batch.ListOffset = 0;

@@ -427,6 +427,17 @@ uint32_t FramesInFile(int channel) {
                                static_cast<uint64_t>(RecordingFileChannels(channel)));
 }
 
+// Channel 1 of a file input gathers its labels (times from the source's start) for the label
+// file written beside the source at its end: its recordings leave the list alone.
+bool KeepsLabelsForSource(int channel) {
+  if (channel != 0 || gUsvMonitoring) return false;
+  if (!(static_cast<uint32_t>(gCallSettings.Flags) & CallFlags::LABELS)) return false;
+  const uint8_t device = gChannelStates[0].DeviceIndex;
+  if (device >= DEVICE_STATE_COUNT) return false;
+  const uint8_t type = gDeviceStates[device].DeviceType;
+  return type == WAV_FILE || type == WAV_FILE_FOLDER;
+}
+
 }  // namespace
 
 int RecordingFileChannels(int channel) {
@@ -560,7 +571,7 @@ void DiscardWavFile(int channel) {
   s.ClosedFileBytes = 0;
   CloseHandle(channel);
   DeleteRecordingFile(s.FilePath);
-  FreeChannelLabels(channel);
+  if (!KeepsLabelsForSource(channel)) FreeChannelLabels(channel);
 }
 
 void WriteWavHeaderAndClose(int channel) {
@@ -621,7 +632,7 @@ void CloseWavFile(int channel, int interactive) {
   }
 
   if (timeWritten) {
-    AppendLabelListChunk(channel, file);
+    if (!KeepsLabelsForSource(channel)) AppendLabelListChunk(channel, file);
     AppendSplChunk(channel, gMultichannelFile, file);
   }
 

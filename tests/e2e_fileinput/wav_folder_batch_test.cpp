@@ -70,6 +70,40 @@ TEST(WavFolderBatchList, UmlautsGoIntoTheListAsOemAndComeBack) {
   EXPECT_FALSE(FormatBatchListLine("", line, sizeof line));
 }
 
+// The Win32 side hands its own whole-name conversions in: they act on the entry alone (never
+// on the batch folder in front), and without one the bytes stay as they are, so a name already
+// in OEM is not mapped a second time (0xE4 is an OEM letter of its own, not 'ä').
+void Upper(char* text) {
+  for (char* p = text; *p; ++p)
+    if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+}
+
+TEST(WavFolderBatchList, ConversionsActOnTheEntryOnly) {
+  struct Case {
+    const char* Line;
+    BatchNameConversion ToAnsi;
+    const char* Path;
+  };
+  const Case cases[] = {
+      {"b.wav", Upper, "C:\\night\\B.WAV"},
+      {"d:\\x\\b.wav", Upper, "D:\\X\\B.WAV"},
+      {"\xE4\x81.wav", nullptr, "C:\\night\\\xE4\x81.wav"},
+      {"\xE4\x81.wav", OemUmlautsToAnsi, "C:\\night\\\xE4\xFC.wav"},
+  };
+  for (const Case& c : cases) {
+    char path[BATCH_PATH_SIZE];
+    EXPECT_EQ(ParseBatchListLine(c.Line, std::strlen(c.Line), "C:\\night\\", path, sizeof path,
+                                 c.ToAnsi),
+              std::strlen(c.Line));
+    EXPECT_STREQ(path, c.Path) << c.Line;
+  }
+  char line[BATCH_LINE_BYTES];
+  ASSERT_TRUE(FormatBatchListLine("\xE4\x81.wav", line, sizeof line, nullptr));
+  EXPECT_STREQ(line, "\xE4\x81.wav\r\n");
+  ASSERT_TRUE(FormatBatchListLine("a.wav", line, sizeof line, Upper));
+  EXPECT_STREQ(line, "A.WAV\r\n");
+}
+
 TEST(WavFolderBatchList, CopiesOfEarlierRunsAreKnown) {
   EXPECT_TRUE(IsBatchCopyPath("C:\\n\\ACCEPTED\\a.wav"));
   EXPECT_TRUE(IsBatchCopyPath("C:\\n\\REJECTED\\a.wav"));

@@ -269,6 +269,7 @@ std::vector<Row> Rows() {
        [](Expectations& e) {
          Expect(e, gWavFolderBatch.FilesRead, 0, "FilesRead");
          Expect(e, gWavFolderBatch.FilesAccepted, 0, "FilesAccepted");
+         Expect(e, gWavFolderBatch.FilesSkipped, 0, "FilesSkipped");
          Expect(e, gWavFolderBatch.FolderChanges, 0, "FolderChanges");
          Expect(e, gWavFolderBatch.FilesListed, 0, "FilesListed");
          Expect(e, gWavFolderBatch.ListOffset, 0, "ListOffset");

@@ -1,0 +1,8 @@
+// Dialog 1900: the options of a WAV file folder batch.
+#pragma once
+#define IDD_WAV_FOLDER_PROCESSING 1900
+#define IDC_WF_SUBFOLDERS 1069
+#define IDC_WF_COPY_FILES 1197
+#define IDC_WF_CANCEL_AT_TRIGGER 1198
+#define IDC_WF_SKIP_INVALID 1070
+#define IDC_WF_SKIP_CONFIRMATION 1071
