@@ -101,34 +101,7 @@ TEST_F(BatFilterFileTest, TriggersOnTheCallsNotOnClicksOrALowTone) {
   Start("/AUT /DIR=" + recordings_);
   ASSERT_NE(WaitForMainWindow(), nullptr);
   std::vector<std::string> seen;
-  std::vector<HWND> answered;
-  HWND detectedCalls = nullptr;
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < 60000 && Running() &&
-         ReadLog().find(kStoppedLine) == std::string::npos) {
-    for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs) {
-      bool again = false;
-      for (HWND a : answered) again = again || (a == dialog && IsWindow(dialog));
-      if (again) continue;
-      answered.push_back(dialog);
-      if (GetCaption(dialog) == kDetectedCallsCaption) {  // opens with monitoring; stays
-        detectedCalls = dialog;
-        continue;
-      }
-      HWND box = GetDlgItem(dialog, 1148);  // file name of the open-file dialog
-      if (!box) box = GetDlgItem(dialog, 1152);
-      if (box) {
-        SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-      } else if (GetCaption(dialog) == kPresetCaption) {
-        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-      } else {
-        seen.push_back(DescribeDialog(dialog));
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-      }
-    }
-    Sleep(100);
-  }
+  HWND detectedCalls = AnswerFileRunUntilStopped(path, kDetectedCallsCaption, 60000, &seen);
   ASSERT_NE(ReadLog().find(kStoppedLine), std::string::npos) << "the file's run did not end; LOG:\n" << ReadLog();
   for (const std::string& d : seen) ADD_FAILURE() << "unexpected dialog " << d;
   Sleep(500);

@@ -632,7 +632,11 @@ class RecordingRoadTest : public ::testing::Test {
 
   // First start: the preset chooser is answered with the bat preset, as a user would; the
   // configuration is saved when the program ends.
-  void ConfigureBatPreset() {
+  void ConfigureBatPreset() { ConfigurePreset(kBatMonitoringPreset, "bat monitoring"); }
+
+  // First start: the chooser answered with the given preset, its Configuration dialog
+  // cancelled; the program saves the configuration as it ends.
+  void ConfigurePreset(LRESULT preset, const char* name) {
     Start("");
     ASSERT_NE(WaitForMainWindow(), nullptr);
     HWND chooser = WaitForChooser();
@@ -648,8 +652,8 @@ class RecordingRoadTest : public ::testing::Test {
     LRESULT count = ask(CB_GETCOUNT, 0), chosen = CB_ERR;
     ASSERT_NE(count, CB_ERR) << "the preset chooser does not answer";
     for (LRESULT i = 0; i < count; ++i)
-      if (ask(CB_GETITEMDATA, i) == kBatMonitoringPreset) chosen = i;
-    ASSERT_NE(chosen, CB_ERR) << "the chooser offers no bat monitoring preset";
+      if (ask(CB_GETITEMDATA, i) == preset) chosen = i;
+    ASSERT_NE(chosen, CB_ERR) << "the chooser offers no " << name << " preset";
     ASSERT_EQ(ask(CB_SETCURSEL, chosen), chosen);
     PostMessageA(chooser, WM_COMMAND, IDOK, 0);
     DWORD start = GetTickCount();
@@ -667,6 +671,41 @@ class RecordingRoadTest : public ::testing::Test {
     Sleep(1000);
     ExpectNoDialog("after choosing the preset");
     CloseAndExpectCleanEnd();
+  }
+
+  // Runs a file input until its run stops or timeoutMs pass: the open-file dialog gets path,
+  // the preset chooser is cancelled, the window captioned keptCaption stays open and is
+  // returned, and any other dialog is described into seen and answered with OK.
+  HWND AnswerFileRunUntilStopped(const std::string& path, const std::string& keptCaption, DWORD timeoutMs,
+                                 std::vector<std::string>* seen) {
+    std::vector<HWND> answered;
+    HWND kept = nullptr;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs && Running() && ReadLog().find(kStoppedLine) == std::string::npos) {
+      for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs) {
+        bool again = false;
+        for (HWND a : answered) again = again || (a == dialog && IsWindow(dialog));
+        if (again) continue;
+        answered.push_back(dialog);
+        if (GetCaption(dialog) == keptCaption) {
+          kept = dialog;
+          continue;
+        }
+        HWND box = GetDlgItem(dialog, 1148);  // file name of the open-file dialog
+        if (!box) box = GetDlgItem(dialog, 1152);
+        if (box) {
+          SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+          PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        } else if (GetCaption(dialog) == kPresetCaption) {
+          PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        } else {
+          seen->push_back(DescribeDialog(dialog));
+          PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+        }
+      }
+      Sleep(100);
+    }
+    return kept;
   }
 
   // The LOG text of the run; "" until a LOG file exists.

@@ -155,35 +155,7 @@ class UsvMonitoringRunTest : public RecordingRoadTest {
 
   // First start: the chooser answered with the rodent preset, its Configuration dialog
   // cancelled; the program saves the configuration as it ends.
-  void ConfigureRodentPreset() {
-    Start("");
-    ASSERT_NE(WaitForMainWindow(), nullptr);
-    HWND chooser = WaitForChooser();
-    ASSERT_NE(chooser, nullptr) << "a first start shows no preset chooser";
-    HWND list = GetDlgItem(chooser, kPresetListId);
-    ASSERT_NE(list, nullptr);
-    auto ask = [&](UINT message, WPARAM wParam) {
-      DWORD_PTR result = static_cast<DWORD_PTR>(CB_ERR);
-      if (!SendMessageTimeoutA(list, message, wParam, 0, SMTO_ABORTIFHUNG, 5000, &result)) return LRESULT{CB_ERR};
-      return static_cast<LRESULT>(result);
-    };
-    LRESULT count = ask(CB_GETCOUNT, 0), chosen = CB_ERR;
-    for (LRESULT i = 0; i < count; ++i)
-      if (ask(CB_GETITEMDATA, i) == kRodentPreset) chosen = i;
-    ASSERT_NE(chosen, CB_ERR) << "the chooser offers no rodent preset";
-    ASSERT_EQ(ask(CB_SETCURSEL, chosen), chosen);
-    PostMessageA(chooser, WM_COMMAND, IDOK, 0);
-    HWND configuration = nullptr;
-    for (DWORD start = GetTickCount(); !configuration && GetTickCount() - start < kTimeoutMs && Running(); Sleep(50))
-      for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs)
-        if (GetCaption(dialog) == "Configuration") configuration = dialog;
-    ASSERT_NE(configuration, nullptr) << "the preset shows no Configuration dialog";
-    PostMessageA(configuration, WM_COMMAND, IDCANCEL, 0);
-    for (DWORD start = GetTickCount(); IsWindow(configuration) && GetTickCount() - start < kTimeoutMs;) Sleep(50);
-    Sleep(1000);
-    ExpectNoDialog("after choosing the preset");
-    CloseAndExpectCleanEnd();
-  }
+  void ConfigureRodentPreset() { ConfigurePreset(kRodentPreset, "rodent"); }
 };
 
 // Rows of the window by their labels, and the value column of channel 1.
@@ -221,31 +193,7 @@ TEST_F(UsvMonitoringRunTest, SixWhistlesGiveTheirStatisticsInTheWindowOnTheClipb
   Start("/AUT /DIR=" + recordings_);
   ASSERT_NE(WaitForMainWindow(), nullptr);
   std::vector<std::string> seen;
-  std::vector<HWND> answered;
-  HWND usv = nullptr;
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < 40000 && Running() && ReadLog().find(kStoppedLine) == std::string::npos) {
-    for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs) {
-      if (std::find(answered.begin(), answered.end(), dialog) != answered.end()) continue;
-      answered.push_back(dialog);
-      if (GetCaption(dialog) == kUsvCaption) {  // opens with monitoring; stays
-        usv = dialog;
-        continue;
-      }
-      HWND box = GetDlgItem(dialog, 1148);  // file name of the open-file dialog
-      if (!box) box = GetDlgItem(dialog, 1152);
-      if (box) {
-        SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-      } else if (GetCaption(dialog) == kPresetCaption) {
-        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
-      } else {
-        seen.push_back(DescribeDialog(dialog));
-        PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-      }
-    }
-    Sleep(100);
-  }
+  HWND usv = AnswerFileRunUntilStopped(path, kUsvCaption, 40000, &seen);
   ASSERT_NE(ReadLog().find(kStoppedLine), std::string::npos) << "the file's run did not end; LOG:\n" << ReadLog();
   for (const std::string& d : seen) ADD_FAILURE() << "unexpected dialog " << d;
   Sleep(500);
