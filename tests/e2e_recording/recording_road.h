@@ -675,17 +675,23 @@ class RecordingRoadTest : public ::testing::Test {
 
   // Runs a file input until its run stops or timeoutMs pass: the open-file dialog gets path,
   // the preset chooser is cancelled, the window captioned keptCaption stays open and is
-  // returned, and any other dialog is described into seen and answered with OK.
+  // returned, and any other dialog is described into seen and answered with OK. A file may be
+  // processed to its end before the chooser comes: answering goes on for a while after the stop.
   HWND AnswerFileRunUntilStopped(const std::string& path, const std::string& keptCaption, DWORD timeoutMs,
                                  std::vector<std::string>* seen) {
+    constexpr DWORD kAfterStopMs = 2000;
     std::vector<HWND> answered;
     HWND kept = nullptr;
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeoutMs && Running() && ReadLog().find(kStoppedLine) == std::string::npos) {
+    DWORD stoppedAt = 0;
+    while (GetTickCount() - start < timeoutMs && Running()) {
+      if (!stoppedAt && ReadLog().find(kStoppedLine) != std::string::npos) stoppedAt = GetTickCount();
+      if (stoppedAt && GetTickCount() - stoppedAt > kAfterStopMs) break;
       for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs) {
         bool again = false;
         for (HWND a : answered) again = again || (a == dialog && IsWindow(dialog));
         if (again) continue;
+        if (GetCaption(dialog).empty()) continue;  // still being made: look again
         answered.push_back(dialog);
         if (GetCaption(dialog) == keptCaption) {
           kept = dialog;
