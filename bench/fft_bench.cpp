@@ -129,12 +129,14 @@ struct PathConfig {
   uint16_t Preset;
   int FftLength;
   int Overlap;
+  bool UsvMonitoring;  // rodent call monitoring on: the whistle analysis on every channel
 };
 
 const PathConfig PATH_CONFIGS[] = {
     {"defaults", PRESET_PLAIN, 0, 0},
     {"bat preset", PRESET_BAT_CALL_FILTER, 0, 0},
     {"rodent preset", PRESET_RODENT_USVS, 0, 0},
+    {"rodent preset + USV monitoring", PRESET_RODENT_USVS, 0, 0, true},
     {"FFT 1024 / overlap 8", PRESET_PLAIN, 1024, 8},
 };
 
@@ -162,6 +164,7 @@ std::vector<uint8_t> SetUpPath(const PathConfig& p, bool spectrumAndMeter) {
   FillConfigurationDefaults(&gConfig, p.Preset, {"C:\\data\\", "C:\\"});
   if (p.FftLength) gConfig.FftLength = static_cast<int16_t>(p.FftLength);
   if (p.Overlap) gConfig.Overlap = static_cast<int16_t>(p.Overlap);
+  gUsvMonitoring = p.UsvMonitoring ? 1 : 0;
   gConfig.SampleRate[0] = RATE;
   gConfig.ActualSampleRate[0] = RATE;
   gConfig.SampleFormat[0] = 1;  // a sound card's code is its bytes per sample - 1

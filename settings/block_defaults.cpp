@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "analysis/call_services.h"
 #include "common/pending_core.h"
 #include "field/field_services.h"
 #include "settings/settings_blocks.h"
@@ -44,6 +45,9 @@ void ApplyFileNameDefaults() {
   f.ratbatchmode = 0;
   f.playfile = 0;
   f.closefiles = 0;
+  // The folder batch's own two options go with the file name settings; they are not saved.
+  gWavFolderBatch.CancelAtFirstTrigger = 0;
+  gWavFolderBatch.SkipConfirmation = 0;
 }
 
 void ResetDxmlSettings() {

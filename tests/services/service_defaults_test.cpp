@@ -11,6 +11,7 @@
 
 #include "analysis/call_services.h"
 #include "field/field_services.h"
+#include "settings/block_defaults.h"
 #include "settings/folder_paths.h"
 
 namespace {
@@ -447,3 +448,16 @@ TEST_F(ServiceDefaultsTest, EachRoutineSetsExactlyItsFields) {
 }
 
 }  // namespace
+
+// The folder batch's two unsaved options go back to off with the file name settings.
+TEST(FileNameDefaults, TurnTheFolderBatchOptionsOff) {
+  const WavFolderBatch savedBatch = gWavFolderBatch;
+  const FileNameSettings savedNames = gFileNameSettings;
+  gWavFolderBatch.CancelAtFirstTrigger = 1;
+  gWavFolderBatch.SkipConfirmation = 1;
+  ApplyFileNameDefaults();
+  EXPECT_EQ(gWavFolderBatch.CancelAtFirstTrigger, 0);
+  EXPECT_EQ(gWavFolderBatch.SkipConfirmation, 0);
+  gWavFolderBatch = savedBatch;
+  gFileNameSettings = savedNames;
+}
