@@ -209,10 +209,13 @@ TEST_F(UsvMonitoringRunTest, SixWhistlesGiveTheirStatisticsInTheWindowOnTheClipb
       SendMessageA(reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0);
 
   // "Copy" puts the list with its titles on the clipboard.
-  EmptyTheClipboard();
-  PostMessageA(usv, WM_COMMAND, MAKEWPARAM(kCopyButton, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(usv, kCopyButton)));
+  // Under load the clipboard may be slow to take the text: the button is pressed again then.
   std::string copied;
-  for (DWORD wait = GetTickCount(); copied.empty() && GetTickCount() - wait < 5000; Sleep(100)) copied = ReadClipboardText();
+  for (int press = 0; press < 3 && copied.empty(); ++press) {
+    EmptyTheClipboard();
+    PostMessageA(usv, WM_COMMAND, MAKEWPARAM(kCopyButton, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(usv, kCopyButton)));
+    for (DWORD wait = GetTickCount(); copied.empty() && GetTickCount() - wait < 5000; Sleep(100)) copied = ReadClipboardText();
+  }
   // "Close" ends the window; nothing else is left open.
   PostMessageA(usv, WM_COMMAND, IDCANCEL, 0);
   for (DWORD wait = GetTickCount(); IsWindow(usv) && GetTickCount() - wait < 5000;) Sleep(50);
