@@ -29,7 +29,8 @@ bool RunUnixShell(const std::string& command, unsigned waitMs);
 
 // Sets the user's decimal separator the way the regional settings dialog does: the registry
 // (read by programs started later), this program's locale data, and a WM_SETTINGCHANGE to
-// running programs. Tests that change it run alone (ctest RUN_SERIAL) and set "." back.
+// running programs. Tests that change it have a rig to themselves (tolvane_own_rig) and set
+// "." back.
 bool SetRegionalDecimalSeparator(const char* separator);
 
 // Interleaved samples of a file the sink recorder wrote ("sink record"); false if unreadable.
