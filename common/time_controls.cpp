@@ -1,5 +1,7 @@
 #include "common/time_controls.h"
 
+#include <cstdio>
+
 #include "common/time_stamps.h"
 #include "settings/settings_blocks.h"
 
@@ -10,6 +12,12 @@ int ReadTimeEditValue(HWND edit, int kind) {
   char text[129] = "";
   GetWindowTextA(edit, text, sizeof text);
   return ParseTimeFieldText(text, kind);
+}
+
+void SetTimeEditValue(HWND edit, int value, uint8_t kind) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02i", WrapTimeFieldValue(value, kind));
+  SetWindowTextA(edit, text);
 }
 
 void CheckDateFormatMenuItem(HWND mainWindow) {

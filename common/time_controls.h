@@ -2,8 +2,14 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+
 // The value of a day, hour, minute or second edit (TimeFieldKind), limited to its range.
 int ReadTimeEditValue(HWND edit, int kind);
+
+// Shows a day, hour, minute or second (TimeFieldKind) in a spin field as two digits, wrapped
+// around its range first (WrapTimeFieldValue).
+void SetTimeEditValue(HWND edit, int value, uint8_t kind);
 
 // Checks the date format menu item of gDateFormat and unchecks the other five.
 void CheckDateFormatMenuItem(HWND mainWindow);

@@ -224,6 +224,20 @@ int ClampTimeFieldValue(int value, int kind) {
   }
 }
 
+int WrapTimeFieldValue(int value, int kind) {
+  switch (kind) {
+    case TIME_FIELD_DAY:
+      return value < 0 ? 31 : value > 31 ? 1 : value;
+    case TIME_FIELD_HOUR:
+      return value < 0 ? 23 : value > 23 ? 0 : value;
+    case TIME_FIELD_MINUTE:
+    case TIME_FIELD_SECOND:
+      return value < 0 ? 59 : value > 59 ? 0 : value;
+    default:
+      return value;
+  }
+}
+
 int ParseTimeFieldText(const char* text, int kind) {
   char field[129];
   std::snprintf(field, sizeof field, "%s", text);

@@ -53,3 +53,7 @@ void FormatDuration(char* text, double seconds, int alwaysShowHours);
 // "%i", then limited to the field's range (see ClampTimeFieldValue).
 int ParseTimeFieldText(const char* text, int kind);
 int ClampTimeFieldValue(int value, int kind);
+// The value of a spin field stepped past its range, wrapped to the other end: a day below 0
+// becomes 31 and above 31 becomes 1, an hour 23 and 0, a minute or second 59 and 0. Other
+// kinds are left as they are.
+int WrapTimeFieldValue(int value, int kind);

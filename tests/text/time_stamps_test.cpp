@@ -248,6 +248,23 @@ TEST(ParseTimeFieldText, LeadingZeroAndRanges) {
   EXPECT_EQ(ParseTimeFieldText(longText.c_str(), TIME_FIELD_DAY), 1);
 }
 
+// Spin fields step past either end of their range and come back at the other.
+TEST(WrapTimeFieldValue, EachKindWrapsAtBothEnds) {
+  const struct {
+    int value;
+    int kind;
+    int wrapped;
+  } cases[] = {
+      {-1, TIME_FIELD_DAY, 31},    {32, TIME_FIELD_DAY, 1},       {0, TIME_FIELD_DAY, 0},
+      {31, TIME_FIELD_DAY, 31},    {-1, TIME_FIELD_HOUR, 23},     {24, TIME_FIELD_HOUR, 0},
+      {23, TIME_FIELD_HOUR, 23},   {-1, TIME_FIELD_MINUTE, 59},   {60, TIME_FIELD_MINUTE, 0},
+      {-1, TIME_FIELD_SECOND, 59}, {60, TIME_FIELD_SECOND, 0},    {59, TIME_FIELD_SECOND, 59},
+      {-7, 4, -7},                 {99, 4, 99},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WrapTimeFieldValue(c.value, c.kind), c.wrapped) << c.value << " kind " << c.kind;
+}
+
 TEST(SystemClock, LocalAndUtcOfOneMoment) {
   const ClockReading now = ReadSystemClock();
   EXPECT_GE(now.Local.Year, 2024);
