@@ -50,17 +50,8 @@ INT_PTR CALLBACK TimeIntervalDefinitionDlgProc(HWND hwnd, UINT message, WPARAM, 
 }
 void CheckTrackNumberReset(HWND window) {}
 
-void RunDailyAlarmActions(HWND window) {}
-INT_PTR CALLBACK DailyAlarmActionsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
 void CheckShutdownSleepTime(HWND window, int manual) {}
 INT_PTR CALLBACK ShutdownSleepTimeDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }
-void SendErrorReport() {}
-INT_PTR CALLBACK EmailErrorReportDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-int SendSignalLevelEmail(const char* levelText) { return 0; }
 
