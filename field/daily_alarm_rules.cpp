@@ -32,11 +32,17 @@ bool IsPendingStampDue(uint64_t stamp, uint64_t nowMs, uint64_t waitMs) {
 bool TakeDailyAlarmTurn(int hour, int minute, int alarmHour, int alarmMinute, bool monitoring,
                         int32_t* runRequested, int32_t* doneThisMinute) {
   const bool alarmMinuteNow = hour == alarmHour && minute == alarmMinute;
-  if (!alarmMinuteNow && !(*runRequested && monitoring)) {
+  // A request runs even when the minute's run is done: after a delayed action the flag is
+  // still set, and the request would be used up without a run.
+  if (*runRequested && monitoring) {
+    *runRequested = 0;
+    if (alarmMinuteNow) *doneThisMinute = 1;
+    return true;
+  }
+  if (!alarmMinuteNow) {
     *doneThisMinute = 0;
     return false;
   }
-  *runRequested = 0;
   if (*doneThisMinute) return false;
   *doneThisMinute = 1;
   return true;

@@ -28,8 +28,8 @@ uint64_t MakePendingStamp(uint64_t nowMs);
 // A stamp (0 none) is due once more than waitMs have passed since it.
 bool IsPendingStampDue(uint64_t stamp, uint64_t nowMs, uint64_t waitMs);
 
-// The minute gate: the actions run in the alarm minute, or on a request while monitoring
-// runs; once per matching minute and once per request. Outside both the done flag clears.
-// A turn taken, or refused for a minute already done, uses up the request.
+// The minute gate: the actions run once per matching minute, and once per request while
+// monitoring runs (a request's run inside the alarm minute counts as the minute's). Outside
+// the minute the done flag clears; a request waits while monitoring is stopped.
 bool TakeDailyAlarmTurn(int hour, int minute, int alarmHour, int alarmMinute, bool monitoring,
                         int32_t* runRequested, int32_t* doneThisMinute);
