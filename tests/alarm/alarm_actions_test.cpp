@@ -7,12 +7,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/block_processing.h"
+#include "engine/block_road_state.h"
 #include "engine/device_state.h"
 #include "engine/monitoring_state.h"
 #include "field/field_services.h"
@@ -47,7 +49,8 @@ bool Button1Up() {
 // the last millisecond passes. A dialog that does not is reported and ended.
 class CalibrationDriver {
  public:
-  CalibrationDriver(int seconds, bool strict) : seconds_(seconds), strict_(strict) {
+  CalibrationDriver(int seconds, bool strict, std::function<void()> onOpen = {})
+      : seconds_(seconds), strict_(strict), onOpen_(std::move(onOpen)) {
     Active() = this;
     timer_ = SetTimer(nullptr, 0, 50, &CalibrationDriver::OnTimer);
   }
@@ -117,6 +120,7 @@ class CalibrationDriver {
         button1AtOpen_ = Button1Down();
         playingAtOpen_ = gDeviceStates[PLAYBACK_DEVICE_STATE].SourceFile != nullptr;
         ticksAtOpen_ = TestTicks();
+        if (onOpen_) onOpen_();
         AdvanceTestClock(static_cast<uint64_t>(seconds_) * 1000 - (strict_ ? 1 : 0));
         since_ = now;
         state_ = strict_ ? EARLY : LATE;
@@ -145,6 +149,7 @@ class CalibrationDriver {
 
   int seconds_;
   bool strict_;
+  std::function<void()> onOpen_;
   UINT_PTR timer_ = 0;
   State state_ = WAITING;
   HWND dialog_ = nullptr;
@@ -370,6 +375,58 @@ TEST_F(DailyAlarmActions, MoveWaitsForTheLongerOf600SecondsAndTheMeasurement) {
     Tick();
     EXPECT_TRUE(FileExists(root_ + "drive e\\" + name));
   }
+}
+
+// The main window's timer goes on during the measurement's modal loop: its ticks start no
+// second run inside the first, and a request made then runs after it.
+TEST_F(DailyAlarmActions, TicksDuringTheMeasurementStartNoSecondRun) {
+  gDailyAlarm.TestSignal_refsignallevel = 1;
+  gDailyAlarm.TestSignal_loops = 1;
+  gDailyAlarm.TestSignal_duration = 30;
+  gDailyAlarm.LogFile_runprogram = 1;
+  std::snprintf(gDailyAlarm.szLogFileRunProgramName, sizeof gDailyAlarm.szLogFileRunProgramName,
+                "\"%s\" nightly", dailyProgram_.c_str());
+  gDailyAlarm.TestSignal_hour = 8;
+  gDailyAlarm.TestSignal_min = 15;
+  gMonitoring = 1;
+  SetTestClock(8, 15, 0);
+  {
+    CalibrationDriver driver(30, false, [this] {
+      gAlarmRunRequested = 1;
+      Tick();
+      Tick();
+    });
+    Tick();
+    EXPECT_EQ(driver.Opened(), 1);
+    EXPECT_EQ(driver.Trouble(), "");
+  }
+  EXPECT_EQ(gAlarmRunRequested, 1) << "kept for the next tick";
+  EXPECT_EQ(WaitForFakeProgramLog(dailyProgram_, 1).size(), 1u);
+  {
+    CalibrationDriver driver(30, false);
+    Tick();
+    EXPECT_EQ(driver.Opened(), 1);
+  }
+  EXPECT_EQ(WaitForFakeProgramLog(dailyProgram_, 2).size(), 2u);
+}
+
+// A tick that comes while a block is processed (its road suspended under a nested message
+// loop) leaves the actions to the next tick: the measurement's dialog is modal.
+TEST_F(DailyAlarmActions, WaitsWhileABlockIsProcessed) {
+  gDailyAlarm.LogFile_runprogram = 1;
+  std::snprintf(gDailyAlarm.szLogFileRunProgramName, sizeof gDailyAlarm.szLogFileRunProgramName,
+                "\"%s\" after the block", dailyProgram_.c_str());
+  gDailyAlarm.TestSignal_hour = 4;
+  gDailyAlarm.TestSignal_min = 44;
+  SetTestClock(4, 44, 0);
+  ASSERT_TRUE(EnterDeviceBlockRoad(0));
+  Tick();
+  EXPECT_FALSE(FileExists(base_ + "status.txt"));
+  LeaveDeviceBlockRoad(0);
+  AdvanceTestClock(50);
+  Tick();
+  EXPECT_TRUE(FileExists(base_ + "status.txt"));
+  EXPECT_EQ(WaitForFakeProgramLog(dailyProgram_, 1).size(), 1u);
 }
 
 // "Test run now!" stores the dialog and asks for a run: it waits while monitoring is stopped
