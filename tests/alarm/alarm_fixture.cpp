@@ -30,6 +30,7 @@
 #include "settings/settings_blocks.h"
 #include "tests/playback/wav_image.h"
 #include "tests/support/playback_reset.h"
+#include "tests/support/scripted_dialog.h"
 #include "tests/support/test_folders.h"
 #include "tests/support/test_windows.h"
 #include "ui/buttons.h"
@@ -69,25 +70,6 @@ std::string TempFolder() {
   return path;
 }
 
-DLGPROC gScriptedProc;
-std::function<void(HWND)> gScript;
-bool gScriptClosed;
-INT_PTR CALLBACK ScriptedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_APP + 7) {
-    auto script = std::move(gScript);
-    gScript = nullptr;
-    gScriptClosed = false;
-    if (script) script(dialog);
-    if (!gScriptClosed) EndDialog(dialog, -1);
-    return TRUE;
-  }
-  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
-    gScriptClosed = true;
-  const INT_PTR result = gScriptedProc(dialog, message, wParam, lParam);
-  if (message == WM_INITDIALOG) PostMessageA(dialog, WM_APP + 7, 0, 0);
-  return result;
-}
-
 }  // namespace
 
 void SetTestClock(int hour, int minute, int second) {
@@ -99,17 +81,6 @@ void SetTestClock(int hour, int minute, int second) {
 
 void AdvanceTestClock(uint64_t ms) { gTestMs += ms; }
 uint64_t TestTicks() { return ReadTestTicks(); }
-
-std::vector<std::string> ReadFakeProgramLog(const std::string& program) {
-  std::vector<std::string> lines;
-  std::ifstream file(program + ".log", std::ios::binary);
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 std::vector<std::string> WaitForFakeProgramLog(const std::string& program, size_t count,
                                                DWORD limitMs) {
@@ -156,9 +127,7 @@ bool FileExists(const std::string& path) {
 }
 
 INT_PTR RunScriptedDialog(int resource, DLGPROC proc, std::function<void(HWND)> script) {
-  gScriptedProc = proc;
-  gScript = std::move(script);
-  return DialogBoxParamA(gInstance, MAKEINTRESOURCEA(resource), gMainWindow, ScriptedProc, 0);
+  return RunScriptedDialog(gInstance, resource, gMainWindow, proc, std::move(script));
 }
 
 void AlarmTest::SetUp() {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fake_program_log.h"
 #include "tests/support/kept_globals.h"
 
 // ---- The test clock -------------------------------------------------------------------------
@@ -25,8 +26,6 @@ uint64_t TestTicks();
 
 // ---- Fake programs ----------------------------------------------------------------------
 
-// What a copy of the fake program logged, one entry per line; none when it never ran.
-std::vector<std::string> ReadFakeProgramLog(const std::string& program);
 // Waits (pumping this thread's messages) until the log holds at least count lines; the lines.
 std::vector<std::string> WaitForFakeProgramLog(const std::string& program, size_t count,
                                                DWORD limitMs = 20000);

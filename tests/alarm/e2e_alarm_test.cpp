@@ -11,29 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/fake_program_log.h"
 #include "tools/probe/probe_lib.h"
 
 namespace {
 
 using namespace recording_road;
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::string text;
-  std::vector<std::string> lines;
-  if (!ReadWholeFile(path, &text)) return lines;
-  size_t from = 0;
-  for (size_t at; (at = text.find('\n', from)) != std::string::npos; from = at + 1) {
-    std::string line = text.substr(from, at - from);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<std::string> WaitForLines(const std::string& path, size_t count) {
-  for (DWORD start = GetTickCount(); ReadLines(path).size() < count && GetTickCount() - start < 20000;)
+std::vector<std::string> WaitForStarts(const std::string& program, size_t lines) {
+  for (DWORD start = GetTickCount(); ReadFakeProgramLog(program).size() < lines && GetTickCount() - start < 20000;)
     Sleep(100);
-  return ReadLines(path);
+  return ReadFakeProgramLog(program);
 }
 
 TEST_F(RecordingRoadTest, AlarmActionsRunOnStartAndOnDdeAndTheLineIsSavedProtected) {
@@ -54,10 +42,9 @@ TEST_F(RecordingRoadTest, AlarmActionsRunOnStartAndOnDdeAndTheLineIsSavedProtect
                                                 {"bStatus", "1"},
                                                 {"TestSignal_hour", std::to_string((now.wHour + 12) % 24)}}));
   SetEnvironmentVariableA("FAKE_PROGRAM_SHOW_FILE", (recordings_ + "status.txt").c_str());
-  const std::string log = mailer + ".log";
 
   ASSERT_NO_FATAL_FAILURE(StartMonitoring());
-  std::vector<std::string> starts = WaitForLines(log, 2);
+  std::vector<std::string> starts = WaitForStarts(mailer, 2);
   ASSERT_EQ(starts.size(), 2u) << "the autostart's run started the line once";
   EXPECT_EQ(starts[0], line);
   EXPECT_EQ(starts[1].find(recordings_ + "status.txt: "), 0u) << starts[1];
@@ -65,11 +52,11 @@ TEST_F(RecordingRoadTest, AlarmActionsRunOnStartAndOnDdeAndTheLineIsSavedProtect
 
   std::string error;
   ASSERT_TRUE(ExecuteDdeCommand("TOLVANE", "main", "alarm_actions", 5000, &error)) << error;
-  starts = WaitForLines(log, 4);
+  starts = WaitForStarts(mailer, 4);
   ASSERT_EQ(starts.size(), 4u) << "the DDE request ran once more";
   EXPECT_EQ(starts[2], line);
   Sleep(1000);
-  EXPECT_EQ(ReadLines(log).size(), 4u) << "once per request";
+  EXPECT_EQ(ReadFakeProgramLog(mailer).size(), 4u) << "once per request";
   ExpectNoDialog("after the alarm actions");
   CloseAndExpectCleanEnd();
   SetEnvironmentVariableA("FAKE_PROGRAM_SHOW_FILE", nullptr);
