@@ -39,9 +39,13 @@ void TrimBlanks(char* text) {
   for (size_t end = length; end > 0 && text[end - 1] == ' '; --end) text[end - 1] = 0;
 }
 
-std::string InesDeviceName(const char* boardName, const char* suffix) {
+std::string InesBoardName(const char* field) {
   char name[INES_BOARD_NAME_CHARS + 1] = {};
-  std::memcpy(name, boardName, strnlen(boardName, INES_BOARD_NAME_CHARS));
+  std::memcpy(name, field, strnlen(field, INES_BOARD_NAME_CHARS));
   TrimBlanks(name);
-  return std::string(name) + " " + suffix;
+  return name;
+}
+
+std::string InesDeviceName(const char* field, const char* suffix) {
+  return InesBoardName(field) + " " + suffix;
 }

@@ -39,6 +39,8 @@ void FillInesAnalogParams(uint8_t* block, const InesAnalogSetup& setup);
 // Removes leading and trailing blanks in place; a text of blanks only becomes empty.
 void TrimBlanks(char* text);
 
-// The name the driver opens a part of the board by: the board name without its blanks, a
-// blank and the suffix ("ADC", "DIO").
-std::string InesDeviceName(const char* boardName, const char* suffix);
+// The board name in the driver's field: its first eight characters without blanks around them.
+std::string InesBoardName(const char* field);
+// The name the driver opens a part of the board by: the board name, a blank and the suffix
+// ("ADC", "DIO").
+std::string InesDeviceName(const char* field, const char* suffix);

@@ -64,7 +64,11 @@ std::string RecordingLogText(const std::string& startText, const std::string& fi
   return LINE_BREAK + startText + " " + fileName;
 }
 
-std::string RecordingDurationSuffix(double seconds) { return " " + FormatSecondsText(seconds); }
+std::string RecordingDurationSuffix(double seconds) {
+  char text[64];
+  std::snprintf(text, sizeof text, " %.1f s", seconds);
+  return text;
+}
 
 std::string RecordingStoppedLine(const std::string& dateTime, const std::string& fileName,
                                  double seconds) {
