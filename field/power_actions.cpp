@@ -59,9 +59,17 @@ int RecordShutdown(const char* message, int timeoutSeconds, int force, int reboo
 
 int RecordSuspend() { return Note(PowerRequest{POWER_SUSPEND, "", 0, 0, 0}); }
 
-int RecordWakeTimer(int64_t wakeAt) { return Note(PowerRequest{POWER_WAKE_TIMER, "", wakeAt, 0, 0}); }
+int RecordWakeTimer(int64_t wakeAt) {
+  const int result = Note(PowerRequest{POWER_WAKE_TIMER, "", wakeAt, 0, 0});
+  gRecordedPower.WakeTimerArmed = result != WAKE_TIMER_FAILED;
+  return result;
+}
 
-void RecordWakeTimerCancel() { Note(PowerRequest{POWER_WAKE_TIMER_CANCEL, "", 0, 0, 0}); }
+void RecordWakeTimerCancel() {
+  if (!gRecordedPower.WakeTimerArmed) return;
+  gRecordedPower.WakeTimerArmed = 0;
+  Note(PowerRequest{POWER_WAKE_TIMER_CANCEL, "", 0, 0, 0});
+}
 
 }  // namespace
 
@@ -71,6 +79,7 @@ PowerActions gPowerActions = {RecordPrivilege, RecordShutdown, RecordSuspend, Re
 void UseRecordedPowerActions(const char* logPath) {
   gRecordedPower.Count = 0;
   gRecordedPower.FailWith = 0;
+  gRecordedPower.WakeTimerArmed = 0;
   std::snprintf(gRecordedPower.LogPath, sizeof gRecordedPower.LogPath, "%s", logPath ? logPath : "");
   gPowerActions = PowerActions{RecordPrivilege, RecordShutdown, RecordSuspend, RecordWakeTimer,
                                RecordWakeTimerCancel};

@@ -48,6 +48,7 @@ struct RecordedPowerRequests {
   PowerRequest Requests[POWER_REQUEST_LIMIT];
   int32_t Count;        // requests noted (the array keeps the first POWER_REQUEST_LIMIT)
   uint32_t FailWith;    // 1 << PowerRequestKind: that request fails; POWER_FAIL_WAKE_UNSUPPORTED
+  int32_t WakeTimerArmed;  // a cancel is noted only then, as the system form acts only then
   char LogPath[1024];   // "" none
 };
 constexpr uint32_t POWER_FAIL_WAKE_UNSUPPORTED = 1u << 16;

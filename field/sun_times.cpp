@@ -11,6 +11,7 @@ namespace {
 constexpr double TWO_PI_PER_YEAR = 0.01721420632328767;  // 2 x 3.141592654 / 365
 constexpr double COS_ZENITH = -0.014538080709476835;     // cos 90.833 degrees
 constexpr double DEGREES_PER_RADIAN = 57.29577950560105;
+constexpr float MAX_LATITUDE = 89.99f;
 
 }  // namespace
 
@@ -20,6 +21,10 @@ int ComputeSunEventMinute(int kind, int dayOfYear, float latitude, float longitu
   // A location typed as "nan" or "inf" must not reach the integer minute.
   if (!std::isfinite(latitude)) latitude = 0.0f;
   if (!std::isfinite(longitude)) longitude = 0.0f;
+  // At the poles the single-precision latitude lands just beyond a right angle, where the
+  // cosine changes its sign and day and night would swap.
+  if (latitude > MAX_LATITUDE) latitude = MAX_LATITUDE;
+  if (latitude < -MAX_LATITUDE) latitude = -MAX_LATITUDE;
   const double g = dayOfYear * TWO_PI_PER_YEAR;
   const double equation = 0.0171885 + 0.42810824 * std::cos(g) - 7.35140686 * std::sin(g) -
                           3.3494657 * std::cos(2 * g) - 9.36177382 * std::sin(2 * g);
