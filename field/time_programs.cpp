@@ -46,9 +46,16 @@ void SetTimeOfDay(CalendarTime* t, int hour, int minute, int second) {
   t->Second = second;
 }
 
+// Calendar fields taken with the offset from UTC that now has, out-of-range fields carried
+// over: a bound on the far side of a daylight-saving change keeps its order to now, and in the
+// hour that the change repeats a bound falls into the pass that now is in.
+int64_t SecondsWithOffsetOfNow(const CalendarTime& fields, const CalendarTime& now, int64_t nowSeconds) {
+  return nowSeconds + UtcFieldsToUnixSeconds(fields) - UtcFieldsToUnixSeconds(now);
+}
+
 // The span of a row today: from and to as seconds since 1970.
 void ComputeRowSpan(const TimeIntervalRow& row, int startFormat, int endFormat, const CalendarTime& now,
-                    int64_t* from, int64_t* to) {
+                    int64_t nowSeconds, int64_t* from, int64_t* to) {
   SideBound f = BuildBound(now, row.DayFrom, row.HourFrom, row.MinuteFrom, startFormat);
   SideBound t = BuildBound(now, row.DayTo, row.HourTo, row.MinuteTo, endFormat);
   // An end day without a time counts whole (else it would end at now's minute).
@@ -79,8 +86,8 @@ void ComputeRowSpan(const TimeIntervalRow& row, int startFormat, int endFormat, 
       SetTimeOfDay(&t.Fields, 23, 59, 59);
     }
   }
-  *from = MakeLocalTime(f.Fields);
-  *to = MakeLocalTime(t.Fields);
+  *from = SecondsWithOffsetOfNow(f.Fields, now, nowSeconds);
+  *to = SecondsWithOffsetOfNow(t.Fields, now, nowSeconds);
 }
 
 // Decodes one side's stored hour and minute into minutes from the reference.
@@ -98,15 +105,14 @@ int IsTimeProgramActive(uint8_t program, int64_t time) {
   if (program >= TIME_PROGRAM_COUNT) return 0;
   if (time == 0) time = ReadUnixSeconds();
   const CalendarTime now = LocalTimeOf(time);
-  const int64_t nowSeconds = MakeLocalTime(now);
   const int startFormat = gTimeProgramSpans[program][0];
   const int endFormat = gTimeProgramSpans[program][1];
   for (int r = TIME_PROGRAM_ROWS - 1; r >= 0; --r) {
     const TimeIntervalRow& row = gTimeIntervalTable[r][program];
     if (!row.Enable) continue;
     int64_t from = 0, to = 0;
-    ComputeRowSpan(row, startFormat, endFormat, now, &from, &to);
-    const bool inside = from <= nowSeconds && nowSeconds <= to;
+    ComputeRowSpan(row, startFormat, endFormat, now, time, &from, &to);
+    const bool inside = from <= time && time <= to;
     // The last row is a condition on all others.
     if (r == TIME_PROGRAM_ROWS - 1) {
       if (!inside) return 0;

@@ -156,17 +156,28 @@ TEST_F(TimeProgramTest, TimeZeroIsNowAndUnknownProgramsAreOff) {
   EXPECT_EQ(IsTimeProgramActive(255, 0), 0);
 }
 
-// The bounds are read in the zone of that day: the morning after the clock goes forward, a
-// window 01:00-04:00 holds the moments of 01:00-01:59 and 03:00-04:00 local time.
-TEST_F(TimeProgramTest, BoundsFollowTheZoneOfTheDay) {
-  clock_.UseChange(60, 120, UtcFieldsToUnixSeconds({2026, 3, 29, 1, 0, 0, 0}));
-  gTimeIntervalTable[0][1] = {1, NONE, 1, 0, NONE, 4, 0};
-  EXPECT_EQ(At(1, 2026, 3, 29, 0, 59, 59), 0);
-  EXPECT_EQ(At(1, 2026, 3, 29, 1, 30), 1);
-  EXPECT_EQ(At(1, 2026, 3, 29, 3, 30), 1);
-  EXPECT_EQ(At(1, 2026, 3, 29, 4, 0, 1), 0);
-  EXPECT_EQ(IsTimeProgramActive(1, UtcFieldsToUnixSeconds({2026, 3, 29, 2, 0, 0, 0})), 1) << "04:00 summer time";
-  EXPECT_EQ(IsTimeProgramActive(1, UtcFieldsToUnixSeconds({2026, 3, 29, 2, 0, 1, 0})), 0);
+// On the night the clock goes back, 02:00-03:00 comes twice: a row 02:30-02:45 holds in both
+// passes, its bounds taken with the offset of the pass that now is in.
+TEST_F(TimeProgramTest, TheRepeatedHourHoldsInBothPasses) {
+  const int64_t change = UtcFieldsToUnixSeconds({2026, 10, 25, 1, 0, 0, 0});  // 03:00 summer time
+  clock_.UseChange(120, 60, change);
+  gTimeIntervalTable[0][1] = {1, NONE, 2, 30, NONE, 2, 45};
+  struct Case {
+    int64_t Utc;  // seconds after the change (negative: before)
+    int On;
+  } cases[] = {
+      {-40 * 60, 0},  // 02:20 summer time
+      {-20 * 60, 1},  // 02:40 summer time
+      {20 * 60, 0},   // 02:20 winter time
+      {40 * 60, 1},   // 02:40 winter time
+      {45 * 60, 1},   // 02:45:00 winter time
+      {50 * 60, 0},
+  };
+  for (const Case& c : cases) {
+    const CalendarTime local = TestZoneToLocal(change + c.Utc);
+    EXPECT_EQ(IsTimeProgramActive(1, change + c.Utc), c.On) << local.Hour << ":" << local.Minute << " (" << c.Utc / 60
+                                                            << " min from the change)";
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -215,6 +226,7 @@ TEST_F(ConvertTimesTest, EdgeCasesTable) {
       {"equal references change nothing", 360, -1, 1, 1, 1, Offset(-2), Offset(15), Offset(-2), Offset(15)},
       {"within the first hour the minute carries the sign", 400, -1, 1, 0, 1, 6, 20, Offset(0), Offset(-20)},
       {"back to clock time before midnight", 400, -1, 0, 1, 0, Offset(-7), Offset(0), 23, 40},
+      {"-1 h 30 min from a sunrise at 06:10 to clock time", 370, -1, 1, 1, 0, Offset(-1), Offset(30), 4, 40},
   };
   for (const Case& c : cases) {
     SetSunTimes(c.Sunrise, c.Sunset);
