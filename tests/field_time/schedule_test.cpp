@@ -22,6 +22,7 @@
 #include "tests/support/dialog_controls.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/scripted_dialog.h"
 #include "tests/support/test_clock.h"
 #include "ui/main_window_handlers.h"
 #include "ui/program_title.h"
@@ -32,46 +33,10 @@
 namespace {
 
 constexpr int32_t NONE = -1;
-constexpr int32_t NO_OFFSET = -10000;
 int32_t Offset(int value) { return 10000 + value; }
 
-// ---- Driving a dialog ------------------------------------------------------------------
+// ---- Reading the time interval dialog -----------------------------------------------------
 
-DLGPROC gProc;
-std::function<void(HWND)> gScript;
-bool gClosed;
-INT_PTR CALLBACK ScriptedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_APP) {
-    auto script = std::move(gScript);
-    gScript = nullptr;
-    gClosed = false;
-    if (script) script(dialog);
-    if (!gClosed) EndDialog(dialog, -1);  // the script left it open
-    return TRUE;
-  }
-  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) gClosed = true;
-  const INT_PTR result = gProc(dialog, message, wParam, lParam);
-  if (message == WM_INITDIALOG) PostMessageA(dialog, WM_APP, 0, 0);
-  return result;
-}
-
-INT_PTR RunScripted(int resource, DLGPROC proc, LPARAM parameter, std::function<void(HWND)> script) {
-  gProc = proc;
-  gScript = std::move(script);
-  return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resource), nullptr, ScriptedProc, parameter);
-}
-
-void Type(HWND dialog, int control, const std::string& text) { SetDlgItemTextA(dialog, control, text.c_str()); }
-void Choose(HWND dialog, int control, int index) {
-  SendDlgItemMessageA(dialog, control, CB_SETCURSEL, index, 0);
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
-}
-std::string Caption(HWND window) {
-  char text[256] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
 int Height(HWND window) {
   RECT r{};
   GetWindowRect(window, &r);
@@ -128,7 +93,7 @@ TEST_F(ScheduleTest, TimeIntervalDialogShowsTheProgram) {
   char rise[32], set[32];
   std::snprintf(rise, sizeof rise, "sunrise: %02d:%02d", sunrise / 60, sunrise % 60);
   std::snprintf(set, sizeof set, "sunset: %02d:%02d", sunset / 60, sunset % 60);
-  RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, 2, [&](HWND dialog) {
+  RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, [&](HWND dialog) {
     EXPECT_EQ(Caption(dialog), "Time Interval Definition (time program 3)");
     const std::vector<std::string> formats = {"absolute time", "rel. to sunrise", "rel. to sunset"};
     EXPECT_EQ(Entries(dialog, IDC_TI_START_FORMAT), formats);
@@ -147,7 +112,7 @@ TEST_F(ScheduleTest, TimeIntervalDialogShowsTheProgram) {
     EXPECT_EQ(Text(dialog, IDC_TI_START_SUN), rise);
     EXPECT_EQ(Text(dialog, IDC_TI_END_SUN), set);
     Press(dialog, IDCANCEL);
-  });
+  }, 2);
   // Opening and cancelling leaves the program and the location as they were.
   EXPECT_EQ(Fields(gTimeIntervalTable[3][2]), Fields({0, 5, Offset(-1), Offset(30), 25, Offset(2), Offset(0)}));
   EXPECT_FLOAT_EQ(gTimeTableLocation.Latitude, 50.125f);
@@ -160,17 +125,17 @@ TEST_F(ScheduleTest, TimeIntervalDialogOkStoresWhatWasTypedAndCancelDoesNot) {
     Click(dialog, IDC_TI_FIRST_ENABLE + 1);
     Click(dialog, IDC_TI_FIRST_ENABLE);
   };
-  RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, 5, [&](HWND dialog) {
+  RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, [&](HWND dialog) {
     typeRows(dialog);
     Press(dialog, IDCANCEL);
-  });
+  }, 5);
   EXPECT_EQ(Fields(gTimeIntervalTable[0][5]), Fields({1, NONE, 8, 0, NONE, 9, 0}));
   EXPECT_EQ(Fields(gTimeIntervalTable[1][5]), Fields({0, NONE, NONE, NONE, NONE, NONE, NONE}));
 
-  const INT_PTR result = RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, 5, [&](HWND dialog) {
+  const INT_PTR result = RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, [&](HWND dialog) {
     typeRows(dialog);
     Press(dialog, IDOK);
-  });
+  }, 5);
   EXPECT_EQ(result, 1);
   EXPECT_EQ(Fields(gTimeIntervalTable[0][5]), Fields({0, NONE, 8, 0, NONE, 9, 0}));
   // The minute from without a minute to is dropped and then filled in as 0.
@@ -182,7 +147,7 @@ TEST_F(ScheduleTest, TimeIntervalDialogOkStoresWhatWasTypedAndCancelDoesNot) {
 // on a sun-relative side without times puts offset 0 into row 1.
 TEST_F(ScheduleTest, TimeIntervalDialogUpdateClearAndSunDefaults) {
   gTimeIntervalTable[2][0] = {1, 3, 22, 0, 9, 6, 0};
-  RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, 0, [&](HWND dialog) {
+  RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, [&](HWND dialog) {
     Type(dialog, Field(2, 1), "99");
     Type(dialog, Field(2, 3), "");
     Press(dialog, IDC_TI_UPDATE);
@@ -193,7 +158,7 @@ TEST_F(ScheduleTest, TimeIntervalDialogUpdateClearAndSunDefaults) {
     EXPECT_TRUE(Checked(dialog, IDC_TI_FIRST_ENABLE + 2));
     Choose(dialog, IDC_TI_END_FORMAT, TIME_REL_SUNSET);
     Press(dialog, IDOK);
-  });
+  }, 0);
   EXPECT_EQ(Fields(gTimeIntervalTable[2][0]), Fields({1, NONE, NONE, NONE, NONE, NONE, NONE}));
   EXPECT_EQ(Fields(gTimeIntervalTable[0][0]), Fields({0, NONE, NONE, NONE, NONE, Offset(0), Offset(0)}));
   EXPECT_EQ(gTimeProgramSpans[0][1], TIME_REL_SUNSET);
@@ -206,7 +171,7 @@ TEST_F(ScheduleTest, TimeIntervalDialogFormatChange) {
   gTimeIntervalTable[0][7] = {1, NONE, 5, 0, NONE, 22, 30};
   const int sunrise = ComputeSunriseSunset(1);
   const int d = 300 - sunrise;  // 05:00 against today's sunrise
-  RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, 7, [&](HWND dialog) {
+  RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, [&](HWND dialog) {
     EXPECT_EQ(Text(dialog, IDC_TI_START_SUN), "");
     const int small = Height(dialog);
     Type(dialog, Field(0, 3), "12");  // read before the conversion
@@ -225,7 +190,7 @@ TEST_F(ScheduleTest, TimeIntervalDialogFormatChange) {
     EXPECT_EQ(RowTexts(dialog, 0), std::vector<std::string>({"", "05", "00", "", "22", "30"}));
     EXPECT_EQ(Height(dialog), small);
     Press(dialog, IDCANCEL);
-  });
+  }, 7);
   // A format change commits at once: Cancel afterwards keeps it.
   EXPECT_EQ(gTimeProgramSpans[7][0], TIME_ABSOLUTE);
 }
@@ -233,7 +198,7 @@ TEST_F(ScheduleTest, TimeIntervalDialogFormatChange) {
 // The location follows each edit and Cancel keeps it; text that is no number counts as 0.
 TEST_F(ScheduleTest, TimeIntervalDialogLocationIsLive) {
   gTimeProgramSpans[1][1] = TIME_REL_SUNSET;
-  RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, 1, [&](HWND dialog) {
+  RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, [&](HWND dialog) {
     const std::string before = Text(dialog, IDC_TI_END_SUN);
     Type(dialog, IDC_TI_LONGITUDE, "-60.25");
     EXPECT_FLOAT_EQ(gTimeTableLocation.Longitude, -60.25f);
@@ -248,7 +213,7 @@ TEST_F(ScheduleTest, TimeIntervalDialogLocationIsLive) {
     EXPECT_EQ(gTimeTableLocation.Latitude, 0.0f);
     Type(dialog, IDC_TI_LATITUDE, "-33.5");
     Press(dialog, IDCANCEL);
-  });
+  }, 1);
   EXPECT_FLOAT_EQ(gTimeTableLocation.Latitude, -33.5f);
   EXPECT_FLOAT_EQ(gTimeTableLocation.Longitude, -60.25f);
 }
@@ -262,7 +227,7 @@ class ShutdownDialogTest : public ScheduleTest {
     gShutdown = {1, ShutdownMode::SLEEP, 6, 0, 18, 0, 0, 4};
   }
   INT_PTR Run(std::function<void(HWND)> script) {
-    return RunScripted(IDD_SHUTDOWN_TIME, ShutdownSleepTimeDlgProc, 0, std::move(script));
+    return RunScripted(IDD_SHUTDOWN_TIME, ShutdownSleepTimeDlgProc, std::move(script));
   }
 };
 
