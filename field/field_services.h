@@ -170,6 +170,10 @@ struct TimeIntervalRow {
 constexpr int TIME_PROGRAM_COUNT = 8;
 constexpr int TIME_PROGRAM_ROWS = 7;
 
+// Sun-relative hours and minutes are stored as this base + the offset; NO_SUN_OFFSET is none.
+constexpr int32_t SUN_OFFSET_BASE = 10000;
+constexpr int32_t NO_SUN_OFFSET = -10000;
+
 // "ABSOLUTE" is a Windows macro, hence the prefix.
 enum TimeFormat { TIME_ABSOLUTE = 0, TIME_REL_SUNRISE = 1, TIME_REL_SUNSET = 2 };
 

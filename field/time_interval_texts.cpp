@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int32_t NO_SUN_OFFSET = -10000;
-constexpr int32_t SUN_OFFSET_BASE = 10000;
 constexpr int FIELD_TEXT_LIMIT = 10;
 
 enum RowField { DAY_FROM, HOUR_FROM, MINUTE_FROM, DAY_TO, HOUR_TO, MINUTE_TO };

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int32_t NO_SUN_OFFSET = -10000;
-constexpr int32_t SUN_OFFSET_BASE = 10000;
-
 // The bound of one side of a row built on a copy of now's fields. hour and minute are the
 // values the wrap rules compare: the stored ones for clock time, the computed ones for a
 // sun-relative side.
