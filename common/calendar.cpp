@@ -13,7 +13,7 @@ int64_t DaysFromCivil(int year, int month, int day) {
   return era * 146097 + dayOfEra - 719468;
 }
 
-static void CivilFromDays(int64_t days, int* year, int* month, int* day) {
+void CivilFromDays(int64_t days, int* year, int* month, int* day) {
   days += 719468;
   const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
   const int64_t dayOfEra = days - era * 146097;

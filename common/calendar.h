@@ -10,6 +10,9 @@ constexpr int64_t FILE_TIME_TICKS_PER_SECOND = 10000000;
 // Days since 1970-01-01 of a proleptic Gregorian date (negative before it).
 int64_t DaysFromCivil(int year, int month, int day);
 
+// The proleptic Gregorian date of a day count since 1970-01-01.
+void CivilFromDays(int64_t days, int* year, int* month, int* day);
+
 // 1 when every field lies in the range the system accepts (years 1601..30827).
 int IsValidCalendarTime(const CalendarTime& time);
 

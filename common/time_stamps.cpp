@@ -181,14 +181,7 @@ void AddOffsetToMinuteOfDay(int* minuteOfDay, int storedHours, int storedMinutes
   *minuteOfDay = result;
 }
 
-int GetUtcOffsetHours() {
-  const ClockReading now = gClockSource();
-  const CalendarTime& l = now.Local;
-  const CalendarTime& u = now.Utc;
-  const int64_t minutes = (DaysFromCivil(l.Year, l.Month, l.Day) - DaysFromCivil(u.Year, u.Month, u.Day)) * 1440 +
-                          (l.Hour - u.Hour) * 60 + (l.Minute - u.Minute);
-  return static_cast<int>(minutes / 60);
-}
+int GetUtcOffsetHours() { return GetUtcOffsetMinutes() / 60; }
 
 void FormatDuration(char* text, double seconds, int alwaysShowHours) {
   if (!(std::fabs(seconds) < 1e12)) seconds = 0.0;

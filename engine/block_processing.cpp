@@ -101,7 +101,7 @@ void UpdateTimerSources() {
   gPlatformHooks.ReadDigitalInputs(0);
   for (int n = 0; n < TIME_PROGRAM_COUNT; ++n)
     if (gTimeProgramBits & (1u << n))
-      TriggerSourceEntry(SOURCE_INDEX_TIME_PROGRAM_FIRST + n) = IsTimeProgramActive(static_cast<uint8_t>(n), 0, 0);
+      TriggerSourceEntry(SOURCE_INDEX_TIME_PROGRAM_FIRST + n) = IsTimeProgramActive(static_cast<uint8_t>(n), 0);
 }
 
 bool IsSpectrumNeeded(int c, const Configuration& config) {

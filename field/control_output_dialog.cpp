@@ -8,6 +8,7 @@
 #include "field/automation_rules.h"
 #include "field/field_windows.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
+#include "resources/time_interval_ids.h"
 #include "settings/block_defaults.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int TIME_INTERVAL_DIALOG = 107;
 constexpr UINT WAV_FILTER_TEXT = 10001;
 constexpr UINT PROGRAM_FILTER_TEXT = 11285;
 constexpr int ACTION_TEXT_LIMIT = 2047;
@@ -128,7 +128,7 @@ void ChooseActionFile(HWND dialog, int field) {
 void EditTimeProgram(HWND dialog) {
   const int program = TimeProgramOfTriggerOutEntry(Selection(dialog, IDC_CO_TRIGGER_OUT));
   if (program < 0) return;
-  DialogBoxParamA(gInstance, MAKEINTRESOURCEA(TIME_INTERVAL_DIALOG), dialog,
+  DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_TIME_INTERVAL), dialog,
                   TimeIntervalDefinitionDlgProc, program);
 }
 

@@ -170,6 +170,10 @@ struct TimeIntervalRow {
 constexpr int TIME_PROGRAM_COUNT = 8;
 constexpr int TIME_PROGRAM_ROWS = 7;
 
+// Sun-relative hours and minutes are stored as this base + the offset; NO_SUN_OFFSET is none.
+constexpr int32_t SUN_OFFSET_BASE = 10000;
+constexpr int32_t NO_SUN_OFFSET = -10000;
+
 // "ABSOLUTE" is a Windows macro, hence the prefix.
 enum TimeFormat { TIME_ABSOLUTE = 0, TIME_REL_SUNRISE = 1, TIME_REL_SUNSET = 2 };
 
@@ -184,8 +188,31 @@ struct TimeTableLocation {
 };
 extern TimeTableLocation gTimeTableLocation;
 
-int IsTimeProgramActive(uint8_t program, int64_t time, int flag);
+// 1 when the program is on at time (seconds since 1970, 0 = now): one of the enabled rows 1-6
+// holds it and, when enabled, row 7 as well.
+int IsTimeProgramActive(uint8_t program, int64_t time);
+// Today's (UTC date) local minute of sunrise (any kind but 0 and 2) or sunset (2), 0..1440;
+// 0 for kind 0. Polar day: sunrise 0, sunset 1440; polar night: both at solar noon.
 int ComputeSunriseSunset(int kind);
+// The same for a day of the year (0 = 1 January), a location and an offset from UTC.
+int ComputeSunEventMinute(int kind, int dayOfYear, float latitude, float longitude, int utcOffsetMinutes);
+// Rewrites the start (fromSide) or end times of the program's rows that have a time so that
+// they name the same moments of today under the new TimeFormat.
+void ConvertTimeProgramTimes(int program, int fromSide, int oldFormat, int newFormat);
+
+// The six fields of a row as the dialog shows them: day, hour, minute from, then to.
+constexpr int TIME_ROW_TEXT_SIZE = 16;
+void FormatTimeIntervalRow(const TimeIntervalRow& row, char texts[6][TIME_ROW_TEXT_SIZE]);
+// The row the six field texts (at most 10 characters read of each) and the enable box give
+// under the two formats: unparsable fields unset, values clamped, pairs coupled.
+TimeIntervalRow ParseTimeIntervalRow(const char* const texts[6], int enable, int startFormat,
+                                     int endFormat);
+
+// Local seconds of the day of now.
+int GetSecondsOfDay();
+// The next local moment at secondsOfDay (today, or tomorrow when that is earlier than now);
+// stored in out and its low 32 bits returned.
+uint32_t GetNextTimeOfDay(int64_t* out, float secondsOfDay);
 float ParseTimeSeconds(const char* text);
 // [h:]mm:ss.s; see the definition for padding and the decimals.
 void FormatHoursMinutesSeconds(char* text, double seconds, int hours, int minutes,

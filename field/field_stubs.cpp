@@ -44,14 +44,3 @@ INT_PTR CALLBACK DxmlInputSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARA
 }
 int CommitDxmlRecord(HWND recordWindow) { return 1; }
 void SaveDxmlRecord(int channel) {}
-
-INT_PTR CALLBACK TimeIntervalDefinitionDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-void CheckTrackNumberReset(HWND window) {}
-
-void CheckShutdownSleepTime(HWND window, int manual) {}
-INT_PTR CALLBACK ShutdownSleepTimeDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-

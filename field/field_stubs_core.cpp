@@ -1,5 +1,5 @@
-// Placeholders of the track-log writers, the weather file readers and the time
-// program evaluation until they are built; each reports nothing done.
+// Placeholders of the track-log writers and the weather file readers until they are
+// built; each reports nothing done.
 #include "field/field_services.h"
 
 int StartRouteLog(const char* baseDirectory) { return 0; }
@@ -14,6 +14,3 @@ int ReadDbfRecordLength(const char* dbfPath) { return 0; }
 
 int ReadGenericWeatherLogFile(int priming) { return 0; }
 int ReadWeatherIniFile(int priming) { return 0; }
-
-int IsTimeProgramActive(uint8_t program, int64_t time, int flag) { return 0; }
-int ComputeSunriseSunset(int kind) { return 0; }

@@ -36,14 +36,28 @@ int CommitDxmlRecord(HWND recordWindow);
 void SaveDxmlRecord(int channel);
 
 // Time programs and schedules.
+// Dialog 107 for the time program given as its creation parameter (0..7).
 INT_PTR CALLBACK TimeIntervalDefinitionDlgProc(HWND hwnd, UINT message, WPARAM wParam,
                                                LPARAM lParam);
+// Stores the dialog's seven rows into the program.
+void ReadTimeIntervalRows(HWND dialog, int program);
+// Shows the location part while a side of the edited program is relative to the sun.
+void ResizeTimeIntervalDialog(HWND dialog);
+// Today's sun time of each sun-relative side in its label.
+void ShowSunTimes(HWND dialog);
+// Clears the eight file numbers at the first tick of the [FileNameMode] reset hour.
 void CheckTrackNumberReset(HWND window);
 
 // Daily alarm actions, shut-down and reports.
 void RunDailyAlarmActions(HWND window);
 INT_PTR CALLBACK DailyAlarmActionsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The schedule on a timer tick (manual 0) or after its dialog (manual 1).
 void CheckShutdownSleepTime(HWND window, int manual);
+// Shuts down, sleeps or closes as ShutDown_mode says, after stopping monitoring.
+void ActOnShutdownSchedule(HWND window);
+// The power layer of the program: the recording form when TOLVANE_POWER_LOG names a file,
+// else the Win32 one.
+void InstallPowerActions();
 INT_PTR CALLBACK ShutdownSleepTimeDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void SendErrorReport();
 INT_PTR CALLBACK EmailErrorReportDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,4 @@
-// Time texts shared by the schedules, the playlist and the track logs.
+// Time texts and times of day shared by the schedules, the playlist and the track logs.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,4 +78,22 @@ float ParseTimeSeconds(const char* source) {
     result += 3600.0 * fabs(strtod(text, nullptr));  // the hours are read from the start
   }
   return static_cast<float>(negative ? -result : result);
+}
+
+int GetSecondsOfDay() {
+  const CalendarTime now = ReadLocalTime();
+  return now.Hour * 3600 + now.Minute * 60 + now.Second;
+}
+
+uint32_t GetNextTimeOfDay(int64_t* out, float secondsOfDay) {
+  const int s = std::isfinite(secondsOfDay) && std::fabs(secondsOfDay) < 1.0e9f ? static_cast<int>(secondsOfDay) : 0;
+  const int64_t now = ReadUnixSeconds();
+  CalendarTime t = LocalTimeOf(now);
+  t.Hour = s / 3600;
+  t.Minute = s % 3600 / 60;
+  t.Second = s % 60;
+  int64_t next = MakeLocalTime(t);
+  if (next < now) next += 86400;
+  *out = next;
+  return static_cast<uint32_t>(next);
 }

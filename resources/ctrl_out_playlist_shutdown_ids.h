@@ -51,6 +51,7 @@
 // Dialog 152 "Shut Down / Sleep Time".
 #define IDD_SHUTDOWN_TIME 152
 #define IDC_SD_TIME_PROGRAM_EDIT 10
+#define IDC_SD_ENABLE 1206
 #define IDC_SD_FROM_HOUR 1207
 #define IDC_SD_FROM_MINUTE 1208
 #define IDC_SD_UNTIL_HOUR 1209

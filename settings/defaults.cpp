@@ -358,6 +358,8 @@ void SetDigitalIoAndScheduleDefaults() {
   gShutdown.ShutDown_hour = 6;
   gShutdown.WakeUp_min = 0;
   gShutdown.WakeUp_hour = 18;
+  gShutdown.WakeUp_advanced = 0;
+  gShutdown.WakeUp_timeprog = 0;
   gDailyAlarm.EmailSPL_lowsignalthreshold = -40.0f;
   gDailyAlarm.EmailSPL_nosignalthreshold = -60.0f;
   gWlzTriggerAlt = 0;

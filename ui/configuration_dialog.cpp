@@ -22,6 +22,7 @@
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/monitor_dialog_ids.h"
 #include "resources/resource.h"
+#include "resources/time_interval_ids.h"
 #include "resources/usv_setup_ids.h"
 #include "settings/block_defaults.h"
 #include "settings/config_file_windows.h"
@@ -92,8 +93,7 @@ const int DEVICE_CONTROLS[] = {
     IDC_CF_HIGH_PASS_CUTOFF, IDC_CF_TAPS,    IDC_CF_CUSTOM_FILTER, IDC_CF_CUSTOM_FILTER_FILE};
 
 // The buttons of sub-dialogs that are not built yet.
-const int UNBUILT_BUTTONS[] = {IDC_CF_GATE_INTERVALS, IDC_CF_GATE2_INTERVALS,
-                               IDC_CF_TIME_PROGRAM_EDIT, IDC_CF_OUTPUT_DEVICE};
+const int UNBUILT_BUTTONS[] = {IDC_CF_OUTPUT_DEVICE};
 
 const int HIDDEN_CONTROLS[] = {IDC_CF_SLAVE,      IDC_CF_BANDPASS,   IDC_CF_HW_SETTINGS,
                                IDC_CF_KEEP_DI,    IDC_CF_ENABLE_ALL, IDC_CF_ETHERNET,
@@ -883,6 +883,12 @@ void OnSubDialog(HWND dialog, int resource, DLGPROC procedure, LPARAM parameter)
   FillConfigurationDialog(dialog);
 }
 
+// The time program of a trigger or gate source; its rows are edited in the live table.
+void OnTimeProgram(HWND dialog, int source) {
+  if (!IsTimeProgram(source)) return;
+  OnSubDialog(dialog, IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, source - TRIGGER_TIME_PROGRAM_FIRST);
+}
+
 void OnBatCallFilter(HWND dialog) {
   ReadChannelControls(dialog);
   ReadInputDeviceControls(dialog);
@@ -1037,6 +1043,15 @@ void OnCommand(HWND dialog, int id, int code) {
     case IDC_CF_USV: OnUsvSetup(dialog); return;
     case IDC_CF_MONITOR:
       OnSubDialog(dialog, IDD_MONITOR, MonitorSettingsDlgProc, Channel());
+      return;
+    case IDC_CF_TIME_PROGRAM_EDIT:
+      OnTimeProgram(dialog, gEditConfig.TriggerSource[Channel()]);
+      return;
+    case IDC_CF_GATE_INTERVALS:
+      OnTimeProgram(dialog, gTriggerLogicSettings.triggerand);
+      return;
+    case IDC_CF_GATE2_INTERVALS:
+      OnTimeProgram(dialog, gTriggerLogicSettings.triggerand2);
       return;
   }
 }

@@ -6,6 +6,7 @@
 #include "engine/wav_recording.h"
 #include "field/daily_alarm.h"
 #include "field/field_windows.h"
+#include "field/shutdown_rules.h"
 #include "resources/alarm_email_ids.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/di_labels_ids.h"
@@ -66,6 +67,8 @@ void AutostartCommand(HWND window, int id) {
 
 void ShutdownSleepTimeCommand(HWND window) {
   if (!RunDialog(window, IDD_SHUTDOWN_SLEEP_TIME, ShutdownSleepTimeDlgProc, 0)) return;
+  // A window entered now counts as an edge: PAUSE starts monitoring inside it.
+  gShutdownSchedule.WindowState = 0;
   if (gShutdown.ShutDown_enable) CheckShutdownSleepTime(window, 1);
 }
 

@@ -6,6 +6,7 @@
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "common/pending_core.h"
+#include "common/ticks.h"
 #include "engine/block_processing.h"
 #include "common/text.h"
 #include "common/time_stamps.h"
@@ -64,7 +65,7 @@ void RunDelayedStarts(HWND window) {
     gDelayedAutoStartDone = true;
     StartMonitoring(window);
   }
-  if (IsTickDeadlinePassed(gResumeRestartTick, GetTickCount64())) {
+  if (IsTickDeadlinePassed(gResumeRestartTick, ReadTickMs())) {
     gResumeRestartTick = 0;
     StartMonitoring(window);
   }

@@ -1,6 +1,7 @@
 // Painting, trigger keys, menu help, suspend and resume, joystick messages.
 #include <windows.h>
 
+#include "common/ticks.h"
 #include "engine/block_road.h"
 #include "field/field_services.h"
 #include "playback/playback_windows.h"
@@ -51,8 +52,11 @@ void GetTriggerKeyCodes(int codes[TRIGGER_KEY_COUNT]) {
 }
 
 void SuspendMonitoring(HWND window) {
-  gSuspendPending = gMonitoring ? 1 : 0;
-  if (gSuspendPending) StopMonitoringSafely(window, 0);
+  // A scheduled sleep has stopped monitoring already and noted that it ran: keep that.
+  if (gMonitoring) {
+    gSuspendPending = 1;
+    StopMonitoringSafely(window, 0);
+  }
   gPlaylistRanAtSuspend = gPlaylist.Running != 0;
   if (gPlaylistRanAtSuspend) StopPlaylist();
   if (gShutdown.ShutDown_enable && gShutdown.ShutDown_mode == ShutdownMode::SLEEP)
@@ -63,7 +67,7 @@ void ResumeMonitoring() {
   SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED);
   CancelWakeUpTimer();
   if (gSuspendPending) {
-    gResumeRestartTick = GetTickCount64() + RESUME_RESTART_DELAY_MS;
+    gResumeRestartTick = ReadTickMs() + RESUME_RESTART_DELAY_MS;
     gSuspendPending = 0;
   }
   if (gPlaylistRanAtSuspend) {

@@ -14,6 +14,7 @@
 #include "engine/processing_lock.h"
 #include "engine/voice_messages_windows.h"
 #include "field/field_windows.h"
+#include "ui/timers.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
 #include "settings/defaults.h"
@@ -40,7 +41,6 @@ char gConfigPath[PATH_TEXT_SIZE];
 char gMakerConfigFile[PATH_TEXT_SIZE];
 bool gCommandLineAutoStart;
 bool gDelayedAutoStartDone;
-HANDLE gWakeUpTimer;
 CRITICAL_SECTION gProcessingLock;
 
 namespace {
@@ -320,11 +320,7 @@ void ExitInstance() {
   if (gExitInstanceDone) return;
   gExitInstanceDone = true;
   WritePlaylistLog(0);
-  if (gWakeUpTimer) {
-    CancelWaitableTimer(gWakeUpTimer);
-    CloseHandle(gWakeUpTimer);
-    gWakeUpTimer = nullptr;
-  }
+  CancelWakeUpTimer();
   FreeTouchPanelButtons();
   CloseWeatherPort();
   CloseGpsPort();

@@ -14,7 +14,6 @@ extern char gConfigPath[PATH_TEXT_SIZE];
 extern char gMakerConfigFile[PATH_TEXT_SIZE];  // QUORVEL.CFG beside the configuration
 extern bool gCommandLineAutoStart;             // "/AUT" was given
 extern bool gDelayedAutoStartDone;             // the delayed autostart has fired in this run
-extern HANDLE gWakeUpTimer;                    // waitable wake-up timer, 0 when none
 
 constexpr char STATUS_BAR_CLASS[] = "TolStatus";
 constexpr char DEFAULT_CONFIG_FILE[] = "TOLVANE.INI";

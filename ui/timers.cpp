@@ -15,7 +15,9 @@
 #include "engine/device_state.h"
 #include "engine/log_file.h"
 #include "engine/platform_hooks.h"
+#include "common/clock.h"
 #include "field/field_windows.h"
+#include "field/power_actions.h"
 #include "playback/playback_windows.h"
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
@@ -30,6 +32,8 @@
 namespace {
 
 constexpr int EXIT_COMMAND = 258;
+// The computer wakes this long before the scheduled start.
+constexpr int64_t WAKE_UP_LEAD_SECONDS = 30;
 bool IsPlaylistGatedByTimeProgram(int code) {
   return code >= TRIGGER_TIME_PROGRAM_FIRST && code < TRIGGER_DIO_FIRST;
 }
@@ -49,7 +53,7 @@ void RunTriggerSourceTimers() {
   int gate = gPlaylistSettings.Gate;
   if (IsPlaylistGatedByTimeProgram(gate))
     TriggerSourceEntry(gate - 1) =
-        IsTimeProgramActive(static_cast<uint8_t>(gate - TRIGGER_TIME_PROGRAM_FIRST), 0, 0);
+        IsTimeProgramActive(static_cast<uint8_t>(gate - TRIGGER_TIME_PROGRAM_FIRST), 0);
   int source = gPlayModeSettings.ExtTrigger;
   if (source == TRIGGER_INTERVAL_TIMER) {
     int64_t now = static_cast<int64_t>(std::time(nullptr));
@@ -58,7 +62,7 @@ void RunTriggerSourceTimers() {
       TriggerSourceEntry(TRIGGER_INTERVAL_TIMER - 1) = 1;
   } else if (IsPlaylistGatedByTimeProgram(source)) {
     TriggerSourceEntry(source - 1) =
-        IsTimeProgramActive(static_cast<uint8_t>(source - TRIGGER_TIME_PROGRAM_FIRST), 0, 0);
+        IsTimeProgramActive(static_cast<uint8_t>(source - TRIGGER_TIME_PROGRAM_FIRST), 0);
   }
 }
 
@@ -159,44 +163,26 @@ void ServiceNiDaqmxPlayback(HWND window) {
   ShowPlaybackLevels(peak1, peak2);
 }
 
-void CancelWakeUpTimer() {
-  if (!gWakeUpTimer) return;
-  CancelWaitableTimer(gWakeUpTimer);
-  CloseHandle(gWakeUpTimer);
-  gWakeUpTimer = nullptr;
-}
+void CancelWakeUpTimer() { gPowerActions.CancelWakeUpTimer(); }
 
 int SetWakeUpTimer(HWND window) {
   CancelWakeUpTimer();
-  int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const int64_t now = ReadUnixSeconds();
   int64_t target;
   if (!gShutdown.WakeUp_advanced) {
-    std::time_t nowTime = static_cast<std::time_t>(now);
-    std::tm local = *std::localtime(&nowTime);
-    std::tm midnight = local;
-    midnight.tm_hour = midnight.tm_min = midnight.tm_sec = 0;
-    target = ComputeFixedWakeUpTarget(static_cast<int64_t>(std::mktime(&midnight)),
-                                      local.tm_hour * 60 + local.tm_min, gShutdown.WakeUp_hour,
-                                      gShutdown.WakeUp_min);
+    target = ComputeFixedWakeUpTarget(LocalTimeOf(now), gShutdown.WakeUp_hour, gShutdown.WakeUp_min);
   } else {
     target = FindTimeProgramWakeUpTarget(now, gShutdown.WakeUp_timeprog, IsTimeProgramActive);
     if (target < 0) {
-      MessageBoxA(window, "Setting up the wake up timer failed!", MESSAGE_CAPTION,
-                  MB_OK | MB_ICONWARNING);
+      MessageBoxA(window, "Setting up the wake up timer failed!", MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
       return 0;
     }
   }
-  LARGE_INTEGER due;
-  due.QuadPart = -(target - now - 30) * 10000000LL;  // negative: relative, 100-ns units
-  if (due.QuadPart > 0) due.QuadPart = 0;             // a target in the past is due at once
-  gWakeUpTimer = CreateWaitableTimerA(nullptr, FALSE, nullptr);
-  BOOL set = gWakeUpTimer && SetWaitableTimer(gWakeUpTimer, &due, 0, nullptr, nullptr, TRUE);
-  DWORD error = GetLastError();
-  if (!set)
-    MessageBoxA(window, "Setting up the wake up timer failed!", MESSAGE_CAPTION,
-                MB_OK | MB_ICONWARNING);
-  else if (error == ERROR_NOT_SUPPORTED)
+  const int result = gPowerActions.ArmWakeUpTimer(target - WAKE_UP_LEAD_SECONDS);
+  if (result == WAKE_TIMER_FAILED)
+    MessageBoxA(window, "Setting up the wake up timer failed!", MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
+  else if (result == WAKE_TIMER_NOT_SUPPORTED)
     MessageBoxA(window, "Setting up the wake up timer failed! (not suppported)", MESSAGE_CAPTION,
                 MB_OK | MB_ICONWARNING);
-  return set ? 1 : 0;
+  return result != WAKE_TIMER_FAILED ? 1 : 0;
 }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "field/field_windows.h"
 #include "ui/file_prompt.h"
 #include "ui/pending.h"
 #include "ui/shortcuts.h"
@@ -30,6 +31,8 @@ int RunMessageLoop() {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand) {
+  // Only the program itself may shut the computer down; test processes keep the recording form.
+  InstallPowerActions();
   if (!previous && !RegisterWindowClasses(instance)) return 0;
   if (!InitInstance(instance, previous, showCommand)) return 0;
   return RunMessageLoop();

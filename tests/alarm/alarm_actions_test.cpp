@@ -27,6 +27,7 @@
 #include "settings/settings_blocks.h"
 #include "tests/alarm/alarm_fixture.h"
 #include "tests/support/dialog_controls.h"
+#include "tests/support/scripted_dialog.h"
 #include "ui/buttons.h"
 #include "ui/startup.h"
 #include "ui/status_window.h"
@@ -436,7 +437,7 @@ TEST_F(DailyAlarmActions, TestRunNowWaitsForMonitoringThenRunsWithinOneTick) {
   gDailyAlarm.TestSignal_hour = 3;
   const std::string daily = "\"" + dailyProgram_ + "\" test run";
   SetTestClock(14, 20, 0);
-  RunScriptedDialog(IDD_DAILY_ALARM_ACTIONS, DailyAlarmActionsDlgProc, [&](HWND dialog) {
+  RunScripted(IDD_DAILY_ALARM_ACTIONS, DailyAlarmActionsDlgProc, [&](HWND dialog) {
     Click(dialog, IDC_DA_RUN_PROGRAM);
     SetDlgItemTextA(dialog, IDC_DA_COMMAND, daily.c_str());
     Press(dialog, IDC_DA_TEST_RUN);

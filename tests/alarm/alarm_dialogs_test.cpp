@@ -23,17 +23,10 @@
 #include "tests/alarm/alarm_fixture.h"
 #include "tests/support/dialog_controls.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/scripted_dialog.h"
 
 namespace {
 
-void Type(HWND dialog, int control, const std::string& text) {
-  SetDlgItemTextA(dialog, control, text.c_str());
-}
-void Choose(HWND dialog, int control, int index) {
-  SendDlgItemMessageA(dialog, control, CB_SETCURSEL, index, 0);
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
-}
 // A click on the upper or lower arrow of a spin button, as the mouse gives it.
 void ClickSpinArrow(HWND dialog, int spin, bool up) {
   HWND control = GetDlgItem(dialog, spin);
@@ -49,7 +42,7 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 class DailyAlarmDialog : public AlarmTest {
  protected:
   INT_PTR Run(std::function<void(HWND)> script) {
-    return RunScriptedDialog(IDD_DAILY_ALARM_ACTIONS, DailyAlarmActionsDlgProc, std::move(script));
+    return RunScripted(IDD_DAILY_ALARM_ACTIONS, DailyAlarmActionsDlgProc, std::move(script));
   }
 };
 
@@ -389,7 +382,7 @@ TEST_F(AlarmTest, ErrorReportDialogTemplateAndTestRun) {
       " -s -from \"<FROM>\" -to \"<TO>\" -sub \"TOLVANE Error Report 001\" -Server <SMPTSERVER> "
       "-Port 587 -SSL true -u <USERNAME> -pass <PASSWORD> -btxt " +
       Quoted(base_ + "status.txt") + " -test";
-  RunScriptedDialog(IDD_EMAIL_ERROR_REPORT, EmailErrorReportDlgProc, [&](HWND d) {
+  RunScripted(IDD_EMAIL_ERROR_REPORT, EmailErrorReportDlgProc, [&](HWND d) {
     EXPECT_FALSE(Checked(d, IDC_ER_ENABLE));
     EXPECT_EQ(Text(d, IDC_ER_COMMAND), "old.exe");
     EXPECT_FALSE(Enabled(d, IDC_ER_COMMAND));
@@ -413,7 +406,7 @@ TEST_F(AlarmTest, ErrorReportDialogTemplateAndTestRun) {
 
   // OK keeps at most 6143 characters; the box switches the edit.
   const std::string longLine(7000, 'e');
-  RunScriptedDialog(IDD_EMAIL_ERROR_REPORT, EmailErrorReportDlgProc, [&](HWND d) {
+  RunScripted(IDD_EMAIL_ERROR_REPORT, EmailErrorReportDlgProc, [&](HWND d) {
     Type(d, IDC_ER_COMMAND, longLine);
     Click(d, IDC_ER_ENABLE);
     EXPECT_FALSE(Enabled(d, IDC_ER_COMMAND));
@@ -434,7 +427,7 @@ TEST_F(AlarmTest, SignalLevelDialogTemplateRunAndThresholds) {
       Quoted(programFolder_ + "Thirdparty\\SwithMail.exe") +
       " -s -from <FROM> -to <TO> -sub \"ID signal level: [signal_level]\" -Server <SMPTSERVER> "
       "-Port 587 -SSL true -u <USERNAME> -pass <PASSWORD> -test";
-  RunScriptedDialog(IDD_EMAIL_SIGNAL_LEVEL, EmailSignalLevelDlgProc, [&](HWND d) {
+  RunScripted(IDD_EMAIL_SIGNAL_LEVEL, EmailSignalLevelDlgProc, [&](HWND d) {
     EXPECT_EQ(Text(d, IDC_SL_COMMAND), "level.exe");
     EXPECT_EQ(Text(d, IDC_SL_LOW_THRESHOLD), "-40");
     EXPECT_EQ(Text(d, IDC_SL_NO_THRESHOLD), "-61");
@@ -451,7 +444,7 @@ TEST_F(AlarmTest, SignalLevelDialogTemplateRunAndThresholds) {
   EXPECT_EQ(gDailyAlarm.EmailSPL_lowsignalthreshold, -35.5f);
   EXPECT_EQ(gDailyAlarm.EmailSPL_nosignalthreshold, -60.6f);
 
-  RunScriptedDialog(IDD_EMAIL_SIGNAL_LEVEL, EmailSignalLevelDlgProc, [&](HWND d) {
+  RunScripted(IDD_EMAIL_SIGNAL_LEVEL, EmailSignalLevelDlgProc, [&](HWND d) {
     Type(d, IDC_SL_COMMAND, "changed.exe");
     Type(d, IDC_SL_LOW_THRESHOLD, "-1");
     Press(d, IDCANCEL);

@@ -30,7 +30,6 @@
 #include "settings/settings_blocks.h"
 #include "tests/playback/wav_image.h"
 #include "tests/support/playback_reset.h"
-#include "tests/support/scripted_dialog.h"
 #include "tests/support/test_folders.h"
 #include "tests/support/test_windows.h"
 #include "ui/buttons.h"
@@ -124,10 +123,6 @@ int CountOccurrences(const std::string& text, const std::string& word) {
 
 bool FileExists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-INT_PTR RunScriptedDialog(int resource, DLGPROC proc, std::function<void(HWND)> script) {
-  return RunScriptedDialog(gInstance, resource, gMainWindow, proc, std::move(script));
 }
 
 void AlarmTest::SetUp() {

@@ -37,10 +37,6 @@ std::string ReadWholeFile(const std::string& path);
 int CountOccurrences(const std::string& text, const std::string& word);
 bool FileExists(const std::string& path);
 
-// Runs a modal dialog of the program's templates with its own procedure; script runs once
-// the dialog is filled and must end it (else it is cancelled).
-INT_PTR RunScriptedDialog(int resource, DLGPROC proc, std::function<void(HWND)> script);
-
 class AlarmTest : public ::testing::Test {
  protected:
   void SetUp() override;

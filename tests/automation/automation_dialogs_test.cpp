@@ -24,58 +24,18 @@
 #include "settings/settings_blocks.h"
 #include "ui/configuration_dialog.h"
 #include "tests/support/dialog_controls.h"
+#include "tests/support/scripted_dialog.h"
 
 namespace {
 
 // ---- Driving a dialog ------------------------------------------------------------------
 
-// The dialog's own procedure, run directly: the script drives it once it is filled.
-DLGPROC gProc;
-std::function<void(HWND)> gDirectScript;
-bool gClosed;  // OK or Cancel reached the dialog
-INT_PTR CALLBACK ScriptedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_APP) {
-    auto script = std::move(gDirectScript);
-    gDirectScript = nullptr;
-    gClosed = false;
-    if (script) script(dialog);
-    if (!gClosed) EndDialog(dialog, -1);  // the script left it open
-    return TRUE;
-  }
-  if (message == WM_COMMAND && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL))
-    gClosed = true;
-  const INT_PTR result = gProc(dialog, message, wParam, lParam);
-  if (message == WM_INITDIALOG) PostMessageA(dialog, WM_APP, 0, 0);
-  return result;
-}
-
-INT_PTR RunScripted(int resource, DLGPROC proc, std::function<void(HWND)> script) {
-  gProc = proc;
-  gDirectScript = std::move(script);
-  return DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(resource), nullptr,
-                         ScriptedProc, 0);
-}
-
-void Type(HWND dialog, int control, const std::string& text) {
-  SetDlgItemTextA(dialog, control, text.c_str());
-}
-void Choose(HWND dialog, int control, int index) {
-  SendDlgItemMessageA(dialog, control, CB_SETCURSEL, index, 0);
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, CBN_SELCHANGE),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
-}
 // A click on a radio button of a group.
 void Pick(HWND dialog, int control, int other) {
   CheckDlgButton(dialog, control, BST_CHECKED);
   CheckDlgButton(dialog, other, BST_UNCHECKED);
   Press(dialog, control);
 }
-std::string Caption(HWND window) {
-  char text[128] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
 const std::vector<std::string> kActionNames = {"none", "run .exe", "DDE XTYP_POKE",
                                                "DDE XTYP_EXECUTE", "Play soundfile"};
 

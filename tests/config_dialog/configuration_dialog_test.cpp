@@ -552,15 +552,40 @@ TEST_F(ConfigurationDialog, ListsAndReadoutsOfThePage) {
   EXPECT_TRUE(Shown(IDC_CF_RANGE_SPECTROGRAM));
   EXPECT_TRUE(Shown(IDC_CF_MORE));
   EXPECT_FALSE(Shown(IDC_CF_RANGE_WAVEFORM));
-  // The greyed buttons of sub-dialogs still to come.
-  for (int control : {IDC_CF_TIME_PROGRAM_EDIT, IDC_CF_OUTPUT_DEVICE})
-    EXPECT_FALSE(Enabled(control)) << control;
+  // The greyed button of a sub-dialog still to come.
+  EXPECT_FALSE(Enabled(IDC_CF_OUTPUT_DEVICE));
+  EXPECT_TRUE(Enabled(IDC_CF_TIME_PROGRAM_EDIT));
   EXPECT_TRUE(Enabled(IDC_CF_USV));
   EXPECT_TRUE(Enabled(IDC_CF_MONITOR));
   EXPECT_TRUE(Enabled(IDC_CF_CTRL_OUT));
   Choose(IDC_CF_FFT_SIZE, 6);
   EXPECT_EQ(gEditConfig.FftLength, 4096);
   EXPECT_EQ(Text(IDC_CF_FREQ_STEP), "11");
+}
+
+// "Edit..." of a time program trigger and "Intervals..." of the two gates open the time
+// interval dialog of their own program.
+TEST_F(ConfigurationDialog, TimeProgramButtonsOpenTheirProgram) {
+  gConfig.TriggerSource[1] = TRIGGER_TIME_PROGRAM_FIRST + 2;
+  gTriggerLogicSettings.triggerand = TRIGGER_TIME_PROGRAM_FIRST + 6;
+  gTriggerLogicSettings.triggerand2 = TRIGGER_TIME_PROGRAM_FIRST;
+  Open();
+  ChooseChannel(1);
+  const struct {
+    int Button;
+    const char* Caption;
+  } buttons[] = {{IDC_CF_TIME_PROGRAM_EDIT, "Time Interval Definition (time program 3)"},
+                 {IDC_CF_GATE_INTERVALS, "Time Interval Definition (time program 7)"},
+                 {IDC_CF_GATE2_INTERVALS, "Time Interval Definition (time program 1)"}};
+  for (const auto& b : buttons) {
+    EXPECT_TRUE(Shown(b.Button)) << b.Caption;
+    EXPECT_TRUE(Enabled(b.Button)) << b.Caption;
+    ModalDriver driver(b.Caption, IDCANCEL);
+    Press(b.Button);
+    EXPECT_TRUE(driver.Shown()) << b.Caption;
+    EXPECT_EQ(driver.Trouble(), "");
+  }
+  EXPECT_EQ(gEditConfig.TriggerSource[1], TRIGGER_TIME_PROGRAM_FIRST + 2) << "the page is read and shown again";
 }
 
 TEST_F(ConfigurationDialog, CopyGivesTheShownChannelsTriggerToEveryActiveChannel) {

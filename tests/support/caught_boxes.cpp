@@ -8,6 +8,7 @@ namespace {
 
 std::vector<CaughtBox> gCaughtBoxes;
 HHOOK gBoxHook;
+int gBoxAnswer = IDOK;
 
 BOOL CALLBACK KeepLongestStaticText(HWND child, LPARAM data) {
   char className[32] = "";
@@ -32,7 +33,7 @@ LRESULT CALLBACK CatchMessageBox(int code, WPARAM wParam, LPARAM lParam) {
       caught.Caption = caption;
       EnumChildWindows(box, KeepLongestStaticText, reinterpret_cast<LPARAM>(&caught.Text));
       gCaughtBoxes.push_back(caught);
-      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      PostMessageA(box, WM_COMMAND, gBoxAnswer, 0);
     }
   }
   return CallNextHookEx(gBoxHook, code, wParam, lParam);
@@ -43,6 +44,14 @@ LRESULT CALLBACK CatchMessageBox(int code, WPARAM wParam, LPARAM lParam) {
 void StartCatchingMessageBoxes() {
   if (!gBoxHook) gBoxHook = SetWindowsHookExA(WH_CBT, CatchMessageBox, nullptr, GetCurrentThreadId());
   gCaughtBoxes.clear();
+  gBoxAnswer = IDOK;
+}
+
+void AnswerCaughtMessageBoxesWith(int button) { gBoxAnswer = button; }
+
+void StopCatchingMessageBoxes() {
+  if (gBoxHook) UnhookWindowsHookEx(gBoxHook);
+  gBoxHook = nullptr;
 }
 
 std::vector<CaughtBox> TakeCaughtMessageBoxes() {

@@ -8,5 +8,10 @@ struct CaughtBox {
   std::string Caption;
   std::string Text;
 };
+// Starts catching (again), answering with OK.
 void StartCatchingMessageBoxes();
+// The button the caught boxes are answered with from now on (IDOK, IDYES, IDNO ...).
+void AnswerCaughtMessageBoxesWith(int button);
+// Lets dialogs of this thread be again (the hook takes every dialog for a box).
+void StopCatchingMessageBoxes();
 std::vector<CaughtBox> TakeCaughtMessageBoxes();

@@ -6,6 +6,7 @@
 
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
+#include "tests/support/test_clock.h"
 #include "ui/tick_tasks.h"
 
 namespace {
@@ -127,21 +128,40 @@ TEST(DiskFullAction, TheBaseDirectorySwitchesAtMostTwiceInARun) {
   EXPECT_EQ(DecideDiskFullAction(true, &count), DISK_FULL_SHOW_MESSAGE);
 }
 
-TEST(WakeUpTarget, AFixedTimeEarlierInTheDayMeansTomorrow) {
-  const int64_t midnight = 1'700'000'000;
-  // 06:00 set at 06:00:30 lies in the past but in the current minute: today.
-  EXPECT_EQ(ComputeFixedWakeUpTarget(midnight, 6 * 60, 6, 0), midnight + 6 * 3600);
-  EXPECT_EQ(ComputeFixedWakeUpTarget(midnight, 6 * 60 + 1, 6, 0), midnight + 86400 + 6 * 3600);
-  EXPECT_EQ(ComputeFixedWakeUpTarget(midnight, 23 * 60, 23, 59), midnight + 23 * 3600 + 59 * 60);
+TEST(WakeUpTarget, AFixedTimeEarlierInTheDayMeansTomorrowByTheCalendar) {
+  TestClock clock;
+  clock.UseOffset(-300);
+  struct Case {
+    CalendarTime Now;
+    int Hour, Minute;
+    CalendarTime Target;
+  } cases[] = {
+      // 06:00 set at 06:00:30 lies in the past but in the current minute: today.
+      {{2026, 3, 4, 6, 0, 30, 0}, 6, 0, {2026, 3, 4, 6, 0, 0, 0}},
+      {{2026, 3, 4, 6, 1, 0, 0}, 6, 0, {2026, 3, 5, 6, 0, 0, 0}},
+      {{2026, 3, 4, 23, 0, 0, 0}, 23, 59, {2026, 3, 4, 23, 59, 0, 0}},
+      // Across the end of a month and of a year.
+      {{2026, 2, 28, 20, 15, 0, 0}, 18, 0, {2026, 3, 1, 18, 0, 0, 0}},
+      {{2026, 12, 31, 7, 0, 0, 0}, 6, 59, {2027, 1, 1, 6, 59, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const int64_t target = ComputeFixedWakeUpTarget(c.Now, c.Hour, c.Minute);
+    EXPECT_EQ(target, TestZoneFromLocal(c.Target)) << c.Now.Month << "/" << c.Now.Day << " " << c.Now.Hour;
+  }
+  // The night the clock goes forward (02:00 to 03:00) is an hour short: 06:00 tomorrow comes
+  // 22 h after 07:00 today, not 23 h.
+  clock.UseChange(60, 120, UtcFieldsToUnixSeconds({2026, 3, 29, 1, 0, 0, 0}));
+  const CalendarTime morning{2026, 3, 28, 7, 0, 0, 0};
+  EXPECT_EQ(ComputeFixedWakeUpTarget(morning, 6, 0) - TestZoneFromLocal(morning), 22 * 3600);
 }
 
 int64_t gActiveFrom;
 int gQueries;
-int ActiveFrom(uint8_t, int64_t time, int) {
+int ActiveFrom(uint8_t, int64_t time) {
   ++gQueries;
   return time >= gActiveFrom;
 }
-int NeverActive(uint8_t, int64_t, int) {
+int NeverActive(uint8_t, int64_t) {
   ++gQueries;
   return 0;
 }

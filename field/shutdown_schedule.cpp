@@ -1,0 +1,111 @@
+// The shut-down, sleep, pause and close schedule and the daily file-number reset, run on the
+// main window's timer ticks; every power request goes through gPowerActions.
+#include <cstdio>
+
+#include "common/clock.h"
+#include "common/program_names.h"
+#include "engine/block_road.h"
+#include "engine/monitoring.h"
+#include "engine/monitoring_state.h"
+#include "field/field_windows.h"
+#include "field/power_actions.h"
+#include "field/shutdown_rules.h"
+#include "settings/configuration.h"
+#include "ui/commands.h"
+#include "ui/program_title.h"
+#include "ui/startup.h"
+#include "ui/timers.h"
+
+namespace {
+
+constexpr int EXIT_COMMAND = 258;
+constexpr UINT SHUTDOWN_MESSAGE_STRING = 11287;
+constexpr int SHUTDOWN_WARNING_SECONDS = 20;
+
+void ShowShutdownFailure(HWND window, const char* text) {
+  // Switched off before the box: the ticks under its modal loop must not try again.
+  gShutdown.ShutDown_enable = 0;
+  MessageBoxA(window, text, gProgramTitle, MB_OK | MB_ICONWARNING);
+}
+
+void SleepNow(HWND window) {
+  SetWakeUpTimer(window);
+  if (gPowerActions.SuspendComputer()) return;  // the resume restarts monitoring
+  // The computer stays awake: the day's recording must not be lost to a failed sleep.
+  gPowerActions.CancelWakeUpTimer();
+  if (gSuspendPending) {
+    gSuspendPending = 0;
+    StartMonitoring(window);
+  }
+}
+
+void ShutDownNow(HWND window) {
+  char message[256] = "";
+  LoadStringA(gInstance, SHUTDOWN_MESSAGE_STRING, message, sizeof message);
+  if (gPowerActions.ShutDownComputer(message, SHUTDOWN_WARNING_SECONDS, 1, 0)) {
+    DestroyWindow(window);
+    return;
+  }
+  ShowShutdownFailure(window, "InitiateSystemShutdown failed!");
+}
+
+}  // namespace
+
+void ActOnShutdownSchedule(HWND window) {
+  gSuspendPending = gMonitoring ? 1 : 0;
+  StopMonitoringSafely(window, 0);
+  if (gShutdown.ShutDown_mode == ShutdownMode::CLOSE) {
+    HandleMenuCommand(EXIT_COMMAND, 0, window);
+    return;
+  }
+  if (!gPowerActions.EnableShutdownPrivilege()) {
+    ShowShutdownFailure(window, "InitiateSystemShutdown failed! (TOKEN_ADJUST_PRIVILEGES)");
+    return;
+  }
+  if (gShutdown.ShutDown_mode == ShutdownMode::SLEEP) {
+    SleepNow(window);
+  } else {
+    ShutDownNow(window);
+  }
+}
+
+void CheckShutdownSleepTime(HWND window, int manual) {
+  // Ticks under the modal loop of the question wait for its answer.
+  if (gShutdownSchedule.Asking) return;
+  const int64_t nowSeconds = ReadUnixSeconds();
+  const CalendarTime now = LocalTimeOf(nowSeconds);
+  const bool usesProgram = gShutdown.WakeUp_advanced && (gShutdown.ShutDown_mode == ShutdownMode::SLEEP ||
+                                                         gShutdown.ShutDown_mode == ShutdownMode::PAUSE);
+  const bool active = usesProgram && IsTimeProgramActive(gShutdown.WakeUp_timeprog, nowSeconds);
+  const int64_t minute = nowSeconds / 60;
+  switch (DecideShutdownStep(gShutdown, now.Hour * 60 + now.Minute, minute, active, manual != 0,
+                             &gShutdownSchedule)) {
+    case SHUTDOWN_STEP_START_MONITORING:
+      StartMonitoring(window);
+      break;
+    case SHUTDOWN_STEP_STOP_MONITORING:
+      StopMonitoringSafely(window, 0);
+      break;
+    case SHUTDOWN_STEP_ASK_SLEEP: {
+      gShutdownSchedule.Asking = 1;
+      const int answer = MessageBoxA(window, "Do you want to put the computer to sleep right now?",
+                                     MESSAGE_CAPTION, MB_YESNO);
+      gShutdownSchedule.Asking = 0;
+      if (answer == IDYES) {
+        NoteShutdownAction(minute, &gShutdownSchedule);
+        ActOnShutdownSchedule(window);
+      }
+      break;
+    }
+    case SHUTDOWN_STEP_ACT:
+      ActOnShutdownSchedule(window);
+      break;
+    case SHUTDOWN_STEP_NONE:
+      break;
+  }
+}
+
+void CheckTrackNumberReset(HWND) {
+  if (!StepTrackNumberReset(ReadLocalTime().Hour, gFileNameSettings.reset, &gLastTrackResetHour)) return;
+  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) gConfig.FileNumber[channel] = 0;
+}

@@ -1,0 +1,149 @@
+// Time programs: whether a program is on at a moment, and the change of a side's reference
+// between clock time, sunrise and sunset.
+#include <cstdlib>
+
+#include "common/clock.h"
+#include "common/time_stamps.h"
+#include "field/field_services.h"
+
+namespace {
+
+// The bound of one side of a row built on a copy of now's fields. hour and minute are the
+// values the wrap rules compare: the stored ones for clock time, the computed ones for a
+// sun-relative side.
+struct SideBound {
+  CalendarTime Fields;
+  int Hour;
+  int Minute;
+};
+
+SideBound BuildBound(const CalendarTime& now, int32_t day, int32_t hour, int32_t minute, int format) {
+  SideBound b{now, hour, minute};
+  if (day >= 0) b.Fields.Day = day;
+  if (format == TIME_ABSOLUTE) {
+    if (hour >= 0) b.Fields.Hour = hour;
+    if (minute >= 0) b.Fields.Minute = minute;
+  } else if (hour >= 0 || minute >= 0) {
+    // A negative value is no offset, whatever it holds (a coupled -1 as well as -10000).
+    int m = ComputeSunriseSunset(format);
+    AddOffsetToMinuteOfDay(&m, hour >= 0 ? hour : NO_SUN_OFFSET, minute >= 0 ? minute : NO_SUN_OFFSET);
+    b.Fields.Hour = m / 60;
+    b.Fields.Minute = m % 60;
+    b.Hour = b.Fields.Hour;
+    b.Minute = b.Fields.Minute;
+  }
+  b.Fields.Second = 0;
+  b.Fields.Millisecond = 0;
+  return b;
+}
+
+void SetTimeOfDay(CalendarTime* t, int hour, int minute, int second) {
+  t->Hour = hour;
+  t->Minute = minute;
+  t->Second = second;
+}
+
+// Calendar fields taken with the offset from UTC that now has, out-of-range fields carried
+// over: a bound on the far side of a daylight-saving change keeps its order to now, and in the
+// hour that the change repeats a bound falls into the pass that now is in.
+int64_t SecondsWithOffsetOfNow(const CalendarTime& fields, const CalendarTime& now, int64_t nowSeconds) {
+  return nowSeconds + UtcFieldsToUnixSeconds(fields) - UtcFieldsToUnixSeconds(now);
+}
+
+// The span of a row today: from and to as seconds since 1970.
+void ComputeRowSpan(const TimeIntervalRow& row, int startFormat, int endFormat, const CalendarTime& now,
+                    int64_t nowSeconds, int64_t* from, int64_t* to) {
+  SideBound f = BuildBound(now, row.DayFrom, row.HourFrom, row.MinuteFrom, startFormat);
+  SideBound t = BuildBound(now, row.DayTo, row.HourTo, row.MinuteTo, endFormat);
+  // An end day without a time counts whole (else it would end at now's minute).
+  if (row.DayTo >= 0 && row.HourTo < 0 && row.MinuteTo < 0) SetTimeOfDay(&t.Fields, 23, 59, 59);
+
+  if (row.DayTo >= 0 && row.DayFrom > row.DayTo) {
+    // Days across the month's end: one span from this month's start day to the year's end,
+    // or from the year's start to this month's end day.
+    if (now.Day < row.DayFrom) {
+      f.Fields = CalendarTime{now.Year, 1, 1, 0, 0, 0, 0};
+    } else {
+      t.Fields = CalendarTime{now.Year, 12, 31, 23, 59, 59, 0};
+    }
+  } else if (row.DayTo < 0 && t.Hour >= 0 && f.Hour > t.Hour) {
+    // Hours across midnight.
+    if (now.Hour < f.Hour) {
+      f.Fields.Day = 1;
+      SetTimeOfDay(&f.Fields, 0, 0, 0);
+    } else {
+      t.Fields.Day = 31;  // carried past the end of a shorter month
+      SetTimeOfDay(&t.Fields, 23, 59, 59);
+    }
+  } else if (row.DayTo < 0 && t.Hour < 0 && f.Minute > t.Minute) {
+    // Minutes across the full hour.
+    if (now.Minute < f.Minute) {
+      SetTimeOfDay(&f.Fields, 0, 0, 0);
+    } else {
+      SetTimeOfDay(&t.Fields, 23, 59, 59);
+    }
+  }
+  *from = SecondsWithOffsetOfNow(f.Fields, now, nowSeconds);
+  *to = SecondsWithOffsetOfNow(t.Fields, now, nowSeconds);
+}
+
+// Decodes one side's stored hour and minute into minutes from the reference.
+int DecodeOffsetMinutes(int32_t hour, int32_t minute) {
+  int h = hour < 0 ? 0 : hour;
+  int m = minute < 0 ? 0 : minute;
+  if (h > 24) h -= SUN_OFFSET_BASE;
+  if (m > 60) m -= SUN_OFFSET_BASE;
+  return h >= 0 ? h * 60 + m : h * 60 - m;
+}
+
+}  // namespace
+
+int IsTimeProgramActive(uint8_t program, int64_t time) {
+  if (program >= TIME_PROGRAM_COUNT) return 0;
+  if (time == 0) time = ReadUnixSeconds();
+  const CalendarTime now = LocalTimeOf(time);
+  const int startFormat = gTimeProgramSpans[program][0];
+  const int endFormat = gTimeProgramSpans[program][1];
+  for (int r = TIME_PROGRAM_ROWS - 1; r >= 0; --r) {
+    const TimeIntervalRow& row = gTimeIntervalTable[r][program];
+    if (!row.Enable) continue;
+    int64_t from = 0, to = 0;
+    ComputeRowSpan(row, startFormat, endFormat, now, time, &from, &to);
+    const bool inside = from <= time && time <= to;
+    // The last row is a condition on all others.
+    if (r == TIME_PROGRAM_ROWS - 1) {
+      if (!inside) return 0;
+      continue;
+    }
+    if (inside) return 1;
+  }
+  return 0;
+}
+
+void ConvertTimeProgramTimes(int program, int fromSide, int oldFormat, int newFormat) {
+  if (oldFormat == newFormat || program < 0 || program >= TIME_PROGRAM_COUNT) return;
+  const int oldReference = ComputeSunriseSunset(oldFormat);
+  const int newReference = ComputeSunriseSunset(newFormat);
+  for (int r = 0; r < TIME_PROGRAM_ROWS; ++r) {
+    TimeIntervalRow& row = gTimeIntervalTable[r][program];
+    int32_t& hour = fromSide ? row.HourFrom : row.HourTo;
+    int32_t& minute = fromSide ? row.MinuteFrom : row.MinuteTo;
+    if (hour < 0 && minute < 0) continue;
+    int t = DecodeOffsetMinutes(hour, minute) + oldReference;
+    if (fromSide && t > 1440) t -= 1440;
+    int d = t - newReference;
+    if (newFormat != TIME_ABSOLUTE) {
+      if (d > 720) d -= 1440;
+      if (d < -720) d += 1440;
+    } else {
+      if (d > 1440) d -= 1440;
+      if (d < 0) d += 1440;
+    }
+    const int hours = d / 60;
+    int minutes = d - 60 * hours;
+    if (hours != 0 && minutes < 0) minutes = -minutes;
+    const int32_t base = newFormat != TIME_ABSOLUTE ? SUN_OFFSET_BASE : 0;
+    hour = hours + base;
+    minute = minutes + base;
+  }
+}
