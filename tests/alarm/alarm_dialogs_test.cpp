@@ -343,6 +343,8 @@ TEST_F(DailyAlarmDialog, DefaultAndSettings) {
   gDailyAlarm.bDeleteOldFiles = 1;
   gDailyAlarm.EmailSPL = 1;
   gAlarmDoneThisMinute = 1;
+  gAlarmRunRequested = 1;                 // "Test run now!" pressed before
+  gDailyAlarm.ErrorReport_runprogram = 1;  // not one of the dialog's settings
   std::snprintf(gDailyAlarm.szLogFileRunProgramName, sizeof gDailyAlarm.szLogFileRunProgramName, "keep.exe");
   Run([](HWND d) {
     {
@@ -368,6 +370,8 @@ TEST_F(DailyAlarmDialog, DefaultAndSettings) {
     Press(d, IDCANCEL);
   });
   EXPECT_EQ(gAlarmDoneThisMinute, 0);
+  EXPECT_EQ(gAlarmRunRequested, 1);
+  EXPECT_EQ(gDailyAlarm.ErrorReport_runprogram, 1);
 }
 
 // ---- Dialog 1902 ------------------------------------------------------------------------
