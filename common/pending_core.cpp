@@ -24,6 +24,3 @@ char gRunStartTexts[8][RUN_START_TEXT_SIZE];
 
 // Will append the "GPS " chunk; appends nothing for now.
 int AppendGpsChunk(int channel, void* file) { return 0; }
-
-// Will mark the test-signal autorun as due.
-void MarkTestSignalDue() {}

@@ -71,7 +71,3 @@ extern int32_t gOverloadSoundPending;
 // size; returns the bytes appended.
 int AppendGpsChunk(int channel, void* file);
 
-
-
-// Daily alarm actions: the test signal is to play at the next tick.
-void MarkTestSignalDue();

@@ -234,7 +234,7 @@ void FinishStart() {
     }
   }
   StartRouteLog(gConfig.BaseDirectory);
-  if (gDailyAlarm.TestSignal_autorun) MarkTestSignalDue();
+  if (gDailyAlarm.TestSignal_autorun) gAlarmRunRequested = 1;
 }
 
 // A WAV file input that cannot be read is refused before the run writes anything: one

@@ -88,8 +88,9 @@ void SetWeatherDefaults() {
   ResetWeatherValues();
 }
 
-// The command lines of the daily program, the error report and the signal level
-// e-mail are not touched.
+// The command lines of the daily program, the error report and the signal level e-mail, the
+// error report's switch and a run already asked for are not touched: "Default!" of the daily
+// alarm dialog calls it too.
 void SetDailyAlarmDefaults() {
   DailyAlarmSettings& a = gDailyAlarm;
   a.TestSignal_direct = 0;
@@ -111,14 +112,12 @@ void SetDailyAlarmDefaults() {
   a.LogFile_reset = 0;
   a.LogFile_keepoldfiles = 1;
   a.LogFile_runprogram = 0;
-  a.ErrorReport_runprogram = 0;
   a.MoveFiles = 0;
   a.MoveFiles_delete = 1;
   a.MoveFiles_USBpower = 0;
   a.bDeleteOldFiles = 0;
   a.ideleteoldfilesdays = 7;
   a.EmailSPL = 0;
-  gAlarmRunRequested = 0;
   gAlarmDoneThisMinute = 0;
 }
 

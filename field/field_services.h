@@ -224,8 +224,8 @@ void FormatHoursMinutesSeconds(char* text, double seconds, int hours, int minute
 extern int32_t gAlarmRunRequested;     // run the actions at the next tick while monitoring
 extern int32_t& gAlarmActionsPending;  // the same store
 extern int32_t gAlarmDoneThisMinute;
-extern uint32_t gPendingLogReset;      // multimedia-timer ms stamps, 0 none
-extern uint32_t gPendingMoveFiles;
+extern uint64_t gPendingLogReset;      // tick-source ms stamps, 0 none
+extern uint64_t gPendingMoveFiles;
 extern uint64_t gDailyActionTime;      // tick count at which button 1 is released, 0 none
 extern int32_t gSuspendPending;        // monitoring ran before a suspend
 

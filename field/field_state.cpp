@@ -16,8 +16,8 @@ TimeTableLocation gTimeTableLocation;
 int32_t gAlarmRunRequested;
 int32_t& gAlarmActionsPending = gAlarmRunRequested;
 int32_t gAlarmDoneThisMinute;
-uint32_t gPendingLogReset;
-uint32_t gPendingMoveFiles;
+uint64_t gPendingLogReset;
+uint64_t gPendingMoveFiles;
 uint64_t gDailyActionTime;
 int32_t gSuspendPending;
 

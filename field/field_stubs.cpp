@@ -44,14 +44,3 @@ INT_PTR CALLBACK DxmlInputSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARA
 }
 int CommitDxmlRecord(HWND recordWindow) { return 1; }
 void SaveDxmlRecord(int channel) {}
-
-void RunDailyAlarmActions(HWND window) {}
-INT_PTR CALLBACK DailyAlarmActionsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-void SendErrorReport() {}
-INT_PTR CALLBACK EmailErrorReportDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-int SendSignalLevelEmail(const char* levelText) { return 0; }
-

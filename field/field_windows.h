@@ -62,7 +62,11 @@ INT_PTR CALLBACK ShutdownSleepTimeDlgProc(HWND hwnd, UINT message, WPARAM wParam
 void SendErrorReport();
 INT_PTR CALLBACK EmailErrorReportDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 int SendSignalLevelEmail(const char* levelText);
+// Starts the line as it stands (CreateProcess, no shell, nothing inherited); hidden creates
+// no console window. With wait it pumps the thread's messages until the program ends, at
+// most gRunCommandWaitLimitMs. A start that fails is not reported.
 void RunCommandLine(const char* commandLine, int hidden, int wait);
+extern uint32_t gRunCommandWaitLimitMs;  // 10 minutes
 
 // Control outputs, labels and the analysis program.
 INT_PTR CALLBACK ControlOutputSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam,

@@ -362,6 +362,7 @@ void SetDigitalIoAndScheduleDefaults() {
   gShutdown.WakeUp_timeprog = 0;
   gDailyAlarm.EmailSPL_lowsignalthreshold = -40.0f;
   gDailyAlarm.EmailSPL_nosignalthreshold = -60.0f;
+  gDailyAlarm.ErrorReport_runprogram = 0;
   gWlzTriggerAlt = 0;
   gNiDaqmxTriggerAlt = 0;
 }

@@ -4,8 +4,10 @@
 #include <cstdio>
 
 #include "engine/wav_recording.h"
+#include "field/daily_alarm.h"
 #include "field/field_windows.h"
 #include "field/shutdown_rules.h"
+#include "resources/alarm_email_ids.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/di_labels_ids.h"
 #include "settings/settings_blocks.h"
@@ -19,8 +21,6 @@ constexpr int DELAYED_AUTOSTART_COMMAND = 168;
 constexpr int DELAYED_AUTOSTART_SECONDS = 120;
 
 constexpr int IDD_SHUTDOWN_SLEEP_TIME = 152;
-constexpr int IDD_DAILY_ALARM_ACTIONS_DIALOG = 163;
-constexpr int IDD_EMAIL_ERROR_REPORT = 1902;
 constexpr int IDD_GPS_SETTINGS = 164;
 constexpr int IDD_WEATHER_STATION_SETTINGS = 1896;
 constexpr int IDD_DXML_INPUT_SETTINGS = 1695;
@@ -154,7 +154,7 @@ bool HandleFieldCommand(int id, HWND window) {
       ShutdownSleepTimeCommand(window);
       return true;
     case 171:
-      RunDialog(window, IDD_DAILY_ALARM_ACTIONS_DIALOG, DailyAlarmActionsDlgProc, 0);
+      RunDailyAlarmActionsDialog(window);
       return true;
     case 269:
       RunDialog(window, IDD_EMAIL_ERROR_REPORT, EmailErrorReportDlgProc, 0);

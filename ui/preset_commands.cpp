@@ -3,6 +3,7 @@
 #include "analysis/bat_call_filter_dialog.h"
 #include "analysis/call_windows.h"
 #include "common/pending_core.h"
+#include "field/daily_alarm.h"
 #include "field/field_windows.h"
 #include "resources/resource.h"
 #include "settings/defaults.h"
@@ -53,8 +54,7 @@ void RunPresetFlow(HWND window, uint16_t preset) {
   if (!ConfirmStopForConfigurationChange(window)) return;
   ApplyConfigurationDefaults(&gConfig, preset);
   if (preset == PRESET_WEA_MONITORING)
-    DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_DAILY_ALARM_ACTIONS), window,
-                    DailyAlarmActionsDlgProc, 0);
+    RunDailyAlarmActionsDialog(window);
   if (UsesBatCallFilterDialog(preset)) EditBatCallFilterSettings(window);
   RunConfigurationDialog(window, preset);
 }

@@ -181,11 +181,13 @@ int UpdateStatusWindow() {
 }
 
 void AddStatusAlert(const char* alert) {
-  if (HWND list = GetStatusList()) {
-    char cell[CELL_SIZE];
-    GetListCellText(list, STATUS_ROW_ERRORS, 1, cell, sizeof cell);
-    if (AppendStatusAlertWord(cell, sizeof cell, alert)) SetListCellText(list, STATUS_ROW_ERRORS, 1, cell);
-  }
+  HWND list = GetStatusList();
+  if (!list) return;
+  char cell[CELL_SIZE];
+  GetListCellText(list, STATUS_ROW_ERRORS, 1, cell, sizeof cell);
+  if (!AppendStatusAlertWord(cell, sizeof cell, alert)) return;
+  SetListCellText(list, STATUS_ROW_ERRORS, 1, cell);
+  // One report per new word: an alert raised on every tick must not start a mailer each time.
   if (gDailyAlarm.ErrorReport_runprogram) SendErrorReport();
 }
 

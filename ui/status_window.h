@@ -15,8 +15,8 @@ extern HWND gStatusWindow;  // 0 while closed
 // window cannot be made).
 int UpdateStatusWindow();
 
-// Adds the alert word to the "errors" cell unless it is already part of it; then, with
-// ErrorReport_runprogram on, sends the error report (also for a word already there).
+// Adds the alert word to the "errors" cell unless it is already part of it; when it was
+// added and ErrorReport_runprogram is on, sends the error report.
 void AddStatusAlert(const char* alert);
 
 // One more recording closed on the channel; an empty or non-numeric cell counts as 0.

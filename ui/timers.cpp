@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "common/file_reading.h"
+#include "common/ticks.h"
 #include "common/pending_core.h"
 #include "common/timer_ids.h"
 #include "engine/block_processing.h"
@@ -66,7 +67,7 @@ void RunTriggerSourceTimers() {
 }
 
 void ReleaseDailyActionButton(HWND window) {
-  if (!gDailyActionTime || GetTickCount64() <= gDailyActionTime) return;
+  if (!gDailyActionTime || ReadTickMs() <= gDailyActionTime) return;
   TriggerSourceEntry(TRIGGER_BUTTON1 - 1) = 0;
   gMainButtons[10].Down = 0;
   DrawMainButton(window, 11);

@@ -18,6 +18,7 @@
 #include "engine/log_file.h"
 #include "engine/monitoring.h"
 #include "engine/trigger.h"
+#include "field/field_services.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/loose_settings.h"
@@ -263,6 +264,30 @@ TEST_F(MonitoringCycleTest, FailingSecondDeviceLeavesNothingOpen) {
   EXPECT_EQ(CountOccurrences(LogOf(0), "\tMonitoring_started"), 1);
   EXPECT_EQ(CountOccurrences(LogOf(0), "\tMonitoring_stopped"), 1);
   EXPECT_EQ(CountOccurrences(LogOf(1), "\tMonitoring_stopped"), 1);
+}
+
+// "run the alarm actions additionally on monitoring start": every start that succeeds asks
+// for one run, a failed start does not, and without the option none does.
+TEST_F(MonitoringCycleTest, StartAsksForTheAlarmActionsWhenSet) {
+  const int32_t savedAutorun = gDailyAlarm.TestSignal_autorun;
+  for (int32_t autorun : {1, 0}) {
+    SCOPED_TRACE(autorun);
+    gDailyAlarm.TestSignal_autorun = autorun;
+    gAlarmRunRequested = 0;
+    ASSERT_EQ(StartMonitoring(window_), 1) << BoxTexts();
+    EXPECT_EQ(gAlarmRunRequested, autorun);
+    StopMonitoring(window_, 0);
+    PumpMessagesFor(100);
+  }
+  gDailyAlarm.TestSignal_autorun = 1;
+  gAlarmRunRequested = 0;
+  const auto savedDevice = gConfig.DeviceNumber[0];
+  gConfig.DeviceNumber[0] = 77;  // no such wave-input device
+  EXPECT_EQ(StartMonitoring(window_), 0);
+  EXPECT_EQ(gAlarmRunRequested, 0);
+  TakeCaughtMessageBoxes();
+  gConfig.DeviceNumber[0] = savedDevice;
+  gDailyAlarm.TestSignal_autorun = savedAutorun;
 }
 
 // A channel on a permanent source records from the start of the run; the limited one has

@@ -355,14 +355,12 @@ std::vector<Row> Rows() {
          Expect(e, a.LogFile_reset, 0, "LogFile_reset");
          Expect(e, a.LogFile_keepoldfiles, 1, "LogFile_keepoldfiles");
          Expect(e, a.LogFile_runprogram, 0, "LogFile_runprogram");
-         Expect(e, a.ErrorReport_runprogram, 0, "ErrorReport_runprogram");
          Expect(e, a.MoveFiles, 0, "MoveFiles");
          Expect(e, a.MoveFiles_delete, 1, "MoveFiles_delete");
          Expect(e, a.MoveFiles_USBpower, 0, "MoveFiles_USBpower");
          Expect(e, a.bDeleteOldFiles, 0, "bDeleteOldFiles");
          Expect(e, a.ideleteoldfilesdays, 7, "ideleteoldfilesdays");
          Expect(e, a.EmailSPL, 0, "EmailSPL");
-         Expect(e, gAlarmRunRequested, 0, "gAlarmRunRequested");
          Expect(e, gAlarmDoneThisMinute, 0, "gAlarmDoneThisMinute");
        }},
       {"SetDiLabelDefaults", NoPreparation, [] { SetDiLabelDefaults(); },

@@ -1,0 +1,58 @@
+// Control numbers of the "Daily Alarm Actions" (163), "Email Error Report" (1902) and "Email
+// signal level settings" (1919) dialogs; shared by the .rc file and C++.
+#pragma once
+
+// Dialog 163 (IDD_DAILY_ALARM_ACTIONS in resource.h).
+#define IDC_DA_PLAY 3
+#define IDC_DA_TEST_SIGNAL_FILE 4
+#define IDC_DA_PROGRAM_FILE 5
+#define IDC_DA_RUN 6
+#define IDC_DA_TEST_RUN 7
+#define IDC_DA_TEMPLATE 8
+#define IDC_DA_DEFAULT 10
+#define IDC_DA_EMAIL_SETTINGS 11
+#define IDC_DA_TEST_SIGNAL 1245
+#define IDC_DA_FORCE_TRIGGER 1246
+#define IDC_DA_LOG_RESET 1247
+#define IDC_DA_HOUR 1248
+#define IDC_DA_MINUTE 1249
+#define IDC_DA_TEST_SIGNAL_NAME 1250
+#define IDC_DA_DEVICE 1251
+#define IDC_DA_KEEP_OLD_LOGS 1252
+#define IDC_DA_COMMAND 1253
+#define IDC_DA_BUTTON1 1254
+#define IDC_DA_REFERENCE 1255
+#define IDC_DA_DURATION 1256
+#define IDC_DA_CALIBRATE_TRIGGER 1257
+#define IDC_DA_DELTA 1258
+#define IDC_DA_OFF_DAYS 1259
+#define IDC_DA_MOVE 1260
+#define IDC_DA_DESTINATION 1261
+#define IDC_DA_MOVE_DELETE 1262
+#define IDC_DA_USB_POWER 1263
+#define IDC_DA_AUTORUN 1264
+#define IDC_DA_EMAIL_LEVEL 1265
+#define IDC_DA_DELETE_DAYS 1266
+#define IDC_DA_DELETE_OLD 1267
+#define IDC_DA_HOUR_SPIN 1347
+#define IDC_DA_MINUTE_SPIN 1348
+#define IDC_DA_RUN_PROGRAM 1446
+#define IDC_DA_LOOPS 1591
+#define IDC_DA_TOTAL_TIME 1592
+#define IDC_DA_DELTA_LABEL 1593
+#define IDC_DA_OFF_DAYS_LABEL 1594
+
+// Dialog 1902 "Email Error Report".
+#define IDD_EMAIL_ERROR_REPORT 1902
+#define IDC_ER_TEMPLATE 1610
+#define IDC_ER_COMMAND 1611
+#define IDC_ER_ENABLE 1612
+#define IDC_ER_TEST_RUN 1613
+
+// Dialog 1919 "Email signal level settings".
+#define IDD_EMAIL_SIGNAL_LEVEL 1919
+#define IDC_SL_RUN 6
+#define IDC_SL_COMMAND 1250
+#define IDC_SL_TEMPLATE 1620
+#define IDC_SL_LOW_THRESHOLD 1621
+#define IDC_SL_NO_THRESHOLD 1622
