@@ -58,6 +58,7 @@ bool IsAcceptedFormat(const uint8_t* format, uint32_t formatBytes) {
 }  // namespace
 
 bool ReadWavHeaderInfo(const char* path, WavHeaderInfo* info) {
+  *info = WavHeaderInfo{0, 0, 0, -1, 0};
   std::FILE* file = std::fopen(path, "rb");
   if (!file) return false;
   bool found = false;
@@ -65,8 +66,6 @@ bool ReadWavHeaderInfo(const char* path, WavHeaderInfo* info) {
   if (std::fread(header, 1, sizeof header, file) == sizeof header &&
       std::memcmp(header, "RIFF", 4) == 0 && SeekTo(file, 0, SEEK_END) == 0) {
     const int64_t fileBytes = TellPosition(file);
-    info->DataOffset = -1;
-    info->DataBytes = 0;
     // Chunk sizes are taken as they stand: the program's own files carry no pad bytes.
     int64_t position = RIFF_HEADER_BYTES;
     for (int chunk = 0; chunk < MAX_CHUNKS; ++chunk) {

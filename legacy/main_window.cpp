@@ -1,0 +1,116 @@
+#include "legacy/main_window.h"
+
+#include <mmsystem.h>
+#include <shellapi.h>
+
+#include "legacy/block_road.h"
+#include "legacy/command_rules.h"
+#include "legacy/commands.h"
+#include "legacy/configuration.h"
+#include "legacy/pending.h"
+#include "legacy/program_windows.h"
+#include "legacy/shutdown.h"
+#include "legacy/text_utils.h"
+#include "legacy/timers.h"
+#include "legacy/trigger_sources.h"
+
+namespace {
+
+constexpr UINT DROPPED_NAME_SIZE = 1025;  // names of up to 1,024 characters
+
+int LowWord(LPARAM value) { return static_cast<int16_t>(LOWORD(value)); }
+int HighWord(LPARAM value) { return static_cast<int16_t>(HIWORD(value)); }
+
+void PaintMainWindow(HWND window) {
+  PAINTSTRUCT paint;
+  BeginPaint(window, &paint);
+  RepaintMainWindow(window);
+  EndPaint(window, &paint);
+}
+
+void HandleMouse(HWND window, UINT message, LPARAM position) {
+  HandleMonitorDisplayMouse(window, message, LowWord(position), HighWord(position));
+  HandleButtonMouse(window, message, LowWord(position), HighWord(position));
+}
+
+void HandleJoystick(HWND window, int axes) {
+  PollJoystick(window, axes);
+  PollPlaybackControlInputs(window);
+}
+
+}  // namespace
+
+void RepaintMainWindow(HWND window) { SetUpMonitorDisplay(window, 1); }
+
+void ShowMenuItemHelp(int commandId) {
+  const int text = GetMenuHelpStringId(commandId);
+  if (text == gLastHelpId) return;
+  SetStatusText(gStatusBar, text);
+  gLastHelpId = text;
+}
+
+void HandleDroppedFiles(HWND window, HDROP drop) {
+  char name[DROPPED_NAME_SIZE] = "";
+  DragQueryFileA(drop, 0, name, sizeof name);
+  if (name[0]) {
+    CopyText(gPlayFilePath, sizeof gPlayFilePath, name);
+    StartPlayback(window);
+  }
+  DragFinish(drop);
+}
+
+LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      ShutDownOnDestroy(window);
+      return 0;
+    case WM_SIZE:
+      return PlaceStatusBar(gStatusBar, wParam, lParam);
+    case WM_PAINT:
+      PaintMainWindow(window);
+      return 0;
+    case WM_COMMAND:
+      HandleMenuCommand(static_cast<int>(wParam), lParam, window);
+      return 0;
+    case WM_TIMER:
+      HandleTimerMessage(window, wParam);
+      return 0;
+    case WM_MENUSELECT:
+      ShowMenuItemHelp(LOWORD(wParam));
+      return 0;
+    case WM_KEYDOWN:
+      HandleTriggerKeyDown(static_cast<int>(wParam));
+      return 0;
+    case WM_KEYUP:
+      HandleTriggerKeyUp(static_cast<int>(wParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      HandleMouse(window, message, lParam);
+      return 0;
+    case WM_RBUTTONDOWN:
+      ShowShortcutPopupMenu(window, LowWord(lParam), HighWord(lParam));
+      return 0;
+    case WM_DROPFILES:
+      HandleDroppedFiles(window, reinterpret_cast<HDROP>(wParam));
+      return 0;
+    case MM_JOY1MOVE:
+    case MM_JOY2MOVE:
+      HandleJoystick(window, 1);
+      return 0;
+    case MM_JOY1BUTTONDOWN:
+    case MM_JOY2BUTTONDOWN:
+    case MM_JOY1BUTTONUP:
+    case MM_JOY2BUTTONUP:
+      HandleJoystick(window, 0);
+      return 0;
+    case MM_WOM_DONE:
+      HandleWaveOutDone(window, reinterpret_cast<WAVEHDR*>(lParam));
+      return 0;
+    case MM_WIM_DATA:
+      HandleWaveInData(window, reinterpret_cast<WAVEHDR*>(lParam));
+      return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
