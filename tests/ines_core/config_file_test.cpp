@@ -89,10 +89,7 @@ TEST_F(ConfigFileTest, RoundTripOfAFullySetRecord) {
   SaveConfigurationKeys(file.Access());
 
   ApplyConfigurationDefaultsTo(&gConfig, kDocuments);
-  // What the defaults leave alone must come from the file as well.
-  for (int c = 0; c < 8; ++c) gConfig.DeviceType[c] = gConfig.DeviceNumber[c] = 77;
-  for (int s = 0; s < 11; ++s) gConfig.Differential[s] = 77;
-  gPaused = gSaveCommentLabel = gCommentTimeStamp = 0;
+  SetKeptValuesApart();
   ASSERT_NE(FirstSnapshotDifference(TakeConfigurationSnapshot(), saved), "");
 
   LoadConfigurationKeys(file.Access());

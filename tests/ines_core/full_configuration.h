@@ -198,3 +198,11 @@ inline void FillConfigurationWithOwnValues() {
   gCommentTimeStamp = 1;
   gPaused = 1;
 }
+
+// The values the defaults leave alone, set apart from what FillConfigurationWithOwnValues gave
+// them, so that a load over the defaults must bring them back as well.
+inline void SetKeptValuesApart() {
+  for (int c = 0; c < CHANNEL_COUNT; ++c) gConfig.DeviceType[c] = gConfig.DeviceNumber[c] = 77;
+  for (int s = 0; s < SLOT_COUNT; ++s) gConfig.Differential[s] = 77;
+  gPaused = gSaveCommentLabel = gCommentTimeStamp = 0;
+}

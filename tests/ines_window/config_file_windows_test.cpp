@@ -30,12 +30,6 @@ RECT WindowPlace() {
   return place;
 }
 
-void TypeFileName(HWND dialog, const std::string& name) {
-  HWND box = GetDlgItem(dialog, 1148);
-  if (!box) box = GetDlgItem(dialog, 1152);
-  SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-}
-
 class ConfigFileWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,9 +47,7 @@ TEST_F(ConfigFileWindowsTest, RoundTripOfAFullySetRecord) {
   SaveConfiguration(InesTestWindow());
 
   ApplyConfigurationDefaults(&gConfig);
-  for (int c = 0; c < 8; ++c) gConfig.DeviceType[c] = gConfig.DeviceNumber[c] = 77;
-  for (int s = 0; s < 11; ++s) gConfig.Differential[s] = 77;
-  gPaused = gSaveCommentLabel = gCommentTimeStamp = 0;
+  SetKeptValuesApart();
   EXPECT_EQ(LoadConfiguration(InesTestWindow()), 1);
   EXPECT_EQ(FirstSnapshotDifference(TakeConfigurationSnapshot(), saved), "");
   EXPECT_EQ(Caption(), "Quorvel-TOLVANE ines multichannel  (TOLVANE.INI)");

@@ -135,13 +135,6 @@ TEST(AboutBox, DeviceTextsAndOnlyOkEndsIt) {
   EXPECT_TRUE(openAfterCancel);
 }
 
-// The file name box of the common file dialogs, in either style.
-void TypeFileName(HWND dialog, const std::string& name) {
-  HWND box = GetDlgItem(dialog, 1148);
-  if (!box) box = GetDlgItem(dialog, 1152);
-  SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
-}
-
 TEST(FileDialogs, ChosenFilesAndFoldersReplaceTheBuffer) {
   InesTestWindow();
   const std::filesystem::path folder = UseFreshConfigurationFolder("file_dialogs");

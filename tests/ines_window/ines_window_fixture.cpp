@@ -72,3 +72,9 @@ std::string ProfileValue(const char* section, const char* key) {
   if (!GetPrivateProfileStringA(section, key, "", value, sizeof value, gConfigPath)) return "<missing>";
   return value;
 }
+
+void TypeFileName(HWND dialog, const std::string& name) {
+  HWND box = GetDlgItem(dialog, 1148);
+  if (!box) box = GetDlgItem(dialog, 1152);
+  SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name.c_str()));
+}
