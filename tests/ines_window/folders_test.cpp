@@ -22,6 +22,9 @@ std::string SpecialFolder(int which) {
 
 TEST(Folders, MakerFoldersAndTheProgramFolder) {
   InesTestWindow();
+  // This prefix's own folder: it must be made again.
+  std::error_code ignored;
+  std::filesystem::remove_all(SpecialFolder(CSIDL_APPDATA) + "\\Quorvel Bioacoustics", ignored);
   char buffer[PATH_SIZE];
   GetAppDataFolder(buffer, sizeof buffer, 1);
   EXPECT_EQ(std::string(buffer), SpecialFolder(CSIDL_APPDATA) + "\\Quorvel Bioacoustics\\");
