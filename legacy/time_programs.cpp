@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "legacy/number_text.h"
 #include "legacy/text_utils.h"
@@ -103,6 +104,14 @@ bool IsTimeProgramActiveAt(int program, const LocalDateTime& now) {
     if (entry.Enable && RowContains(entry, now)) return true;
   }
   return false;
+}
+
+bool IsTimeProgramActive(int program) {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  if (!local) return false;
+  return IsTimeProgramActiveAt(program, {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday,
+                                         local->tm_hour, local->tm_min, local->tm_sec});
 }
 
 void FormatTimeIntervalRow(const TimeIntervalRow& row, char texts[6][12]) {

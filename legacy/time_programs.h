@@ -38,6 +38,8 @@ struct LocalDateTime {
 
 // Whether now lies in time program 0..7 of the table.
 bool IsTimeProgramActiveAt(int program, const LocalDateTime& now);
+// The same at the current local time.
+bool IsTimeProgramActive(int program);
 
 // The six edit texts of a row in the dialog's order: start day, hour, minute, end day, hour,
 // minute. Empty for a negative value, else the number with at least two digits.

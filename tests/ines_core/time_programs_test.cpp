@@ -2,6 +2,7 @@
 // become a row.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 #include "legacy/time_programs.h"
@@ -75,6 +76,16 @@ TEST_F(TimeProgramTest, RowsAndTimes) {
     EXPECT_EQ(IsTimeProgramActiveAt(c.Program, c.Now), c.Active) << c.What;
   gTimeIntervalTable[6][4].Enable = 0;
   EXPECT_TRUE(IsTimeProgramActiveAt(4, {2026, 5, 3, 10, 0, 0})) << "and row off";
+}
+
+TEST_F(TimeProgramTest, TheClocksNow) {
+  gTimeIntervalTable[0][0] = {1, -1, 0, 0, -1, 23, 59};
+  gTimeIntervalTable[0][1] = OFF;
+  const std::time_t now = std::time(nullptr);
+  if (std::localtime(&now)->tm_hour == 23 && std::localtime(&now)->tm_min == 59)
+    GTEST_SKIP() << "the last minute of the day lies outside 00:00 to 23:59:00";
+  EXPECT_TRUE(IsTimeProgramActive(0));
+  EXPECT_FALSE(IsTimeProgramActive(1));
 }
 
 TEST(TimeProgramDefaults, FirstRowEveryDayEightToNine) {
