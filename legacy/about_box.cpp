@@ -7,7 +7,8 @@
 
 namespace {
 
-void OnInitAboutBox(HWND dialog) {
+// The devices line names both kinds of input this edition reads.
+void ShowDevicesText(HWND dialog) {
   char text[128];
   std::snprintf(text, sizeof text, "%s%s", "for Audio Interfaces", " and\nINES Test and Measurement devices");
   SetDlgItemTextA(dialog, IDC_ABOUT_DEVICES, text);
@@ -18,12 +19,14 @@ void OnInitAboutBox(HWND dialog) {
 INT_PTR CALLBACK AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
   switch (message) {
     case WM_INITDIALOG:
-      OnInitAboutBox(dialog);
+      ShowDevicesText(dialog);
       return TRUE;
-    case WM_COMMAND:
+    case WM_COMMAND: {
       // Only OK ends the box; Esc and the rest leave it open.
-      if (LOWORD(wParam) == IDOK) EndDialog(dialog, IDOK);
+      const int command = LOWORD(wParam);
+      if (command == IDOK) EndDialog(dialog, command);
       return TRUE;
+    }
   }
   return FALSE;
 }

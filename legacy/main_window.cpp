@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 #include <shellapi.h>
+#include <windowsx.h>
 
 #include "legacy/block_road.h"
 #include "legacy/command_rules.h"
@@ -18,9 +19,6 @@ namespace {
 
 constexpr UINT DROPPED_NAME_SIZE = 1025;  // names of up to 1,024 characters
 
-int LowWord(LPARAM value) { return static_cast<int16_t>(LOWORD(value)); }
-int HighWord(LPARAM value) { return static_cast<int16_t>(HIWORD(value)); }
-
 void PaintMainWindow(HWND window) {
   PAINTSTRUCT paint;
   BeginPaint(window, &paint);
@@ -29,8 +27,10 @@ void PaintMainWindow(HWND window) {
 }
 
 void HandleMouse(HWND window, UINT message, LPARAM position) {
-  HandleMonitorDisplayMouse(window, message, LowWord(position), HighWord(position));
-  HandleButtonMouse(window, message, LowWord(position), HighWord(position));
+  const int x = GET_X_LPARAM(position);
+  const int y = GET_Y_LPARAM(position);
+  HandleMonitorDisplayMouse(window, message, x, y);
+  HandleButtonMouse(window, message, x, y);
 }
 
 void HandleJoystick(HWND window, int axes) {
@@ -61,20 +61,23 @@ void HandleDroppedFiles(HWND window, HDROP drop) {
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_DESTROY:
-      ShutDownOnDestroy(window);
-      return 0;
-    case WM_SIZE:
-      return PlaceStatusBar(gStatusBar, wParam, lParam);
-    case WM_PAINT:
-      PaintMainWindow(window);
-      return 0;
     case WM_COMMAND:
       HandleMenuCommand(static_cast<int>(wParam), lParam, window);
       return 0;
     case WM_TIMER:
       HandleTimerMessage(window, wParam);
       return 0;
+    case MM_WIM_DATA:
+      HandleWaveInData(window, reinterpret_cast<WAVEHDR*>(lParam));
+      return 0;
+    case MM_WOM_DONE:
+      HandleWaveOutDone(window, reinterpret_cast<WAVEHDR*>(lParam));
+      return 0;
+    case WM_PAINT:
+      PaintMainWindow(window);
+      return 0;
+    case WM_SIZE:
+      return PlaceStatusBar(gStatusBar, wParam, lParam);
     case WM_MENUSELECT:
       ShowMenuItemHelp(LOWORD(wParam));
       return 0;
@@ -90,7 +93,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       HandleMouse(window, message, lParam);
       return 0;
     case WM_RBUTTONDOWN:
-      ShowShortcutPopupMenu(window, LowWord(lParam), HighWord(lParam));
+      ShowShortcutPopupMenu(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
       return 0;
     case WM_DROPFILES:
       HandleDroppedFiles(window, reinterpret_cast<HDROP>(wParam));
@@ -105,11 +108,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case MM_JOY2BUTTONUP:
       HandleJoystick(window, 0);
       return 0;
-    case MM_WOM_DONE:
-      HandleWaveOutDone(window, reinterpret_cast<WAVEHDR*>(lParam));
-      return 0;
-    case MM_WIM_DATA:
-      HandleWaveInData(window, reinterpret_cast<WAVEHDR*>(lParam));
+    case WM_DESTROY:
+      // Closing the window has no handling of its own: the program ends here.
+      ShutDownProgram(window);
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

@@ -22,7 +22,7 @@ void FreeDeviceHeaders(DeviceState& device) {
 
 }  // namespace
 
-void ShutDownOnDestroy(HWND window) {
+void ShutDownProgram(HWND window) {
   if (gMonitoring) {
     ReleaseJoystickCapture();
     for (int device = 0; device < gDeviceCount; ++device) CloseInputDevice(window, device);

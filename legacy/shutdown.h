@@ -3,4 +3,4 @@
 #pragma once
 #include <windows.h>
 
-void ShutDownOnDestroy(HWND window);
+void ShutDownProgram(HWND window);

@@ -31,18 +31,17 @@ namespace {
 constexpr char DEFAULT_CONFIG_FILE[] = "TOLVANE.INI";
 constexpr char MAKER_CONFIG_FILE[] = "QUORVEL.CFG";
 
-bool CreateMainWindow(HINSTANCE instance) {
-  gMainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, "Quorvel TOLVANE ",
-                                WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+// The main window with the class menu, and its status bar (placed once the window is sized).
+bool CreateProgramWindows(HINSTANCE instance) {
+  const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  gMainWindow = CreateWindowExA(0, MAIN_WINDOW_CLASS, "Quorvel TOLVANE ", style, CW_USEDEFAULT,
                                 CW_USEDEFAULT, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, nullptr,
                                 nullptr, instance, nullptr);
-  return gMainWindow != nullptr;
-}
-
-void CreateStatusBar(HINSTANCE instance) {
-  gStatusBar = CreateWindowExA(0, STATUS_BAR_CLASS, nullptr,
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 0, 0, gMainWindow,
+  if (!gMainWindow) return false;
+  const DWORD barStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+  gStatusBar = CreateWindowExA(0, STATUS_BAR_CLASS, nullptr, barStyle, 0, 0, 0, 0, gMainWindow,
                                nullptr, instance, nullptr);
+  return true;
 }
 
 void ResetRunRecords() {
@@ -81,30 +80,31 @@ void StartPlaylistAtStart() {
 }  // namespace
 
 BOOL RegisterWindowClasses(HINSTANCE instance) {
-  WNDCLASSA status{};
-  status.lpfnWndProc = StatusBarWndProc;
-  status.hInstance = instance;
-  status.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  status.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  status.lpszClassName = STATUS_BAR_CLASS;
-  if (!RegisterClassA(&status)) return FALSE;
-
-  WNDCLASSA main{};
-  main.style = CS_HREDRAW | CS_VREDRAW;
-  main.lpfnWndProc = MainWndProc;
-  main.hInstance = instance;
-  main.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_PROGRAM));
-  main.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  main.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  main.lpszMenuName = "TolMenu";
-  main.lpszClassName = MAIN_WINDOW_CLASS;
-  return RegisterClassA(&main) != 0;
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  const auto registerClass = [&](const char* name, WNDPROC procedure, UINT style, HICON icon,
+                                 HBRUSH background, const char* menu) {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = style;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = icon;
+    windowClass.hCursor = arrow;
+    windowClass.hbrBackground = background;
+    windowClass.lpszMenuName = menu;
+    windowClass.lpszClassName = name;
+    return RegisterClassExA(&windowClass) != 0;
+  };
+  return registerClass(STATUS_BAR_CLASS, StatusBarWndProc, 0, nullptr,
+                       reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr) &&
+         registerClass(MAIN_WINDOW_CLASS, MainWndProc, CS_HREDRAW | CS_VREDRAW,
+                       LoadIconA(instance, MAKEINTRESOURCEA(IDI_PROGRAM)),
+                       static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)), "TolMenu");
 }
 
 BOOL InitInstance(HINSTANCE instance, int showCommand) {
   gInstance = instance;
-  if (!CreateMainWindow(instance)) return FALSE;
-  CreateStatusBar(instance);
+  if (!CreateProgramWindows(instance)) return FALSE;
   BuildProgramTitle(gProgramTitle, sizeof gProgramTitle);
   if (!LoadProgramCursors(instance)) {
     ExitInstance();

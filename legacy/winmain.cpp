@@ -7,15 +7,14 @@
 namespace {
 
 int RunMessageLoop() {
-  MSG message;
-  for (;;) {
-    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
-    if (got == 0) break;
+  MSG message{};
+  BOOL got;
+  while ((got = GetMessageA(&message, nullptr, 0, 0)) != 0) {
     if (got == -1) return 0;
     // The one accelerator table serves the main window; dialogs get no dialog-message handling.
-    if (message.hwnd == gMainWindow && gMainAccelerators &&
-        TranslateAcceleratorA(gMainWindow, gMainAccelerators, &message))
-      continue;
+    const bool accelerated = message.hwnd == gMainWindow && gMainAccelerators &&
+                             TranslateAcceleratorA(gMainWindow, gMainAccelerators, &message);
+    if (accelerated) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
