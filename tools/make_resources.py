@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the icon, cursors and button bitmaps of tolvane32 into a folder.
+"""Writes the icon, cursors and button bitmaps of tolvane32 or tolvane_ines into a folder.
 
 The pictures are simple shapes drawn here, so the build needs no art files:
-  make_resources.py OUTPUT_FOLDER
+  make_resources.py OUTPUT_FOLDER        (tolvane32)
+  make_resources.py ines OUTPUT_FOLDER   (tolvane_ines)
 """
 import math
 import os
@@ -89,9 +90,11 @@ FONT = {
     "3": (0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E),
     "A": (0x0E, 0x11, 0x11, 0x1F, 0x11, 0x11, 0x11),
     "E": (0x1F, 0x10, 0x10, 0x1E, 0x10, 0x10, 0x1F),
+    "I": (0x0E, 0x04, 0x04, 0x04, 0x04, 0x04, 0x0E),
     "L": (0x10, 0x10, 0x10, 0x10, 0x10, 0x10, 0x1F),
     "N": (0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11),
     "O": (0x0E, 0x11, 0x11, 0x11, 0x11, 0x11, 0x0E),
+    "S": (0x0F, 0x10, 0x10, 0x0E, 0x01, 0x01, 0x1E),
     "T": (0x1F, 0x04, 0x04, 0x04, 0x04, 0x04, 0x04),
     "V": (0x11, 0x11, 0x11, 0x11, 0x11, 0x0A, 0x04),
 }
@@ -261,16 +264,43 @@ def button_pictures():
     return pictures
 
 
+def write_ines(write):
+    """The legacy program's set: the same button faces, its own icon, strip cursor and logo."""
+    pictures = button_pictures()
+    for name in ("record.bmp", "stop.bmp", "pause.bmp", "config.bmp", "waveform.bmp",
+                 "spectrogram.bmp", "amplitude.bmp", "contrup.bmp", "contrdown.bmp",
+                 "transfer.bmp", "button1.bmp", "button2.bmp", "button3.bmp", "play.bmp",
+                 "buttoni.bmp"):
+        write(name, bmp_bytes(pictures[name]))
+    logo = Picture(120, 40)
+    logo.rect(0, 0, 120, 40, WHITE)
+    logo.rect(0, 0, 120, 2, GREEN)
+    logo.rect(0, 38, 120, 40, GREEN)
+    logo.text(18, 4, "TOLVANE", DARK, 2)
+    logo.text(48, 24, "INES", GREEN, 2)
+    write("ines_logo.bmp", bmp_bytes(logo))
+    icon = Picture(32, 32, WHITE)
+    icon.disc(16, 16, 14, GREEN)
+    icon.text(10, 9, "I", WHITE, 2)
+    write("ines_program.ico", icon_bytes(icon))
+    write("ines_strip.cur", cursor_bytes(cross_shape(False), (15, 15)))
+
+
 def main():
-    if len(sys.argv) != 2:
+    arguments = sys.argv[1:]
+    ines = len(arguments) == 2 and arguments[0] == "ines"
+    if len(arguments) != (2 if ines else 1):
         sys.exit(__doc__)
-    folder = sys.argv[1]
+    folder = arguments[-1]
     os.makedirs(folder, exist_ok=True)
 
     def write(name, data):
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
 
+    if ines:
+        write_ines(write)
+        return
     for name, picture in button_pictures().items():
         write(name, bmp_bytes(picture))
     icon = Picture(32, 32, WHITE)

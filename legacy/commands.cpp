@@ -1,0 +1,173 @@
+#include "legacy/commands.h"
+
+#include <cstdio>
+
+#include "legacy/about_box.h"
+#include "legacy/channel_state.h"
+#include "legacy/command_rules.h"
+#include "legacy/config_file_windows.h"
+#include "legacy/configuration.h"
+#include "legacy/log_comment_state.h"
+#include "legacy/main_window.h"
+#include "legacy/menu_marks.h"
+#include "legacy/monitoring_state.h"
+#include "legacy/pending.h"
+#include "legacy/program_windows.h"
+#include "resources/ines/resource.h"
+
+namespace {
+
+constexpr uint8_t ALL_CHANNELS_ON = 8;
+
+uint8_t FlipEight(uint8_t value) { return value ? 0 : ALL_CHANNELS_ON; }
+
+void WriteLogComment(HWND window) {
+  ShowLogCommentDialog(window);
+  if (!gCommentPending) return;
+  WriteCommentToLogs(0);
+  WriteWavComment(0);
+}
+
+void OpenChannelLogFile(int channel) {
+  char path[PATH_SIZE];
+  std::snprintf(path, sizeof path, "%s%s\\%s.LOG", gConfig.BaseDirectory, gConfig.Name[channel],
+                gConfig.Name[channel]);
+  ShowTextFileInNotepad(path);
+}
+
+void RunRecordingLevelControl() {
+  char command[128];
+  if (LoadStringA(gInstance, IDS_RECORDING_LEVEL_COMMAND, command, sizeof command) > 0)
+    gRunCommandLine(command, SW_SHOWNORMAL);
+}
+
+bool HandleConfigurationFileCommand(int id, HWND window) {
+  switch (id) {
+    case IDM_OPEN_CONFIGURATION:
+      ApplyConfigurationDefaults(&gConfig);
+      OpenConfiguration(window);
+      // The two autostart items toggle from their marks: they must show the new values.
+      UpdateAutostartChecks(window);
+      return true;
+    case IDM_SAVE_CONFIGURATION:
+      SaveConfiguration(window);
+      return true;
+    case IDM_SAVE_CONFIGURATION_AS:
+      SaveConfigurationAs(window);
+      SetConfigurationCaption(window);
+      return true;
+    case IDM_RESET_CONFIGURATION:
+      ApplyConfigurationDefaults(&gConfig);
+      UpdateAutostartChecks(window);
+      return true;
+  }
+  return false;
+}
+
+// Options that the menu only flips; the repaint sets their marks.
+bool HandleFlipCommand(int id, HWND window) {
+  switch (id) {
+    case IDM_RESET_BUTTONS:
+      gResetButtonsOnStop = !gResetButtonsOnStop;
+      break;
+    case IDM_AUTOTRANSFER_ALL:
+      gAutoTransferAllChannels = FlipEight(gAutoTransferAllChannels);
+      break;
+    case IDM_MULTICHANNEL_MODE:
+      gMultichannelSoundcardChannels = FlipEight(gMultichannelSoundcardChannels);
+      break;
+    case IDM_NO_WAVE_FORMAT_EXTENSIBLE:
+      gNoWaveFormatExtensible = !gNoWaveFormatExtensible;
+      break;
+    case IDM_WLZ_PLAYER_MODE:
+      gWlzPlayerMode = FlipEight(gWlzPlayerMode);
+      break;
+    case IDM_TRACK_FREQUENCY:
+      gTrackFrequency = !gTrackFrequency;
+      break;
+    default:
+      return false;
+  }
+  RepaintMainWindow(window);
+  return true;
+}
+
+using CommandGroup = bool (*)(int id, HWND window);
+constexpr CommandGroup COMMAND_GROUPS[] = {HandleMonitoringCommand, HandleOptionCommand,
+                                           HandleDisplayCommand, HandlePlayCommand};
+
+}  // namespace
+
+bool HandleMonitoringCommand(int id, HWND window) {
+  switch (id) {
+    case IDM_START:
+      StartMonitoring(window);
+      return true;
+    case IDM_STOP:
+      StopMonitoring(window, 0);
+      return true;
+    case IDM_PAUSE:
+      TogglePauseMonitoring(window);
+      return true;
+    case IDM_START_STOP:
+      if (gMonitoring)
+        StopMonitoring(window, 0);
+      else
+        StartMonitoring(window);
+      return true;
+    case IDM_FREEZE_DISPLAY:
+      gDisplayFrozen = !gDisplayFrozen;
+      return true;
+    case IDM_LOG_COMMENT:
+      WriteLogComment(window);
+      return true;
+    case IDM_TRANSFER_LAST_FILE:
+      PokeAnalysisProgram(window, gPromptFilePath, "openfile");
+      return true;
+    case IDM_AUTOSTART:
+      ToggleAutostartItem(window, IDM_AUTOSTART, &gAutoStart, "bAutoStart");
+      return true;
+    case IDM_SHUTDOWN_TIME:
+      ShowShutdownTimeDialog(window);
+      return true;
+  }
+  return false;
+}
+
+bool HandleOptionCommand(int id, HWND window) {
+  if (HandleConfigurationFileCommand(id, window) || HandleFlipCommand(id, window)) return true;
+  if (id >= IDM_LOG_FILE_FIRST && id <= IDM_LOG_FILE_LAST) {
+    // Only the items of real channels open a LOG file.
+    const int channel = GetLogFileCommandChannel(id);
+    if (channel >= 0) OpenChannelLogFile(channel);
+    return true;
+  }
+  switch (id) {
+    case IDM_CONFIGURATION:
+      ShowConfigurationDialog(window);
+      RepaintMainWindow(window);
+      return true;
+    case IDM_FILE_NAMING:
+      ShowFileNameOptionsDialog(window);
+      return true;
+    case IDM_RECORDING_LEVEL:
+      RunRecordingLevelControl();
+      return true;
+    case IDM_SHORTCUTS:
+      ShowShortcutsDialog(window);
+      return true;
+    case IDM_HELP:
+      OpenHelpContext(window, 0);
+      return true;
+    case IDM_ABOUT:
+      ShowAboutBox(window);
+      return true;
+  }
+  return false;
+}
+
+void HandleMenuCommand(int command, LPARAM, HWND window) {
+  const int id = LOWORD(command);
+  for (CommandGroup group : COMMAND_GROUPS)
+    if (group(id, window)) return;
+}

@@ -1,0 +1,25 @@
+// The configuration file through the Windows profile functions: load, save, open and save-as,
+// the defaults with the user's folders, and the single keys some commands write at once.
+#pragma once
+#include <windows.h>
+
+struct Configuration;
+
+// The defaults with the base directory and playback log in the user's documents folder; also
+// resets what the monitor and the playlist keep of a run.
+void ApplyConfigurationDefaults(Configuration* record);
+// Reads gConfigPath into gConfig and the settings, sets the caption, the shortcuts and the
+// window's place. Returns 1.
+int LoadConfiguration(HWND window);
+// Writes gConfig, the settings, the shortcuts and the window's place into gConfigPath.
+void SaveConfiguration(HWND window);
+// A file dialog, then LoadConfiguration of the chosen file; 0 when cancelled.
+int OpenConfiguration(HWND owner);
+// A file dialog, then SaveConfiguration into the chosen file; 0 when cancelled.
+int SaveConfigurationAs(HWND owner);
+// The program title, a blank and " (" + the configuration file's name + ")".
+void SetConfigurationCaption(HWND window);
+// One [Configuration] key written into gConfigPath at once ("%i").
+void WriteConfigurationFlag(const char* key, int value);
+// Writes gConfigPath into "QUORVEL.CFG", so that the next start opens the same file.
+void RememberConfigurationFile();

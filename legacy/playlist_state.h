@@ -1,0 +1,10 @@
+// Whether a playlist runs and whether one of its entries waits for its delay.
+#pragma once
+#include <cstdint>
+
+struct PlaylistState {
+  int32_t Running;
+  int32_t DelayPending;
+};
+
+extern PlaylistState gPlaylist;

@@ -1,0 +1,26 @@
+// Storage of the run-time records of channels, devices, comments, the playlist and the display.
+#include "legacy/channel_state.h"
+#include "legacy/device_state.h"
+#include "legacy/display_layout.h"
+#include "legacy/log_comment_state.h"
+#include "legacy/playlist_state.h"
+
+ChannelState gChannels[CHANNEL_COUNT];
+int32_t gLastRecordedChannel = -1;
+char gPromptFilePath[PATH_SIZE];
+
+DeviceState gDevices[DEVICE_RECORD_COUNT];
+int32_t gDeviceCount;
+
+char gCommentText[COMMENT_TEXT_SIZE];
+uint8_t gCommentChannel;
+int32_t gKeepComment;
+int32_t gCommentPending;
+
+PlaylistState gPlaylist;
+
+int32_t gStripLeft;
+int32_t gStripWidth;
+int32_t gStripHeight;
+
+int32_t GetStripRowY(int32_t stripTop, int32_t row) { return stripTop + gStripHeight + 1 - row; }

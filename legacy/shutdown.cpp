@@ -1,0 +1,44 @@
+#include "legacy/shutdown.h"
+
+#include "legacy/channel_state.h"
+#include "legacy/config_file_windows.h"
+#include "legacy/configuration.h"
+#include "legacy/device_state.h"
+#include "legacy/monitoring_state.h"
+#include "legacy/pending.h"
+#include "legacy/startup.h"
+
+namespace {
+
+void FreeDeviceHeaders(DeviceState& device) {
+  if (device.HeaderBlock) GlobalFree(device.HeaderBlock);
+  device.HeaderBlock = nullptr;
+  for (int i = 0; i < MAX_WAVE_HEADERS; ++i) {
+    if (device.HeaderMemory[i]) GlobalFree(device.HeaderMemory[i]);
+    device.HeaderMemory[i] = nullptr;
+    device.Headers[i] = nullptr;
+  }
+}
+
+}  // namespace
+
+void ShutDownProgram(HWND window) {
+  if (gMonitoring) {
+    ReleaseJoystickCapture();
+    for (int device = 0; device < gDeviceCount; ++device) CloseInputDevice(window, device);
+  }
+  // Every open recording gets its header, chunks and LOG line; no stop line on this path.
+  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+    ChannelState& state = gChannels[channel];
+    if (!gConfig.Active[channel] || !state.RecordingOpen) continue;
+    CloseWavFile(channel, 0);
+    LogRecordingDuration(channel);
+    state.RecordingOpen = 0;
+  }
+  gMonitoring = 0;
+  for (DeviceState& device : gDevices) FreeDeviceHeaders(device);
+  SaveConfiguration(window);
+  RememberConfigurationFile();
+  ExitInstance();
+  PostQuitMessage(0);
+}

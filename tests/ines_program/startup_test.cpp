@@ -1,0 +1,261 @@
+// Starts the built tolvane_ines and watches it from outside: its window classes and caption,
+// the configuration file that the command line and QUORVEL.CFG pick, and the file it saves at
+// exit, key by key in the file's order. The program keeps its files in the maker's folder of
+// the prefix's application data, which each test empties before and after.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/ines_core/save_order.h"
+#include "tests/rig/rig_support.h"
+
+namespace {
+
+constexpr char kMainClass[] = "TolWClassP";
+constexpr char kStatusClass[] = "TolStatus";
+constexpr char kTitle[] = "Quorvel-TOLVANE ines multichannel";
+constexpr DWORD kTimeoutMs = 30000;
+
+std::string ProgramPath() {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string folder(self);
+  folder.resize(folder.find_last_of('\\') + 1);
+  // build/win/tests/ines_program/ -> build/win/legacy/tolvane_ines.exe
+  return folder + "..\\..\\legacy\\tolvane_ines.exe";
+}
+
+std::string AppDataMakerFolder() {
+  char folder[MAX_PATH] = "";
+  SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, TRUE);
+  return std::string(folder) + "\\Quorvel Bioacoustics\\";
+}
+
+std::string DocumentsMakerFolder() {
+  char folder[MAX_PATH] = "";
+  SHGetSpecialFolderPathA(nullptr, folder, CSIDL_PERSONAL, TRUE);
+  return std::string(folder) + "\\Quorvel Bioacoustics\\";
+}
+
+std::string WindowText(HWND window) {
+  char text[1024] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+struct IniFile {
+  std::vector<std::string> Sections;               // in the order of the file
+  std::map<std::string, KeyList> Keys;             // section -> (key, value) in order
+  std::string Value(const std::string& section, const std::string& key) const {
+    auto found = Keys.find(section);
+    if (found == Keys.end()) return "<missing>";
+    for (const auto& [name, value] : found->second)
+      if (name == key) return value;
+    return "<missing>";
+  }
+};
+
+IniFile ReadIni(const std::string& path) {
+  IniFile ini;
+  std::ifstream file(path, std::ios::binary);
+  std::string line, section;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
+      section = line.substr(1, line.size() - 2);
+      ini.Sections.push_back(section);
+    } else if (const size_t equals = line.find('='); equals != std::string::npos) {
+      ini.Keys[section].emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    }
+  }
+  return ini;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Program {
+  PROCESS_INFORMATION Info{};
+  HWND Window = nullptr;
+};
+
+struct WindowSearch {
+  DWORD Process;
+  HWND Found;
+};
+
+BOOL CALLBACK FindProgramWindow(HWND window, LPARAM parameter) {
+  auto* search = reinterpret_cast<WindowSearch*>(parameter);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  char name[64] = "";
+  GetClassNameA(window, name, sizeof name);
+  if (process != search->Process || std::string(name) != kMainClass || !IsWindowVisible(window))
+    return TRUE;
+  search->Found = window;
+  return FALSE;
+}
+
+class InesStartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = AppDataMakerFolder();
+    Clean();
+  }
+  void TearDown() override {
+    for (Program& p : started_) EndStartedProgram(&p.Info, kTimeoutMs);
+    Clean();
+  }
+  void Clean() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  void PrepareFolder() { std::filesystem::create_directories(folder_); }
+
+  // Starts the program and waits until its main window is shown and its caption names the
+  // configuration file (set by the load, late in the start-up).
+  Program& Start(const std::string& arguments) {
+    started_.emplace_back();
+    Program& p = started_.back();
+    const std::string program = ProgramPath();
+    EXPECT_TRUE(StartTestProcess(program, "\"" + program + "\" " + arguments, "", &p.Info)) << program;
+    if (!p.Info.hProcess) return p;
+    const ULONGLONG start = GetTickCount64();
+    while (GetTickCount64() - start < kTimeoutMs) {
+      WindowSearch search{p.Info.dwProcessId, nullptr};
+      EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
+      if (search.Found && WindowText(search.Found).find(" (") != std::string::npos &&
+          WaitForInputIdle(p.Info.hProcess, 0) == 0) {
+        p.Window = search.Found;
+        return p;
+      }
+      if (WaitForSingleObject(p.Info.hProcess, 0) == WAIT_OBJECT_0) break;
+      Sleep(50);
+    }
+    ADD_FAILURE() << "no main window: " << arguments;
+    return p;
+  }
+
+  // Closes the window as the system menu does and returns the exit code.
+  static DWORD Close(Program& p) {
+    if (!p.Window) return STILL_ACTIVE;
+    PostMessageA(p.Window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForSingleObject(p.Info.hProcess, kTimeoutMs), WAIT_OBJECT_0);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(p.Info.hProcess, &code);
+    return code;
+  }
+
+  std::string ConfigFileNamed() const {
+    return ReadIni(folder_ + "QUORVEL.CFG").Value("tolvane", "config_file");
+  }
+
+  std::string folder_;
+  std::vector<Program> started_;
+};
+
+TEST_F(InesStartupTest, StartsAndSavesTheWholeConfigurationAtExit) {
+  Program& p = Start("");
+  ASSERT_TRUE(p.Window);
+  EXPECT_EQ(WindowText(p.Window), std::string(kTitle) + "  (TOLVANE.INI)");
+  EXPECT_NE(FindWindowExA(p.Window, nullptr, kStatusClass, nullptr), nullptr);
+  EXPECT_EQ(Close(p), 0u);
+
+  const IniFile ini = ReadIni(folder_ + "TOLVANE.INI");
+  // The load at start-up writes the control output flags first; every other key follows in
+  // the saver's order, section by section, and the window's place comes last.
+  const KeyList expected = ExpectedSaveOrder();
+  std::vector<std::string> sections = {"CtrlOut"};
+  std::map<std::string, std::vector<std::string>> keys;
+  keys["CtrlOut"] = {"flags", "action", "start", "end"};
+  for (const auto& [section, key] : expected) {
+    if (section == "CtrlOut") continue;
+    if (!keys.count(section)) sections.push_back(section);
+    keys[section].push_back(key);
+  }
+  sections.push_back("MainWindowPos");
+  keys["MainWindowPos"] = {"x1", "y1", "x2", "y2"};
+  ASSERT_EQ(ini.Sections, sections);
+  for (const std::string& section : sections) {
+    std::vector<std::string> written;
+    for (const auto& entry : ini.Keys.at(section)) written.push_back(entry.first);
+    EXPECT_EQ(written, keys[section]) << "[" << section << "]";
+  }
+  const struct {
+    const char* Section;
+    const char* Key;
+    std::string Value;
+  } values[] = {
+      {"Configuration", "active0", "1"},          {"Configuration", "name7", "channel8"},
+      {"Configuration", "fpegel2", "10.000000"},  {"Configuration", "fAbtast10", "22050"},
+      {"Configuration", "outfAbtast4", "-22050"}, {"Configuration", "display", "2"},
+      {"Configuration", "hfrom50", "8"},          {"Configuration", "hfrom51", "-1"},
+      {"Configuration", "basedirectory", DocumentsMakerFolder()},
+      {"FileNameMode", "prefix", "T|"},           {"Grid", "enable", "1"},
+      {"Record", "Enable", "0"},                  {"CtrlOut", "flags", "0"},
+  };
+  for (const auto& v : values) EXPECT_EQ(ini.Value(v.Section, v.Key), v.Value) << v.Key;
+  EXPECT_EQ(ConfigFileNamed(), folder_ + "TOLVANE.INI");
+}
+
+TEST_F(InesStartupTest, CommandLineAndMakerFilePickTheConfigurationFile) {
+  const struct {
+    const char* What;
+    const char* Arguments;
+    const char* NamedBefore;  // [tolvane] config_file before the start, a name in the folder
+    const char* File;         // the file the run loads, saves and names
+  } cases[] = {
+      {"one /CFG", "/CFG=bats.ini", nullptr, "bats.ini"},
+      {"the last /CFG wins", "/CFG=first.ini /AUT /CFG:second.ini", nullptr, "second.ini"},
+      {"lower case is no option", "/cfg=lower.ini", nullptr, "TOLVANE.INI"},
+      {"the file QUORVEL.CFG names, missing yet", "", "named.ini", "named.ini"},
+      {"/CFG over QUORVEL.CFG", "/CFG=night.ini", "named.ini", "night.ini"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Clean();
+    if (c.NamedBefore) {
+      PrepareFolder();
+      WriteText(folder_ + "QUORVEL.CFG", "[tolvane]\r\nconfig_file=" + folder_ + c.NamedBefore + "\r\n");
+    }
+    Program& p = Start(c.Arguments);
+    ASSERT_TRUE(p.Window);
+    EXPECT_EQ(WindowText(p.Window), std::string(kTitle) + "  (" + c.File + ")");
+    EXPECT_EQ(Close(p), 0u);
+    EXPECT_EQ(ReadIni(folder_ + c.File).Value("Configuration", "fftlength"), "256");
+    EXPECT_EQ(ConfigFileNamed(), folder_ + c.File);
+  }
+  // The next start without options opens the file the last one named.
+  Program& again = Start("");
+  ASSERT_TRUE(again.Window);
+  EXPECT_EQ(WindowText(again.Window), std::string(kTitle) + "  (night.ini)");
+  EXPECT_EQ(Close(again), 0u);
+}
+
+TEST_F(InesStartupTest, RunFoldersOfTheCommandLineStayOutOfTheFile) {
+  PrepareFolder();
+  WriteText(folder_ + "TOLVANE.INI",
+            "[Configuration]\r\nbasedirectory=C:\\Bats\\\r\nfftlength=512\r\ndisplay=3\r\nbAutoStart=0\r\n");
+  for (const char* arguments : {"/DAT", "/DIR=C:\\Other /DAT /AUT"}) {
+    SCOPED_TRACE(arguments);
+    Program& p = Start(arguments);
+    ASSERT_TRUE(p.Window);
+    EXPECT_EQ(Close(p), 0u);
+    const IniFile ini = ReadIni(folder_ + "TOLVANE.INI");
+    EXPECT_EQ(ini.Value("Configuration", "basedirectory"), "C:\\Bats\\");
+    EXPECT_EQ(ini.Value("Configuration", "fftlength"), "512");
+    EXPECT_EQ(ini.Value("Configuration", "display"), "3");
+    EXPECT_EQ(ini.Value("Configuration", "bAutoStart"), "0");
+  }
+}
+
+}  // namespace

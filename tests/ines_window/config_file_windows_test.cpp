@@ -1,0 +1,121 @@
+// The configuration file through the Windows profile functions: a round trip of a fully set
+// record, the caption, the window's place, and the Open, Save As and Reset commands.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "legacy/config_file_windows.h"
+#include "legacy/configuration.h"
+#include "legacy/program_windows.h"
+#include "resources/ines/resource.h"
+#include "tests/ines_core/full_configuration.h"
+#include "tests/ines_window/ines_window_fixture.h"
+#include "tests/support/modal_driver.h"
+
+namespace {
+
+std::string Caption() {
+  char text[512] = "";
+  GetWindowTextA(InesTestWindow(), text, sizeof text);
+  return text;
+}
+
+RECT WindowPlace() {
+  RECT place;
+  GetWindowRect(InesTestWindow(), &place);
+  return place;
+}
+
+class ConfigFileWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = UseFreshConfigurationFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    ApplyConfigurationDefaults(&gConfig);
+    ShowWindow(InesTestWindow(), SW_RESTORE);
+    MoveWindow(InesTestWindow(), 100, 100, 350, 250, TRUE);
+  }
+  std::filesystem::path folder_;
+};
+
+TEST_F(ConfigFileWindowsTest, RoundTripOfAFullySetRecord) {
+  FillConfigurationWithOwnValues();
+  const ConfigurationSnapshot saved = TakeConfigurationSnapshot();
+  SaveConfiguration(InesTestWindow());
+
+  ApplyConfigurationDefaults(&gConfig);
+  SetKeptValuesApart();
+  EXPECT_EQ(LoadConfiguration(InesTestWindow()), 1);
+  EXPECT_EQ(FirstSnapshotDifference(TakeConfigurationSnapshot(), saved), "");
+  EXPECT_EQ(Caption(), "Quorvel-TOLVANE ines multichannel  (TOLVANE.INI)");
+}
+
+TEST_F(ConfigFileWindowsTest, TheWindowsPlaceIsSavedAndRestored) {
+  MoveWindow(InesTestWindow(), 140, 120, 500, 300, TRUE);
+  SaveConfiguration(InesTestWindow());
+  EXPECT_EQ(ProfileValue("MainWindowPos", "x1"), "140");
+  EXPECT_EQ(ProfileValue("MainWindowPos", "y2"), "420");
+  // Minimised, the window keeps the place it had.
+  ShowWindow(InesTestWindow(), SW_MINIMIZE);
+  SaveConfiguration(InesTestWindow());
+  EXPECT_EQ(ProfileValue("MainWindowPos", "x1"), "140");
+  ShowWindow(InesTestWindow(), SW_RESTORE);
+
+  MoveWindow(InesTestWindow(), 10, 10, 350, 250, TRUE);
+  LoadConfiguration(InesTestWindow());
+  RECT place = WindowPlace();
+  EXPECT_EQ(place.left, 140);
+  EXPECT_EQ(place.top, 120);
+  EXPECT_EQ(place.right, 640);
+  EXPECT_EQ(place.bottom, 420);
+  // Edges that make no rectangle leave the window where it is.
+  WritePrivateProfileStringA("MainWindowPos", "x2", "90", gConfigPath);
+  LoadConfiguration(InesTestWindow());
+  EXPECT_EQ(WindowPlace().left, 140);
+  WritePrivateProfileStringA("MainWindowPos", "x2", nullptr, gConfigPath);
+  MoveWindow(InesTestWindow(), 30, 30, 350, 250, TRUE);
+  LoadConfiguration(InesTestWindow());
+  EXPECT_EQ(WindowPlace().left, 30);
+}
+
+TEST_F(ConfigFileWindowsTest, SaveAsAddsTheExtensionAndNamesTheCaption) {
+  gConfig.FftLength = 128;
+  ModalDriver driver("Save As", IDOK, [&](HWND dialog) { TypeFileName(dialog, (folder_ / "second").string()); });
+  SendMessageA(InesTestWindow(), WM_COMMAND, IDM_SAVE_CONFIGURATION_AS, 0);
+  ASSERT_EQ(driver.Trouble(), "");
+  EXPECT_EQ(std::string(gConfigPath), (folder_ / "second.ini").string());
+  EXPECT_EQ(ProfileValue("Configuration", "fftlength"), "128");
+  EXPECT_EQ(Caption(), "Quorvel-TOLVANE ines multichannel  (second.ini)");
+}
+
+TEST_F(ConfigFileWindowsTest, OpenLoadsTheChosenFileOverTheDefaults) {
+  const std::string other = (folder_ / "other.ini").string();
+  std::ofstream(other) << "[Configuration]\r\nfftlength=512\r\nbAutoStart=1\r\n";
+  gConfig.Display = 0;
+  ModalDriver driver("Open", IDOK, [&](HWND dialog) { TypeFileName(dialog, other); });
+  SendMessageA(InesTestWindow(), WM_COMMAND, IDM_OPEN_CONFIGURATION, 0);
+  ASSERT_EQ(driver.Trouble(), "");
+  EXPECT_EQ(std::string(gConfigPath), other);
+  EXPECT_EQ(gConfig.FftLength, 512);
+  EXPECT_EQ(gConfig.Display, 2) << "keys the file lacks take the defaults";
+  EXPECT_EQ(gAutoStart, 1);
+  EXPECT_TRUE(GetMenuState(GetMenu(InesTestWindow()), IDM_AUTOSTART, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_EQ(Caption(), "Quorvel-TOLVANE ines multichannel  (other.ini)");
+}
+
+TEST_F(ConfigFileWindowsTest, OpenCancelledLeavesTheDefaults) {
+  const std::string before = gConfigPath;
+  gConfig.FftLength = 1024;
+  gConfig.SampleRate[3] = 96000;
+  ModalDriver driver("Open", IDCANCEL);
+  SendMessageA(InesTestWindow(), WM_COMMAND, IDM_OPEN_CONFIGURATION, 0);
+  ASSERT_EQ(driver.Trouble(), "");
+  EXPECT_EQ(gConfig.FftLength, 256);
+  EXPECT_EQ(gConfig.SampleRate[3], 22050);
+  EXPECT_EQ(std::string(gConfigPath), before);
+}
+
+}  // namespace
