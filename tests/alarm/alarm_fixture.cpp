@@ -84,7 +84,7 @@ uint64_t TestTicks() { return ReadTestTicks(); }
 std::vector<std::string> WaitForFakeProgramLog(const std::string& program, size_t count,
                                                DWORD limitMs) {
   std::vector<std::string> lines;
-  PumpUntil(
+  PumpMessagesUntil(
       [&] {
         lines = ReadFakeProgramLog(program);
         return lines.size() >= count;
@@ -93,19 +93,6 @@ std::vector<std::string> WaitForFakeProgramLog(const std::string& program, size_
   return lines;
 }
 
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
-  const ULONGLONG start = GetTickCount64();
-  while (!done()) {
-    if (GetTickCount64() - start >= limitMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-  }
-  return true;
-}
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -191,7 +178,7 @@ void AlarmTest::TearDown() {
   SetEnvironmentVariableA("FAKE_PROGRAM_SHOW_FILE", nullptr);
   SetEnvironmentVariableA("FAKE_PROGRAM_WAIT_MS", nullptr);
   // A fake program may still be ending.
-  PumpUntil(
+  PumpMessagesUntil(
       [&] {
         RemoveTestFolder(root_);
         return !FileExists(root_);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/test_windows.h"
 #include "tests/support/fake_program_log.h"
 #include "tests/support/kept_globals.h"
 
@@ -30,8 +31,6 @@ uint64_t TestTicks();
 std::vector<std::string> WaitForFakeProgramLog(const std::string& program, size_t count,
                                                DWORD limitMs = 20000);
 
-// Dispatches this thread's messages until done() or the time is up; false on time-out.
-bool PumpUntil(const std::function<bool()>& done, DWORD limitMs);
 
 std::string ReadWholeFile(const std::string& path);
 int CountOccurrences(const std::string& text, const std::string& word);

@@ -39,7 +39,7 @@ TEST_F(MailReports, ErrorReportStartsOncePerNewAlertWord) {
   GetListCellText(GetStatusList(), STATUS_ROW_ERRORS, 1, cell, sizeof cell);
   EXPECT_STREQ(cell, "GPS, SHP");
   std::vector<std::string> starts = WaitForFakeProgramLog(mailer_, 4);
-  PumpUntil([] { return false; }, 1500);  // a third start would have shown by now
+  PumpMessagesUntil([] { return false; }, 1500);  // a third start would have shown by now
   starts = ReadFakeProgramLog(mailer_);
   ASSERT_EQ(starts.size(), 4u);
   for (int i : {0, 2}) {
@@ -51,7 +51,7 @@ TEST_F(MailReports, ErrorReportStartsOncePerNewAlertWord) {
   // Switched off, a new word starts nothing.
   gDailyAlarm.ErrorReport_runprogram = 0;
   AddStatusAlert("HDD");
-  PumpUntil([] { return false; }, 1000);
+  PumpMessagesUntil([] { return false; }, 1000);
   EXPECT_EQ(ReadFakeProgramLog(mailer_).size(), 4u);
 }
 
@@ -83,7 +83,7 @@ TEST_F(MailReports, SignalLevelMailCarriesTheLevel) {
   std::snprintf(gDailyAlarm.szEmailSPLProgramName, sizeof gDailyAlarm.szEmailSPLProgramName,
                 "%s -sub \"level\"", Quoted(mailer_).c_str());
   EXPECT_EQ(SendSignalLevelEmail("-45.3"), 0);
-  PumpUntil([] { return false; }, 1000);
+  PumpMessagesUntil([] { return false; }, 1000);
   EXPECT_EQ(ReadFakeProgramLog(mailer_).size(), 1u);
 }
 
@@ -92,7 +92,7 @@ TEST_F(MailReports, CommandLineIsStartedWithoutAShell) {
   const std::string line = Quoted(dailyProgram_) + " one & echo two > " + Quoted(root_ + "shell.txt") + " | more";
   RunCommandLine(line.c_str(), 1, 0);
   EXPECT_EQ(WaitForFakeProgramLog(dailyProgram_, 1), std::vector<std::string>{line});
-  PumpUntil([] { return false; }, 500);
+  PumpMessagesUntil([] { return false; }, 500);
   EXPECT_FALSE(FileExists(root_ + "shell.txt"));
   // Nothing to start, or nothing that can start, is not reported.
   RunCommandLine("", 0, 1);
@@ -155,7 +155,7 @@ TEST_F(MailReports, CommandLineThatCannotBeUnprotectedStartsNothing) {
   SetTestClock(6, 0, 0);
   Tick();
   EXPECT_TRUE(FileExists(base_ + "status.txt")) << "the alarm ran";
-  PumpUntil([] { return false; }, 1000);
+  PumpMessagesUntil([] { return false; }, 1000);
   EXPECT_TRUE(ReadFakeProgramLog(dailyProgram_).empty());
   EXPECT_TRUE(ReadFakeProgramLog(mailer_).empty());
 }

@@ -85,7 +85,7 @@ TEST_F(ControlOutputActionTest, ProgramStartsOncePerEdgeWithItsCommandLine) {
     RunControlOutputAction(2, s.On);
     if (s.Runs) {
       expected.push_back(std::strcmp(s.Runs, "on") == 0 ? on : off);
-      EXPECT_TRUE(WaitPumping([&] { return ReadTextLines(log).size() >= expected.size(); }, 10000));
+      EXPECT_TRUE(PumpMessagesUntil([&] { return ReadTextLines(log).size() >= expected.size(); }, 10000));
     } else {
       PumpMessagesFor(400);  // time enough for a start that should not be
     }
@@ -172,7 +172,7 @@ TEST_F(ControlOutputDdeTest, MissingPeerIsToldOncePerMonitoringRun) {
       RunControlOutputAction(0, 1);
       RunControlOutputAction(0, 0);
     }
-    EXPECT_TRUE(WaitPumping([&] { return NoResponsePosts() - before >= run; }, 5000));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return NoResponsePosts() - before >= run; }, 5000));
     PumpMessagesFor(300);
     EXPECT_EQ(NoResponsePosts() - before, run);
     std::vector<CaughtBox> boxes = TakeCaughtMessageBoxes();
@@ -205,7 +205,7 @@ TEST_F(ControlOutputActionTest, SoundFilePlaysIntoTheSink) {
   EXPECT_STREQ(gConfig.WavSourcePath[10], wav.c_str());
   EXPECT_STREQ(gPlayFilePath, wav.c_str());
   EXPECT_NE(output.SourceFile, nullptr) << "the playback did not start";
-  EXPECT_TRUE(WaitPumping([&] { return output.SourceFile == nullptr; }, 15000));
+  EXPECT_TRUE(PumpMessagesUntil([&] { return output.SourceFile == nullptr; }, 15000));
   Sleep(300);
   reply = SendRigSoundCommand("sink stop");
   EXPECT_TRUE(IsRigReplyOk(reply)) << reply;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/test_windows.h"
 #include "tests/support/caught_boxes.h"
 
 // The stand-in main window: plays the playback's returned buffers and shows the DDE client's
@@ -19,8 +20,6 @@ int NoResponsePosts();
 std::string ControlOutputTempPath(const std::string& name);
 std::vector<std::string> ReadTextLines(const std::string& path);
 void WriteTextFile(const std::string& path, const std::string& text);
-// Polls (pumping messages) until done() or the time is up; false on time-out.
-bool WaitPumping(const std::function<bool()>& done, DWORD timeoutMs);
 
 // Loads the simulator with the script text; its call log starts empty.
 class SimulatorSession {
