@@ -11,12 +11,14 @@
 
 #include "common/clock.h"
 #include "common/ticks.h"
+#include "engine/block_road_state.h"
 #include "field/field_windows.h"
 #include "field/power_actions.h"
 #include "field/shutdown_rules.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/time_interval_ids.h"
 #include "settings/configuration.h"
+#include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "tests/support/caught_boxes.h"
 #include "tests/support/dialog_controls.h"
@@ -558,6 +560,74 @@ TEST_F(PowerScheduleTest, SuspendAndResumeOfTheMainWindow) {
   HandlePowerBroadcast(window_, PBT_APMRESUMESUSPEND);
   EXPECT_EQ(gResumeRestartTick, 0u) << "monitoring did not run";
   gTickSource = savedTicks;
+}
+
+// A tick that comes while a block is on its road (a nested message loop inside block
+// processing) leaves the schedule to the next tick: stopping monitoring there is only queued,
+// and the shut-down, sleep or close must not run ahead of it.
+TEST_F(PowerScheduleTest, WaitsWhileABlockIsProcessed) {
+  struct Case {
+    uint8_t Mode;
+    int32_t StateBefore, StateAfter;  // PAUSE: monitoring ran, and the window has just ended
+    std::vector<PowerRequestKind> Requests;
+  } cases[] = {
+      {ShutdownMode::SHUTDOWN, 0, 0, {POWER_PRIVILEGE, POWER_SHUTDOWN}},
+      {ShutdownMode::SLEEP, 0, 0, {POWER_PRIVILEGE, POWER_WAKE_TIMER, POWER_SUSPEND}},
+      {ShutdownMode::PAUSE, 1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Mode));
+    if (!IsWindow(window_))
+      window_ = CreateWindowA("STATIC", "schedule test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    UseRecordedPowerActions(nullptr);
+    gShutdownSchedule = {c.StateBefore, -1, 0};
+    gShutdown = {1, c.Mode, 21, 40, 20, 0, 0, 0};
+    clock_.SetLocal(2026, 9, 2, 21, 40, 5);
+    ASSERT_TRUE(EnterDeviceBlockRoad(0));
+    CheckShutdownSleepTime(window_, 0);
+    const int inside = gRecordedPower.Count;
+    const int32_t stateInside = gShutdownSchedule.WindowState;
+    LeaveDeviceBlockRoad(0);
+    EXPECT_EQ(inside, 0);
+    EXPECT_EQ(stateInside, c.StateBefore) << "no edge taken inside the road";
+    EXPECT_TRUE(IsWindow(window_));
+    clock_.Advance(1);
+    CheckShutdownSleepTime(window_, 0);
+    EXPECT_EQ(Kinds(), c.Requests) << "the next tick of the minute acts";
+    EXPECT_EQ(gShutdownSchedule.WindowState, c.StateAfter);
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>());
+}
+
+// A shut-down or close at the alarm minute ends the tick: the daily alarm actions of the same
+// minute do not run on the window that is gone.
+TEST_F(PowerScheduleTest, AShutDownEndsTheTickBeforeTheAlarmActions) {
+  KeptGlobals alarm;
+  alarm.Keep(gDailyAlarm, gAlarmDoneThisMinute, gAlarmRunRequested, gPendingLogReset, gPendingMoveFiles,
+             gCallStatisticsDate, gStatusEnabled, gConfig.DeviceType);
+  for (uint8_t mode : {ShutdownMode::SHUTDOWN, ShutdownMode::CLOSE}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    if (!IsWindow(window_))
+      window_ = CreateWindowA("STATIC", "schedule test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    UseRecordedPowerActions(nullptr);
+    gShutdownSchedule = {0, -1, 0};
+    gShutdown = {1, mode, 5, 45, 18, 0, 0, 0};
+    gStatusEnabled = 0;
+    gAlarmDoneThisMinute = gAlarmRunRequested = 0;
+    gPendingLogReset = gPendingMoveFiles = 0;
+    gDailyAlarm.TestSignal_hour = 5;
+    gDailyAlarm.TestSignal_min = 45;
+    // The daily program (none to start) and the LOG reset behind it: the reset is set pending.
+    gDailyAlarm.LogFile_runprogram = 1;
+    gDailyAlarm.szLogFileRunProgramName[0] = '\0';
+    gDailyAlarm.LogFile_reset = 1;
+    clock_.SetLocal(2026, 10, 7, 5, 45, 0);
+    RunEveryTickTasks(window_);
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_EQ(gAlarmDoneThisMinute, 0) << "the alarm ran after the program ended";
+    EXPECT_EQ(gPendingLogReset, 0u);
+  }
+  EXPECT_EQ(Kinds(), std::vector<PowerRequestKind>()) << "close asks for no shut-down";
 }
 
 TEST_F(PowerScheduleTest, TrackNumbersAreClearedOnceAtTheirHour) {
