@@ -22,6 +22,7 @@
 #include "settings/settings_blocks.h"
 #include "tests/support/caught_boxes.h"
 #include "tests/support/dialog_controls.h"
+#include "tests/support/dialog_layout.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/scripted_dialog.h"
@@ -197,6 +198,30 @@ TEST_F(ScheduleTest, TimeIntervalDialogFormatChange) {
   EXPECT_EQ(gTimeProgramSpans[7][0], TIME_ABSOLUTE);
 }
 
+bool InView(HWND dialog, int control) {
+  RECT client{}, r{};
+  GetClientRect(dialog, &client);
+  MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  GetWindowRect(GetDlgItem(dialog, control), &r);
+  return r.bottom <= client.bottom;
+}
+
+// In both sizes of the dialog every control it shows is whole, apart from the others and
+// wide enough for its text.
+TEST_F(ScheduleTest, TimeIntervalDialogShowsWholeControlsInBothSizes) {
+  gTimeIntervalTable[0][4] = {1, 12, Offset(-1), Offset(30), 14, Offset(2), Offset(0)};
+  gTimeProgramSpans[4][0] = TIME_REL_SUNSET;
+  RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, [&](HWND dialog) {
+    EXPECT_EQ(FindLayoutFaults(dialog), std::vector<std::string>()) << "with the location";
+    EXPECT_TRUE(InView(dialog, IDC_TI_LATITUDE));
+    Choose(dialog, IDC_TI_START_FORMAT, TIME_ABSOLUTE);
+    EXPECT_EQ(FindLayoutFaults(dialog), std::vector<std::string>()) << "clock times only";
+    EXPECT_FALSE(InView(dialog, IDC_TI_LONGITUDE));
+    EXPECT_TRUE(InView(dialog, IDC_TI_CLEAR));
+    Press(dialog, IDCANCEL);
+  }, 4);
+}
+
 // The location follows each edit and Cancel keeps it; text that is no number counts as 0.
 TEST_F(ScheduleTest, TimeIntervalDialogLocationIsLive) {
   gTimeProgramSpans[1][1] = TIME_REL_SUNSET;
@@ -275,6 +300,19 @@ TEST_F(ShutdownDialogTest, ShowsTheScheduleAndItsModeControls) {
   });
   EXPECT_EQ(gShutdown.ShutDown_mode, ShutdownMode::SLEEP) << "Cancel stores no mode";
   EXPECT_EQ(gShutdown.WakeUp_advanced, 0);
+}
+
+// Each mode, with and without "advanced", shows its controls whole and apart.
+TEST_F(ShutdownDialogTest, EveryModeShowsWholeControls) {
+  Run([](HWND dialog) {
+    for (int mode : {ShutdownMode::SHUTDOWN, ShutdownMode::SLEEP, ShutdownMode::PAUSE, ShutdownMode::CLOSE})
+      for (bool advanced : {false, true}) {
+        CheckDlgButton(dialog, IDC_SD_ADVANCED, advanced ? BST_CHECKED : BST_UNCHECKED);
+        Choose(dialog, IDC_SD_MODE, mode);
+        EXPECT_EQ(FindLayoutFaults(dialog), std::vector<std::string>()) << "mode " << mode << ", advanced " << advanced;
+      }
+    Press(dialog, IDCANCEL);
+  });
 }
 
 // The spin buttons wrap and store at once, and so does "enable": Cancel keeps both.
