@@ -387,7 +387,12 @@ class PowerScheduleTest : public ScheduleTest {
     gShutdownSchedule = {0, -1, 0};
     gSuspendPending = 0;
     StartCatchingMessageBoxes();
-    window_ = CreateWindowA("STATIC", "schedule test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EnsureWindow();
+  }
+  // A window of the test again, after a shut-down or close destroyed it.
+  void EnsureWindow() {
+    if (!IsWindow(window_))
+      window_ = CreateWindowA("STATIC", "schedule test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   }
   void TearDown() override {
     if (IsWindow(window_)) DestroyWindow(window_);
@@ -615,8 +620,7 @@ TEST_F(PowerScheduleTest, WaitsWhileABlockIsProcessed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Mode));
-    if (!IsWindow(window_))
-      window_ = CreateWindowA("STATIC", "schedule test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EnsureWindow();
     UseRecordedPowerActions(nullptr);
     gShutdownSchedule = {c.StateBefore, -1, 0};
     gShutdown = {1, c.Mode, 21, 40, 20, 0, 0, 0};
@@ -645,8 +649,7 @@ TEST_F(PowerScheduleTest, AShutDownEndsTheTickBeforeTheAlarmActions) {
              gCallStatisticsDate, gStatusEnabled, gConfig.DeviceType);
   for (uint8_t mode : {ShutdownMode::SHUTDOWN, ShutdownMode::CLOSE}) {
     SCOPED_TRACE(static_cast<int>(mode));
-    if (!IsWindow(window_))
-      window_ = CreateWindowA("STATIC", "schedule test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EnsureWindow();
     UseRecordedPowerActions(nullptr);
     gShutdownSchedule = {0, -1, 0};
     gShutdown = {1, mode, 5, 45, 18, 0, 0, 0};
