@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/program_names.h"
 #include "engine/block_road.h"
+#include "engine/block_road_state.h"
 #include "engine/monitoring.h"
 #include "engine/monitoring_state.h"
 #include "field/field_windows.h"
@@ -70,8 +71,10 @@ void ActOnShutdownSchedule(HWND window) {
 }
 
 void CheckShutdownSleepTime(HWND window, int manual) {
-  // Ticks under the modal loop of the question wait for its answer.
-  if (gShutdownSchedule.Asking) return;
+  // Ticks under the modal loop of the question wait for its answer, and a tick inside a
+  // suspended block road waits for the next one: acting stops monitoring and may end the
+  // program.
+  if (gShutdownSchedule.Asking || IsAnyBlockRoadActive()) return;
   const int64_t nowSeconds = ReadUnixSeconds();
   const CalendarTime now = LocalTimeOf(nowSeconds);
   const bool usesProgram = gShutdown.WakeUp_advanced && (gShutdown.ShutDown_mode == ShutdownMode::SLEEP ||

@@ -107,7 +107,11 @@ void RunEveryTickTasks(HWND window) {
     HandleMenuCommand(EXIT_COMMAND, 0, window);
     if (!IsWindow(window)) return;
   }
-  if (gShutdown.ShutDown_enable) CheckShutdownSleepTime(window, 0);
+  if (gShutdown.ShutDown_enable) {
+    CheckShutdownSleepTime(window, 0);
+    // A shut-down or close ended the program: no alarm or playlist task runs after it.
+    if (!IsWindow(window)) return;
+  }
   if (IsAnyDailyAlarmActionEnabled()) RunDailyAlarmActions(window);
   if (gPlaylistSettings.Timetable) ServicePlaylistTimetable(window);
   if (gCommentSettings.playback &&

@@ -22,6 +22,7 @@
 #include "settings/settings_blocks.h"
 #include "tests/alarm/alarm_fixture.h"
 #include "tests/support/dialog_controls.h"
+#include "tests/support/dialog_layout.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/scripted_dialog.h"
 
@@ -375,6 +376,28 @@ TEST_F(DailyAlarmDialog, DefaultAndSettings) {
 }
 
 // ---- Dialog 1902 ------------------------------------------------------------------------
+
+// The three dialogs show their controls whole, apart from each other and wide enough for
+// their texts, with every box that enables others switched on.
+TEST_F(AlarmTest, DialogsShowWholeControls) {
+  struct Case {
+    int Resource;
+    DLGPROC Procedure;
+  } cases[] = {
+      {IDD_DAILY_ALARM_ACTIONS, DailyAlarmActionsDlgProc},
+      {IDD_EMAIL_ERROR_REPORT, EmailErrorReportDlgProc},
+      {IDD_EMAIL_SIGNAL_LEVEL, EmailSignalLevelDlgProc},
+  };
+  DailyAlarmSettings& a = gDailyAlarm;
+  a.TestSignal_enable = a.TestSignal_refsignallevel = a.EmailSPL = a.LogFile_reset = a.LogFile_runprogram = 1;
+  a.MoveFiles = a.bDeleteOldFiles = a.ErrorReport_runprogram = 1;
+  for (const Case& c : cases) {
+    RunScripted(c.Resource, c.Procedure, [&](HWND d) {
+      EXPECT_EQ(FindLayoutFaults(d), std::vector<std::string>()) << "dialog " << c.Resource;
+      Press(d, IDCANCEL);
+    });
+  }
+}
 
 TEST_F(AlarmTest, ErrorReportDialogTemplateAndTestRun) {
   gStatusEnabled = 0;

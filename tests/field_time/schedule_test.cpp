@@ -11,15 +11,18 @@
 
 #include "common/clock.h"
 #include "common/ticks.h"
+#include "engine/block_road_state.h"
 #include "field/field_windows.h"
 #include "field/power_actions.h"
 #include "field/shutdown_rules.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/time_interval_ids.h"
 #include "settings/configuration.h"
+#include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "tests/support/caught_boxes.h"
 #include "tests/support/dialog_controls.h"
+#include "tests/support/dialog_layout.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/scripted_dialog.h"
@@ -195,6 +198,30 @@ TEST_F(ScheduleTest, TimeIntervalDialogFormatChange) {
   EXPECT_EQ(gTimeProgramSpans[7][0], TIME_ABSOLUTE);
 }
 
+bool InView(HWND dialog, int control) {
+  RECT client{}, r{};
+  GetClientRect(dialog, &client);
+  MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  GetWindowRect(GetDlgItem(dialog, control), &r);
+  return r.bottom <= client.bottom;
+}
+
+// In both sizes of the dialog every control it shows is whole, apart from the others and
+// wide enough for its text.
+TEST_F(ScheduleTest, TimeIntervalDialogShowsWholeControlsInBothSizes) {
+  gTimeIntervalTable[0][4] = {1, 12, Offset(-1), Offset(30), 14, Offset(2), Offset(0)};
+  gTimeProgramSpans[4][0] = TIME_REL_SUNSET;
+  RunScripted(IDD_TIME_INTERVAL, TimeIntervalDefinitionDlgProc, [&](HWND dialog) {
+    EXPECT_EQ(FindLayoutFaults(dialog), std::vector<std::string>()) << "with the location";
+    EXPECT_TRUE(InView(dialog, IDC_TI_LATITUDE));
+    Choose(dialog, IDC_TI_START_FORMAT, TIME_ABSOLUTE);
+    EXPECT_EQ(FindLayoutFaults(dialog), std::vector<std::string>()) << "clock times only";
+    EXPECT_FALSE(InView(dialog, IDC_TI_LONGITUDE));
+    EXPECT_TRUE(InView(dialog, IDC_TI_CLEAR));
+    Press(dialog, IDCANCEL);
+  }, 4);
+}
+
 // The location follows each edit and Cancel keeps it; text that is no number counts as 0.
 TEST_F(ScheduleTest, TimeIntervalDialogLocationIsLive) {
   gTimeProgramSpans[1][1] = TIME_REL_SUNSET;
@@ -275,6 +302,19 @@ TEST_F(ShutdownDialogTest, ShowsTheScheduleAndItsModeControls) {
   EXPECT_EQ(gShutdown.WakeUp_advanced, 0);
 }
 
+// Each mode, with and without "advanced", shows its controls whole and apart.
+TEST_F(ShutdownDialogTest, EveryModeShowsWholeControls) {
+  Run([](HWND dialog) {
+    for (int mode : {ShutdownMode::SHUTDOWN, ShutdownMode::SLEEP, ShutdownMode::PAUSE, ShutdownMode::CLOSE})
+      for (bool advanced : {false, true}) {
+        CheckDlgButton(dialog, IDC_SD_ADVANCED, advanced ? BST_CHECKED : BST_UNCHECKED);
+        Choose(dialog, IDC_SD_MODE, mode);
+        EXPECT_EQ(FindLayoutFaults(dialog), std::vector<std::string>()) << "mode " << mode << ", advanced " << advanced;
+      }
+    Press(dialog, IDCANCEL);
+  });
+}
+
 // The spin buttons wrap and store at once, and so does "enable": Cancel keeps both.
 TEST_F(ShutdownDialogTest, SpinsAndEnableStoreAtOnce) {
   gShutdown.ShutDown_hour = 23;
@@ -347,7 +387,12 @@ class PowerScheduleTest : public ScheduleTest {
     gShutdownSchedule = {0, -1, 0};
     gSuspendPending = 0;
     StartCatchingMessageBoxes();
-    window_ = CreateWindowA("STATIC", "schedule test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    EnsureWindow();
+  }
+  // A window of the test again, after a shut-down or close destroyed it.
+  void EnsureWindow() {
+    if (!IsWindow(window_))
+      window_ = CreateWindowA("STATIC", "schedule test", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   }
   void TearDown() override {
     if (IsWindow(window_)) DestroyWindow(window_);
@@ -558,6 +603,72 @@ TEST_F(PowerScheduleTest, SuspendAndResumeOfTheMainWindow) {
   HandlePowerBroadcast(window_, PBT_APMRESUMESUSPEND);
   EXPECT_EQ(gResumeRestartTick, 0u) << "monitoring did not run";
   gTickSource = savedTicks;
+}
+
+// A tick that comes while a block is on its road (a nested message loop inside block
+// processing) leaves the schedule to the next tick: stopping monitoring there is only queued,
+// and the shut-down, sleep or close must not run ahead of it.
+TEST_F(PowerScheduleTest, WaitsWhileABlockIsProcessed) {
+  struct Case {
+    uint8_t Mode;
+    int32_t StateBefore, StateAfter;  // PAUSE: monitoring ran, and the window has just ended
+    std::vector<PowerRequestKind> Requests;
+  } cases[] = {
+      {ShutdownMode::SHUTDOWN, 0, 0, {POWER_PRIVILEGE, POWER_SHUTDOWN}},
+      {ShutdownMode::SLEEP, 0, 0, {POWER_PRIVILEGE, POWER_WAKE_TIMER, POWER_SUSPEND}},
+      {ShutdownMode::PAUSE, 1, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Mode));
+    EnsureWindow();
+    UseRecordedPowerActions(nullptr);
+    gShutdownSchedule = {c.StateBefore, -1, 0};
+    gShutdown = {1, c.Mode, 21, 40, 20, 0, 0, 0};
+    clock_.SetLocal(2026, 9, 2, 21, 40, 5);
+    ASSERT_TRUE(EnterDeviceBlockRoad(0));
+    CheckShutdownSleepTime(window_, 0);
+    const int inside = gRecordedPower.Count;
+    const int32_t stateInside = gShutdownSchedule.WindowState;
+    LeaveDeviceBlockRoad(0);
+    EXPECT_EQ(inside, 0);
+    EXPECT_EQ(stateInside, c.StateBefore) << "no edge taken inside the road";
+    EXPECT_TRUE(IsWindow(window_));
+    clock_.Advance(1);
+    CheckShutdownSleepTime(window_, 0);
+    EXPECT_EQ(Kinds(), c.Requests) << "the next tick of the minute acts";
+    EXPECT_EQ(gShutdownSchedule.WindowState, c.StateAfter);
+  }
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>());
+}
+
+// A shut-down or close at the alarm minute ends the tick: the daily alarm actions of the same
+// minute do not run on the window that is gone.
+TEST_F(PowerScheduleTest, AShutDownEndsTheTickBeforeTheAlarmActions) {
+  KeptGlobals alarm;
+  alarm.Keep(gDailyAlarm, gAlarmDoneThisMinute, gAlarmRunRequested, gPendingLogReset, gPendingMoveFiles,
+             gCallStatisticsDate, gStatusEnabled, gConfig.DeviceType);
+  for (uint8_t mode : {ShutdownMode::SHUTDOWN, ShutdownMode::CLOSE}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    EnsureWindow();
+    UseRecordedPowerActions(nullptr);
+    gShutdownSchedule = {0, -1, 0};
+    gShutdown = {1, mode, 5, 45, 18, 0, 0, 0};
+    gStatusEnabled = 0;
+    gAlarmDoneThisMinute = gAlarmRunRequested = 0;
+    gPendingLogReset = gPendingMoveFiles = 0;
+    gDailyAlarm.TestSignal_hour = 5;
+    gDailyAlarm.TestSignal_min = 45;
+    // The daily program (none to start) and the LOG reset behind it: the reset is set pending.
+    gDailyAlarm.LogFile_runprogram = 1;
+    gDailyAlarm.szLogFileRunProgramName[0] = '\0';
+    gDailyAlarm.LogFile_reset = 1;
+    clock_.SetLocal(2026, 10, 7, 5, 45, 0);
+    RunEveryTickTasks(window_);
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_EQ(gAlarmDoneThisMinute, 0) << "the alarm ran after the program ended";
+    EXPECT_EQ(gPendingLogReset, 0u);
+  }
+  EXPECT_EQ(Kinds(), std::vector<PowerRequestKind>()) << "close asks for no shut-down";
 }
 
 TEST_F(PowerScheduleTest, TrackNumbersAreClearedOnceAtTheirHour) {
