@@ -195,7 +195,10 @@ class BoardRateTest : public RecordingRoadTest {
 TEST_F(BoardRateTest, EightChannelsAt500kHzAreRecordedSampleForSample) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;
-  ASSERT_NO_FATAL_FAILURE(UseFastBoard("", "0.1"));
+  // A 3 s driver buffer: a shared test machine may hold the program for longer than the
+  // rate's 0.2 s, and a program that keeps up only on some seconds still falls short of the
+  // frames checked below.
+  ASSERT_NO_FATAL_FAILURE(UseFastBoard("aibuffer=1500000\r\n", "0.1"));
   ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
   constexpr DWORD kRunMs = 20000;
   const DWORD start = GetTickCount();

@@ -44,16 +44,20 @@ std::string ConvertToWindowsPath(const std::string& unixPath) {
 std::string SendRigSoundCommand(const std::string& command, unsigned timeoutMs) {
   std::string folder = FindRigSoundControlFolder();
   if (folder.empty()) return "";
+  // Wine reuses process ids from one wineserver to the next: the start time keeps a name of a
+  // command that an earlier process gave up on from answering this one.
+  static const ULONGLONG started = GetTickCount64();
   static LONG sequence = 0;
-  std::string base = folder + "\\win-" + std::to_string(GetCurrentProcessId()) + "-" +
-                     std::to_string(InterlockedIncrement(&sequence));
+  std::string base = folder + "\\win-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(started) +
+                     "-" + std::to_string(InterlockedIncrement(&sequence));
   // Renamed into place, so the feeder never reads half a command.
+  DeleteFileA((base + ".done").c_str());
   if (!WriteWholeFile(base + ".tmp", command + "\n") ||
       !MoveFileExA((base + ".tmp").c_str(), (base + ".cmd").c_str(), MOVEFILE_REPLACE_EXISTING))
-    return "";
+    return "error cannot write " + base + ".cmd";
   std::string reply;
   ULONGLONG deadline = GetTickCount64() + timeoutMs;
-  while (!ReadWholeFile(base + ".done", &reply)) {
+  while (!ReadWholeFile(base + ".done", &reply) || reply.empty()) {
     if (GetTickCount64() > deadline) {
       DeleteFileA((base + ".cmd").c_str());
       return "";
