@@ -223,6 +223,7 @@ int ResolveTriggerState(int channel) {
 }
 
 bool IsRecordingKept(const ChannelState& state, bool increment) {
+  if (increment && state.ContinuesSplit) return true;
   return increment && (state.MinFileSamples <= 0 || state.SamplesWritten >= state.MinFileSamples) &&
          (state.MinDetectionSamples <= 0 || state.DetectionMax >= state.MinDetectionSamples);
 }

@@ -26,7 +26,8 @@ StepPlan PlanAnalysisSteps(int64_t distance, int32_t stepBytes, int frameBytes, 
 // the codes that have one), the channel-button state for code 23; 0 or 1.
 int ResolveTriggerState(int channel);
 
-// Whether a closed recording stays: Increment on, long enough and with enough detection.
+// Whether a closed recording stays: Increment on, long enough and with enough detection; the
+// last part of a split recording always stays (the event passed the checks by its length).
 bool IsRecordingKept(const ChannelState& state, bool increment);
 
 // The frequency tracking of a channel: the peak bin of the last detecting step, the largest

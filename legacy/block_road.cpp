@@ -15,26 +15,12 @@
 #include "legacy/program_windows.h"
 #include "legacy/recording_files.h"
 #include "legacy/road_hooks_windows.h"
-#include "legacy/sample_formats.h"
 
 namespace {
 
 constexpr int PLAYBACK_METER_X = 104;
 constexpr int PLAYBACK_METER_Y = 8;
 constexpr int PLAYBACK_METER_SLOT = 8;
-
-// Counts the block's frames and appends it to the open recordings.
-void WriteBlockToRecordings(int device) {
-  const DeviceState& record = gDevices[device];
-  AddDeviceSampleCount(device, static_cast<uint32_t>(FrameCount(record.BufferBytes, record.ChannelCount,
-                                                                 record.BytesPerSample)));
-  for (int i = 0; i < CountDecidingChannels(record); ++i) {
-    const int channel = record.ChannelList[i];
-    if (channel >= CHANNEL_COUNT || !gChannels[channel].RecordingOpen) continue;
-    WriteRecordingBlock(channel);
-    SplitRecordingIfDue(channel);
-  }
-}
 
 void FeedAcousticMonitors(int device) {
   const DeviceState& record = gDevices[device];
@@ -54,7 +40,7 @@ void FeedWavFileWithoutOutput(HWND window, int device) {
   uint8_t* filled = record.NextBufferPos;
   RefillPlaybackBuffer(window, device, 0, nullptr);
   record.BlockData = filled;
-  WriteBlockToRecordings(device);
+  TakeBlockIntoRecordings(device);
   if (gMonitoring) ProcessInputBlock(window, device);
 }
 
@@ -74,7 +60,7 @@ void PollInesBoardDevice(HWND window, int device) {
   }
   if (result == 0) return;
   record.BlockData = record.RingStart + offset;
-  WriteBlockToRecordings(device);
+  TakeBlockIntoRecordings(device);
   ProcessInputBlock(window, device);
   FeedAcousticMonitors(device);
 }
@@ -84,7 +70,7 @@ void HandleWaveInData(HWND window, HANDLE handle, WAVEHDR* header) {
   const int device = FindDeviceOfWaveHeader(handle, header);
   if (device < 0 || device >= PLAYBACK_DEVICE || gDevices[device].DeviceType != SOUND_CARD) return;
   gDevices[device].BlockData = reinterpret_cast<uint8_t*>(header->lpData);
-  WriteBlockToRecordings(device);
+  TakeBlockIntoRecordings(device);
   RequeueWaveInBuffer(window, device, 0);
   ProcessInputBlock(window, device);
   FeedAcousticMonitors(device);
@@ -104,7 +90,7 @@ void HandleWaveOutDone(HWND window, HANDLE handle, WAVEHDR* header) {
   }
   if (!gMonitoring || gDevices[device].DeviceType != WAV_FILE) return;
   gDevices[device].BlockData = reinterpret_cast<uint8_t*>(header->lpData);
-  WriteBlockToRecordings(device);
+  TakeBlockIntoRecordings(device);
   // The refill stops monitoring at the end of an offline file.
   RefillPlaybackBuffer(window, device, 0, nullptr);
   if (gMonitoring) {

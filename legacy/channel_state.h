@@ -30,6 +30,8 @@ struct ChannelState {
   char FilePath[PATH_SIZE];
   int64_t MaxFileSamples;
   uint64_t StartOffset;
+  // The open file goes on from a split one: the event was long enough whatever this part is.
+  int32_t ContinuesSplit;
 };
 
 extern ChannelState gChannels[CHANNEL_COUNT];

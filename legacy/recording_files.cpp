@@ -176,6 +176,7 @@ int OpenWavFile(int channel) {
 
 int OpenChannelRecording(int channel) {
   ChannelState& state = gChannels[channel];
+  state.ContinuesSplit = 0;
   state.RecordingOpen = OpenWavFile(channel);
   if (state.RecordingOpen) return 1;
   if (gFileNameSettings.Track) --gConfig.FileNumber[channel];
@@ -227,6 +228,19 @@ void SplitRecordingIfDue(int channel) {
   LogRecordingDuration(channel);
   if (gFileNameSettings.Track) ++gConfig.FileNumber[channel];
   OpenChannelRecording(channel);
+  state.ContinuesSplit = 1;
+}
+
+void TakeBlockIntoRecordings(int device) {
+  const DeviceState& record = gDevices[device];
+  AddDeviceSampleCount(device, static_cast<uint32_t>(FrameCount(record.BufferBytes, record.ChannelCount,
+                                                                 record.BytesPerSample)));
+  for (int i = 0; i < CountDecidingChannels(record); ++i) {
+    const int channel = record.ChannelList[i];
+    if (channel >= CHANNEL_COUNT || !gChannels[channel].RecordingOpen) continue;
+    WriteRecordingBlock(channel);
+    SplitRecordingIfDue(channel);
+  }
 }
 
 int CloseWavFile(int channel, int prompt) {

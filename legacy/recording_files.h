@@ -46,6 +46,9 @@ int WriteRecordingStart(int channel, int64_t processedBytes);
 int WriteRecordingBlock(int channel);
 // Closes and opens the next file when SamplesWritten passes MaxFileSamples.
 void SplitRecordingIfDue(int channel);
+// The road's steps for a new block at BlockData: its frames are counted on the device, and
+// each deciding channel with an open recording gets it and is split when due.
+void TakeBlockIntoRecordings(int device);
 // Finishes the file (header, "TIME" chunk), then the file number key with autostart, the echo
 // playback, the control output and, with prompt, the file-name prompt. 1.
 int CloseWavFile(int channel, int prompt);
