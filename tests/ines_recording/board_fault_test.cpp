@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <regex>
 #include <set>
 #include <string>
@@ -110,13 +111,21 @@ TEST_F(BoardFaultTest, PauseRecordsNothingAndTheResumeStartsAgain) {
     ASSERT_TRUE(ines_run::ReadRecording(files[i], &r));
     EXPECT_TRUE(HoldsTheInput(r, 1));
     EXPECT_EQ(r.TimeFrames, r.Samples.size());
-    const int64_t first = (static_cast<int64_t>(r.Offset) + kPreTrigger) / kBlock;
-    EXPECT_EQ(static_cast<int64_t>(r.Offset), BurstRecording(first, first).Offset) << files[i];
-    EXPECT_EQ((first - 4) % kEvery, 0) << files[i] << " starts in block " << first << ", no call there";
-    calls.push_back((first - 4) / kEvery);
+    EXPECT_EQ((static_cast<int64_t>(r.Offset) + kPreTrigger) % kBlock, 0) << files[i];
+    // The call it holds: in its first block, or (opened by a trigger that the last paused
+    // block left on) in its pre-trigger.
+    size_t loud = 0;
+    while (loud < r.Samples.size() && std::abs(r.Samples[loud]) < 1000) ++loud;
+    ASSERT_LT(loud, r.Samples.size()) << files[i] << " holds no call";
+    const int64_t block = (static_cast<int64_t>(r.Offset + loud)) / kBlock;
+    EXPECT_EQ((block - 4) % kEvery, 0) << files[i] << ": a call in block " << block;
+    calls.push_back((block - 4) / kEvery);
   }
   int64_t longestGap = 0;
-  for (size_t i = 1; i < calls.size(); ++i) longestGap = std::max(longestGap, calls[i] - calls[i - 1]);
+  for (size_t i = 1; i < calls.size(); ++i) {
+    EXPECT_GT(calls[i], calls[i - 1]) << "call " << calls[i] << " recorded twice or out of order";
+    longestGap = std::max(longestGap, calls[i] - calls[i - 1]);
+  }
   EXPECT_GE(longestGap, 3) << "the pause missed no call";
 }
 
