@@ -1,7 +1,9 @@
-// Native benchmark of tolvane_ines's block path as far as it is built: for 8 interleaved 16-bit
-// channels, each analysis step takes one channel's samples out of the block, computes its
-// fixed-point spectrum column and scans the trigger band of the magnitudes. Real-time factors
-// on one core for every FFT length, at the board's highest rate. Not a test.
+// Native benchmark of tolvane_ines's block path. First the spectrum alone: for 8 interleaved
+// 16-bit channels, each analysis step takes one channel's samples out of the block, computes its
+// fixed-point spectrum column and scans the trigger band of the magnitudes, for every FFT
+// length. Then the program's own block road (the frame count and ProcessInputBlock with its
+// steps, levels, entropy, detection and decision) for 8 channels: of one INES board at its
+// highest clock, and of 8 devices each at that rate. Real-time factors on one core. Not a test.
 #include <time.h>
 
 #include <algorithm>
@@ -10,8 +12,19 @@
 #include <cstdio>
 #include <vector>
 
+#include "legacy/block_processing.h"
+#include "legacy/channel_state.h"
+#include "legacy/configuration.h"
+#include "legacy/defaults.h"
+#include "legacy/device_state.h"
 #include "legacy/ines_fft.h"
+#include "legacy/monitor_records.h"
+#include "legacy/monitoring_state.h"
+#include "legacy/recording_files.h"
+#include "legacy/road_hooks.h"
 #include "legacy/sample_formats.h"
+#include "legacy/text_utils.h"
+#include "legacy/trigger_sources.h"
 
 namespace {
 
@@ -41,6 +54,95 @@ std::vector<uint8_t> TestBlock(int frames) {
       data[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
     }
   return data;
+}
+
+LocalDateTime FixedNow() { return {2007, 5, 3, 21, 0, 0}; }
+int64_t FixedSeconds() { return 1000; }
+uint64_t FixedTick() { return 0; }
+
+struct RoadCase {
+  const char* What;
+  bool OneBoard;  // one INES board scanning 8 inputs; else 8 one-channel 16-bit devices
+  int Fft;
+};
+
+// One monitoring run without windows: 8 channels in the bat band at the trigger level 5 %,
+// detection on, the entropy test on, a level the test tone stays below (no recording is
+// written: the decision is measured, not the disk). Returns the median real-time factor of the
+// whole set of channels.
+double MeasureBlockRoad(const RoadCase& c, int64_t* framesPerChannel) {
+  ApplyConfigurationDefaultsTo(&gConfig, "/tmp/");
+  CopyText(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "/tmp/tolvane_ines_bench/");
+  ResetRoadHooks();
+  gRoadHooks.LocalNow = FixedNow;
+  gRoadHooks.NowSeconds = FixedSeconds;
+  gRoadHooks.TickMs = FixedTick;
+  ResetRoadReports();
+  ClearTriggerSources();
+  for (ChannelState& state : gChannels) state = ChannelState{};
+  for (DeviceState& device : gDevices) device = DeviceState{};
+  gDeviceCount = 0;
+  gConfig.FftLength = c.Fft;
+  for (int ch = 0; ch < CHANNELS; ++ch) {
+    const int slot = c.OneBoard ? 0 : ch;
+    gConfig.Active[ch] = 1;
+    gConfig.DeviceSlot[ch] = static_cast<uint8_t>(slot);
+    gConfig.DeviceType[ch] = c.OneBoard ? INES_BOARD : SOUND_CARD;
+    gConfig.DeviceChannel[ch] = static_cast<uint8_t>(c.OneBoard ? ch : 0);
+    gConfig.SampleRate[slot] = TOP_RATE;
+    gConfig.SampleFormat[slot] = c.OneBoard ? 0 : 1;  // 16 bit either way
+    gConfig.BufferLength[slot] = 0.1f;
+    gConfig.TriggerFreqLow[ch] = 15000;
+    gConfig.TriggerFreqHigh[ch] = 120000;
+    gConfig.TriggerLevel[ch] = 95;
+    gConfig.EntropyEnable[ch] = 1;
+  }
+  gMonitoring = 1;
+  gPaused = 0;
+  SetActiveChannelsPaused(0);
+  BuildMonitorRecords(0);
+  std::vector<std::vector<uint8_t>> rings(gDeviceCount);
+  for (int d = 0; d < gDeviceCount; ++d) {
+    DeviceState& r = gDevices[d];
+    rings[d].assign(2 * static_cast<size_t>(r.RingBytes), 0);
+    r.RingStart = r.BlockData = r.NextBufferPos = r.PrevBlock = rings[d].data();
+    r.RingEnd = r.RingStart + r.RingBytes;
+    gConfig.ActualSampleRate[r.ConfigSlot] = GetDeviceChannelRate(r);
+    // The whole ring holds the test signal: tones and noise on every interleaved channel.
+    const int frames = r.RingBytes / (r.ChannelCount * 2);
+    const std::vector<uint8_t> signal = TestBlock(frames);
+    for (int f = 0; f < frames; ++f)
+      for (int k = 0; k < r.ChannelCount; ++k)
+        std::copy_n(&signal[(static_cast<size_t>(f) * CHANNELS + k) * 2], 2, &rings[d][(static_cast<size_t>(f) * r.ChannelCount + k) * 2]);
+  }
+  AllocateAnalysisBuffer();
+  const int32_t rate = GetDeviceChannelRate(gDevices[0]);
+  std::vector<double> factors;
+  for (int run = 0; run < RUNS; ++run) {
+    const double start = ThreadSeconds();
+    int64_t frames = 0;
+    while (frames < static_cast<int64_t>(SECONDS * rate)) {
+      for (int d = 0; d < gDeviceCount; ++d) {
+        DeviceState& r = gDevices[d];
+        r.BlockData = r.NextBufferPos;
+        r.NextBufferPos += r.BufferBytes;
+        if (r.NextBufferPos >= r.RingEnd) r.NextBufferPos = r.RingStart;
+        TakeBlockIntoRecordings(d);
+        ProcessInputBlock(nullptr, d);
+      }
+      frames += FrameCount(gDevices[0].BufferBytes, gDevices[0].ChannelCount, gDevices[0].BytesPerSample);
+    }
+    factors.push_back(static_cast<double>(frames) / rate / (ThreadSeconds() - start));
+    *framesPerChannel = frames;
+  }
+  int recordings = 0;
+  for (int ch = 0; ch < CHANNELS; ++ch) recordings += gChannels[ch].RecordingOpen;
+  if (recordings) std::printf("  (note: %d recordings opened)\n", recordings);
+  gMonitoring = 0;
+  for (int d = 0; d < gDeviceCount; ++d) gDevices[d].RingStart = nullptr;
+  FreeAnalysisBuffer();
+  std::sort(factors.begin(), factors.end());
+  return factors[factors.size() / 2];
 }
 
 }  // namespace
@@ -87,5 +189,22 @@ int main() {
   }
   std::printf("8 channels each at the board's top rate in real time at every FFT length: %s\n",
               allRealTime ? "PASS" : "FAIL");
+
+  std::printf("\nthe block road (frame count, ProcessInputBlock), 8 channels, 0.1 s blocks\n");
+  std::printf("%-44s %6s %12s %10s\n", "input", "FFT", "Hz/channel", "RTF");
+  const RoadCase cases[] = {
+      {"one INES board, 8 inputs at its top clock", true, 256},
+      {"one INES board, 8 inputs at its top clock", true, 1024},
+      {"8 devices, each at the board's top rate", false, 256},
+      {"8 devices, each at the board's top rate", false, 1024},
+  };
+  bool roadRealTime = true;
+  for (const RoadCase& c : cases) {
+    int64_t frames = 0;
+    const double factor = MeasureBlockRoad(c, &frames);
+    roadRealTime = roadRealTime && factor >= 1.0;
+    std::printf("%-44s %6d %12d %10.1f\n", c.What, c.Fft, GetDeviceChannelRate(gDevices[0]), factor);
+  }
+  std::printf("the block road keeps up in real time in every case: %s\n", roadRealTime ? "PASS" : "FAIL");
   return 0;
 }

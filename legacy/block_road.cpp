@@ -1,41 +1,26 @@
 #include "legacy/block_road.h"
 
+#include <string>
+
+#include "legacy/block_processing.h"
 #include "legacy/channel_state.h"
 #include "legacy/configuration.h"
 #include "legacy/device_state.h"
+#include "legacy/ines_driver.h"
+#include "legacy/input_devices.h"
+#include "legacy/monitor_records.h"
+#include "legacy/monitoring.h"
 #include "legacy/monitoring_state.h"
 #include "legacy/pending.h"
 #include "legacy/program_windows.h"
+#include "legacy/recording_files.h"
+#include "legacy/road_hooks_windows.h"
 
 namespace {
 
-constexpr DWORD_PTR DEVICE_INDEX_BITS = 0x7F;
 constexpr int PLAYBACK_METER_X = 104;
 constexpr int PLAYBACK_METER_Y = 8;
 constexpr int PLAYBACK_METER_SLOT = 8;
-
-int DeviceOfHeader(const WAVEHDR* header) {
-  return static_cast<int>(header->dwUser & DEVICE_INDEX_BITS);
-}
-
-// With all channels of a device in one file, only its first channel's recording is written.
-int ChannelsToWrite(const DeviceState& device) {
-  const int assigned = device.AssignedCount < CHANNEL_COUNT ? device.AssignedCount : CHANNEL_COUNT;
-  return gMultichannelFile && assigned > 1 ? 1 : assigned;
-}
-
-// Counts the block's frames and appends it to the open recordings.
-void WriteBlockToRecordings(int device) {
-  const DeviceState& record = gDevices[device];
-  const int frameBytes = record.ChannelCount * record.BytesPerSample;
-  if (frameBytes > 0) AddDeviceSampleCount(device, static_cast<uint32_t>(record.BufferBytes / frameBytes));
-  for (int i = 0; i < ChannelsToWrite(record); ++i) {
-    const int channel = record.ChannelList[i];
-    if (channel >= CHANNEL_COUNT || !gChannels[channel].RecordingOpen) continue;
-    WriteRecordingBlock(channel);
-    SplitRecordingIfDue(channel);
-  }
-}
 
 void FeedAcousticMonitors(int device) {
   const DeviceState& record = gDevices[device];
@@ -55,25 +40,46 @@ void FeedWavFileWithoutOutput(HWND window, int device) {
   uint8_t* filled = record.NextBufferPos;
   RefillPlaybackBuffer(window, device, 0, nullptr);
   record.BlockData = filled;
-  WriteBlockToRecordings(device);
+  TakeBlockIntoRecordings(device);
   if (gMonitoring) ProcessInputBlock(window, device);
 }
 
 }  // namespace
 
-void HandleWaveInData(HWND window, WAVEHDR* header) {
-  if (!gMonitoring) return;
-  const int device = DeviceOfHeader(header);
-  if (device >= PLAYBACK_DEVICE) return;
-  gDevices[device].BlockData = reinterpret_cast<uint8_t*>(header->lpData);
-  WriteBlockToRecordings(device);
-  RequeueWaveInBuffer(window, device, 0);
+void PollInesBoardDevice(HWND window, int device) {
+  DeviceState& record = gDevices[device];
+  int64_t offset = record.BlockData - record.RingStart;
+  const int32_t result = PollInesBoard(record.DeviceId, record.RingStart, record.RingBytes, record.BufferBytes,
+                                       &offset, record.SampleFormat);
+  if (result < 0) {
+    // A board that fails to deliver ends the run; its text is shown once, after the stop.
+    const std::string text = GetInesErrorText(result);
+    StopMonitoring(window, 0);
+    MessageBoxA(window, text.c_str(), MESSAGE_CAPTION, MB_OK);
+    return;
+  }
+  if (result == 0) return;
+  record.BlockData = record.RingStart + offset;
+  TakeBlockIntoRecordings(device);
   ProcessInputBlock(window, device);
   FeedAcousticMonitors(device);
 }
 
-void HandleWaveOutDone(HWND window, WAVEHDR* header) {
-  const int device = DeviceOfHeader(header);
+void HandleWaveInData(HWND window, HANDLE handle, WAVEHDR* header) {
+  if (!gMonitoring) return;
+  const int device = FindDeviceOfWaveHeader(handle, header);
+  if (device < 0 || device >= PLAYBACK_DEVICE || gDevices[device].DeviceType != SOUND_CARD) return;
+  gDevices[device].BlockData = reinterpret_cast<uint8_t*>(header->lpData);
+  TakeBlockIntoRecordings(device);
+  RequeueWaveInBuffer(window, device, 0);
+  ProcessInputBlock(window, device);
+  FeedAcousticMonitors(device);
+  ShowRoadReports(window);
+}
+
+void HandleWaveOutDone(HWND window, HANDLE handle, WAVEHDR* header) {
+  const int device = FindDeviceOfWaveHeader(handle, header);
+  if (device < 0) return;
   if (device == PLAYBACK_DEVICE) {
     gDevices[device].BlockData = reinterpret_cast<uint8_t*>(header->lpData);
     int peak = 0;
@@ -82,22 +88,25 @@ void HandleWaveOutDone(HWND window, WAVEHDR* header) {
       DrawLevelMeter(gPlaylistWindow, PLAYBACK_METER_X, PLAYBACK_METER_Y, PLAYBACK_METER_SLOT, peak, 0);
     return;
   }
-  if (!gMonitoring || device >= PLAYBACK_DEVICE) return;
+  if (!gMonitoring || gDevices[device].DeviceType != WAV_FILE) return;
   gDevices[device].BlockData = reinterpret_cast<uint8_t*>(header->lpData);
-  WriteBlockToRecordings(device);
+  TakeBlockIntoRecordings(device);
   // The refill stops monitoring at the end of an offline file.
   RefillPlaybackBuffer(window, device, 0, nullptr);
-  if (gMonitoring) ProcessInputBlock(window, device);
-  FeedAcousticMonitors(device);
+  if (gMonitoring) {
+    ProcessInputBlock(window, device);
+    FeedAcousticMonitors(device);
+  }
+  ShowRoadReports(window);
 }
 
 void PollAcquisitionDevices(HWND window) {
-  if (!gMonitoring) return;
-  for (int device = 0; device < gDeviceCount && device < PLAYBACK_DEVICE; ++device) {
+  for (int device = 0; gMonitoring && device < gDeviceCount && device < PLAYBACK_DEVICE; ++device) {
     const DeviceState& record = gDevices[device];
     if (record.DeviceType == WAV_FILE && gConfig.OutType[record.ConfigSlot % SLOT_COUNT] == NO_OUTPUT)
       FeedWavFileWithoutOutput(window, device);
     else if (record.DeviceType == INES_BOARD)
-      PollInesBoard(window, device);
+      PollInesBoardDevice(window, device);
   }
+  ShowRoadReports(window);
 }

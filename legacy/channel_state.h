@@ -13,22 +13,25 @@ struct ChannelState {
   int32_t MonitorBandwidthRows;
   int32_t EnergyRow;
   int32_t LevelThreshold;
-  int32_t HoldReload;
-  int32_t HoldCountdown;
-  int32_t MinFileSamples;
-  int32_t MinDetectionSamples;
-  int32_t DetectionRun;
-  int32_t DetectionMax;
+  // Frame counts in 64 bits: a long hold at a high rate passes 32 bits.
+  int64_t HoldReload;
+  int64_t HoldCountdown;
+  int64_t MinFileSamples;
+  int64_t MinDetectionSamples;
+  int64_t DetectionRun;
+  int64_t DetectionMax;
   int32_t PreTriggerBytes;
   int32_t RecordingOpen;
   void* FileHandle;
-  int32_t SamplesWritten;
+  int64_t SamplesWritten;
   int32_t DisplayY;
   uint8_t DeviceRow;
   int32_t UsedAsTriggerSource;
   char FilePath[PATH_SIZE];
-  int32_t MaxFileSamples;
+  int64_t MaxFileSamples;
   uint64_t StartOffset;
+  // The open file goes on from a split one: the event was long enough whatever this part is.
+  int32_t ContinuesSplit;
 };
 
 extern ChannelState gChannels[CHANNEL_COUNT];

@@ -19,7 +19,7 @@ struct DeviceState {
   void* Handle;  // the wave input, or the wave output of a file played through a sound card
   void* Headers[MAX_WAVE_HEADERS];
   void* HeaderMemory[MAX_WAVE_HEADERS];  // the memory block behind each header
-  void* HeaderBlock;                      // the memory block of the record's own headers
+  void* RingMemory;                       // the memory block of the ring (2 x RingBytes)
   int32_t HeaderIndex;
   float StepTimeMs;
   float FrameTimeMs;
@@ -31,7 +31,7 @@ struct DeviceState {
   uint8_t SampleFormat;
   uint8_t OutFormat;
   uint8_t BytesPerSample;
-  int16_t DeviceId;
+  int32_t DeviceId;  // the waveIn device number; an INES board's handle once it is open
   int32_t Differential;
   int32_t LinkX;
   int32_t ChannelCount;
@@ -40,8 +40,10 @@ struct DeviceState {
   uint8_t ChannelList[CHANNEL_COUNT];
   uint64_t SampleCount;
   void* SourceFile;  // the WAV file of a file input or of playback; null when closed
-  int32_t SourceBytesLeft;
-  int32_t SourceFrames;
+  int64_t SourceBytesLeft;
+  int64_t SourceFrames;
+  // Silent blocks played after the file's end; 0 before it ends.
+  int32_t EndBlocks;
 };
 
 extern DeviceState gDevices[DEVICE_RECORD_COUNT];

@@ -1,4 +1,5 @@
-// The LOG comment the user entered last and whether it still waits to be written.
+// The LOG comment the user entered last and, per channel, whether it still waits for the
+// channel's LOG and for its recording's "LBL " chunk.
 #pragma once
 #include <cstdint>
 
@@ -7,4 +8,6 @@ constexpr int COMMENT_TEXT_SIZE = 256;
 extern char gCommentText[COMMENT_TEXT_SIZE];
 extern uint8_t gCommentChannel;  // 0 = all channels, n = channel n
 extern int32_t gKeepComment;
-extern int32_t gCommentPending;
+extern int32_t gCommentPending;  // some channel still waits for the comment
+extern int32_t gCommentLogPending[8];
+extern int32_t gCommentLabelPending[8];

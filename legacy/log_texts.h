@@ -6,15 +6,7 @@
 #include <cstdint>
 #include <string>
 
-// A local time as the clock reads it; Year in full (2007), Month 1..12.
-struct LocalDateTime {
-  int Year = 0;
-  int Month = 0;
-  int Day = 0;
-  int Hour = 0;
-  int Minute = 0;
-  int Second = 0;
-};
+#include "legacy/local_time.h"
 
 constexpr int DATE_TIME_TEXT_CHARS = 17;  // "05/03/07 09:35:15"
 

@@ -1,5 +1,9 @@
 #include "legacy/main_buttons.h"
 
+#include "legacy/configuration.h"
+#include "legacy/pending.h"
+#include "legacy/trigger_sources.h"
+
 MainButton gMainButtons[MAIN_BUTTON_RECORDS];
 
 namespace {
@@ -66,6 +70,21 @@ void LoadMainButtons(HINSTANCE instance) {
     button.Bitmap = gChannelButtonBitmap;
     button.Latching = 1;
     button.HelpStringId = CHANNEL_BUTTON_HELP;
+  }
+}
+
+void ResetButtonStates(HWND window) {
+  constexpr int FIRST_TRIGGER_BUTTON = 11;
+  constexpr int TRIGGER_BUTTONS = 3;
+  for (int i = 0; i < TRIGGER_BUTTONS; ++i) {
+    gMainButtons[FIRST_TRIGGER_BUTTON - 1 + i].Down = 0;
+    TriggerSourceEntry(TRIGGER_BUTTON1 + i) = 0;
+    DrawMainButton(window, FIRST_TRIGGER_BUTTON + i);
+  }
+  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
+    gMainButtons[FIRST_CHANNEL_BUTTON - 1 + channel].Down = 0;
+    gChannelButtonStates[channel] = 0;
+    DrawMainButton(window, FIRST_CHANNEL_BUTTON + channel);
   }
 }
 

@@ -36,3 +36,6 @@ extern MainButton gMainButtons[MAIN_BUTTON_RECORDS];
 // until the monitoring display places them.
 void LoadMainButtons(HINSTANCE instance);
 void DeleteMainButtonBitmaps();
+// Releases the trigger buttons 11..13 (their sources 19..21 go off) and the channel buttons
+// 16..23 (their states go off), each redrawn.
+void ResetButtonStates(HWND window);

@@ -68,10 +68,10 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       HandleTimerMessage(window, wParam);
       return 0;
     case MM_WIM_DATA:
-      HandleWaveInData(window, reinterpret_cast<WAVEHDR*>(lParam));
+      HandleWaveInData(window, reinterpret_cast<HANDLE>(wParam), reinterpret_cast<WAVEHDR*>(lParam));
       return 0;
     case MM_WOM_DONE:
-      HandleWaveOutDone(window, reinterpret_cast<WAVEHDR*>(lParam));
+      HandleWaveOutDone(window, reinterpret_cast<HANDLE>(wParam), reinterpret_cast<WAVEHDR*>(lParam));
       return 0;
     case WM_PAINT:
       PaintMainWindow(window);

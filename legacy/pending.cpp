@@ -3,6 +3,8 @@
 #include "legacy/pending.h"
 
 #include "legacy/menu_marks.h"
+#include "legacy/monitor_records.h"
+#include "legacy/monitoring_state.h"
 
 int StartDdeServer() { return 0; }
 void StopDdeServer() {}
@@ -18,6 +20,11 @@ void ShowShortcutPopupMenu(HWND, int, int) {}
 
 int FeedAcousticMonitor(int, int) { return 0; }
 int32_t MakeSineTone(int32_t frequency, int32_t, int16_t*, int32_t) { return frequency; }
+void SetUpAcousticMonitor(int) {}
+void FinishAcousticMonitor(int) {}
+void LoadVoiceMessages() {}
+void PlayStartStopSound(int) {}
+int PlayOverloadSound(int) { return 0; }
 void ResetAcousticMonitorRunState() {}
 void FreeAcousticMonitorMemory() {}
 
@@ -33,46 +40,22 @@ void HandleButtonMouse(HWND, UINT, int, int) {}
 int StartJoystickCapture(HWND) { return 0; }
 void ReleaseJoystickCapture() {}
 void PollJoystick(HWND, int) {}
-void ReadDigitalInputs(int) {}
 int PollPlaybackControlInputs(HWND) { return 0; }
 
 void HandleMonitorDisplayMouse(HWND, UINT, int, int) {}
 
-void ProcessInputBlock(HWND, int) {}
-void CloseInputDevice(HWND, int) {}
-uint64_t AddDeviceSampleCount(int, uint32_t) { return 0; }
-int RequeueWaveInBuffer(HWND, int, int) { return MMSYSERR_NOTSUPPORTED; }
-int RefillPlaybackBuffer(HWND, int, int, int*) { return MMSYSERR_NOTSUPPORTED; }
-void PollInesBoard(HWND, int) {}
-
-void SetUpMonitorDisplay(HWND window, int) {
+void SetUpMonitorDisplay(HWND window, int keep) {
   if (IsIconic(window)) return;
   UpdateMainMenuChecks(window);
+  if (gMonitoring) BuildMonitorRecords(keep);
   RebuildLogFilesMenu(window);
 }
 int LoadContrastFile() { return 0; }
 void FreeDisplayMemory() {}
 
-int CloseWavFile(int, int) { return 0; }
-void LogRecordingDuration(int) {}
-int WriteRecordingBlock(int) { return 0; }
-void SplitRecordingIfDue(int) {}
-int FormatRemainingRecordingTime(char* text, size_t size) {
-  if (size > 0) text[0] = 0;
-  return 0;
-}
-void DrawRemainingTime(HWND) {}
-
-int StartMonitoring(HWND) { return 0; }
-void StopMonitoring(HWND, int) {}
-void TogglePauseMonitoring(HWND) {}
-
-void ShowLogCommentDialog(HWND) {}
-void WriteCommentToLogs(int) {}
-void WriteWavComment(int) {}
-
 void ShowConfigurationDialog(HWND) {}
 void ShowFileNameOptionsDialog(HWND) {}
+void ShowFileNamePrompt(HWND, int) {}
 
 int StartPlayback(HWND) { return 0; }
 void StopPlayback(HWND) {}
@@ -89,3 +72,6 @@ void DrawLevelMeter(HWND, int, int, int, int, int) {}
 
 void CheckShutdownTime(HWND) {}
 void ShowShutdownTimeDialog(HWND) {}
+void InitControlOutputMasks() {}
+void RunControlOutputAction(int, int) {}
+void SwitchOffControlOutputs() {}

@@ -23,6 +23,13 @@ void ShowShortcutPopupMenu(HWND window, int x, int y);
 
 // Acoustic monitor output.
 int FeedAcousticMonitor(int channel, int filterChannel);
+void SetUpAcousticMonitor(int channel);
+void FinishAcousticMonitor(int channel);
+// The two voice buffers and the voice sounds, made once when a channel first needs them.
+void LoadVoiceMessages();
+// A channel's start/stop sound; its overload sound, 1 when it started.
+void PlayStartStopSound(int channel);
+int PlayOverloadSound(int channel);
 // The frequency cut to the oscillator's step; the table is filled when given.
 int32_t MakeSineTone(int32_t frequency, int32_t sampleRate, int16_t* table, int32_t length);
 void ResetAcousticMonitorRunState();
@@ -40,47 +47,22 @@ void HandleButtonMouse(HWND window, UINT message, int x, int y);
 int StartJoystickCapture(HWND window);
 void ReleaseJoystickCapture();
 void PollJoystick(HWND window, int axes);
-void ReadDigitalInputs(int noLatch);
 int PollPlaybackControlInputs(HWND window);
 
 // Mouse interaction in the monitoring display.
 void HandleMonitorDisplayMouse(HWND window, UINT message, int x, int y);
 
-// Block processing and the input devices.
-void ProcessInputBlock(HWND window, int device);
-void CloseInputDevice(HWND window, int device);
-uint64_t AddDeviceSampleCount(int device, uint32_t frames);
-// Wave-device results: 0 is success.
-int RequeueWaveInBuffer(HWND window, int device, int first);
-int RefillPlaybackBuffer(HWND window, int device, int first, int* peak);
-void PollInesBoard(HWND window, int device);
-
-// Display drawing. SetUpMonitorDisplay stands in with the menu marks and LOG-Files items only.
+// Display drawing. SetUpMonitorDisplay stands in with the menu marks, the LOG-Files items and,
+// while monitoring, the run's records (legacy/monitor_records.h).
 void SetUpMonitorDisplay(HWND window, int keep);
 int LoadContrastFile();
 void FreeDisplayMemory();
 
-// Recording files and LOG.
-int CloseWavFile(int channel, int prompt);
-void LogRecordingDuration(int channel);
-int WriteRecordingBlock(int channel);
-void SplitRecordingIfDue(int channel);
-int FormatRemainingRecordingTime(char* text, size_t size);
-void DrawRemainingTime(HWND window);
-
-// Monitoring start, stop and pause.
-int StartMonitoring(HWND window);
-void StopMonitoring(HWND window, int diskFull);
-void TogglePauseMonitoring(HWND window);
-
-// LOG comments.
-void ShowLogCommentDialog(HWND window);
-void WriteCommentToLogs(int target);
-void WriteWavComment(int target);
-
-// The Configuration dialog and the file naming options.
+// The Configuration dialog, the file naming options and the file-name prompt of a closed
+// recording.
 void ShowConfigurationDialog(HWND window);
 void ShowFileNameOptionsDialog(HWND window);
+void ShowFileNamePrompt(HWND window, int channel);
 
 // Playback and playlist.
 int StartPlayback(HWND window);
@@ -96,6 +78,9 @@ void PlayNextPlaylistEntry(int immediate);
 void PlayDelayedPlaylistEntry();
 void DrawLevelMeter(HWND window, int x, int y, int slot, int value, int clear);
 
-// Shut-down time.
+// Shut-down time and the control outputs.
 void CheckShutdownTime(HWND window);
 void ShowShutdownTimeDialog(HWND window);
+void InitControlOutputMasks();
+void RunControlOutputAction(int channel, int on);
+void SwitchOffControlOutputs();

@@ -8,3 +8,4 @@ struct PlaylistState {
 };
 
 extern PlaylistState gPlaylist;
+extern int32_t gPlaying;  // 1 while playback plays (the "play button" trigger source)

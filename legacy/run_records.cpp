@@ -16,8 +16,11 @@ char gCommentText[COMMENT_TEXT_SIZE];
 uint8_t gCommentChannel;
 int32_t gKeepComment;
 int32_t gCommentPending;
+int32_t gCommentLogPending[CHANNEL_COUNT];
+int32_t gCommentLabelPending[CHANNEL_COUNT];
 
 PlaylistState gPlaylist;
+int32_t gPlaying;
 
 int32_t gStripLeft;
 int32_t gStripWidth;

@@ -4,23 +4,11 @@
 #include "legacy/config_file_windows.h"
 #include "legacy/configuration.h"
 #include "legacy/device_state.h"
+#include "legacy/input_devices.h"
+#include "legacy/recording_files.h"
 #include "legacy/monitoring_state.h"
 #include "legacy/pending.h"
 #include "legacy/startup.h"
-
-namespace {
-
-void FreeDeviceHeaders(DeviceState& device) {
-  if (device.HeaderBlock) GlobalFree(device.HeaderBlock);
-  device.HeaderBlock = nullptr;
-  for (int i = 0; i < MAX_WAVE_HEADERS; ++i) {
-    if (device.HeaderMemory[i]) GlobalFree(device.HeaderMemory[i]);
-    device.HeaderMemory[i] = nullptr;
-    device.Headers[i] = nullptr;
-  }
-}
-
-}  // namespace
 
 void ShutDownProgram(HWND window) {
   if (gMonitoring) {
@@ -36,7 +24,7 @@ void ShutDownProgram(HWND window) {
     state.RecordingOpen = 0;
   }
   gMonitoring = 0;
-  for (DeviceState& device : gDevices) FreeDeviceHeaders(device);
+  for (int device = 0; device < DEVICE_RECORD_COUNT; ++device) FreeDeviceBuffers(device);
   SaveConfiguration(window);
   RememberConfigurationFile();
   ExitInstance();

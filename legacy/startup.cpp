@@ -13,11 +13,15 @@
 #include "legacy/device_state.h"
 #include "legacy/drawing_objects.h"
 #include "legacy/folders.h"
+#include "legacy/input_devices.h"
 #include "legacy/log_comment_state.h"
 #include "legacy/main_buttons.h"
 #include "legacy/main_window.h"
 #include "legacy/menu_marks.h"
+#include "legacy/monitoring.h"
 #include "legacy/monitoring_state.h"
+#include "legacy/recording_files.h"
+#include "legacy/road_hooks_windows.h"
 #include "legacy/pending.h"
 #include "legacy/playlist_state.h"
 #include "legacy/program_windows.h"
@@ -46,7 +50,7 @@ bool CreateProgramWindows(HINSTANCE instance) {
 
 void ResetRunRecords() {
   gPaused = 0;
-  for (DeviceState& device : gDevices) device.HeaderBlock = nullptr;
+  for (DeviceState& device : gDevices) device.RingMemory = nullptr;
   gCommentPending = 0;
   gCommentChannel = 0;
   gKeepComment = 0;
@@ -104,6 +108,7 @@ BOOL RegisterWindowClasses(HINSTANCE instance) {
 
 BOOL InitInstance(HINSTANCE instance, int showCommand) {
   gInstance = instance;
+  InstallWindowsRoadHooks();
   if (!CreateProgramWindows(instance)) return FALSE;
   BuildProgramTitle(gProgramTitle, sizeof gProgramTitle);
   if (!LoadProgramCursors(instance)) {
@@ -151,10 +156,8 @@ void ExitInstance() {
   FreeDrawingObjects();
   FreeDisplayMemory();
   FreeAcousticMonitorMemory();
-  for (DeviceState& device : gDevices) {
-    if (device.HeaderBlock) GlobalFree(device.HeaderBlock);
-    device.HeaderBlock = nullptr;
-  }
+  for (int device = 0; device < DEVICE_RECORD_COUNT; ++device) FreeDeviceBuffers(device);
+  FreeAnalysisBuffer();
   DeleteMainButtonBitmaps();
   for (UINT_PTR timer : {HOUSEKEEPING_TIMER, ACQUISITION_POLL_TIMER, PLAYLIST_DELAY_TIMER})
     KillTimer(gMainWindow, timer);

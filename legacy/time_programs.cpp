@@ -107,11 +107,7 @@ bool IsTimeProgramActiveAt(int program, const LocalDateTime& now) {
 }
 
 bool IsTimeProgramActive(int program) {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
-  if (!local) return false;
-  return IsTimeProgramActiveAt(program, {local->tm_year + 1900, local->tm_mon + 1, local->tm_mday,
-                                         local->tm_hour, local->tm_min, local->tm_sec});
+  return IsTimeProgramActiveAt(program, GetCurrentLocalDateTime());
 }
 
 void FormatTimeIntervalRow(const TimeIntervalRow& row, char texts[6][12]) {

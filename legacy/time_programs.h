@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "legacy/local_time.h"
+
 constexpr int TIME_PROGRAM_COUNT = 8;
 constexpr int TIME_PROGRAM_ROWS = 7;
 constexpr int TIME_PROGRAM_AND_ROW = 6;  // the row every other row must also satisfy
@@ -25,16 +27,6 @@ extern TimeIntervalRow gTimeIntervalTable[TIME_PROGRAM_ROWS][TIME_PROGRAM_COUNT]
 void SetTimeProgramDefaults();
 // The default of one field (0 Enable .. 6 MinuteTo, in the record's order) of a row.
 int32_t GetTimeIntervalDefault(int row, int field);
-
-// A local wall-clock time; seconds count, the weekday does not.
-struct LocalDateTime {
-  int Year;
-  int Month;  // 1..12
-  int Day;    // 1..31
-  int Hour;
-  int Minute;
-  int Second;
-};
 
 // Whether now lies in time program 0..7 of the table.
 bool IsTimeProgramActiveAt(int program, const LocalDateTime& now);

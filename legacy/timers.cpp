@@ -2,12 +2,16 @@
 
 #include "legacy/block_road.h"
 #include "legacy/channel_state.h"
+#include "legacy/digital_inputs.h"
+#include "legacy/monitoring.h"
 #include "legacy/configuration.h"
 #include "legacy/device_state.h"
 #include "legacy/number_text.h"
 #include "legacy/pending.h"
 #include "legacy/playlist_state.h"
 #include "legacy/program_windows.h"
+#include "legacy/remaining_time.h"
+#include "legacy/road_hooks_windows.h"
 #include "resources/ines/resource.h"
 
 namespace {
@@ -71,4 +75,5 @@ void HandleTimerMessage(HWND window, UINT_PTR id) {
       PlayDelayedPlaylistEntry();
       break;
   }
+  ShowRoadReports(window);
 }

@@ -27,6 +27,13 @@ void PressSource(int code) {
 
 }  // namespace
 
+void SetTriggerSourceState(int code, int32_t state) {
+  int32_t& previous = gTriggerSourcesPrevious[code - 1];
+  previous = TriggerSourceEntry(code);
+  TriggerSourceEntry(code) = state;
+  if ((state & 0xFF) && !(previous & 0xFF)) TriggerSourceToggle(code) ^= 1;
+}
+
 void ClearTriggerSources() {
   std::memset(gTriggerSources, 0, sizeof gTriggerSources);
   std::memset(gTriggerSourcesPrevious, 0, sizeof gTriggerSourcesPrevious);

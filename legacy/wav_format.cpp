@@ -58,7 +58,7 @@ bool IsAcceptedFormat(const uint8_t* format, uint32_t formatBytes) {
 }  // namespace
 
 bool ReadWavHeaderInfo(const char* path, WavHeaderInfo* info) {
-  *info = WavHeaderInfo{0, 0, 0, -1, 0};
+  *info = WavHeaderInfo{0, 0, 0, -1, 0, false};
   std::FILE* file = std::fopen(path, "rb");
   if (!file) return false;
   bool found = false;
@@ -76,6 +76,7 @@ bool ReadWavHeaderInfo(const char* path, WavHeaderInfo* info) {
       const uint32_t size = Little32(chunkHeader + 4);
       const int64_t body = position + 8;
       if (std::memcmp(chunkHeader, "fmt ", 4) == 0 && !found) {
+        info->FormatSeen = true;
         uint8_t format[EXTENSIBLE_FORMAT_BYTES] = {};
         const uint32_t wanted = size < sizeof format ? size : sizeof format;
         if (size < PCM_FORMAT_BYTES || std::fread(format, 1, wanted, file) != wanted ||

@@ -9,6 +9,7 @@ struct WavHeaderInfo {
   int32_t Channels;
   int64_t DataOffset;  // start of the "data" chunk's samples; -1 when no "data" chunk was seen
   int64_t DataBytes;   // its size, clipped to the end of the file
+  bool FormatSeen;     // a "fmt " chunk was found, whether or not its format is accepted
 };
 
 // Walks at most 10 chunks behind the RIFF header for "fmt " (and "data"). False for a

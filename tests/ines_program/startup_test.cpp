@@ -15,40 +15,23 @@
 #include <vector>
 
 #include "tests/ines_core/save_order.h"
+#include "tests/ines_program/ines_program_run.h"
 #include "tests/rig/rig_support.h"
 
 namespace {
 
-constexpr char kMainClass[] = "TolWClassP";
+using ines_program::AppDataMakerFolder;
+using ines_program::kMainClass;
+using ines_program::WindowText;
+
 constexpr char kStatusClass[] = "TolStatus";
 constexpr char kTitle[] = "Quorvel-TOLVANE ines multichannel";
 constexpr DWORD kTimeoutMs = 30000;
-
-std::string ProgramPath() {
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, sizeof self);
-  std::string folder(self);
-  folder.resize(folder.find_last_of('\\') + 1);
-  // build/win/tests/ines_program/ -> build/win/legacy/tolvane_ines.exe
-  return folder + "..\\..\\legacy\\tolvane_ines.exe";
-}
-
-std::string AppDataMakerFolder() {
-  char folder[MAX_PATH] = "";
-  SHGetSpecialFolderPathA(nullptr, folder, CSIDL_APPDATA, TRUE);
-  return std::string(folder) + "\\Quorvel Bioacoustics\\";
-}
 
 std::string DocumentsMakerFolder() {
   char folder[MAX_PATH] = "";
   SHGetSpecialFolderPathA(nullptr, folder, CSIDL_PERSONAL, TRUE);
   return std::string(folder) + "\\Quorvel Bioacoustics\\";
-}
-
-std::string WindowText(HWND window) {
-  char text[1024] = "";
-  GetWindowTextA(window, text, sizeof text);
-  return text;
 }
 
 struct IniFile {
@@ -88,23 +71,6 @@ struct Program {
   HWND Window = nullptr;
 };
 
-struct WindowSearch {
-  DWORD Process;
-  HWND Found;
-};
-
-BOOL CALLBACK FindProgramWindow(HWND window, LPARAM parameter) {
-  auto* search = reinterpret_cast<WindowSearch*>(parameter);
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  char name[64] = "";
-  GetClassNameA(window, name, sizeof name);
-  if (process != search->Process || std::string(name) != kMainClass || !IsWindowVisible(window))
-    return TRUE;
-  search->Found = window;
-  return FALSE;
-}
-
 class InesStartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -126,16 +92,14 @@ class InesStartupTest : public ::testing::Test {
   Program& Start(const std::string& arguments) {
     started_.emplace_back();
     Program& p = started_.back();
-    const std::string program = ProgramPath();
+    const std::string program = ines_program::BuiltProgramPath();
     EXPECT_TRUE(StartTestProcess(program, "\"" + program + "\" " + arguments, "", &p.Info)) << program;
     if (!p.Info.hProcess) return p;
     const ULONGLONG start = GetTickCount64();
     while (GetTickCount64() - start < kTimeoutMs) {
-      WindowSearch search{p.Info.dwProcessId, nullptr};
-      EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&search));
-      if (search.Found && WindowText(search.Found).find(" (") != std::string::npos &&
-          WaitForInputIdle(p.Info.hProcess, 0) == 0) {
-        p.Window = search.Found;
+      HWND found = ines_program::FindProcessWindow(p.Info.dwProcessId, kMainClass);
+      if (found && WindowText(found).find(" (") != std::string::npos && WaitForInputIdle(p.Info.hProcess, 0) == 0) {
+        p.Window = found;
         return p;
       }
       if (WaitForSingleObject(p.Info.hProcess, 0) == WAIT_OBJECT_0) break;

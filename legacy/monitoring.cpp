@@ -1,0 +1,177 @@
+#include "legacy/monitoring.h"
+
+#include <cstdio>
+#include <string>
+
+#include "legacy/channel_state.h"
+#include "legacy/configuration.h"
+#include "legacy/device_state.h"
+#include "legacy/input_devices.h"
+#include "legacy/log_texts.h"
+#include "legacy/main_buttons.h"
+#include "legacy/monitor_records.h"
+#include "legacy/monitoring_state.h"
+#include "legacy/pending.h"
+#include "legacy/program_windows.h"
+#include "legacy/recording_files.h"
+#include "legacy/road_hooks.h"
+#include "legacy/text_utils.h"
+#include "legacy/trigger_sources.h"
+#include "legacy/wave_out_devices.h"
+#include "resources/ines/resource.h"
+
+namespace {
+
+constexpr int INPUT_SLOTS = 10;  // slots 0..9; slot 10 is the playback output
+
+std::string NowText() { return FormatLocalDateTime(gRoadHooks.LocalNow()); }
+
+void WriteStartLines(int device, int channel) {
+  const DeviceState& record = gDevices[device];
+  std::string lines;
+  if (record.DeviceType == WAV_FILE) {
+    const char* path = gConfig.WavSourcePath[record.ConfigSlot % SLOT_COUNT];
+    char fileTime[128];
+    GetFileTimeText(path, fileTime, sizeof fileTime, 0);
+    lines = MonitoringStartedOfflineLines(gConfig.BaseDirectory, gConfig.Name[channel], fileTime, path);
+  } else {
+    lines = MonitoringStartedLines(gConfig.BaseDirectory, gConfig.Name[channel], NowText());
+  }
+  WriteLogLine(channel, lines.c_str());
+}
+
+// The voices are made once, for the first channel that needs them.
+bool gVoicesLoaded;
+
+void SetUpChannelSounds(int channel) {
+  const MonitorSettings& monitor = gMonitorSettings[channel];
+  if (monitor.Mode != 0) SetUpAcousticMonitor(channel);
+  if (((monitor.SayFrequency & 1) || monitor.SayStartStop || monitor.SayOverload) && !gVoicesLoaded) {
+    LoadVoiceMessages();
+    gVoicesLoaded = true;
+  }
+}
+
+void ShowMainButton(HWND window, int id, int down) {
+  gMainButtons[id - 1].Down = down;
+  DrawMainButton(window, id);
+}
+
+void ShowOutOfMemory(HWND window) {
+  char text[128] = "Out of memory";
+  LoadStringA(gInstance, IDS_OUT_OF_MEMORY, text, sizeof text);
+  MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+int StartMonitoring(HWND window) {
+  if (gMonitoring) return 1;
+  gMonitoring = 1;
+  ResetRoadReports();
+  SetActiveChannelsPaused(gPaused);
+  gDisplayFrozen = 0;
+  gOverloadPending = 0;
+  SetUpMonitorDisplay(window, 0);
+  InitControlOutputMasks();
+  if (!AllocateAnalysisBuffer()) {
+    ShowOutOfMemory(window);
+    gMonitoring = 0;
+    return 0;
+  }
+  if (!HasWaveOutDevice())
+    for (int slot = 0; slot < INPUT_SLOTS; ++slot) gConfig.OutType[slot] = NO_OUTPUT;
+  CreateDataFolders(0);
+  for (int device = 0; device < gDeviceCount; ++device) {
+    const DeviceState& record = gDevices[device];
+    if (!gPaused)
+      for (int i = 0; i < CountDecidingChannels(record); ++i) WriteStartLines(device, record.ChannelList[i]);
+    if (!StartInputDevice(window, device)) {
+      StopMonitoring(window, 0);
+      return 0;
+    }
+    for (int i = 0; i < record.AssignedCount && i < CHANNEL_COUNT; ++i) SetUpChannelSounds(record.ChannelList[i]);
+    gDevices[device].SampleCount = 0;
+  }
+  for (int device = 0; device < gDeviceCount; ++device) {
+    if (!StartWaveIn(window, device)) {
+      StopMonitoring(window, 0);
+      return 0;
+    }
+  }
+  ShowMainButton(window, BUTTON_RECORD, 1);
+  TriggerSourceEntry(TRIGGER_INTERVAL_TIMER) = 0;
+  gIntervalDue = gRoadHooks.NowSeconds() + 1;
+  CopyText(gSessionText, sizeof gSessionText, NowText().c_str());
+  return 1;
+}
+
+void StopMonitoring(HWND window, int diskFull) {
+  if (gMonitoring) {
+    gMonitoring = 0;
+    for (int device = 0; device < gDeviceCount; ++device) {
+      CloseInputDevice(window, device);
+      const DeviceState& record = gDevices[device];
+      for (int i = 0; i < CountDecidingChannels(record); ++i) {
+        const int channel = record.ChannelList[i];
+        ChannelState& state = gChannels[channel];
+        if (state.RecordingOpen) {
+          state.RecordingOpen = 0;
+          CloseWavFile(channel, 1);
+          LogRecordingDuration(channel);
+        }
+        if (!gPaused) WriteLogLine(channel, MonitoringStoppedLine(NowText(), diskFull != 0).c_str());
+      }
+      for (int i = 0; i < record.AssignedCount && i < CHANNEL_COUNT; ++i)
+        if (gMonitorSettings[record.ChannelList[i]].Mode != 0) FinishAcousticMonitor(record.ChannelList[i]);
+    }
+  }
+  ShowMainButton(window, BUTTON_RECORD, 0);
+  if (gResetButtonsOnStop) ResetButtonStates(window);
+  SetUpMonitorDisplay(window, 0);
+}
+
+void TogglePauseMonitoring(HWND window) {
+  gPaused = !gPaused;
+  for (int device = 0; device < gDeviceCount; ++device) {
+    const DeviceState& record = gDevices[device];
+    for (int i = 0; i < CountDecidingChannels(record); ++i) {
+      const int channel = record.ChannelList[i];
+      ChannelState& state = gChannels[channel];
+      if (state.RecordingOpen) {
+        state.RecordingOpen = 0;
+        CloseWavFile(channel, 1);
+        LogRecordingDuration(channel);
+      }
+      if (!gMonitoring) continue;
+      if (gPaused)
+        WriteLogLine(channel, MonitoringPausedLine(NowText()).c_str());
+      else
+        WriteLogLine(channel, MonitoringStartedLines(gConfig.BaseDirectory, gConfig.Name[channel], NowText()).c_str());
+    }
+  }
+  SetActiveChannelsPaused(gPaused);
+  ShowMainButton(window, BUTTON_PAUSE, gPaused ? 1 : 0);
+}
+
+int GetFileTimeText(const char* path, char* text, size_t size, int64_t offset) {
+  if (size > 0) text[0] = 0;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+  ULARGE_INTEGER time;
+  time.LowPart = data.ftCreationTime.dwLowDateTime;
+  time.HighPart = data.ftCreationTime.dwHighDateTime;
+  if (time.QuadPart + offset == 0) {
+    time.LowPart = data.ftLastWriteTime.dwLowDateTime;
+    time.HighPart = data.ftLastWriteTime.dwHighDateTime;
+  }
+  time.QuadPart += offset;
+  FILETIME universal{time.LowPart, time.HighPart}, local;
+  SYSTEMTIME parts;
+  if (!FileTimeToLocalFileTime(&universal, &local) || !FileTimeToSystemTime(&local, &parts)) return 0;
+  char date[64] = "", clock[64] = "";
+  GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &parts, nullptr, date, sizeof date);
+  GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &parts, nullptr, clock, sizeof clock);
+  std::snprintf(text, size, "%s %s.%d", date, clock, parts.wMilliseconds / 100);
+  return 1;
+}

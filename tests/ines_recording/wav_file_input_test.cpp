@@ -1,0 +1,150 @@
+// A WAV file as the input of tolvane_ines with no output ("process as fast as possible"): the
+// program's main window in this test runs the file through timer 2 and the block road until
+// the file's end stops the run by itself; the recordings hold the file's samples at their
+// "offs", and the LOG speaks of the file.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "legacy/configuration.h"
+#include "legacy/config_file_windows.h"
+#include "legacy/monitoring_state.h"
+#include "legacy/text_utils.h"
+#include "resources/ines/resource.h"
+#include "tests/ines_core/recording_reader.h"
+#include "tests/ines_recording/board_run.h"
+#include "tests/ines_window/ines_window_fixture.h"
+#include "tests/support/caught_boxes.h"
+
+namespace {
+
+constexpr int kFileRate = 96000;
+constexpr int64_t kFileFrames = 4 * kFileRate;
+// The FFT length 256 doubled up to the 0.1 s buffer length; 0.05 s pre-trigger, 0.2 s hold.
+constexpr int64_t kBlock = 16384;
+constexpr int64_t kPre = 4800;
+constexpr int64_t kHoldBlocks = 2;
+constexpr int kChannel = 3;
+constexpr int kSlot = 1;
+
+struct FileBurst {
+  int64_t From;
+  int64_t Frames;
+  double Hz;
+  double Amplitude;
+};
+// Two calls in the band, the second one close to the end, and a loud tone below the band.
+const FileBurst kBursts[] = {{4 * kBlock + kBlock / 2, 3000, 30000, 8000},
+                             {12 * kBlock + kBlock / 2, 4000, 6000, 12000},
+                             {21 * kBlock + kBlock / 2, 4000, 25000, 8000}};
+
+int16_t FileSample(int64_t f) {
+  double v = 0;
+  for (const FileBurst& b : kBursts)
+    if (f >= b.From && f < b.From + b.Frames) v += b.Amplitude * std::sin(2 * 3.141592653589793 * b.Hz * (f - b.From) / kFileRate);
+  return f < kFileFrames ? static_cast<int16_t>(std::lround(v)) : 0;
+}
+
+void WriteMonoWav(const std::string& path) {
+  std::string bytes = "RIFF" + ines_run::Le32(static_cast<uint32_t>(36 + 2 * kFileFrames)) + "WAVEfmt " +
+                      ines_run::Le32(16) + std::string("\x01\x00\x01\x00", 4) + ines_run::Le32(kFileRate) +
+                      ines_run::Le32(2 * kFileRate) + std::string("\x02\x00\x10\x00", 4) + "data" +
+                      ines_run::Le32(static_cast<uint32_t>(2 * kFileFrames));
+  for (int64_t f = 0; f < kFileFrames; ++f) {
+    const uint16_t v = static_cast<uint16_t>(FileSample(f));
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>(v >> 8);
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(InesWavFileInput, WithoutOutputTheFileRunsToItsEndAndItsCallsAreRecorded) {
+  HWND window = InesTestWindow();
+  const std::filesystem::path folder = UseFreshConfigurationFolder("wav_file_input");
+  const std::string source = (folder / "night.wav").string();
+  WriteMonoWav(source);
+  ApplyConfigurationDefaults(&gConfig);
+  const std::string base = (folder / "rec").string() + "\\";
+  CopyText(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, base.c_str());
+  for (int ch = 0; ch < CHANNEL_COUNT; ++ch) gConfig.Active[ch] = 0;
+  gConfig.Active[kChannel] = 1;
+  CopyText(gConfig.Name[kChannel], sizeof gConfig.Name[kChannel], "roost");
+  gConfig.DeviceSlot[kChannel] = kSlot;
+  gConfig.DeviceType[kChannel] = WAV_FILE;
+  gConfig.DeviceChannel[kChannel] = 0;
+  gConfig.TriggerFreqLow[kChannel] = 15000;
+  gConfig.TriggerFreqHigh[kChannel] = 45000;
+  gConfig.TriggerLevel[kChannel] = 5;
+  gConfig.Pretrigger[kChannel] = 0.05f;
+  gConfig.HoldTime[kChannel] = 0.2f;
+  gConfig.FftLength = 256;
+  gConfig.BufferLength[kSlot] = 0.1f;
+  gConfig.OutType[kSlot] = NO_OUTPUT;
+  CopyText(gConfig.WavSourcePath[kSlot], sizeof gConfig.WavSourcePath[kSlot], source.c_str());
+  StartCatchingMessageBoxes();
+
+  SendMessageA(window, WM_COMMAND, IDM_START, 0);
+  EXPECT_EQ(gMonitoring, 1);
+  const ULONGLONG started = GetTickCount64();
+  MSG message;
+  while (gMonitoring && GetTickCount64() - started < 120000) {
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    Sleep(1);
+  }
+  const ULONGLONG tookMs = GetTickCount64() - started;
+  StopCatchingMessageBoxes();
+  ASSERT_EQ(gMonitoring, 0) << "the file's end did not stop the run";
+  RecordProperty("file_seconds_per_wall_second", std::to_string(4000.0 / static_cast<double>(tookMs + 1)));
+  EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
+
+  // The two calls in the band, each from the pre-trigger before its block to the hold.
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(base + "roost"))
+    if (entry.path().extension() == ".WAV") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 2u);
+  const int64_t firstBlocks[] = {4, 21};
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    ines_run::Recording r;
+    ASSERT_TRUE(ines_run::ReadRecording(files[i], &r));
+    EXPECT_EQ(r.Rate, static_cast<uint32_t>(kFileRate));
+    EXPECT_EQ(static_cast<int64_t>(r.Offset), firstBlocks[i] * kBlock - kPre);
+    EXPECT_EQ(static_cast<int64_t>(r.Samples.size()), kPre + (2 + kHoldBlocks) * kBlock);
+    int mismatches = 0;
+    for (size_t s = 0; s < r.Samples.size(); ++s) mismatches += r.Samples[s] != FileSample(r.Offset + s);
+    EXPECT_EQ(mismatches, 0);
+    // No live recording before: an empty "file" text.
+    ASSERT_EQ(r.ChunksAfterData, std::vector<std::string>{"TIME"});
+    EXPECT_EQ(r.Bytes.substr(r.ChunkOffsets[0] + 16, 20), std::string(20, '\0'));
+    ines_board::ListForSoxCheck(files[i], r.Samples.size(), kFileRate);
+  }
+
+  // The offline start line names the file; each recording starts at its input position.
+  const std::string log = ines_run::ReadAll(base + "roost\\roost.LOG");
+  std::smatch found;
+  const std::string position = R"((\d\d):(\d\d):(\d\d\.\d))";
+  ASSERT_TRUE(std::regex_match(
+      log, found,
+      std::regex("\r\n\r\n" + ines_board::RegexQuote(base + "roost") + "\r\n.+ Monitoring started offline from file: " +
+                 ines_board::RegexQuote(source) + "\r\n" + position + " T0000001\\.WAV 0\\.7 s\r\n" + position +
+                 " T0000002\\.WAV 0\\.7 s\r\n" + ines_board::kDateTime + " Monitoring stopped")))
+      << log;
+  for (int i = 0; i < 2; ++i) {
+    const double seconds = std::stod(found[3 * i + 1]) * 3600 + std::stod(found[3 * i + 2]) * 60 + std::stod(found[3 * i + 3]);
+    EXPECT_GE(seconds, static_cast<double>(firstBlocks[i] * kBlock) / kFileRate - 0.05) << i;
+    EXPECT_LE(seconds, static_cast<double>((firstBlocks[i] + 2) * kBlock) / kFileRate + 0.05) << i;
+  }
+}
+
+}  // namespace
