@@ -11,3 +11,5 @@ extern int32_t gKeepComment;
 extern int32_t gCommentPending;  // some channel still waits for the comment
 extern int32_t gCommentLogPending[8];
 extern int32_t gCommentLabelPending[8];
+// The text each waiting channel gets: a later comment for other channels leaves it as it is.
+extern char gPendingCommentText[8][COMMENT_TEXT_SIZE];

@@ -10,6 +10,7 @@
 #include "legacy/recording_chunks.h"
 #include "legacy/recording_files.h"
 #include "legacy/road_hooks.h"
+#include "legacy/text_utils.h"
 
 namespace {
 
@@ -24,16 +25,37 @@ void UpdatePendingFlag() {
 }
 
 void WriteCommentText(int channel) {
-  WriteLogLine(channel, CommentLogText(gCommentText, gCommentTimeStamp != 0,
+  WriteLogLine(channel, CommentLogText(gPendingCommentText[channel], gCommentTimeStamp != 0,
                                        FormatLocalDateTime(gRoadHooks.LocalNow())).c_str());
   gCommentLogPending[channel] = 0;
+}
+
+// One "LBL " chunk with text behind the channel's last recording, the RIFF size grown.
+int AppendLabel(int channel, const char* text) {
+  const char* path = gChannels[channel].FilePath;
+  if (!text[0] || !path[0]) return 0;
+  void* file = OpenDataFileForUpdate(path);
+  if (!file) return 0;
+  uint8_t header[RECORDING_HEADER_BYTES];
+  bool done = ReadDataFile(file, header, sizeof header) == sizeof header && GrowRiffSize(header, LABEL_CHUNK_BYTES);
+  if (done) {
+    uint8_t chunk[LABEL_CHUNK_BYTES];
+    BuildLabelChunk(chunk, text);
+    done = SeekDataFile(file, 0, 2) && WriteDataFile(file, chunk, sizeof chunk) == sizeof chunk &&
+           SeekDataFile(file, 0, 0) && WriteDataFile(file, header, sizeof header) == sizeof header;
+  }
+  CloseDataFile(file);
+  return done ? 1 : 0;
 }
 
 }  // namespace
 
 void MarkCommentTargets() {
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel)
-    if (IsTarget(channel)) gCommentLogPending[channel] = gCommentLabelPending[channel] = 1;
+    if (IsTarget(channel)) {
+      gCommentLogPending[channel] = gCommentLabelPending[channel] = 1;
+      CopyText(gPendingCommentText[channel], sizeof gPendingCommentText[channel], gCommentText);
+    }
   UpdatePendingFlag();
 }
 
@@ -47,33 +69,18 @@ void WriteCommentToLogs(int force) {
 void WriteWavComment(int force) {
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
     if (!gCommentLabelPending[channel] || (gChannels[channel].RecordingOpen && !force)) continue;
-    AppendLabelChunk(channel);
+    AppendLabel(channel, gPendingCommentText[channel]);
     gCommentLabelPending[channel] = 0;
   }
   UpdatePendingFlag();
 }
 
-int AppendLabelChunk(int channel) {
-  const char* path = gChannels[channel].FilePath;
-  if (!gCommentText[0] || !path[0]) return 0;
-  void* file = OpenDataFileForUpdate(path);
-  if (!file) return 0;
-  uint8_t header[RECORDING_HEADER_BYTES];
-  bool done = ReadDataFile(file, header, sizeof header) == sizeof header && GrowRiffSize(header, LABEL_CHUNK_BYTES);
-  if (done) {
-    uint8_t chunk[LABEL_CHUNK_BYTES];
-    BuildLabelChunk(chunk, gCommentText);
-    done = SeekDataFile(file, 0, 2) && WriteDataFile(file, chunk, sizeof chunk) == sizeof chunk &&
-           SeekDataFile(file, 0, 0) && WriteDataFile(file, header, sizeof header) == sizeof header;
-  }
-  CloseDataFile(file);
-  return done ? 1 : 0;
-}
+int AppendLabelChunk(int channel) { return AppendLabel(channel, gCommentText); }
 
 void WriteCommentAtClose(int channel) {
   if (gCommentLogPending[channel]) WriteCommentText(channel);
   if (gCommentLabelPending[channel]) {
-    AppendLabelChunk(channel);
+    AppendLabel(channel, gPendingCommentText[channel]);
     gCommentLabelPending[channel] = 0;
   } else if (gSaveCommentLabel) {
     AppendLabelChunk(channel);

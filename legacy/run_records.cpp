@@ -18,6 +18,7 @@ int32_t gKeepComment;
 int32_t gCommentPending;
 int32_t gCommentLogPending[CHANNEL_COUNT];
 int32_t gCommentLabelPending[CHANNEL_COUNT];
+char gPendingCommentText[CHANNEL_COUNT][COMMENT_TEXT_SIZE];
 
 PlaylistState gPlaylist;
 int32_t gPlaying;

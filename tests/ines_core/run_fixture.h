@@ -97,6 +97,7 @@ class InesRunTest : public ::testing::Test {
     gCommentPending = 0;
     std::memset(gCommentLogPending, 0, sizeof gCommentLogPending);
     std::memset(gCommentLabelPending, 0, sizeof gCommentLabelPending);
+    std::memset(gPendingCommentText, 0, sizeof gPendingCommentText);
     gDataFileSizeLimit = -1;
     gOverloadPending = gAwaitingHandshake = 0;
     gDisplayFrozen = 0;
