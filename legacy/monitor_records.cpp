@@ -288,7 +288,8 @@ void MergeChannelTriggerFlags() {
   int32_t any = 0;
   for (int code = TRIGGER_LEVEL_FIRST; code < TRIGGER_LEVEL_FIRST + CHANNEL_COUNT; ++code)
     if (TriggerSourceEntry(code) & 0xFF) any = 1;
-  TriggerSourceEntry(TRIGGER_ANY_CHANNEL) = any;
+  // Through the latch: with Toggle on, each new detection of any channel flips the recording.
+  SetTriggerSourceState(TRIGGER_ANY_CHANNEL, any);
 }
 
 int GetChannelInterleaveIndex(int channel) {

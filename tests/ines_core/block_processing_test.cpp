@@ -224,6 +224,27 @@ TEST_F(BlockProcessingTest, ToggleLatchHoldsAKeyTriggerAfterItsRelease) {
   EXPECT_EQ(Recordings(CH).size(), 1u);
 }
 
+TEST_F(BlockProcessingTest, ToggleLatchOfAnyChannelFlipsAtEachNewDetection) {
+  // Channel 3 records on any channel's level with Toggle on; channel 8 on the card's second
+  // input hears two bursts far apart.
+  UseChannel(7, SLOT, SOUND_CARD, 1, RATE);
+  gConfig.TriggerSource[CH] = TRIGGER_ANY_CHANNEL;
+  gConfig.Toggle[CH] = 1;
+  gConfig.TriggerFreqLow[7] = 1000;
+  gConfig.TriggerFreqHigh[7] = 3000;
+  gConfig.TriggerLevel[7] = 5;
+  gConfig.Increment[7] = 0;
+  StartRun();
+  const Signal first = ToneOn(1, TONE_HZ, 8000, RATE, 3 * BLOCK, 4 * BLOCK);
+  FeedBlocks(0, 12, first);
+  EXPECT_TRUE(gChannels[CH].RecordingOpen) << "the first detection latches the source on";
+  const Signal second = ToneOn(1, TONE_HZ, 8000, RATE, 13 * BLOCK, 14 * BLOCK);
+  FeedBlocks(0, 12, second);
+  EXPECT_FALSE(gChannels[CH].RecordingOpen) << "the next one releases it; the hold runs out";
+  StopRun();
+  EXPECT_EQ(Recordings(CH).size(), 1u);
+}
+
 TEST_F(BlockProcessingTest, ChannelThatOnlyServesAsSourceShowsEventsAndNeverRecords) {
   // Channel 1 records on the level of channel 5, which is not active and sits on slot 6.
   for (int32_t& active : gConfig.Active) active = 0;
