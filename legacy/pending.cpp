@@ -45,9 +45,10 @@ int PollPlaybackControlInputs(HWND) { return 0; }
 void HandleMonitorDisplayMouse(HWND, UINT, int, int) {}
 
 void SetUpMonitorDisplay(HWND window, int keep) {
+  // The run's records whether the window shows or not: a start while minimised must record.
+  if (gMonitoring) BuildMonitorRecords(keep);
   if (IsIconic(window)) return;
   UpdateMainMenuChecks(window);
-  if (gMonitoring) BuildMonitorRecords(keep);
   RebuildLogFilesMenu(window);
 }
 int LoadContrastFile() { return 0; }

@@ -65,31 +65,36 @@ void WriteMonoWav(const std::string& path) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TEST(InesWavFileInput, WithoutOutputTheFileRunsToItsEndAndItsCallsAreRecorded) {
-  HWND window = InesTestWindow();
-  const std::filesystem::path folder = UseFreshConfigurationFolder("wav_file_input");
-  const std::string source = (folder / "night.wav").string();
-  WriteMonoWav(source);
+// The configuration of a run: channel (named name) reads the night's file from slot without
+// output; the recordings go below the folder's "rec". Returns the base directory.
+std::string UseNightFile(const char* folderName, int channel, int slot, const char* name, std::string* source) {
+  const std::filesystem::path folder = UseFreshConfigurationFolder(folderName);
+  *source = (folder / "night.wav").string();
+  WriteMonoWav(*source);
   ApplyConfigurationDefaults(&gConfig);
   const std::string base = (folder / "rec").string() + "\\";
   CopyText(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, base.c_str());
   for (int ch = 0; ch < CHANNEL_COUNT; ++ch) gConfig.Active[ch] = 0;
-  gConfig.Active[kChannel] = 1;
-  CopyText(gConfig.Name[kChannel], sizeof gConfig.Name[kChannel], "roost");
-  gConfig.DeviceSlot[kChannel] = kSlot;
-  gConfig.DeviceType[kChannel] = WAV_FILE;
-  gConfig.DeviceChannel[kChannel] = 0;
-  gConfig.TriggerFreqLow[kChannel] = 15000;
-  gConfig.TriggerFreqHigh[kChannel] = 45000;
-  gConfig.TriggerLevel[kChannel] = 5;
-  gConfig.Pretrigger[kChannel] = 0.05f;
-  gConfig.HoldTime[kChannel] = 0.2f;
+  gConfig.Active[channel] = 1;
+  CopyText(gConfig.Name[channel], sizeof gConfig.Name[channel], name);
+  gConfig.DeviceSlot[channel] = slot;
+  gConfig.DeviceType[channel] = WAV_FILE;
+  gConfig.DeviceChannel[channel] = 0;
+  gConfig.TriggerFreqLow[channel] = 15000;
+  gConfig.TriggerFreqHigh[channel] = 45000;
+  gConfig.TriggerLevel[channel] = 5;
+  gConfig.Pretrigger[channel] = 0.05f;
+  gConfig.HoldTime[channel] = 0.2f;
   gConfig.FftLength = 256;
-  gConfig.BufferLength[kSlot] = 0.1f;
-  gConfig.OutType[kSlot] = NO_OUTPUT;
-  CopyText(gConfig.WavSourcePath[kSlot], sizeof gConfig.WavSourcePath[kSlot], source.c_str());
-  StartCatchingMessageBoxes();
+  gConfig.BufferLength[slot] = 0.1f;
+  gConfig.OutType[slot] = NO_OUTPUT;
+  CopyText(gConfig.WavSourcePath[slot], sizeof gConfig.WavSourcePath[slot], source->c_str());
+  return base;
+}
 
+// Starts monitoring by the menu command and runs the window's messages until the run ends (or
+// two minutes pass). Returns the milliseconds it took.
+ULONGLONG RunUntilTheFileEnds(HWND window) {
   SendMessageA(window, WM_COMMAND, IDM_START, 0);
   EXPECT_EQ(gMonitoring, 1);
   const ULONGLONG started = GetTickCount64();
@@ -101,17 +106,31 @@ TEST(InesWavFileInput, WithoutOutputTheFileRunsToItsEndAndItsCallsAreRecorded) {
     }
     Sleep(1);
   }
-  const ULONGLONG tookMs = GetTickCount64() - started;
+  return GetTickCount64() - started;
+}
+
+std::vector<std::string> RecordingsBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code missing;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, missing))
+    if (entry.path().extension() == ".WAV") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(InesWavFileInput, WithoutOutputTheFileRunsToItsEndAndItsCallsAreRecorded) {
+  HWND window = InesTestWindow();
+  std::string source;
+  const std::string base = UseNightFile("wav_file_input", kChannel, kSlot, "roost", &source);
+  StartCatchingMessageBoxes();
+  const ULONGLONG tookMs = RunUntilTheFileEnds(window);
   StopCatchingMessageBoxes();
   ASSERT_EQ(gMonitoring, 0) << "the file's end did not stop the run";
   RecordProperty("file_seconds_per_wall_second", std::to_string(4000.0 / static_cast<double>(tookMs + 1)));
   EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
 
   // The two calls in the band, each from the pre-trigger before its block to the hold.
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(base + "roost"))
-    if (entry.path().extension() == ".WAV") files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = RecordingsBelow(base + "roost");
   ASSERT_EQ(files.size(), 2u);
   const int64_t firstBlocks[] = {4, 21};
   for (size_t i = 0; i < files.size(); ++i) {
@@ -145,6 +164,27 @@ TEST(InesWavFileInput, WithoutOutputTheFileRunsToItsEndAndItsCallsAreRecorded) {
     EXPECT_GE(seconds, static_cast<double>(firstBlocks[i] * kBlock) / kFileRate - 0.05) << i;
     EXPECT_LE(seconds, static_cast<double>((firstBlocks[i] + 2) * kBlock) / kFileRate + 0.05) << i;
   }
+}
+
+TEST(InesWavFileInput, StartedWhileTheWindowIsMinimisedItRecordsAsWell) {
+  HWND window = InesTestWindow();
+  std::string source;
+  // Another channel and slot than the last run's: what the records of that run would give
+  // does not pass for this one.
+  const std::string base = UseNightFile("wav_file_minimised", 6, 2, "meadow", &source);
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(window));
+  StartCatchingMessageBoxes();
+  RunUntilTheFileEnds(window);
+  StopCatchingMessageBoxes();
+  ShowWindow(window, SW_RESTORE);
+  ASSERT_EQ(gMonitoring, 0) << "the file's end did not stop the run";
+  EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
+  const std::vector<std::string> files = RecordingsBelow(base + "meadow");
+  ASSERT_EQ(files.size(), 2u) << "a minimised window runs the same devices";
+  ines_run::Recording r;
+  ASSERT_TRUE(ines_run::ReadRecording(files[1], &r));
+  EXPECT_EQ(static_cast<int64_t>(r.Offset), 21 * kBlock - kPre);
 }
 
 }  // namespace
