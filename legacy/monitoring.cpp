@@ -87,6 +87,8 @@ int StartMonitoring(HWND window) {
     if (!gPaused)
       for (int i = 0; i < CountDecidingChannels(record); ++i) WriteStartLines(device, record.ChannelList[i]);
     if (!StartInputDevice(window, device)) {
+      // The stop closes what was prepared; later devices have no start line to answer.
+      gDeviceCount = device + 1;
       StopMonitoring(window, 0);
       return 0;
     }

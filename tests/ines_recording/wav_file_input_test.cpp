@@ -187,4 +187,26 @@ TEST(InesWavFileInput, StartedWhileTheWindowIsMinimisedItRecordsAsWell) {
   EXPECT_EQ(static_cast<int64_t>(r.Offset), 21 * kBlock - kPre);
 }
 
+TEST(InesWavFileInput, FailedStartStopsOnlyTheDevicesItPrepared) {
+  HWND window = InesTestWindow();
+  std::string source;
+  const std::string base = UseNightFile("wav_file_failed_start", 6, 2, "meadow", &source);
+  // Channel 2 comes first, on slot 4, and its file is not there; channel 7 would read the night.
+  gConfig.Active[1] = 1;
+  CopyText(gConfig.Name[1], sizeof gConfig.Name[1], "hedge");
+  gConfig.DeviceSlot[1] = 4;
+  gConfig.DeviceType[1] = WAV_FILE;
+  gConfig.OutType[4] = NO_OUTPUT;
+  CopyText(gConfig.WavSourcePath[4], sizeof gConfig.WavSourcePath[4], (base + "missing.wav").c_str());
+  StartCatchingMessageBoxes();
+  SendMessageA(window, WM_COMMAND, IDM_START, 0);
+  StopCatchingMessageBoxes();
+  TakeCaughtMessageBoxes();
+  EXPECT_EQ(gMonitoring, 0);
+  const std::string hedge = ines_run::ReadAll(base + "hedge\\hedge.LOG");
+  EXPECT_NE(hedge.find(" Monitoring started offline from file: "), std::string::npos) << hedge;
+  EXPECT_NE(hedge.find(" Monitoring stopped"), std::string::npos) << hedge;
+  EXPECT_EQ(ines_run::ReadAll(base + "meadow\\meadow.LOG"), "") << "a device never started gets no stop line";
+}
+
 }  // namespace
