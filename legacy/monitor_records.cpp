@@ -1,5 +1,6 @@
 #include "legacy/monitor_records.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -185,6 +186,11 @@ void BuildDeviceRecords() {
     gChannels[channel].DeviceRow = static_cast<uint8_t>(recordOfSlot[slot]);
   }
   for (int device = 0; device < gDeviceCount; ++device) {
+    // Active channels first: the first served channel decides for a multichannel file, and
+    // one that only serves as a trigger source never records.
+    DeviceState& record = gDevices[device];
+    std::stable_partition(record.ChannelList, record.ChannelList + record.AssignedCount,
+                          [](uint8_t channel) { return gConfig.Active[channel] != 0; });
     SetChannelLayout(gDevices[device]);
     SetBufferSizes(gDevices[device]);
   }

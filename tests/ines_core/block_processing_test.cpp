@@ -454,6 +454,33 @@ TEST_F(BlockProcessingTest, MultichannelFileHoldsTheDevicesChannelsAndOnlyTheFir
   EXPECT_EQ(Log(CH), "\r\n05/03/07 09:35:15 T0000001.WAV 0.9 s");
 }
 
+TEST_F(BlockProcessingTest, MultichannelFileIsDecidedByTheFirstActiveChannel) {
+  // Channel 2 (index 1) is not active and only serves as channel 3's source; it sits on the
+  // card's first input, before channel 3 on the second.
+  gMultichannelFile = 1;
+  UseChannel(1, SLOT, SOUND_CARD, 0, RATE);
+  gConfig.Active[1] = 0;
+  gConfig.DeviceChannel[CH] = 1;
+  gConfig.TriggerSource[CH] = 2;
+  gConfig.TriggerFreqLow[1] = 1000;
+  gConfig.TriggerFreqHigh[1] = 3000;
+  gConfig.TriggerLevel[1] = 5;
+  StartRun();
+  ASSERT_EQ(gDeviceCount, 1);
+  ASSERT_EQ(gDevices[0].AssignedCount, 2);
+  EXPECT_EQ(gDevices[0].ChannelCount, 2);
+  FeedBlocks(0, 12, BurstInBlocks(3, 4));
+  StopRun();
+  gMultichannelFile = 0;
+  const std::vector<std::string> files = Recordings(CH);
+  ASSERT_EQ(files.size(), 1u) << "the source's detection records the device's file";
+  Recording r;
+  ASSERT_TRUE(ReadRecording(files[0], &r));
+  EXPECT_EQ(r.Channels, 2);
+  EXPECT_EQ(r.Offset, static_cast<uint64_t>(3 * BLOCK - PRE));
+  EXPECT_EQ(Recordings(1).size(), 0u);
+}
+
 TEST(InesStepPlan, ThinningKeepsWholeFramesAndFastFilesAsTheyAre) {
   struct Case {
     const char* What;
