@@ -41,9 +41,10 @@ void SavePlace(HWND dialog) {
 }
 
 void OnInitLogComment(HWND dialog) {
-  if (!gKeepComment) gCommentText[0] = 0;
+  // A fresh entry unless the text is kept; the comment itself changes only on OK, so that a
+  // Cancel leaves what the following recordings' labels take.
   SendDlgItemMessageA(dialog, IDC_COMMENT_TEXT, EM_LIMITTEXT, COMMENT_TEXT_SIZE - 1, 0);
-  SetDlgItemTextA(dialog, IDC_COMMENT_TEXT, gCommentText);
+  SetDlgItemTextA(dialog, IDC_COMMENT_TEXT, gKeepComment ? gCommentText : "");
   HWND list = GetDlgItem(dialog, IDC_COMMENT_CHANNEL);
   SendMessageA(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("all"));
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel)
