@@ -44,11 +44,31 @@ void RunRecordingLevelControl() {
     gRunCommandLine(command, SW_SHOWNORMAL);
 }
 
+// The channels' file numbers before a Reset or Open; while a run records they never go back
+// afterwards, or the run's next recording would take an earlier one's name and overwrite it.
+struct RunFileNumbers {
+  int32_t Numbers[CHANNEL_COUNT];
+};
+
+RunFileNumbers TakeRunFileNumbers() {
+  RunFileNumbers taken;
+  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) taken.Numbers[channel] = gConfig.FileNumber[channel];
+  return taken;
+}
+
+void KeepRunFileNumbers(const RunFileNumbers& before) {
+  if (!gMonitoring) return;
+  for (int channel = 0; channel < CHANNEL_COUNT; ++channel)
+    if (gConfig.FileNumber[channel] < before.Numbers[channel]) gConfig.FileNumber[channel] = before.Numbers[channel];
+}
+
 bool HandleConfigurationFileCommand(int id, HWND window) {
+  const RunFileNumbers before = TakeRunFileNumbers();
   switch (id) {
     case IDM_OPEN_CONFIGURATION:
       ApplyConfigurationDefaults(&gConfig);
       OpenConfiguration(window);
+      KeepRunFileNumbers(before);
       // The two autostart items toggle from their marks: they must show the new values.
       UpdateAutostartChecks(window);
       return true;
@@ -61,6 +81,7 @@ bool HandleConfigurationFileCommand(int id, HWND window) {
       return true;
     case IDM_RESET_CONFIGURATION:
       ApplyConfigurationDefaults(&gConfig);
+      KeepRunFileNumbers(before);
       UpdateAutostartChecks(window);
       return true;
   }

@@ -10,6 +10,7 @@
 
 #include "legacy/config_file_windows.h"
 #include "legacy/configuration.h"
+#include "legacy/monitoring_state.h"
 #include "legacy/program_windows.h"
 #include "resources/ines/resource.h"
 #include "tests/ines_core/full_configuration.h"
@@ -116,6 +117,42 @@ TEST_F(ConfigFileWindowsTest, OpenCancelledLeavesTheDefaults) {
   EXPECT_EQ(gConfig.FftLength, 256);
   EXPECT_EQ(gConfig.SampleRate[3], 22050);
   EXPECT_EQ(std::string(gConfigPath), before);
+}
+
+// Reset and Open while a run records keep each channel's file number from going back, so that
+// the run's next recording cannot take the name of an earlier one; outside a run they set the
+// numbers as the defaults or the file give them.
+TEST_F(ConfigFileWindowsTest, ResetAndOpenNeverSetARunsFileNumbersBack) {
+  const std::string other = (folder_ / "numbers.ini").string();
+  std::ofstream(other) << "[Configuration]\r\nfilenumber2=5\r\nfilenumber5=90\r\nfilenumber6=0x40\r\n";
+  const struct {
+    const char* What;
+    int Command;
+    int32_t Monitoring;
+    int32_t Channel2, Channel5, Channel6, Channel7;  // the numbers afterwards; all 41 before
+  } cases[] = {
+      {"reset during a run", IDM_RESET_CONFIGURATION, 1, 41, 41, 41, 41},
+      {"reset outside a run", IDM_RESET_CONFIGURATION, 0, 0, 0, 0, 0},
+      {"open during a run: lower numbers stay, higher ones count", IDM_OPEN_CONFIGURATION, 1, 41, 90, 64, 41},
+      {"open outside a run", IDM_OPEN_CONFIGURATION, 0, 5, 90, 64, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    for (int32_t& number : gConfig.FileNumber) number = 41;
+    gMonitoring = c.Monitoring;
+    if (c.Command == IDM_OPEN_CONFIGURATION) {
+      ModalDriver driver("Open", IDOK, [&](HWND dialog) { TypeFileName(dialog, other); });
+      SendMessageA(InesTestWindow(), WM_COMMAND, c.Command, 0);
+      ASSERT_EQ(driver.Trouble(), "");
+    } else {
+      SendMessageA(InesTestWindow(), WM_COMMAND, c.Command, 0);
+    }
+    gMonitoring = 0;
+    EXPECT_EQ(gConfig.FileNumber[2], c.Channel2);
+    EXPECT_EQ(gConfig.FileNumber[5], c.Channel5);
+    EXPECT_EQ(gConfig.FileNumber[6], c.Channel6);
+    EXPECT_EQ(gConfig.FileNumber[7], c.Channel7);
+  }
 }
 
 }  // namespace
