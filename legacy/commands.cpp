@@ -44,34 +44,38 @@ void RunRecordingLevelControl() {
     gRunCommandLine(command, SW_SHOWNORMAL);
 }
 
-// The channels' file numbers before a Reset or Open; while a run records they never go back
-// afterwards, or the run's next recording would take an earlier one's name and overwrite it.
-struct RunFileNumbers {
-  int32_t Numbers[CHANNEL_COUNT];
+// A Reset or Open replaces the whole configuration, devices and channels too, which a run must
+// not see change under it: the run stops first, closing and logging its recordings. Its file
+// numbers don't go back afterwards, or the next run would overwrite this one's recordings.
+struct StoppedRun {
+  bool Stopped;
+  int32_t FileNumbers[CHANNEL_COUNT];
 };
 
-RunFileNumbers TakeRunFileNumbers() {
-  RunFileNumbers taken;
-  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) taken.Numbers[channel] = gConfig.FileNumber[channel];
-  return taken;
+StoppedRun StopRunBeforeNewConfiguration(HWND window) {
+  StoppedRun run{gMonitoring != 0, {}};
+  if (run.Stopped) StopMonitoring(window, 0);
+  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) run.FileNumbers[channel] = gConfig.FileNumber[channel];
+  return run;
 }
 
-void KeepRunFileNumbers(const RunFileNumbers& before) {
-  if (!gMonitoring) return;
+void KeepStoppedRunFileNumbers(const StoppedRun& run) {
+  if (!run.Stopped) return;
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel)
-    if (gConfig.FileNumber[channel] < before.Numbers[channel]) gConfig.FileNumber[channel] = before.Numbers[channel];
+    if (gConfig.FileNumber[channel] < run.FileNumbers[channel]) gConfig.FileNumber[channel] = run.FileNumbers[channel];
 }
 
 bool HandleConfigurationFileCommand(int id, HWND window) {
-  const RunFileNumbers before = TakeRunFileNumbers();
   switch (id) {
-    case IDM_OPEN_CONFIGURATION:
+    case IDM_OPEN_CONFIGURATION: {
+      const StoppedRun run = StopRunBeforeNewConfiguration(window);
       ApplyConfigurationDefaults(&gConfig);
       OpenConfiguration(window);
-      KeepRunFileNumbers(before);
+      KeepStoppedRunFileNumbers(run);
       // The two autostart items toggle from their marks: they must show the new values.
       UpdateAutostartChecks(window);
       return true;
+    }
     case IDM_SAVE_CONFIGURATION:
       SaveConfiguration(window);
       return true;
@@ -79,11 +83,13 @@ bool HandleConfigurationFileCommand(int id, HWND window) {
       SaveConfigurationAs(window);
       SetConfigurationCaption(window);
       return true;
-    case IDM_RESET_CONFIGURATION:
+    case IDM_RESET_CONFIGURATION: {
+      const StoppedRun run = StopRunBeforeNewConfiguration(window);
       ApplyConfigurationDefaults(&gConfig);
-      KeepRunFileNumbers(before);
+      KeepStoppedRunFileNumbers(run);
       UpdateAutostartChecks(window);
       return true;
+    }
   }
   return false;
 }

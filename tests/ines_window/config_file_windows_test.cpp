@@ -119,10 +119,10 @@ TEST_F(ConfigFileWindowsTest, OpenCancelledLeavesTheDefaults) {
   EXPECT_EQ(std::string(gConfigPath), before);
 }
 
-// Reset and Open while a run records keep each channel's file number from going back, so that
-// the run's next recording cannot take the name of an earlier one; outside a run they set the
-// numbers as the defaults or the file give them.
-TEST_F(ConfigFileWindowsTest, ResetAndOpenNeverSetARunsFileNumbersBack) {
+// Reset and Open during a run stop it first, and its file numbers don't go back, so that the
+// next run cannot take the name of one of its recordings; outside a run they set the numbers
+// as the defaults or the file give them.
+TEST_F(ConfigFileWindowsTest, ResetAndOpenDuringARunStopItAndKeepItsFileNumbers) {
   const std::string other = (folder_ / "numbers.ini").string();
   std::ofstream(other) << "[Configuration]\r\nfilenumber2=5\r\nfilenumber5=90\r\nfilenumber6=0x40\r\n";
   const struct {
@@ -147,6 +147,7 @@ TEST_F(ConfigFileWindowsTest, ResetAndOpenNeverSetARunsFileNumbersBack) {
     } else {
       SendMessageA(InesTestWindow(), WM_COMMAND, c.Command, 0);
     }
+    EXPECT_EQ(gMonitoring, 0);
     gMonitoring = 0;
     EXPECT_EQ(gConfig.FileNumber[2], c.Channel2);
     EXPECT_EQ(gConfig.FileNumber[5], c.Channel5);
