@@ -72,8 +72,10 @@ bool HandleConfigurationFileCommand(int id, HWND window) {
       ApplyConfigurationDefaults(&gConfig);
       OpenConfiguration(window);
       KeepStoppedRunFileNumbers(run);
-      // The two autostart items toggle from their marks: they must show the new values.
+      // The two autostart items toggle from their marks: they must show the new values, and
+      // the other marks and the LOG-Files items those of the new settings.
       UpdateAutostartChecks(window);
+      RepaintMainWindow(window);
       return true;
     }
     case IDM_SAVE_CONFIGURATION:
@@ -88,6 +90,7 @@ bool HandleConfigurationFileCommand(int id, HWND window) {
       ApplyConfigurationDefaults(&gConfig);
       KeepStoppedRunFileNumbers(run);
       UpdateAutostartChecks(window);
+      RepaintMainWindow(window);
       return true;
     }
   }

@@ -10,6 +10,7 @@
 
 #include "legacy/config_file_windows.h"
 #include "legacy/configuration.h"
+#include "legacy/main_window.h"
 #include "legacy/monitoring_state.h"
 #include "legacy/program_windows.h"
 #include "resources/ines/resource.h"
@@ -94,14 +95,20 @@ TEST_F(ConfigFileWindowsTest, SaveAsAddsTheExtensionAndNamesTheCaption) {
 
 TEST_F(ConfigFileWindowsTest, OpenLoadsTheChosenFileOverTheDefaults) {
   const std::string other = (folder_ / "other.ini").string();
-  std::ofstream(other) << "[Configuration]\r\nfftlength=512\r\nbAutoStart=1\r\n";
-  gConfig.Display = 0;
+  std::ofstream(other) << "[Configuration]\r\nfftlength=512\r\nbAutoStart=1\r\ndisplay=3\r\n";
+  gConfig.Display = 1;
+  gConfig.SampleRate[4] = 96000;
+  RepaintMainWindow(InesTestWindow());
   ModalDriver driver("Open", IDOK, [&](HWND dialog) { TypeFileName(dialog, other); });
   SendMessageA(InesTestWindow(), WM_COMMAND, IDM_OPEN_CONFIGURATION, 0);
   ASSERT_EQ(driver.Trouble(), "");
   EXPECT_EQ(std::string(gConfigPath), other);
   EXPECT_EQ(gConfig.FftLength, 512);
-  EXPECT_EQ(gConfig.Display, 2) << "keys the file lacks take the defaults";
+  EXPECT_EQ(gConfig.Display, 3);
+  EXPECT_EQ(gConfig.SampleRate[4], 22050) << "keys the file lacks take the defaults";
+  // The menu shows the loaded settings.
+  EXPECT_TRUE(GetMenuState(GetMenu(InesTestWindow()), IDM_ENERGY_DISPLAY, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(GetMenu(InesTestWindow()), IDM_WAVEFORM_DISPLAY, MF_BYCOMMAND) & MF_CHECKED);
   EXPECT_EQ(gAutoStart, 1);
   EXPECT_TRUE(GetMenuState(GetMenu(InesTestWindow()), IDM_AUTOSTART, MF_BYCOMMAND) & MF_CHECKED);
   EXPECT_EQ(Caption(), "Quorvel-TOLVANE ines multichannel  (other.ini)");
