@@ -44,14 +44,40 @@ void RunRecordingLevelControl() {
     gRunCommandLine(command, SW_SHOWNORMAL);
 }
 
+// A Reset or Open replaces the whole configuration, devices and channels too, which a run must
+// not see change under it: the run stops first, closing and logging its recordings. Its file
+// numbers don't go back afterwards, or the next run would overwrite this one's recordings.
+struct StoppedRun {
+  bool Stopped;
+  int32_t FileNumbers[CHANNEL_COUNT];
+};
+
+StoppedRun StopRunBeforeNewConfiguration(HWND window) {
+  StoppedRun run{gMonitoring != 0, {}};
+  if (run.Stopped) StopMonitoring(window, 0);
+  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) run.FileNumbers[channel] = gConfig.FileNumber[channel];
+  return run;
+}
+
+void KeepStoppedRunFileNumbers(const StoppedRun& run) {
+  if (!run.Stopped) return;
+  for (int channel = 0; channel < CHANNEL_COUNT; ++channel)
+    if (gConfig.FileNumber[channel] < run.FileNumbers[channel]) gConfig.FileNumber[channel] = run.FileNumbers[channel];
+}
+
 bool HandleConfigurationFileCommand(int id, HWND window) {
   switch (id) {
-    case IDM_OPEN_CONFIGURATION:
+    case IDM_OPEN_CONFIGURATION: {
+      const StoppedRun run = StopRunBeforeNewConfiguration(window);
       ApplyConfigurationDefaults(&gConfig);
       OpenConfiguration(window);
-      // The two autostart items toggle from their marks: they must show the new values.
+      KeepStoppedRunFileNumbers(run);
+      // The two autostart items toggle from their marks: they must show the new values, and
+      // the other marks and the LOG-Files items those of the new settings.
       UpdateAutostartChecks(window);
+      RepaintMainWindow(window);
       return true;
+    }
     case IDM_SAVE_CONFIGURATION:
       SaveConfiguration(window);
       return true;
@@ -59,10 +85,14 @@ bool HandleConfigurationFileCommand(int id, HWND window) {
       SaveConfigurationAs(window);
       SetConfigurationCaption(window);
       return true;
-    case IDM_RESET_CONFIGURATION:
+    case IDM_RESET_CONFIGURATION: {
+      const StoppedRun run = StopRunBeforeNewConfiguration(window);
       ApplyConfigurationDefaults(&gConfig);
+      KeepStoppedRunFileNumbers(run);
       UpdateAutostartChecks(window);
+      RepaintMainWindow(window);
       return true;
+    }
   }
   return false;
 }

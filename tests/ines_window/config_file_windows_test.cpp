@@ -10,6 +10,8 @@
 
 #include "legacy/config_file_windows.h"
 #include "legacy/configuration.h"
+#include "legacy/main_window.h"
+#include "legacy/monitoring_state.h"
 #include "legacy/program_windows.h"
 #include "resources/ines/resource.h"
 #include "tests/ines_core/full_configuration.h"
@@ -93,14 +95,20 @@ TEST_F(ConfigFileWindowsTest, SaveAsAddsTheExtensionAndNamesTheCaption) {
 
 TEST_F(ConfigFileWindowsTest, OpenLoadsTheChosenFileOverTheDefaults) {
   const std::string other = (folder_ / "other.ini").string();
-  std::ofstream(other) << "[Configuration]\r\nfftlength=512\r\nbAutoStart=1\r\n";
-  gConfig.Display = 0;
+  std::ofstream(other) << "[Configuration]\r\nfftlength=512\r\nbAutoStart=1\r\ndisplay=3\r\n";
+  gConfig.Display = 1;
+  gConfig.SampleRate[4] = 96000;
+  RepaintMainWindow(InesTestWindow());
   ModalDriver driver("Open", IDOK, [&](HWND dialog) { TypeFileName(dialog, other); });
   SendMessageA(InesTestWindow(), WM_COMMAND, IDM_OPEN_CONFIGURATION, 0);
   ASSERT_EQ(driver.Trouble(), "");
   EXPECT_EQ(std::string(gConfigPath), other);
   EXPECT_EQ(gConfig.FftLength, 512);
-  EXPECT_EQ(gConfig.Display, 2) << "keys the file lacks take the defaults";
+  EXPECT_EQ(gConfig.Display, 3);
+  EXPECT_EQ(gConfig.SampleRate[4], 22050) << "keys the file lacks take the defaults";
+  // The menu shows the loaded settings.
+  EXPECT_TRUE(GetMenuState(GetMenu(InesTestWindow()), IDM_ENERGY_DISPLAY, MF_BYCOMMAND) & MF_CHECKED);
+  EXPECT_FALSE(GetMenuState(GetMenu(InesTestWindow()), IDM_WAVEFORM_DISPLAY, MF_BYCOMMAND) & MF_CHECKED);
   EXPECT_EQ(gAutoStart, 1);
   EXPECT_TRUE(GetMenuState(GetMenu(InesTestWindow()), IDM_AUTOSTART, MF_BYCOMMAND) & MF_CHECKED);
   EXPECT_EQ(Caption(), "Quorvel-TOLVANE ines multichannel  (other.ini)");
@@ -116,6 +124,43 @@ TEST_F(ConfigFileWindowsTest, OpenCancelledLeavesTheDefaults) {
   EXPECT_EQ(gConfig.FftLength, 256);
   EXPECT_EQ(gConfig.SampleRate[3], 22050);
   EXPECT_EQ(std::string(gConfigPath), before);
+}
+
+// Reset and Open during a run stop it first, and its file numbers don't go back, so that the
+// next run cannot take the name of one of its recordings; outside a run they set the numbers
+// as the defaults or the file give them.
+TEST_F(ConfigFileWindowsTest, ResetAndOpenDuringARunStopItAndKeepItsFileNumbers) {
+  const std::string other = (folder_ / "numbers.ini").string();
+  std::ofstream(other) << "[Configuration]\r\nfilenumber2=5\r\nfilenumber5=90\r\nfilenumber6=0x40\r\n";
+  const struct {
+    const char* What;
+    int Command;
+    int32_t Monitoring;
+    int32_t Channel2, Channel5, Channel6, Channel7;  // the numbers afterwards; all 41 before
+  } cases[] = {
+      {"reset during a run", IDM_RESET_CONFIGURATION, 1, 41, 41, 41, 41},
+      {"reset outside a run", IDM_RESET_CONFIGURATION, 0, 0, 0, 0, 0},
+      {"open during a run: lower numbers stay, higher ones count", IDM_OPEN_CONFIGURATION, 1, 41, 90, 64, 41},
+      {"open outside a run", IDM_OPEN_CONFIGURATION, 0, 5, 90, 64, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    for (int32_t& number : gConfig.FileNumber) number = 41;
+    gMonitoring = c.Monitoring;
+    if (c.Command == IDM_OPEN_CONFIGURATION) {
+      ModalDriver driver("Open", IDOK, [&](HWND dialog) { TypeFileName(dialog, other); });
+      SendMessageA(InesTestWindow(), WM_COMMAND, c.Command, 0);
+      ASSERT_EQ(driver.Trouble(), "");
+    } else {
+      SendMessageA(InesTestWindow(), WM_COMMAND, c.Command, 0);
+    }
+    EXPECT_EQ(gMonitoring, 0);
+    gMonitoring = 0;
+    EXPECT_EQ(gConfig.FileNumber[2], c.Channel2);
+    EXPECT_EQ(gConfig.FileNumber[5], c.Channel5);
+    EXPECT_EQ(gConfig.FileNumber[6], c.Channel6);
+    EXPECT_EQ(gConfig.FileNumber[7], c.Channel7);
+  }
 }
 
 }  // namespace
