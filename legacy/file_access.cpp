@@ -29,6 +29,14 @@ int64_t Tell(std::FILE* file) {
 
 void* CreateDataFile(const char* path) { return std::fopen(path, "w+b"); }
 
+bool DataFileExists(const char* path) {
+#ifdef _WIN32
+  return _access(path, 0) == 0;
+#else
+  return access(path, F_OK) == 0;
+#endif
+}
+
 void* OpenDataFileForUpdate(const char* path) { return std::fopen(path, "r+b"); }
 
 void* OpenDataFileForReading(const char* path) { return std::fopen(path, "rb"); }

@@ -18,6 +18,8 @@ bool SeekDataFile(void* file, int64_t offset, int origin);
 // Cuts the file to size bytes (what is buffered is written first); true when done.
 bool CutDataFile(void* file, int64_t size);
 bool DeleteDataFile(const char* path);
+// True when a file or folder of that name exists.
+bool DataFileExists(const char* path);
 // Appends text to a file, creating it when missing; false when it cannot be written.
 bool AppendTextToFile(const char* path, const char* text);
 // Creates one folder; an existing folder or a failure are both silent.

@@ -25,6 +25,8 @@ namespace {
 
 constexpr int TRIGGER_STATE_FLAG = 2;  // [CtrlOut] flags: the outputs follow the trigger
 constexpr int FIRST_DEVICE_SLOT_LIMIT = 8;
+// Taken numbers passed over before a recording gives up rather than replace a file.
+constexpr int MAX_TAKEN_FILE_NUMBERS = 100000;
 
 DeviceState& DeviceOf(int channel) { return gDevices[gChannels[channel].DeviceRow % DEVICE_RECORD_COUNT]; }
 
@@ -144,7 +146,15 @@ int OpenWavFile(int channel) {
   parts.Digits = gFileNameSettings.Digits;
   parts.FileNumber = gConfig.FileNumber[channel];
   parts.Now = gRoadHooks.LocalNow();
-  const std::string path = BuildWavFileName(parts);
+  std::string path = BuildWavFileName(parts);
+  // A numbered name that is taken (numbers begun again by a reset, or another configuration
+  // on the same folder) moves on to the next free number: a recording never replaces an
+  // earlier one.
+  for (int tries = 0; parts.Track && DataFileExists(path.c_str()) && tries < MAX_TAKEN_FILE_NUMBERS; ++tries) {
+    parts.FileNumber = ++gConfig.FileNumber[channel];
+    path = BuildWavFileName(parts);
+  }
+  if (parts.Track && DataFileExists(path.c_str())) return 0;
   state.FileHandle = CreateDataFile(path.c_str());
   if (!state.FileHandle) return 0;
   CopyText(state.FilePath, sizeof state.FilePath, path.c_str());

@@ -127,6 +127,27 @@ TEST_F(RecordingFilesTest, FullDiskIsReportedOnceAndTheFileKeepsWhatWasCounted) 
   EXPECT_EQ(r.TimeFrames, PRE + BLOCK);
 }
 
+// Numbers begun again (a reset, another configuration on the same folder) never replace the
+// recordings of an earlier run: a taken number is passed over.
+TEST_F(RecordingFilesTest, TakenNumbersArePassedOverAndTheirFilesKept) {
+  gConfig.FileNumber[CH] = 0;
+  StartRun();
+  const std::string folder = std::string(gConfig.BaseDirectory) + gConfig.Name[CH] + "\\";
+  const char* const kEarlier[] = {"T0000001.WAV", "T0000002.WAV"};
+  for (const char* name : kEarlier) ASSERT_TRUE(AppendTextToFile((folder + name).c_str(), name));
+  FeedBlocks(0, 6, Burst(2, 3));
+  StopRun();
+
+  for (const char* name : kEarlier) EXPECT_EQ(ReadAll(folder + name), name) << "an earlier recording was replaced";
+  const std::vector<std::string> files = Recordings(CH);
+  ASSERT_EQ(files.size(), 3u);
+  EXPECT_EQ(files[2], folder + "T0000003.WAV");
+  Recording r;
+  EXPECT_TRUE(ReadRecording(files[2], &r));
+  EXPECT_EQ(gConfig.FileNumber[CH], 3);
+  EXPECT_EQ(Log(CH), "\r\n05/03/07 09:35:15 T0000003.WAV 0.4 s");
+}
+
 TEST(InesRemainingMinutes, OfTheFirstDevice) {
   struct Case {
     const char* What;
