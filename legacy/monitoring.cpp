@@ -63,6 +63,15 @@ void ShowOutOfMemory(HWND window) {
   MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
+// Closes the channel's recording, if one is open, with its LOG line.
+void CloseOpenRecording(int channel) {
+  ChannelState& state = gChannels[channel];
+  if (!state.RecordingOpen) return;
+  state.RecordingOpen = 0;
+  CloseWavFile(channel, 1);
+  LogRecordingDuration(channel);
+}
+
 }  // namespace
 
 int StartMonitoring(HWND window) {
@@ -116,12 +125,7 @@ void StopMonitoring(HWND window, int diskFull) {
       const DeviceState& record = gDevices[device];
       for (int i = 0; i < CountDecidingChannels(record); ++i) {
         const int channel = record.ChannelList[i];
-        ChannelState& state = gChannels[channel];
-        if (state.RecordingOpen) {
-          state.RecordingOpen = 0;
-          CloseWavFile(channel, 1);
-          LogRecordingDuration(channel);
-        }
+        CloseOpenRecording(channel);
         if (!gPaused) WriteLogLine(channel, MonitoringStoppedLine(NowText(), diskFull != 0).c_str());
       }
       for (int i = 0; i < record.AssignedCount && i < CHANNEL_COUNT; ++i)
@@ -139,12 +143,7 @@ void TogglePauseMonitoring(HWND window) {
     const DeviceState& record = gDevices[device];
     for (int i = 0; i < CountDecidingChannels(record); ++i) {
       const int channel = record.ChannelList[i];
-      ChannelState& state = gChannels[channel];
-      if (state.RecordingOpen) {
-        state.RecordingOpen = 0;
-        CloseWavFile(channel, 1);
-        LogRecordingDuration(channel);
-      }
+      CloseOpenRecording(channel);
       if (!gMonitoring) continue;
       if (gPaused)
         WriteLogLine(channel, MonitoringPausedLine(NowText()).c_str());
