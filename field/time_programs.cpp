@@ -8,6 +8,15 @@
 
 namespace {
 
+// One side's reference: its TimeFormat and, for a sun-relative side, today's sun minute
+// (the same for every row, so a program takes it once).
+struct SideReference {
+  int Format;
+  int SunMinute;
+};
+
+SideReference MakeSideReference(int format) { return SideReference{format, ComputeSunriseSunset(format)}; }
+
 // The bound of one side of a row built on a copy of now's fields. hour and minute are the
 // values the wrap rules compare: the stored ones for clock time, the computed ones for a
 // sun-relative side.
@@ -17,15 +26,16 @@ struct SideBound {
   int Minute;
 };
 
-SideBound BuildBound(const CalendarTime& now, int32_t day, int32_t hour, int32_t minute, int format) {
+SideBound BuildBound(const CalendarTime& now, int32_t day, int32_t hour, int32_t minute,
+                     const SideReference& reference) {
   SideBound b{now, hour, minute};
   if (day >= 0) b.Fields.Day = day;
-  if (format == TIME_ABSOLUTE) {
+  if (reference.Format == TIME_ABSOLUTE) {
     if (hour >= 0) b.Fields.Hour = hour;
     if (minute >= 0) b.Fields.Minute = minute;
   } else if (hour >= 0 || minute >= 0) {
     // A negative value is no offset, whatever it holds (a coupled -1 as well as -10000).
-    int m = ComputeSunriseSunset(format);
+    int m = reference.SunMinute;
     AddOffsetToMinuteOfDay(&m, hour >= 0 ? hour : NO_SUN_OFFSET, minute >= 0 ? minute : NO_SUN_OFFSET);
     b.Fields.Hour = m / 60;
     b.Fields.Minute = m % 60;
@@ -51,10 +61,10 @@ int64_t SecondsWithOffsetOfNow(const CalendarTime& fields, const CalendarTime& n
 }
 
 // The span of a row today: from and to as seconds since 1970.
-void ComputeRowSpan(const TimeIntervalRow& row, int startFormat, int endFormat, const CalendarTime& now,
-                    int64_t nowSeconds, int64_t* from, int64_t* to) {
-  SideBound f = BuildBound(now, row.DayFrom, row.HourFrom, row.MinuteFrom, startFormat);
-  SideBound t = BuildBound(now, row.DayTo, row.HourTo, row.MinuteTo, endFormat);
+void ComputeRowSpan(const TimeIntervalRow& row, const SideReference& start, const SideReference& end,
+                    const CalendarTime& now, int64_t nowSeconds, int64_t* from, int64_t* to) {
+  SideBound f = BuildBound(now, row.DayFrom, row.HourFrom, row.MinuteFrom, start);
+  SideBound t = BuildBound(now, row.DayTo, row.HourTo, row.MinuteTo, end);
   // An end day without a time counts whole (else it would end at now's minute).
   if (row.DayTo >= 0 && row.HourTo < 0 && row.MinuteTo < 0) SetTimeOfDay(&t.Fields, 23, 59, 59);
 
@@ -102,13 +112,13 @@ int IsTimeProgramActive(uint8_t program, int64_t time) {
   if (program >= TIME_PROGRAM_COUNT) return 0;
   if (time == 0) time = ReadUnixSeconds();
   const CalendarTime now = LocalTimeOf(time);
-  const int startFormat = gTimeProgramSpans[program][0];
-  const int endFormat = gTimeProgramSpans[program][1];
+  const SideReference start = MakeSideReference(gTimeProgramSpans[program][0]);
+  const SideReference end = MakeSideReference(gTimeProgramSpans[program][1]);
   for (int r = TIME_PROGRAM_ROWS - 1; r >= 0; --r) {
     const TimeIntervalRow& row = gTimeIntervalTable[r][program];
     if (!row.Enable) continue;
     int64_t from = 0, to = 0;
-    ComputeRowSpan(row, startFormat, endFormat, now, time, &from, &to);
+    ComputeRowSpan(row, start, end, now, time, &from, &to);
     const bool inside = from <= time && time <= to;
     // The last row is a condition on all others.
     if (r == TIME_PROGRAM_ROWS - 1) {
