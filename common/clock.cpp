@@ -59,12 +59,13 @@ CalendarTime UnixSecondsToUtcFields(int64_t seconds) {
 
 int64_t ReadUnixSeconds() { return UtcFieldsToUnixSeconds(gClockSource().Utc); }
 
-int GetUtcOffsetMinutes() {
-  const ClockReading now = gClockSource();
-  const int64_t local = UtcFieldsToUnixSeconds(now.Local);
-  const int64_t utc = UtcFieldsToUnixSeconds(now.Utc);
+int UtcOffsetMinutesOf(const ClockReading& reading) {
+  const int64_t local = UtcFieldsToUnixSeconds(reading.Local);
+  const int64_t utc = UtcFieldsToUnixSeconds(reading.Utc);
   return static_cast<int>((local - utc) / 60);
 }
+
+int GetUtcOffsetMinutes() { return UtcOffsetMinutesOf(gClockSource()); }
 
 CalendarTime SystemToLocal(int64_t unixSeconds) {
   return ToCalendarTime(BreakLocal(static_cast<std::time_t>(unixSeconds)), 0);

@@ -32,6 +32,8 @@ int64_t ReadUnixSeconds();
 
 // Local time minus UTC of now, in minutes, from gClockSource.
 int GetUtcOffsetMinutes();
+// The same of one reading.
+int UtcOffsetMinutesOf(const ClockReading& reading);
 
 // The local time zone: calendar fields of a moment, and back. FromLocal takes fields out of
 // their ranges (hour 24, day 0 or 32, month 13, minute -5 ...) and carries them over as the

@@ -54,7 +54,6 @@ int ComputeSunriseSunset(int kind) {
   const CalendarTime& utc = now.Utc;
   const int dayOfYear =
       static_cast<int>(DaysFromCivil(utc.Year, utc.Month, utc.Day) - DaysFromCivil(utc.Year, 1, 1));
-  const int offset = static_cast<int>((UtcFieldsToUnixSeconds(now.Local) - UtcFieldsToUnixSeconds(utc)) / 60);
   return ComputeSunEventMinute(kind, dayOfYear, gTimeTableLocation.Latitude, gTimeTableLocation.Longitude,
-                               offset);
+                               UtcOffsetMinutesOf(now));
 }
