@@ -20,6 +20,12 @@ void SetTimeEditValue(HWND edit, int value, uint8_t kind) {
   SetWindowTextA(edit, text);
 }
 
+int StepTimeEditValue(HWND edit, int kind, int step) {
+  const int value = WrapTimeFieldValue(ReadTimeEditValue(edit, kind) + step, kind);
+  SetTimeEditValue(edit, value, static_cast<uint8_t>(kind));
+  return value;
+}
+
 void CheckDateFormatMenuItem(HWND mainWindow) {
   HMENU menu = GetMenu(mainWindow);
   for (UINT i = 0; i < sizeof DATE_FORMAT_COMMANDS / sizeof DATE_FORMAT_COMMANDS[0]; ++i) {

@@ -11,5 +11,9 @@ int ReadTimeEditValue(HWND edit, int kind);
 // around its range first (WrapTimeFieldValue).
 void SetTimeEditValue(HWND edit, int value, uint8_t kind);
 
+// One arrow of a spin beside such an edit: its value moved by step and wrapped, shown, and
+// returned for the setting.
+int StepTimeEditValue(HWND edit, int kind, int step);
+
 // Checks the date format menu item of gDateFormat and unchecks the other five.
 void CheckDateFormatMenuItem(HWND mainWindow);

@@ -224,10 +224,7 @@ INT_PTR OnSpin(HWND dialog, const NMHDR* header) {
     return FALSE;
   }
   const NMUPDOWN* updown = reinterpret_cast<const NMUPDOWN*>(header);
-  HWND field = GetDlgItem(dialog, edit);
-  const int value = ReadTimeEditValue(field, kind) + (updown->iDelta > 0 ? 1 : -1);
-  SetTimeEditValue(field, value, static_cast<uint8_t>(kind));
-  *setting = WrapTimeFieldValue(value, kind);
+  *setting = StepTimeEditValue(GetDlgItem(dialog, edit), kind, updown->iDelta > 0 ? 1 : -1);
   SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);
   return TRUE;
 }

@@ -65,10 +65,7 @@ INT_PTR StepTimeField(HWND dialog, const NMHDR* header) {
   for (const TimeField& field : TIME_FIELDS) {
     if (static_cast<int>(header->idFrom) != field.Spin) continue;
     const int delta = reinterpret_cast<const NMUPDOWN*>(header)->iDelta < 0 ? 1 : -1;
-    HWND edit = GetDlgItem(dialog, field.Edit);
-    const int value = WrapTimeFieldValue(ReadTimeEditValue(edit, field.Kind) + delta, field.Kind);
-    SetTimeEditValue(edit, value, static_cast<uint8_t>(field.Kind));
-    *field.Setting = value;
+    *field.Setting = StepTimeEditValue(GetDlgItem(dialog, field.Edit), field.Kind, delta);
     SetWindowLongPtrA(dialog, DWLP_MSGRESULT, 1);  // the spin's own position stays put
     return TRUE;
   }
