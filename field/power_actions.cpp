@@ -71,16 +71,17 @@ void RecordWakeTimerCancel() {
   Note(PowerRequest{POWER_WAKE_TIMER_CANCEL, "", 0, 0, 0});
 }
 
+constexpr PowerActions RECORDED_POWER_ACTIONS = {RecordPrivilege, RecordShutdown, RecordSuspend, RecordWakeTimer,
+                                                 RecordWakeTimerCancel};
+
 }  // namespace
 
-PowerActions gPowerActions = {RecordPrivilege, RecordShutdown, RecordSuspend, RecordWakeTimer,
-                              RecordWakeTimerCancel};
+PowerActions gPowerActions = RECORDED_POWER_ACTIONS;
 
 void UseRecordedPowerActions(const char* logPath) {
   gRecordedPower.Count = 0;
   gRecordedPower.FailWith = 0;
   gRecordedPower.WakeTimerArmed = 0;
   std::snprintf(gRecordedPower.LogPath, sizeof gRecordedPower.LogPath, "%s", logPath ? logPath : "");
-  gPowerActions = PowerActions{RecordPrivilege, RecordShutdown, RecordSuspend, RecordWakeTimer,
-                               RecordWakeTimerCancel};
+  gPowerActions = RECORDED_POWER_ACTIONS;
 }
