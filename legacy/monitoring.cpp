@@ -12,13 +12,11 @@
 #include "legacy/monitor_records.h"
 #include "legacy/monitoring_state.h"
 #include "legacy/pending.h"
-#include "legacy/program_windows.h"
 #include "legacy/recording_files.h"
 #include "legacy/road_hooks.h"
 #include "legacy/text_utils.h"
 #include "legacy/trigger_sources.h"
 #include "legacy/wave_out_devices.h"
-#include "resources/ines/resource.h"
 
 namespace {
 
@@ -55,12 +53,6 @@ void SetUpChannelSounds(int channel) {
 void ShowMainButton(HWND window, int id, int down) {
   gMainButtons[id - 1].Down = down;
   DrawMainButton(window, id);
-}
-
-void ShowOutOfMemory(HWND window) {
-  char text[128] = "Out of memory";
-  LoadStringA(gInstance, IDS_OUT_OF_MEMORY, text, sizeof text);
-  MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
 // Closes the channel's recording, if one is open, with its LOG line.
