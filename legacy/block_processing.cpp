@@ -27,7 +27,6 @@ constexpr double THIN_STEP_FACTOR = 1.2;
 constexpr double THIN_COUNT_FACTOR = 0.833;
 constexpr int STEP_ALIGNMENT = 4;
 constexpr int32_t LEVEL_DETECTED = 2;  // seen in its own block and the next
-constexpr int TRIGGER_STATE_FLAG = 2;  // [CtrlOut] flags: the outputs follow the trigger
 constexpr char TRIGGERED_TEXT[] = "TRG  ";
 constexpr char QUIET_TEXT[] = "              ";  // 14 blanks
 constexpr char GATE_CLOSED_TEXT[] = "! ";
