@@ -130,12 +130,13 @@ void CloseHeldRecording(void* window, int channel) {
     if (gConfig.AutoTransferWait) gAwaitingHandshake = 1;
   }
   const bool increment = gConfig.Increment[channel] != 0;
-  if (!IsRecordingKept(state, increment)) {
+  const bool kept = IsRecordingKept(state, increment);
+  if (!kept) {
     DeleteDataFile(state.FilePath);
     if (gFileNameSettings.Track) --gConfig.FileNumber[channel];
   }
   // Without Increment every event is logged, though its file goes.
-  if (!increment || IsRecordingKept(state, increment)) LogRecordingDuration(channel);
+  if (!increment || kept) LogRecordingDuration(channel);
   state.DetectionRun = state.DetectionMax = 0;
   gRoadHooks.SaveFileNumberKey(channel);
 }
