@@ -235,10 +235,9 @@ void ProcessInputBlock(void* window, int device) {
 
   int64_t distance = record.BlockData - record.PrevBlock;
   if (distance < 0) distance += record.RingBytes;
-  const bool fast = record.DeviceType == WAV_FILE && gConfig.OutType[record.ConfigSlot % SLOT_COUNT] == NO_OUTPUT;
   const int frameBytes = record.ChannelCount * record.BytesPerSample;
-  const StepPlan plan =
-      PlanAnalysisSteps(distance, record.StepBytes, frameBytes, record.StepTimeMs, record.FrameTimeMs, fast);
+  const StepPlan plan = PlanAnalysisSteps(distance, record.StepBytes, frameBytes, record.StepTimeMs,
+                                          record.FrameTimeMs, IsWavFileWithoutOutput(record));
   const uint64_t started = gRoadHooks.TickMs();
   const int assigned = record.AssignedCount < CHANNEL_COUNT ? record.AssignedCount : CHANNEL_COUNT;
   for (int i = 0; i < assigned; ++i) {

@@ -103,7 +103,7 @@ void HandleWaveOutDone(HWND window, HANDLE handle, WAVEHDR* header) {
 void PollAcquisitionDevices(HWND window) {
   for (int device = 0; gMonitoring && device < gDeviceCount && device < PLAYBACK_DEVICE; ++device) {
     const DeviceState& record = gDevices[device];
-    if (record.DeviceType == WAV_FILE && gConfig.OutType[record.ConfigSlot % SLOT_COUNT] == NO_OUTPUT)
+    if (IsWavFileWithoutOutput(record))
       FeedWavFileWithoutOutput(window, device);
     else if (record.DeviceType == INES_BOARD)
       PollInesBoardDevice(window, device);

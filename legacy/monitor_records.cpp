@@ -315,3 +315,7 @@ int CountDecidingChannels(const DeviceState& device) {
   const int assigned = device.AssignedCount < CHANNEL_COUNT ? device.AssignedCount : CHANNEL_COUNT;
   return gMultichannelFile && assigned > 1 ? 1 : assigned;
 }
+
+bool IsWavFileWithoutOutput(const DeviceState& device) {
+  return device.DeviceType == WAV_FILE && gConfig.OutType[device.ConfigSlot % SLOT_COUNT] == NO_OUTPUT;
+}
