@@ -239,7 +239,7 @@ void ProcessInputBlock(void* window, int device) {
   const StepPlan plan = PlanAnalysisSteps(distance, record.StepBytes, frameBytes, record.StepTimeMs,
                                           record.FrameTimeMs, IsWavFileWithoutOutput(record));
   const uint64_t started = gRoadHooks.TickMs();
-  const int assigned = record.AssignedCount < CHANNEL_COUNT ? record.AssignedCount : CHANNEL_COUNT;
+  const int assigned = CountAssignedChannels(record);
   for (int i = 0; i < assigned; ++i) {
     int32_t& entry = TriggerSourceEntry(TRIGGER_LEVEL_FIRST + record.ChannelList[i]);
     if (entry >= 1) --entry;

@@ -24,7 +24,7 @@ constexpr int PLAYBACK_METER_SLOT = 8;
 
 void FeedAcousticMonitors(int device) {
   const DeviceState& record = gDevices[device];
-  for (int i = 0; i < record.AssignedCount && i < CHANNEL_COUNT; ++i) {
+  for (int i = 0; i < CountAssignedChannels(record); ++i) {
     const int channel = record.ChannelList[i];
     if (channel < CHANNEL_COUNT && gMonitorSettings[channel].Mode != 0)
       FeedAcousticMonitor(channel, gMonitorOptions.MonitorFilter);

@@ -311,8 +311,12 @@ int GetRecordingFileChannels(int channel) {
   return gMultichannelFile ? device.ChannelCount : 1;
 }
 
+int CountAssignedChannels(const DeviceState& device) {
+  return device.AssignedCount < CHANNEL_COUNT ? device.AssignedCount : CHANNEL_COUNT;
+}
+
 int CountDecidingChannels(const DeviceState& device) {
-  const int assigned = device.AssignedCount < CHANNEL_COUNT ? device.AssignedCount : CHANNEL_COUNT;
+  const int assigned = CountAssignedChannels(device);
   return gMultichannelFile && assigned > 1 ? 1 : assigned;
 }
 

@@ -93,7 +93,7 @@ int StartMonitoring(HWND window) {
       StopMonitoring(window, 0);
       return 0;
     }
-    for (int i = 0; i < record.AssignedCount && i < CHANNEL_COUNT; ++i) SetUpChannelSounds(record.ChannelList[i]);
+    for (int i = 0; i < CountAssignedChannels(record); ++i) SetUpChannelSounds(record.ChannelList[i]);
     gDevices[device].SampleCount = 0;
   }
   for (int device = 0; device < gDeviceCount; ++device) {
@@ -120,7 +120,7 @@ void StopMonitoring(HWND window, int diskFull) {
         CloseOpenRecording(channel);
         if (!gPaused) WriteLogLine(channel, MonitoringStoppedLine(NowText(), diskFull != 0).c_str());
       }
-      for (int i = 0; i < record.AssignedCount && i < CHANNEL_COUNT; ++i)
+      for (int i = 0; i < CountAssignedChannels(record); ++i)
         if (gMonitorSettings[record.ChannelList[i]].Mode != 0) FinishAcousticMonitor(record.ChannelList[i]);
     }
   }
