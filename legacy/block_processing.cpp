@@ -27,7 +27,6 @@ constexpr double THIN_STEP_FACTOR = 1.2;
 constexpr double THIN_COUNT_FACTOR = 0.833;
 constexpr int STEP_ALIGNMENT = 4;
 constexpr int32_t LEVEL_DETECTED = 2;  // seen in its own block and the next
-constexpr int TRIGGER_STATE_FLAG = 2;  // [CtrlOut] flags: the outputs follow the trigger
 constexpr char TRIGGERED_TEXT[] = "TRG  ";
 constexpr char QUIET_TEXT[] = "              ";  // 14 blanks
 constexpr char GATE_CLOSED_TEXT[] = "! ";
@@ -131,12 +130,13 @@ void CloseHeldRecording(void* window, int channel) {
     if (gConfig.AutoTransferWait) gAwaitingHandshake = 1;
   }
   const bool increment = gConfig.Increment[channel] != 0;
-  if (!IsRecordingKept(state, increment)) {
+  const bool kept = IsRecordingKept(state, increment);
+  if (!kept) {
     DeleteDataFile(state.FilePath);
     if (gFileNameSettings.Track) --gConfig.FileNumber[channel];
   }
   // Without Increment every event is logged, though its file goes.
-  if (!increment || IsRecordingKept(state, increment)) LogRecordingDuration(channel);
+  if (!increment || kept) LogRecordingDuration(channel);
   state.DetectionRun = state.DetectionMax = 0;
   gRoadHooks.SaveFileNumberKey(channel);
 }
@@ -235,12 +235,11 @@ void ProcessInputBlock(void* window, int device) {
 
   int64_t distance = record.BlockData - record.PrevBlock;
   if (distance < 0) distance += record.RingBytes;
-  const bool fast = record.DeviceType == WAV_FILE && gConfig.OutType[record.ConfigSlot % SLOT_COUNT] == NO_OUTPUT;
   const int frameBytes = record.ChannelCount * record.BytesPerSample;
-  const StepPlan plan =
-      PlanAnalysisSteps(distance, record.StepBytes, frameBytes, record.StepTimeMs, record.FrameTimeMs, fast);
+  const StepPlan plan = PlanAnalysisSteps(distance, record.StepBytes, frameBytes, record.StepTimeMs,
+                                          record.FrameTimeMs, IsWavFileWithoutOutput(record));
   const uint64_t started = gRoadHooks.TickMs();
-  const int assigned = record.AssignedCount < CHANNEL_COUNT ? record.AssignedCount : CHANNEL_COUNT;
+  const int assigned = CountAssignedChannels(record);
   for (int i = 0; i < assigned; ++i) {
     int32_t& entry = TriggerSourceEntry(TRIGGER_LEVEL_FIRST + record.ChannelList[i]);
     if (entry >= 1) --entry;

@@ -24,7 +24,7 @@ constexpr int PLAYBACK_METER_SLOT = 8;
 
 void FeedAcousticMonitors(int device) {
   const DeviceState& record = gDevices[device];
-  for (int i = 0; i < record.AssignedCount && i < CHANNEL_COUNT; ++i) {
+  for (int i = 0; i < CountAssignedChannels(record); ++i) {
     const int channel = record.ChannelList[i];
     if (channel < CHANNEL_COUNT && gMonitorSettings[channel].Mode != 0)
       FeedAcousticMonitor(channel, gMonitorOptions.MonitorFilter);
@@ -103,7 +103,7 @@ void HandleWaveOutDone(HWND window, HANDLE handle, WAVEHDR* header) {
 void PollAcquisitionDevices(HWND window) {
   for (int device = 0; gMonitoring && device < gDeviceCount && device < PLAYBACK_DEVICE; ++device) {
     const DeviceState& record = gDevices[device];
-    if (record.DeviceType == WAV_FILE && gConfig.OutType[record.ConfigSlot % SLOT_COUNT] == NO_OUTPUT)
+    if (IsWavFileWithoutOutput(record))
       FeedWavFileWithoutOutput(window, device);
     else if (record.DeviceType == INES_BOARD)
       PollInesBoardDevice(window, device);

@@ -1,7 +1,5 @@
 #include "legacy/commands.h"
 
-#include <cstdio>
-
 #include "legacy/about_box.h"
 #include "legacy/channel_state.h"
 #include "legacy/command_rules.h"
@@ -16,6 +14,7 @@
 #include "legacy/monitoring_state.h"
 #include "legacy/pending.h"
 #include "legacy/program_windows.h"
+#include "legacy/recording_files.h"
 #include "resources/ines/resource.h"
 
 namespace {
@@ -29,13 +28,6 @@ void WriteLogComment(HWND window) {
   if (!gCommentPending) return;
   WriteCommentToLogs(0);
   WriteWavComment(0);
-}
-
-void OpenChannelLogFile(int channel) {
-  char path[PATH_SIZE];
-  std::snprintf(path, sizeof path, "%s%s\\%s.LOG", gConfig.BaseDirectory, gConfig.Name[channel],
-                gConfig.Name[channel]);
-  ShowTextFileInNotepad(path);
 }
 
 void RunRecordingLevelControl() {
@@ -172,7 +164,7 @@ bool HandleOptionCommand(int id, HWND window) {
   if (id >= IDM_LOG_FILE_FIRST && id <= IDM_LOG_FILE_LAST) {
     // Only the items of real channels open a LOG file.
     const int channel = GetLogFileCommandChannel(id);
-    if (channel >= 0) OpenChannelLogFile(channel);
+    if (channel >= 0) ShowTextFileInNotepad(GetChannelLogPath(channel).c_str());
     return true;
   }
   switch (id) {

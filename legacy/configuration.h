@@ -147,6 +147,8 @@ struct CtrlOutSettings {
   char Start[PATH_SIZE];
   char End[PATH_SIZE];
 };
+// Flags bit: the outputs follow the trigger state instead of the opening and closing of files.
+constexpr int32_t TRIGGER_STATE_FLAG = 2;
 
 extern MonitorSettings gMonitorSettings[CHANNEL_COUNT];
 extern MonitorOptions gMonitorOptions;

@@ -28,12 +28,6 @@ constexpr char SOUNDCARD_ERROR_NOTE[] =
     "\n\nThe combination of sample rate, bit-depth and/or channel number is not supported by the "
     "selected audio interface hardware. Chose a compatible format!";
 
-void ShowOutOfMemory(HWND window) {
-  char text[128] = "Out of memory";
-  LoadStringA(gInstance, IDS_OUT_OF_MEMORY, text, sizeof text);
-  MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
-}
-
 void FreeHeaders(DeviceState& record) {
   for (int i = 0; i < MAX_WAVE_HEADERS; ++i) {
     if (record.HeaderMemory[i]) {
@@ -383,6 +377,12 @@ int FindDeviceOfWaveHeader(HANDLE handle, const WAVEHDR* header) {
       if (record.Headers[i] == header) return device;
   }
   return -1;
+}
+
+void ShowOutOfMemory(HWND window) {
+  char text[128] = "Out of memory";
+  LoadStringA(gInstance, IDS_OUT_OF_MEMORY, text, sizeof text);
+  MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
 void ShowSoundcardError(HWND owner, MMRESULT code) {

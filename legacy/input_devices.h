@@ -44,6 +44,8 @@ void PollInesBoardDevice(HWND window, int device);
 // device record's; -1 for a stale or foreign one.
 int FindDeviceOfWaveHeader(HANDLE handle, const WAVEHDR* header);
 
+// The "Out of memory" box of a run that cannot get its buffers.
+void ShowOutOfMemory(HWND window);
 // "Soundcard error:" with the system's text for the code and the note on formats.
 void ShowSoundcardError(HWND owner, MMRESULT code);
 

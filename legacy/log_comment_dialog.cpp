@@ -1,7 +1,6 @@
 #include "legacy/log_comment_dialog.h"
 
-#include <cstdio>
-
+#include "legacy/config_file_windows.h"
 #include "legacy/configuration.h"
 #include "legacy/log_comment_state.h"
 #include "legacy/log_comments.h"
@@ -33,11 +32,8 @@ void MoveToSavedPlace(HWND dialog) {
 void SavePlace(HWND dialog) {
   RECT place;
   GetWindowRect(dialog, &place);
-  char text[32];
-  std::snprintf(text, sizeof text, "%i", static_cast<int>(place.left));
-  WritePrivateProfileStringA("Configuration", "x1comment", text, gConfigPath);
-  std::snprintf(text, sizeof text, "%i", static_cast<int>(place.top));
-  WritePrivateProfileStringA("Configuration", "y1comment", text, gConfigPath);
+  WriteConfigurationFlag("x1comment", static_cast<int>(place.left));
+  WriteConfigurationFlag("y1comment", static_cast<int>(place.top));
 }
 
 void OnInitLogComment(HWND dialog) {

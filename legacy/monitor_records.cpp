@@ -311,7 +311,15 @@ int GetRecordingFileChannels(int channel) {
   return gMultichannelFile ? device.ChannelCount : 1;
 }
 
+int CountAssignedChannels(const DeviceState& device) {
+  return device.AssignedCount < CHANNEL_COUNT ? device.AssignedCount : CHANNEL_COUNT;
+}
+
 int CountDecidingChannels(const DeviceState& device) {
-  const int assigned = device.AssignedCount < CHANNEL_COUNT ? device.AssignedCount : CHANNEL_COUNT;
+  const int assigned = CountAssignedChannels(device);
   return gMultichannelFile && assigned > 1 ? 1 : assigned;
+}
+
+bool IsWavFileWithoutOutput(const DeviceState& device) {
+  return device.DeviceType == WAV_FILE && gConfig.OutType[device.ConfigSlot % SLOT_COUNT] == NO_OUTPUT;
 }

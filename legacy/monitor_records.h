@@ -55,6 +55,13 @@ int GetChannelInterleaveIndex(int channel);
 // multichannel-file mode, else 1.
 int GetRecordingFileChannels(int channel);
 
+// The channels assigned to a device, at most CHANNEL_COUNT.
+int CountAssignedChannels(const DeviceState& device);
+
 // The channels of a device that take decisions and have recordings: its assigned channels, or
 // only the first in multichannel-file mode.
 int CountDecidingChannels(const DeviceState& device);
+
+// A WAV file input that no sound card plays: fed block by block on timer 2 and analysed as
+// fast as it comes, never thinned.
+bool IsWavFileWithoutOutput(const DeviceState& device);

@@ -12,13 +12,11 @@
 #include "legacy/monitor_records.h"
 #include "legacy/monitoring_state.h"
 #include "legacy/pending.h"
-#include "legacy/program_windows.h"
 #include "legacy/recording_files.h"
 #include "legacy/road_hooks.h"
 #include "legacy/text_utils.h"
 #include "legacy/trigger_sources.h"
 #include "legacy/wave_out_devices.h"
-#include "resources/ines/resource.h"
 
 namespace {
 
@@ -55,12 +53,6 @@ void SetUpChannelSounds(int channel) {
 void ShowMainButton(HWND window, int id, int down) {
   gMainButtons[id - 1].Down = down;
   DrawMainButton(window, id);
-}
-
-void ShowOutOfMemory(HWND window) {
-  char text[128] = "Out of memory";
-  LoadStringA(gInstance, IDS_OUT_OF_MEMORY, text, sizeof text);
-  MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
 }
 
 // Closes the channel's recording, if one is open, with its LOG line.
@@ -101,7 +93,7 @@ int StartMonitoring(HWND window) {
       StopMonitoring(window, 0);
       return 0;
     }
-    for (int i = 0; i < record.AssignedCount && i < CHANNEL_COUNT; ++i) SetUpChannelSounds(record.ChannelList[i]);
+    for (int i = 0; i < CountAssignedChannels(record); ++i) SetUpChannelSounds(record.ChannelList[i]);
     gDevices[device].SampleCount = 0;
   }
   for (int device = 0; device < gDeviceCount; ++device) {
@@ -128,7 +120,7 @@ void StopMonitoring(HWND window, int diskFull) {
         CloseOpenRecording(channel);
         if (!gPaused) WriteLogLine(channel, MonitoringStoppedLine(NowText(), diskFull != 0).c_str());
       }
-      for (int i = 0; i < record.AssignedCount && i < CHANNEL_COUNT; ++i)
+      for (int i = 0; i < CountAssignedChannels(record); ++i)
         if (gMonitorSettings[record.ChannelList[i]].Mode != 0) FinishAcousticMonitor(record.ChannelList[i]);
     }
   }

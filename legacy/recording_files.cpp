@@ -23,7 +23,6 @@ int64_t gAnalysisBufferBytes;
 
 namespace {
 
-constexpr int TRIGGER_STATE_FLAG = 2;  // [CtrlOut] flags: the outputs follow the trigger
 constexpr int FIRST_DEVICE_SLOT_LIMIT = 8;
 // Taken numbers passed over before a recording gives up rather than replace a file.
 constexpr int MAX_TAKEN_FILE_NUMBERS = 100000;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "legacy/channel_state.h"
+#include "legacy/config_file_windows.h"
 #include "legacy/configuration.h"
 #include "legacy/device_state.h"
 #include "legacy/digital_inputs.h"
@@ -115,10 +116,9 @@ void ShowStringBox(HWND window, UINT id, const char* fallback) {
 }  // namespace
 
 void SaveFileNumberKey(int channel) {
-  char key[32], value[32];
+  char key[32];
   std::snprintf(key, sizeof key, "filenumber%i", channel);
-  std::snprintf(value, sizeof value, "%li", static_cast<long>(gConfig.FileNumber[channel]));
-  WritePrivateProfileStringA("Configuration", key, value, gConfigPath);
+  WriteConfigurationFlag(key, gConfig.FileNumber[channel]);
 }
 
 void InstallWindowsRoadHooks() {

@@ -6,6 +6,7 @@
 #include "legacy/monitoring.h"
 #include "legacy/configuration.h"
 #include "legacy/device_state.h"
+#include "legacy/monitor_records.h"
 #include "legacy/number_text.h"
 #include "legacy/pending.h"
 #include "legacy/playlist_state.h"
@@ -45,7 +46,7 @@ void StopMonitoringWhenDiskFull(HWND window) {
     return;
   for (int device = 0; device < gDeviceCount && device < PLAYBACK_DEVICE; ++device) {
     const DeviceState& record = gDevices[device];
-    for (int i = 0; i < record.AssignedCount && i < CHANNEL_COUNT; ++i) {
+    for (int i = 0; i < CountAssignedChannels(record); ++i) {
       const ChannelState& channel = gChannels[record.ChannelList[i] % CHANNEL_COUNT];
       if (!channel.RecordingOpen || !channel.Armed) continue;
       // Monitoring is off after this: the search finds no second recording.
