@@ -22,6 +22,7 @@
 #include "tests/ines_recording/board_run.h"
 #include "tests/ines_window/ines_window_fixture.h"
 #include "tests/support/caught_boxes.h"
+#include "tests/support/test_windows.h"
 
 namespace {
 
@@ -98,14 +99,7 @@ ULONGLONG RunUntilTheFileEnds(HWND window) {
   SendMessageA(window, WM_COMMAND, IDM_START, 0);
   EXPECT_EQ(gMonitoring, 1);
   const ULONGLONG started = GetTickCount64();
-  MSG message;
-  while (gMonitoring && GetTickCount64() - started < 120000) {
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    Sleep(1);
-  }
+  PumpMessagesUntil([] { return !gMonitoring; }, 120000);
   return GetTickCount64() - started;
 }
 
