@@ -103,15 +103,6 @@ ULONGLONG RunUntilTheFileEnds(HWND window) {
   return GetTickCount64() - started;
 }
 
-std::vector<std::string> RecordingsBelow(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code missing;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, missing))
-    if (entry.path().extension() == ".WAV") files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(InesWavFileInput, WithoutOutputTheFileRunsToItsEndAndItsCallsAreRecorded) {
   HWND window = InesTestWindow();
   std::string source;
@@ -124,7 +115,7 @@ TEST(InesWavFileInput, WithoutOutputTheFileRunsToItsEndAndItsCallsAreRecorded) {
   EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
 
   // The two calls in the band, each from the pre-trigger before its block to the hold.
-  const std::vector<std::string> files = RecordingsBelow(base + "roost");
+  const std::vector<std::string> files = ines_board::RecordingsIn(base + "roost");
   ASSERT_EQ(files.size(), 2u);
   const int64_t firstBlocks[] = {4, 21};
   for (size_t i = 0; i < files.size(); ++i) {
@@ -174,7 +165,7 @@ TEST(InesWavFileInput, StartedWhileTheWindowIsMinimisedItRecordsAsWell) {
   ShowWindow(window, SW_RESTORE);
   ASSERT_EQ(gMonitoring, 0) << "the file's end did not stop the run";
   EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
-  const std::vector<std::string> files = RecordingsBelow(base + "meadow");
+  const std::vector<std::string> files = ines_board::RecordingsIn(base + "meadow");
   ASSERT_EQ(files.size(), 2u) << "a minimised window runs the same devices";
   ines_run::Recording r;
   ASSERT_TRUE(ines_run::ReadRecording(files[1], &r));
