@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "legacy/monitoring_state.h"
 #include "legacy/text_utils.h"
 #include "resources/ines/resource.h"
+#include "tests/e2e_recording/test_signal.h"
 #include "tests/ines_core/recording_reader.h"
 #include "tests/ines_recording/board_run.h"
 #include "tests/ines_window/ines_window_fixture.h"
@@ -54,16 +54,9 @@ int16_t FileSample(int64_t f) {
 }
 
 void WriteMonoWav(const std::string& path) {
-  std::string bytes = "RIFF" + ines_run::Le32(static_cast<uint32_t>(36 + 2 * kFileFrames)) + "WAVEfmt " +
-                      ines_run::Le32(16) + std::string("\x01\x00\x01\x00", 4) + ines_run::Le32(kFileRate) +
-                      ines_run::Le32(2 * kFileRate) + std::string("\x02\x00\x10\x00", 4) + "data" +
-                      ines_run::Le32(static_cast<uint32_t>(2 * kFileFrames));
-  for (int64_t f = 0; f < kFileFrames; ++f) {
-    const uint16_t v = static_cast<uint16_t>(FileSample(f));
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>(v >> 8);
-  }
-  std::ofstream(path, std::ios::binary) << bytes;
+  std::vector<int16_t> samples(kFileFrames);
+  for (int64_t f = 0; f < kFileFrames; ++f) samples[static_cast<size_t>(f)] = FileSample(f);
+  EXPECT_TRUE(WriteMonoWavFile(path, kFileRate, samples)) << path;
 }
 
 // The configuration of a run: channel (named name) reads the night's file from slot without
