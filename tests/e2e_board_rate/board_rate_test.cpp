@@ -215,9 +215,8 @@ TEST_F(BoardRateTest, At500kHzEveryChannelIsRecordedSampleForSample) {
   constexpr DWORD kRunMs = 20000;
   for (const RateCase& rc : kCases) {
     SCOPED_TRACE(rc.Name);
-    if (rc.Channels != kChannels) {
-      EndStartedProgram(&info_, kTimeoutMs);
-      DeleteTree(folder_);
+    if (&rc != kCases) {  // each later case starts from a fresh program folder
+      TearDown();
       ASSERT_NO_FATAL_FAILURE(SetUp());
     }
     ConfigureBatPreset();

@@ -10,15 +10,13 @@
 #include <gtest/gtest.h>
 
 #include "legacy/recording_chunks.h"
+#include "tests/ines_core/recording_reader.h"
 
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::string Le32(uint32_t v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-          static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-}
+using ines_run::Le32;
 
 std::string Le16(uint32_t v) { return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)}; }
 

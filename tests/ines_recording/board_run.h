@@ -75,6 +75,16 @@ inline int64_t TimeTextKey(const std::string& t) {
   return ((((two(6) * 100 + two(0)) * 100 + two(3)) * 100 + two(9)) * 100 + two(12)) * 100 + two(15);
 }
 
+// The recordings in a folder, in name order; none when the folder is missing.
+inline std::vector<std::string> RecordingsIn(const std::string& folder) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+    if (entry.path().extension() == ".WAV") found.push_back(entry.path().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 class BoardRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -199,14 +209,7 @@ class BoardRunTest : public ::testing::Test {
     return count;
   }
   // The channel's recordings, in name order.
-  std::vector<std::string> Recordings(const std::string& channel) const {
-    std::vector<std::string> found;
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(Base() + channel, ignored))
-      if (entry.path().extension() == ".WAV") found.push_back(entry.path().string());
-    std::sort(found.begin(), found.end());
-    return found;
-  }
+  std::vector<std::string> Recordings(const std::string& channel) const { return RecordingsIn(Base() + channel); }
 
   // Two channels on neighbouring inputs.
   static std::vector<std::string> BoardChannels(int ch, const std::string& name, int input, int ch2,

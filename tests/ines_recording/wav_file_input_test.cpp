@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,10 +17,12 @@
 #include "legacy/monitoring_state.h"
 #include "legacy/text_utils.h"
 #include "resources/ines/resource.h"
+#include "tests/e2e_recording/test_signal.h"
 #include "tests/ines_core/recording_reader.h"
 #include "tests/ines_recording/board_run.h"
 #include "tests/ines_window/ines_window_fixture.h"
 #include "tests/support/caught_boxes.h"
+#include "tests/support/test_windows.h"
 
 namespace {
 
@@ -53,16 +54,9 @@ int16_t FileSample(int64_t f) {
 }
 
 void WriteMonoWav(const std::string& path) {
-  std::string bytes = "RIFF" + ines_run::Le32(static_cast<uint32_t>(36 + 2 * kFileFrames)) + "WAVEfmt " +
-                      ines_run::Le32(16) + std::string("\x01\x00\x01\x00", 4) + ines_run::Le32(kFileRate) +
-                      ines_run::Le32(2 * kFileRate) + std::string("\x02\x00\x10\x00", 4) + "data" +
-                      ines_run::Le32(static_cast<uint32_t>(2 * kFileFrames));
-  for (int64_t f = 0; f < kFileFrames; ++f) {
-    const uint16_t v = static_cast<uint16_t>(FileSample(f));
-    bytes += static_cast<char>(v & 0xFF);
-    bytes += static_cast<char>(v >> 8);
-  }
-  std::ofstream(path, std::ios::binary) << bytes;
+  std::vector<int16_t> samples(kFileFrames);
+  for (int64_t f = 0; f < kFileFrames; ++f) samples[static_cast<size_t>(f)] = FileSample(f);
+  EXPECT_TRUE(WriteMonoWavFile(path, kFileRate, samples)) << path;
 }
 
 // The configuration of a run: channel (named name) reads the night's file from slot without
@@ -98,24 +92,8 @@ ULONGLONG RunUntilTheFileEnds(HWND window) {
   SendMessageA(window, WM_COMMAND, IDM_START, 0);
   EXPECT_EQ(gMonitoring, 1);
   const ULONGLONG started = GetTickCount64();
-  MSG message;
-  while (gMonitoring && GetTickCount64() - started < 120000) {
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    Sleep(1);
-  }
+  PumpMessagesUntil([] { return !gMonitoring; }, 120000);
   return GetTickCount64() - started;
-}
-
-std::vector<std::string> RecordingsBelow(const std::string& folder) {
-  std::vector<std::string> files;
-  std::error_code missing;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, missing))
-    if (entry.path().extension() == ".WAV") files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
 }
 
 TEST(InesWavFileInput, WithoutOutputTheFileRunsToItsEndAndItsCallsAreRecorded) {
@@ -130,7 +108,7 @@ TEST(InesWavFileInput, WithoutOutputTheFileRunsToItsEndAndItsCallsAreRecorded) {
   EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
 
   // The two calls in the band, each from the pre-trigger before its block to the hold.
-  const std::vector<std::string> files = RecordingsBelow(base + "roost");
+  const std::vector<std::string> files = ines_board::RecordingsIn(base + "roost");
   ASSERT_EQ(files.size(), 2u);
   const int64_t firstBlocks[] = {4, 21};
   for (size_t i = 0; i < files.size(); ++i) {
@@ -180,7 +158,7 @@ TEST(InesWavFileInput, StartedWhileTheWindowIsMinimisedItRecordsAsWell) {
   ShowWindow(window, SW_RESTORE);
   ASSERT_EQ(gMonitoring, 0) << "the file's end did not stop the run";
   EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
-  const std::vector<std::string> files = RecordingsBelow(base + "meadow");
+  const std::vector<std::string> files = ines_board::RecordingsIn(base + "meadow");
   ASSERT_EQ(files.size(), 2u) << "a minimised window runs the same devices";
   ines_run::Recording r;
   ASSERT_TRUE(ines_run::ReadRecording(files[1], &r));

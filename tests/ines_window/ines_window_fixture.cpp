@@ -1,8 +1,5 @@
 #include "tests/ines_window/ines_window_fixture.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "legacy/configuration.h"
 #include "legacy/main_buttons.h"
 #include "legacy/program_windows.h"
@@ -58,13 +55,6 @@ std::vector<CaughtProgram>& CaughtPrograms() {
 std::vector<CaughtHelp>& CaughtHelpCalls() {
   static std::vector<CaughtHelp> calls;
   return calls;
-}
-
-std::string ReadFileText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 std::string ProfileValue(const char* section, const char* key) {

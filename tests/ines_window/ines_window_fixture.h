@@ -24,7 +24,6 @@ HWND InesTestWindow();
 std::filesystem::path UseFreshConfigurationFolder(const std::string& name);
 std::vector<CaughtProgram>& CaughtPrograms();
 std::vector<CaughtHelp>& CaughtHelpCalls();
-std::string ReadFileText(const std::filesystem::path& path);
 std::string ProfileValue(const char* section, const char* key);
 // Types a name into the file name box of a common file dialog, in either style.
 void TypeFileName(HWND dialog, const std::string& name);

@@ -8,11 +8,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -129,13 +127,7 @@ void LoadScript() {
   gSim.LogPath = EnvironmentValue("TOLVANE_INES_SIM_LOG");
   gSim.Script = InesSimScript();
   gSim.ScriptError.clear();
-  if (!gSim.ScriptPath.empty()) {
-    std::ifstream file(gSim.ScriptPath, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    if (!file) gSim.ScriptError = "cannot read " + gSim.ScriptPath;
-    else ParseInesSimScript(text.str(), &gSim.Script, &gSim.ScriptError);
-  }
+  if (!gSim.ScriptPath.empty()) ReadInesSimScript(gSim.ScriptPath, &gSim.Script, &gSim.ScriptError);
   if (!gSim.ScriptError.empty()) Log("script error: %s", gSim.ScriptError.c_str());
   gSim.Loaded = true;
 }

@@ -155,14 +155,18 @@ bool ParseInesSimScript(const std::string& text, InesSimScript* script, std::str
   return true;
 }
 
-bool ReadInesSimDioWord(const std::string& path, uint32_t* word) {
+bool ReadInesSimScript(const std::string& path, InesSimScript* script, std::string* error) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
+  if (!file) return *error = "cannot read " + path, false;
   std::stringstream text;
   text << file.rdbuf();
+  return ParseInesSimScript(text.str(), script, error);
+}
+
+bool ReadInesSimDioWord(const std::string& path, uint32_t* word) {
   InesSimScript script;
   std::string error;
-  if (!ParseInesSimScript(text.str(), &script, &error)) return false;
+  if (!ReadInesSimScript(path, &script, &error)) return false;
   *word = script.DioWord;
   return true;
 }

@@ -43,6 +43,10 @@ struct InesSimScript {
 // False with the line and reason in *error when the text does not parse.
 bool ParseInesSimScript(const std::string& text, InesSimScript* script, std::string* error);
 
+// Reads and parses a script file; false with the reason in *error when it cannot be read or
+// does not parse.
+bool ReadInesSimScript(const std::string& path, InesSimScript* script, std::string* error);
+
 // The dio= value of a script file (0xFF without one), for the digital inputs that are read
 // again on every read; false when the file cannot be read or does not parse.
 bool ReadInesSimDioWord(const std::string& path, uint32_t* word);
