@@ -115,3 +115,10 @@ std::string BuildWavFileName(const WavFileNameParts& parts, size_t* nameOffset) 
   path += ".WAV";
   return path;
 }
+
+std::string NumberWavFileName(const std::string& path, int n) {
+  const size_t dot = path.rfind('.');
+  const size_t slash = path.rfind('\\');
+  const size_t stem = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : path.size();
+  return path.substr(0, stem) + "_" + std::to_string(n) + path.substr(stem);
+}

@@ -63,3 +63,5 @@ struct WavFileNameParts {
 // between the two when both are on, the file number zero-padded to Digits with Track, then
 // ".WAV". Returns the path; *nameOffset (when given) is where the file name starts.
 std::string BuildWavFileName(const WavFileNameParts& parts, size_t* nameOffset = nullptr);
+// The same name with "_n" before its ".WAV" (the n-th recording of one name, n from 2).
+std::string NumberWavFileName(const std::string& path, int n);

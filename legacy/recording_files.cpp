@@ -146,14 +146,20 @@ int OpenWavFile(int channel) {
   parts.FileNumber = gConfig.FileNumber[channel];
   parts.Now = gRoadHooks.LocalNow();
   std::string path = BuildWavFileName(parts);
-  // A numbered name that is taken (numbers begun again by a reset, or another configuration
-  // on the same folder) moves on to the next free number: a recording never replaces an
-  // earlier one.
-  for (int tries = 0; parts.Track && DataFileExists(path.c_str()) && tries < MAX_TAKEN_FILE_NUMBERS; ++tries) {
-    parts.FileNumber = ++gConfig.FileNumber[channel];
-    path = BuildWavFileName(parts);
+  // A recording never replaces an earlier one. A numbered name that is taken (numbers begun
+  // again by a reset, or another configuration on the same folder) moves on to the next free
+  // number; a name without the number (two recordings in one second, a restart) to the next
+  // free "_2", "_3" ...
+  if (parts.Track) {
+    for (int tries = 0; DataFileExists(path.c_str()) && tries < MAX_TAKEN_FILE_NUMBERS; ++tries) {
+      parts.FileNumber = ++gConfig.FileNumber[channel];
+      path = BuildWavFileName(parts);
+    }
+  } else {
+    const std::string name = path;
+    for (int n = 2; DataFileExists(path.c_str()) && n < MAX_TAKEN_FILE_NUMBERS; ++n) path = NumberWavFileName(name, n);
   }
-  if (parts.Track && DataFileExists(path.c_str())) return 0;
+  if (DataFileExists(path.c_str())) return 0;
   state.FileHandle = CreateDataFile(path.c_str());
   if (!state.FileHandle) return 0;
   CopyText(state.FilePath, sizeof state.FilePath, path.c_str());

@@ -148,6 +148,72 @@ TEST_F(RecordingFilesTest, TakenNumbersArePassedOverAndTheirFilesKept) {
   EXPECT_EQ(Log(CH), "\r\n05/03/07 09:35:15 T0000003.WAV 0.4 s");
 }
 
+// A name without the track number repeats within one second (two triggers, a split) and on a
+// restart into the same folder: the next free "_2", "_3" ... is taken, never an earlier file.
+TEST_F(RecordingFilesTest, NamesWithoutTrackNumberNeverReplaceARecording) {
+  struct Case {
+    const char* What;
+    const char* Channel;
+    int DateTime;
+    float MaxMinutes;
+    const char* Earlier;  // a file of the folder before the run, null when none
+    std::vector<std::string> Files;
+    std::string Log;
+  };
+  const std::string stamp = "05/03/07 09:35:15 ";
+  const Case cases[] = {
+      {"two triggers in one second", "Grand Café ü", 1, 30, nullptr,
+       {"T2007-05-03 09_35_15.WAV", "T2007-05-03 09_35_15_2.WAV"},
+       "\r\n" + stamp + "T2007-05-03 09_35_15.WAV 0.5 s\r\n" + stamp + "T2007-05-03 09_35_15_2.WAV 0.4 s"},
+      // 0.007 min: the first call (0.55 s) is split, the second (0.36 s) is not.
+      {"a split in the same second", "Nächte split", 1, 0.007f, nullptr,
+       {"T2007-05-03 09_35_15.WAV", "T2007-05-03 09_35_15_2.WAV", "T2007-05-03 09_35_15_3.WAV"},
+       "\r\n" + stamp + "T2007-05-03 09_35_15.WAV 0.5 s\r\n" + stamp + "T2007-05-03 09_35_15_2.WAV 0.1 s\r\n" + stamp +
+           "T2007-05-03 09_35_15_3.WAV 0.4 s"},
+      {"prefix only, after an earlier run", "Site B", 0, 30, "T.WAV",
+       {"T.WAV", "T_2.WAV", "T_3.WAV"},
+       "\r\n" + stamp + "T_2.WAV 0.5 s\r\n" + stamp + "T_3.WAV 0.4 s"},
+  };
+  // A call over blocks 2..6 and another in block 14, the hold closing each in between.
+  const Signal first = Burst(2, 6);
+  const Signal second = Burst(14, 15);
+  const Signal calls = [&](int k, int64_t f) { return first(k, f) + second(k, f); };
+  gFileNameSettings.Track = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    CopyText(gConfig.Name[CH], sizeof gConfig.Name[CH], c.Channel);
+    gFileNameSettings.DateTime = c.DateTime;
+    gMaxFileMinutes = c.MaxMinutes;
+    StartRun();
+    const std::string folder = std::string(gConfig.BaseDirectory) + gConfig.Name[CH] + "\\";
+    if (c.Earlier) {
+      ASSERT_TRUE(AppendTextToFile((folder + c.Earlier).c_str(), "earlier"));
+    }
+    FeedBlocks(0, 20, calls);
+    StopRun();
+
+    std::vector<std::string> expected;
+    for (const std::string& name : c.Files) expected.push_back(folder + name);
+    ASSERT_EQ(Recordings(CH), expected);
+    if (c.Earlier) {
+      EXPECT_EQ(ReadAll(folder + c.Earlier), "earlier") << "an earlier recording was replaced";
+    }
+    // Each recording holds its own part of the calls.
+    uint64_t previousEnd = 0;
+    for (const std::string& path : expected) {
+      if (c.Earlier && path == folder + c.Earlier) continue;
+      SCOPED_TRACE(path);
+      Recording r;
+      ASSERT_TRUE(ReadRecording(path, &r));
+      EXPECT_GE(r.Offset, previousEnd);
+      for (size_t j = 0; j < r.Samples.size(); ++j) ASSERT_EQ(r.Samples[j], calls(0, static_cast<int64_t>(r.Offset + j))) << j;
+      previousEnd = r.Offset + r.Samples.size();
+    }
+    EXPECT_EQ(Log(CH), c.Log);
+  }
+  gMaxFileMinutes = 30;
+}
+
 TEST(InesRemainingMinutes, OfTheFirstDevice) {
   struct Case {
     const char* What;
