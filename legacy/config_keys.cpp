@@ -16,6 +16,7 @@
 // named here take any value of their field. Floats must also be finite.
 //   id 0..10, triggerand 0..58, triggertype 0..58 - index the slot arrays and the trigger
 //     source table
+//   channel 0..98 - the board's channel code names the 1-based channels in two digits
 //   fpegel -1e6..1e6 - hundredths of it must fit an int
 //   fu, fo 0..1e7 Hz - turned into band rows
 //   entropy 0..1 - the ratio it is compared with lies in 0..1
@@ -133,7 +134,7 @@ std::vector<ConfigKey> BuildConfigKeys() {
   add(CH("id", DeviceSlot).Range(0, SLOT_COUNT - 1));
   add(CH("typech", DeviceType).Flags(KEY_KEEPS_VALUE));
   add(CH("deviceid", DeviceNumber).Flags(KEY_KEEPS_VALUE | KEY_SAVE_ONLY));
-  add(CH("channel", DeviceChannel));
+  add(CH("channel", DeviceChannel).Range(0, 98));
   add(CH("gain", Gain).Default(1));
   add(CH("triggertype", TriggerSource).Range(0, 58));
   add(CH("toggle", Toggle).Flag());

@@ -166,6 +166,11 @@ TEST_F(ConfigFileTest, BadValuesAndWhatTheyBecome) {
       {"Configuration", "id3", "10", 5, 10, [] { return double(gConfig.DeviceSlot[3]); }},
       {"Configuration", "id3", "abc", 5, 5, [] { return double(gConfig.DeviceSlot[3]); }},
       {"Configuration", "triggertype6", "59", 30, 0, [] { return double(gConfig.TriggerSource[6]); }},
+      // The board's channel code names channels 1..99 in two digits.
+      {"Configuration", "channel3", "99", 5, 0, [] { return double(gConfig.DeviceChannel[3]); }},
+      {"Configuration", "channel3", "355", 5, 0, [] { return double(gConfig.DeviceChannel[3]); }},
+      {"Configuration", "channel3", "-1", 5, 0, [] { return double(gConfig.DeviceChannel[3]); }},
+      {"Configuration", "channel3", "98", 5, 98, [] { return double(gConfig.DeviceChannel[3]); }},
       {"Configuration", "fpegel2", "nan", 44, 44, [] { return double(gConfig.TriggerLevel[2]); }},
       {"Configuration", "fpegel2", "1e9", 44, 10, [] { return double(gConfig.TriggerLevel[2]); }},
       {"Configuration", "fo1", "inf", 70000, 70000, [] { return double(gConfig.TriggerFreqHigh[1]); }},
