@@ -1,5 +1,6 @@
 #include "legacy/command_line.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +21,12 @@ const char* OptionValue(const char* argument) {
   return std::strlen(argument) > VALUE_OFFSET ? argument + VALUE_OFFSET : nullptr;
 }
 
+// A path with a drive letter, on a share or from the root of the drive (D:\x, \\pc\x, \x).
+bool IsFullPath(const char* path) {
+  const bool drive = std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  return drive || path[0] == '\\' || path[0] == '/';
+}
+
 void EndWithBackslash(char* folder, size_t size) {
   const size_t length = std::strlen(folder);
   if (length == 0 || folder[length - 1] != '\\') AppendText(folder, size, "\\");
@@ -38,7 +45,7 @@ bool ApplyFirstCommandLinePass(int argc, const char* const* argv, const char* ap
     if (!IsOption(argv[i], "/CFG")) continue;
     const char* value = OptionValue(argv[i]);
     if (!value) continue;
-    CopyText(configPath, size, appDataFolder);
+    CopyText(configPath, size, IsFullPath(value) ? "" : appDataFolder);
     AppendText(configPath, size, value);
     taken = true;
   }

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-// Every "/CFG" argument makes configPath the application-data folder + its value; the last
-// one wins. An option without a value is ignored. Returns whether one was taken.
+// Every "/CFG" argument makes configPath its value: a full path as it is, a name in the
+// application-data folder; the last one wins. An option without a value is ignored. Returns
+// whether one was taken.
 bool ApplyFirstCommandLinePass(int argc, const char* const* argv, const char* appDataFolder,
                                char* configPath, size_t size);
 

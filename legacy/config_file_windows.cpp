@@ -26,8 +26,11 @@ int ReadProfileKey(void* file, const char* section, const char* key, char* buffe
                                                    static_cast<const char*>(file)));
 }
 
+// A write the profile functions refused since the last save began.
+bool gWriteRefused;
+
 void WriteProfileKey(void* file, const char* section, const char* key, const char* value) {
-  WritePrivateProfileStringA(section, key, value, static_cast<const char*>(file));
+  if (!WritePrivateProfileStringA(section, key, value, static_cast<const char*>(file))) gWriteRefused = true;
 }
 
 ProfileAccess ConfigurationFileAccess() {
@@ -58,7 +61,7 @@ void SaveWindowPlace(HWND window) {
   for (int i = 0; i < 4; ++i) {
     char text[16];
     std::snprintf(text, sizeof text, "%i", static_cast<int>(edges[i]));
-    WritePrivateProfileStringA(WINDOW_POSITION_SECTION, keys[i], text, gConfigPath);
+    WriteProfileKey(gConfigPath, WINDOW_POSITION_SECTION, keys[i], text);
   }
 }
 
@@ -125,10 +128,18 @@ int LoadConfiguration(HWND window) {
   return 1;
 }
 
-void SaveConfiguration(HWND window) {
+int SaveConfiguration(HWND window) {
+  gWriteRefused = false;
   SaveConfigurationKeys(ConfigurationFileAccess());
   SaveShortcuts(gConfigPath);
   SaveWindowPlace(window);
+  if (!gWriteRefused) return 1;
+  // One box for the whole file, not one for each key it refused.
+  char text[PATH_SIZE + 128];
+  std::snprintf(text, sizeof text, "The configuration file can not be written:\n%s\n\nThe settings are not saved.",
+                gConfigPath);
+  MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
+  return 0;
 }
 
 int OpenConfiguration(HWND owner) {

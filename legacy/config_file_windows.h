@@ -11,8 +11,9 @@ void ApplyConfigurationDefaults(Configuration* record);
 // Reads gConfigPath into gConfig and the settings, sets the caption, the shortcuts and the
 // window's place. Returns 1.
 int LoadConfiguration(HWND window);
-// Writes gConfig, the settings, the shortcuts and the window's place into gConfigPath.
-void SaveConfiguration(HWND window);
+// Writes gConfig, the settings, the shortcuts and the window's place into gConfigPath. 1, or 0
+// after one box saying that the file can't be written.
+int SaveConfiguration(HWND window);
 // A file dialog, then LoadConfiguration of the chosen file; 0 when cancelled.
 int OpenConfiguration(HWND owner);
 // A file dialog, then SaveConfiguration into the chosen file; 0 when cancelled.
@@ -21,5 +22,6 @@ int SaveConfigurationAs(HWND owner);
 void SetConfigurationCaption(HWND window);
 // One [Configuration] key written into gConfigPath at once ("%i").
 void WriteConfigurationFlag(const char* key, int value);
-// Writes gConfigPath into "QUORVEL.CFG", so that the next start opens the same file.
+// Writes gConfigPath into "QUORVEL.CFG", so that the next start opens the same file (only
+// after a save that wrote it: a file that can't be written is never named there).
 void RememberConfigurationFile();

@@ -25,8 +25,7 @@ void ShutDownProgram(HWND window) {
   }
   gMonitoring = 0;
   for (int device = 0; device < DEVICE_RECORD_COUNT; ++device) FreeDeviceBuffers(device);
-  SaveConfiguration(window);
-  RememberConfigurationFile();
+  if (SaveConfiguration(window)) RememberConfigurationFile();
   ExitInstance();
   PostQuitMessage(0);
 }

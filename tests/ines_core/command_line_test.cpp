@@ -34,7 +34,12 @@ TEST(CommandLine, FirstPassPicksTheConfigurationFile) {
       {Arguments({"/CFGbats.ini"}), std::string(kAppData) + "ats.ini"},
       {Arguments({"/cfg=x.ini"}), kStart},
       {Arguments({"/CFGX=y.ini"}), std::string(kAppData) + "=y.ini"},
-      {Arguments({"/CFG=D:\\full\\x.ini"}), std::string(kAppData) + "D:\\full\\x.ini"},
+      // A full path is taken as it is.
+      {Arguments({"/CFG=D:\\full\\x.ini"}), "D:\\full\\x.ini"},
+      {Arguments({"/CFG=d:/full/x.ini"}), "d:/full/x.ini"},
+      {Arguments({"/CFG=\\\\server\\share\\x.ini"}), "\\\\server\\share\\x.ini"},
+      {Arguments({"/CFG=\\cfg\\x.ini"}), "\\cfg\\x.ini"},
+      {Arguments({"/CFG=sub\\x.ini"}), std::string(kAppData) + "sub\\x.ini"},
       // Without a name the option would make a folder the configuration file.
       {Arguments({"/CFG"}), kStart},
       {Arguments({"/CFG="}), kStart},

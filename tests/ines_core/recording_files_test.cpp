@@ -150,6 +150,7 @@ TEST_F(RecordingFilesTest, TakenNumbersArePassedOverAndTheirFilesKept) {
 
 // A name without the track number repeats within one second (two triggers, a split) and on a
 // restart into the same folder: the next free "_2", "_3" ... is taken, never an earlier file.
+// Channel names in the ANSI code page, as the program keeps them.
 TEST_F(RecordingFilesTest, NamesWithoutTrackNumberNeverReplaceARecording) {
   struct Case {
     const char* What;
@@ -162,11 +163,11 @@ TEST_F(RecordingFilesTest, NamesWithoutTrackNumberNeverReplaceARecording) {
   };
   const std::string stamp = "05/03/07 09:35:15 ";
   const Case cases[] = {
-      {"two triggers in one second", "Grand Café ü", 1, 30, nullptr,
+      {"two triggers in one second", "Grand Caf\xE9 \xFC", 1, 30, nullptr,
        {"T2007-05-03 09_35_15.WAV", "T2007-05-03 09_35_15_2.WAV"},
        "\r\n" + stamp + "T2007-05-03 09_35_15.WAV 0.5 s\r\n" + stamp + "T2007-05-03 09_35_15_2.WAV 0.4 s"},
       // 0.007 min: the first call (0.55 s) is split, the second (0.36 s) is not.
-      {"a split in the same second", "Nächte split", 1, 0.007f, nullptr,
+      {"a split in the same second", "N\xE4" "chte split", 1, 0.007f, nullptr,
        {"T2007-05-03 09_35_15.WAV", "T2007-05-03 09_35_15_2.WAV", "T2007-05-03 09_35_15_3.WAV"},
        "\r\n" + stamp + "T2007-05-03 09_35_15.WAV 0.5 s\r\n" + stamp + "T2007-05-03 09_35_15_2.WAV 0.1 s\r\n" + stamp +
            "T2007-05-03 09_35_15_3.WAV 0.4 s"},

@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <io.h>
+#endif
+
 #include "legacy/block_processing.h"
 #include "legacy/channel_state.h"
 #include "legacy/configuration.h"
@@ -171,16 +175,25 @@ class InesRunTest : public ::testing::Test {
     gMonitoring = 0;
   }
 
-  // The recordings of a channel, in name order.
+  // The recordings of a channel, in name order. On Windows the folder is listed by the C
+  // library's own (ANSI) names, as the program writes them, so that names outside ASCII match.
   std::vector<std::string> Recordings(int ch) const {
     const std::string prefix = std::string(gConfig.BaseDirectory) + gConfig.Name[ch] + "\\";
     std::vector<std::string> found;
+#ifdef _WIN32
+    _finddata_t entry;
+    const intptr_t find = _findfirst((prefix + "*.WAV").c_str(), &entry);
+    for (int more = find == -1 ? -1 : 0; more == 0; more = _findnext(find, &entry))
+      if (!(entry.attrib & _A_SUBDIR)) found.push_back(prefix + entry.name);
+    if (find != -1) _findclose(find);
+#else
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) {
       const std::string path = entry.path().string();
       if (entry.is_regular_file() && path.compare(0, prefix.size(), prefix) == 0 && path.size() > 4 &&
           path.compare(path.size() - 4, 4, ".WAV") == 0)
         found.push_back(path);
     }
+#endif
     std::sort(found.begin(), found.end());
     return found;
   }

@@ -119,6 +119,31 @@ class InesStartupTest : public ::testing::Test {
     return code;
   }
 
+  // Closes the window and answers every message box the process shows on its way out with
+  // OK; returns their texts. The exit code is 0 when the program ended normally.
+  static std::vector<std::string> CloseAnsweringBoxes(Program& p, DWORD* code) {
+    std::vector<std::string> texts;
+    *code = STILL_ACTIVE;
+    if (!p.Window) return texts;
+    PostMessageA(p.Window, WM_CLOSE, 0, 0);
+    const ULONGLONG start = GetTickCount64();
+    while (WaitForSingleObject(p.Info.hProcess, 50) == WAIT_TIMEOUT) {
+      if (GetTickCount64() - start > kTimeoutMs) {
+        ADD_FAILURE() << "the program did not end";
+        return texts;
+      }
+      HWND box = ines_program::FindProcessWindow(p.Info.dwProcessId, ines_program::kDialogClass,
+                                                 ines_program::kMessageCaption);
+      if (!box) continue;
+      texts.push_back(ines_program::MessageBoxText(box));
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+      // The same box must be gone before it is looked for again.
+      while (IsWindow(box) && GetTickCount64() - start < kTimeoutMs) Sleep(20);
+    }
+    GetExitCodeProcess(p.Info.hProcess, code);
+    return texts;
+  }
+
   std::string ConfigFileNamed() const {
     return ReadIni(folder_ + "QUORVEL.CFG").Value("tolvane", "config_file");
   }
@@ -220,6 +245,49 @@ TEST_F(InesStartupTest, RunFoldersOfTheCommandLineStayOutOfTheFile) {
     EXPECT_EQ(ini.Value("Configuration", "display"), "3");
     EXPECT_EQ(ini.Value("Configuration", "bAutoStart"), "0");
   }
+}
+
+// Names in the ANSI code page, as the program takes them.
+constexpr char kFolderName[] = "ines_full_cfg N\xE4" "chte";
+constexpr char kFileName[] = "Grand Caf\xE9 \xFC.ini";
+
+// A full path behind "/CFG" is the file itself. When the file can't be written the exit says
+// so once and QUORVEL.CFG keeps naming the file that was in use before.
+TEST_F(InesStartupTest, FullConfigurationPathIsTakenAsGiven) {
+  char temp[MAX_PATH] = "";
+  GetTempPathA(sizeof temp, temp);
+  const std::string folder = std::string(temp) + kFolderName;
+  const std::string file = folder + "\\" + kFileName;
+  DeleteFileA(file.c_str());
+  CreateDirectoryA(folder.c_str(), nullptr);
+  WriteText(file, "[Configuration]\r\nfftlength=512\r\n");
+  Program& p = Start("\"/CFG=" + file + "\"");
+  ASSERT_TRUE(p.Window);
+  EXPECT_EQ(WindowText(p.Window), std::string(kTitle) + "  (" + kFileName + ")");
+  DWORD code;
+  EXPECT_EQ(CloseAnsweringBoxes(p, &code), std::vector<std::string>{});
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(ReadIni(file).Value("Configuration", "fftlength"), "512") << "the file was not loaded";
+  EXPECT_EQ(ReadIni(file).Value("Configuration", "display"), "2") << "the file was not saved";
+  EXPECT_EQ(ConfigFileNamed(), file);
+
+  const std::string missing = folder + "\\no such folder\\my.ini";
+  Program& q = Start("\"/CFG=" + missing + "\"");
+  ASSERT_TRUE(q.Window);
+  EXPECT_EQ(WindowText(q.Window), std::string(kTitle) + "  (my.ini)");
+  const std::vector<std::string> boxes = CloseAnsweringBoxes(q, &code);
+  ASSERT_EQ(boxes.size(), 1u) << "the failed save is reported once";
+  EXPECT_NE(boxes[0].find(missing), std::string::npos) << boxes[0];
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(ConfigFileNamed(), file) << "QUORVEL.CFG must keep the file in use before";
+
+  // The next start without options opens that file again.
+  Program& again = Start("");
+  ASSERT_TRUE(again.Window);
+  EXPECT_EQ(WindowText(again.Window), std::string(kTitle) + "  (" + kFileName + ")");
+  EXPECT_EQ(Close(again), 0u);
+  DeleteFileA(file.c_str());
+  RemoveDirectoryA(folder.c_str());
 }
 
 }  // namespace
