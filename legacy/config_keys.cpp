@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "legacy/channel_names.h"
 #include "legacy/configuration.h"
 #include "legacy/number_text.h"
 #include "legacy/text_utils.h"
@@ -16,6 +17,7 @@
 // named here take any value of their field. Floats must also be finite.
 //   id 0..10, triggerand 0..58, triggertype 0..58 - index the slot arrays and the trigger
 //     source table
+//   name - the channel's folder below the base directory (IsChannelFolderName)
 //   channel 0..98 - the board's channel code names the 1-based channels in two digits
 //   fpegel -1e6..1e6 - hundredths of it must fit an int
 //   fu, fo 0..1e7 Hz - turned into band rows
@@ -87,6 +89,10 @@ struct KeyBuilder {
     key.DefaultAt = function;
     return *this;
   }
+  KeyBuilder& DefaultTextAt(void (*function)(int, char*, size_t)) {
+    key.DefaultTextAt = function;
+    return *this;
+  }
   KeyBuilder& Flags(uint8_t flags) {
     key.Flags |= flags;
     return *this;
@@ -130,7 +136,7 @@ std::vector<ConfigKey> BuildConfigKeys() {
   Key(MO, name, INDEX_CHANNEL, gMonitorSettings[0].field, sizeof(MonitorSettings))
 #define SLOT(name, field) Key(CF, name, INDEX_SLOT, r.field[0], sizeof r.field[0])
   add(CH("active", Active).Flag().DefaultAt(ActiveDefault));
-  add(CH("name", Name));
+  add(CH("name", Name).Rule(RULE_FOLDER_NAME, 0, 0).DefaultTextAt(FormatDefaultChannelName));
   add(CH("id", DeviceSlot).Range(0, SLOT_COUNT - 1));
   add(CH("typech", DeviceType).Flags(KEY_KEEPS_VALUE));
   add(CH("deviceid", DeviceNumber).Flags(KEY_KEEPS_VALUE | KEY_SAVE_ONLY));
@@ -310,7 +316,7 @@ void StoreNumber(const ConfigKey& key, void* field, double value) {
   }
 }
 
-void StoreText(const ConfigKey& key, void* field, const char* text) {
+void StoreText(const ConfigKey& key, int outer, void* field, const char* text) {
   char value[PATH_SIZE];
   CopyText(value, sizeof value, text);
   if (key.Format == FORMAT_MARKED_TEXT) {
@@ -323,6 +329,8 @@ void StoreText(const ConfigKey& key, void* field, const char* text) {
     const size_t length = std::strlen(target);
     if (length > 0 && target[length - 1] != '\\') AppendText(target, key.Size, "\\");
   }
+  if (key.Rule == RULE_FOLDER_NAME && !IsChannelFolderName(target) && key.DefaultTextAt)
+    key.DefaultTextAt(outer, target, key.Size);
 }
 
 }  // namespace
@@ -397,6 +405,8 @@ bool IsConfigValueAllowed(const ConfigKey& key, double value) {
       return value <= key.Max;
     case RULE_POWER_OF_TWO:
       return value >= key.Min && value <= key.Max && IsPowerOfTwo(value);
+    case RULE_FOLDER_NAME:
+      return true;  // a rule of texts
   }
   return false;
 }
@@ -404,7 +414,7 @@ bool IsConfigValueAllowed(const ConfigKey& key, double value) {
 bool StoreConfigKeyText(const ConfigKey& key, int outer, int inner, const char* text) {
   void* field = GetConfigKeyField(key, outer, inner, nullptr);
   if (key.Store == STORE_TEXT) {
-    StoreText(key, field, text);
+    StoreText(key, outer, field, text);
     return true;
   }
   double value;

@@ -44,6 +44,7 @@ enum KeyRule : uint8_t {
   RULE_AUTO_OR_RANGE, // -1 (automatic) or Min..Max
   RULE_AT_MOST,       // value <= Max; negative values mean "any"
   RULE_POWER_OF_TWO,  // a power of two in Min..Max
+  RULE_FOLDER_NAME,   // a text that can be one folder's name (channel_names.h)
 };
 
 enum KeyFlags : uint8_t {
@@ -71,6 +72,7 @@ struct ConfigKey {
   double Max;
   double Default;
   int32_t (*DefaultAt)(int outer, int inner);  // instead of Default when set
+  void (*DefaultTextAt)(int outer, char* text, size_t size);  // the default of a text key
 };
 
 const ConfigKey* GetConfigKeys(size_t* count);
@@ -88,8 +90,8 @@ double GetConfigKeyDefault(const ConfigKey& key, int outer, int inner);
 bool IsConfigValueAllowed(const ConfigKey& key, double value);
 
 // Reads a number or text as the loader does into the field of gConfig or a setting: a text
-// that holds no number leaves the field as it is (false), a number that breaks the rule gives
-// the default.
+// that holds no number leaves the field as it is (false), a number or text that breaks the
+// rule gives the default.
 bool StoreConfigKeyText(const ConfigKey& key, int outer, int inner, const char* text);
 // The text the saver writes for the field.
 void FormatConfigKeyValue(const ConfigKey& key, int outer, int inner, char* text, size_t size);

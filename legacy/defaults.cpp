@@ -1,8 +1,8 @@
 #include "legacy/defaults.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "legacy/channel_names.h"
 #include "legacy/channel_state.h"
 #include "legacy/config_keys.h"
 #include "legacy/configuration.h"
@@ -63,7 +63,7 @@ void ApplyConfigurationDefaultsTo(Configuration* record, const char* documentsFo
   DefaultsTarget target{record, nullptr};
   WalkConfigKeys(ApplyKeyDefault, &target);
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel)
-    std::snprintf(record->Name[channel], sizeof record->Name[channel], "channel%d", channel + 1);
+    FormatDefaultChannelName(channel, record->Name[channel], sizeof record->Name[channel]);
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     record->BufferedTime[slot] = DEFAULT_BUFFERED_TIME;
     record->WavSourcePath[slot][0] = 0;

@@ -287,6 +287,14 @@ TEST_F(ConfigFileTest, TextsAndTheirLimits) {
     const char* (*Read)();
   } cases[] = {
       {"Configuration", "name3", longName, std::string(254, 'n'), [] { return (const char*)gConfig.Name[3]; }},
+      // A channel name is its folder below the base directory: one that can't be is the default.
+      {"Configuration", "name3", "Roost\\Bats", "channel4", [] { return (const char*)gConfig.Name[3]; }},
+      {"Configuration", "name5", "..", "channel6", [] { return (const char*)gConfig.Name[5]; }},
+      {"Configuration", "name5", "..\\..\\Windows", "channel6", [] { return (const char*)gConfig.Name[5]; }},
+      {"Configuration", "name0", "C:Bats", "channel1", [] { return (const char*)gConfig.Name[0]; }},
+      {"Configuration", "name7", "aux", "channel8", [] { return (const char*)gConfig.Name[7]; }},
+      {"Configuration", "name7", "Site A..B", "Site A..B", [] { return (const char*)gConfig.Name[7]; }},
+      {"Configuration", "name7", "Grand Caf\xE9 \xFC", "Grand Caf\xE9 \xFC", [] { return (const char*)gConfig.Name[7]; }},
       {"FileNameMode", "prefix", "Bat|", "Bat", [] { return (const char*)gFileNameSettings.Prefix; }},
       {"FileNameMode", "prefix", "AB", "A", [] { return (const char*)gFileNameSettings.Prefix; }},
       {"FileNameMode", "prefix", "|", "", [] { return (const char*)gFileNameSettings.Prefix; }},

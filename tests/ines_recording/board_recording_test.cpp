@@ -181,5 +181,35 @@ TEST_F(BoardRecordingTest, StopInTheMiddleOfARecordingLeavesACompleteFile) {
       << log;
 }
 
+// Names that can't be a folder of their own below the base directory: with a backslash the
+// channel's folder is never made and its run is lost, ".." writes beside the base directory.
+// Both channels record under their default names inside it, and nothing is written elsewhere.
+TEST_F(BoardRecordingTest, ChannelNamesThatCantBeFoldersRecordUnderTheirDefaultNames) {
+  WriteBoard(std::string(kBoardHead) + "format=0\n[Input1]\n" + Burst(MidBlockSeconds(6), 0.05, 40000, 4) +
+             "[Input2]\n" + Burst(MidBlockSeconds(9), 0.05, 30000, 4));
+  WriteConfiguration(BoardChannels(4, "Roost\\Bats", 0, 5, "..", 1));
+  Start(true, "channel5");
+  ASSERT_TRUE(WaitFor([&] { return CountLines("channel5", ".WAV ") >= 1 && CountLines("channel6", ".WAV ") >= 1; },
+                      kRunMs))
+      << Log("channel5") << Log("channel6");
+  EXPECT_EQ(TakeMessageBox(0), "");
+  EXPECT_EQ(StopAndClose(), 0u);
+
+  const std::vector<std::string> roost = Recordings("channel5"), other = Recordings("channel6");
+  ASSERT_EQ(roost.size(), 1u);
+  ASSERT_EQ(other.size(), 1u);
+  const std::string session = SessionTextOf(roost[0]);
+  CheckRecording(roost[0], 0, BurstRecording(6, 6), {"TIME"}, session);
+  CheckRecording(other[0], 1, BurstRecording(9, 9), {"TIME"}, session);
+  auto names = [](const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  EXPECT_EQ(names(Base()), (std::vector<std::string>{"channel5", "channel6"}));
+  EXPECT_EQ(names(work_), (std::vector<std::string>{"board.txt", "driver_calls.log", "program", "recordings"}));
+}
+
 }  // namespace
 }  // namespace ines_board
