@@ -15,6 +15,7 @@
 #include "legacy/pending.h"
 #include "legacy/program_windows.h"
 #include "legacy/recording_files.h"
+#include "legacy/road_hooks_windows.h"
 #include "resources/ines/resource.h"
 
 namespace {
@@ -127,6 +128,7 @@ bool HandleMonitoringCommand(int id, HWND window) {
   switch (id) {
     case IDM_START:
       StartMonitoring(window);
+      ShowRoadReports(window);
       return true;
     case IDM_STOP:
       StopMonitoring(window, 0);
@@ -139,6 +141,7 @@ bool HandleMonitoringCommand(int id, HWND window) {
         StopMonitoring(window, 0);
       else
         StartMonitoring(window);
+      ShowRoadReports(window);
       return true;
     case IDM_FREEZE_DISPLAY:
       gDisplayFrozen = !gDisplayFrozen;

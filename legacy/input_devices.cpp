@@ -15,6 +15,7 @@
 #include "legacy/playlist_state.h"
 #include "legacy/pending.h"
 #include "legacy/program_windows.h"
+#include "legacy/road_hooks.h"
 #include "legacy/timers.h"
 #include "legacy/trigger_sources.h"
 #include "legacy/wav_source.h"
@@ -295,6 +296,7 @@ int OpenPlaybackFile(HWND window, int device) {
   const WavSourceOpening opening = OpenWavSource(record, gConfig.WavSourcePath[slot], &info);
   if (opening == WAV_SOURCE_NOT_RIFF || opening == WAV_SOURCE_NOT_PCM)
     MessageBoxA(window, "This is not a valid .WAV file!", MESSAGE_CAPTION, MB_OK);
+  if (opening == WAV_SOURCE_CANNOT_OPEN) PostRoadReport(REPORT_WAV_UNREADABLE);
   if (opening != WAV_SOURCE_OPEN) return 1;
   const int rate = gConfig.OutSampleRate[slot] > 0 ? gConfig.OutSampleRate[slot] : info.SampleRate;
   switch (gConfig.OutType[slot]) {

@@ -85,14 +85,16 @@ int StartMonitoring(HWND window) {
   CreateDataFolders(0);
   for (int device = 0; device < gDeviceCount; ++device) {
     const DeviceState& record = gDevices[device];
-    if (!gPaused)
-      for (int i = 0; i < CountDecidingChannels(record); ++i) WriteStartLines(device, record.ChannelList[i]);
     if (!StartInputDevice(window, device)) {
-      // The stop closes what was prepared; later devices have no start line to answer.
-      gDeviceCount = device + 1;
+      // A device that never started gets no LOG lines: it is closed on its own, and the stop
+      // answers the start lines of those prepared before it.
+      CloseInputDevice(window, device);
+      gDeviceCount = device;
       StopMonitoring(window, 0);
       return 0;
     }
+    if (!gPaused)
+      for (int i = 0; i < CountDecidingChannels(record); ++i) WriteStartLines(device, record.ChannelList[i]);
     for (int i = 0; i < CountAssignedChannels(record); ++i) SetUpChannelSounds(record.ChannelList[i]);
     gDevices[device].SampleCount = 0;
   }

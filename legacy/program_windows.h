@@ -7,6 +7,7 @@
 constexpr char MAIN_WINDOW_CLASS[] = "TolWClassP";
 constexpr char STATUS_BAR_CLASS[] = "TolStatus";
 constexpr char MESSAGE_CAPTION[] = "Quorvel TOLVANE";
+constexpr char ERROR_CAPTION[] = "Quorvel-TOLVANE Error";  // of the boxes about a file to play
 constexpr int PROGRAM_TITLE_SIZE = 128;
 
 extern HINSTANCE gInstance;

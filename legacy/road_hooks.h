@@ -62,6 +62,7 @@ enum RoadReport : uint32_t {
   REPORT_CANNOT_CREATE_WAV = 1,  // string 208
   REPORT_WRITE_FAILED = 2,       // string 6
   REPORT_DIGITAL_INPUTS = 4,     // the board's digital inputs cannot be read (text beside)
+  REPORT_WAV_UNREADABLE = 8,     // a WAV file input can't be opened
 };
 
 // Notes a report (a text only for REPORT_DIGITAL_INPUTS, the driver's).

@@ -145,6 +145,8 @@ void ShowRoadReports(HWND window) {
     if (reports & REPORT_WRITE_FAILED) ShowStringBox(window, IDS_DISK_FULL, "An error occured while writing data. Disk full?");
     if (reports & REPORT_DIGITAL_INPUTS)
       MessageBoxA(window, GetDigitalInputReportText(), MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
+    if (reports & REPORT_WAV_UNREADABLE)
+      MessageBoxA(window, "The specified .wav file can not be read!", ERROR_CAPTION, MB_OK | MB_ICONWARNING);
   }
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
     if (!gPromptWaiting[channel]) continue;

@@ -165,26 +165,53 @@ TEST(InesWavFileInput, StartedWhileTheWindowIsMinimisedItRecordsAsWell) {
   EXPECT_EQ(static_cast<int64_t>(r.Offset), 21 * kBlock - kPre);
 }
 
-TEST(InesWavFileInput, FailedStartStopsOnlyTheDevicesItPrepared) {
+// A WAV file input that can't be opened ends the start: its message comes once, after the
+// start, and its channel's LOG gets no line for a run that never started. A device prepared
+// before it gets its start line and the stop line.
+TEST(InesWavFileInput, FileThatCantBeOpenedEndsTheStartWithItsMessage) {
   HWND window = InesTestWindow();
-  std::string source;
-  const std::string base = UseNightFile("wav_file_failed_start", 6, 2, "meadow", &source);
-  // Channel 2 comes first, on slot 4, and its file is not there; channel 7 would read the night.
-  gConfig.Active[1] = 1;
-  CopyText(gConfig.Name[1], sizeof gConfig.Name[1], "hedge");
-  gConfig.DeviceSlot[1] = 4;
-  gConfig.DeviceType[1] = WAV_FILE;
-  gConfig.OutType[4] = NO_OUTPUT;
-  CopyText(gConfig.WavSourcePath[4], sizeof gConfig.WavSourcePath[4], (base + "missing.wav").c_str());
-  StartCatchingMessageBoxes();
-  SendMessageA(window, WM_COMMAND, IDM_START, 0);
-  StopCatchingMessageBoxes();
-  TakeCaughtMessageBoxes();
-  EXPECT_EQ(gMonitoring, 0);
-  const std::string hedge = ines_run::ReadAll(base + "hedge\\hedge.LOG");
-  EXPECT_NE(hedge.find(" Monitoring started offline from file: "), std::string::npos) << hedge;
-  EXPECT_NE(hedge.find(" Monitoring stopped"), std::string::npos) << hedge;
-  EXPECT_EQ(ines_run::ReadAll(base + "meadow\\meadow.LOG"), "") << "a device never started gets no stop line";
+  const struct {
+    const char* What;
+    int Missing;  // the channel of the missing file, on slot 4
+    bool MeadowLogged;
+  } cases[] = {
+      {"the missing file's device first", 1, false},
+      {"the missing file's device after the night's", 7, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::string source;
+    const std::string base = UseNightFile("wav_file_failed_start", 6, 2, "meadow", &source);
+    gConfig.Active[c.Missing] = 1;
+    CopyText(gConfig.Name[c.Missing], sizeof gConfig.Name[c.Missing], "hedge");
+    gConfig.DeviceSlot[c.Missing] = 4;
+    gConfig.DeviceType[c.Missing] = WAV_FILE;
+    gConfig.OutType[4] = NO_OUTPUT;
+    CopyText(gConfig.WavSourcePath[4], sizeof gConfig.WavSourcePath[4], (base + "missing.wav").c_str());
+    StartCatchingMessageBoxes();
+    SendMessageA(window, WM_COMMAND, IDM_START, 0);
+    // Timer ticks of the second that follows show nothing more.
+    PumpMessagesUntil([] { return false; }, 1000);
+    StopCatchingMessageBoxes();
+    const std::vector<CaughtBox> boxes = TakeCaughtMessageBoxes();
+    EXPECT_EQ(boxes.size(), 1u);
+    if (!boxes.empty()) {
+      EXPECT_EQ(boxes[0].Text, "The specified .wav file can not be read!");
+      EXPECT_EQ(boxes[0].Caption, "Quorvel-TOLVANE Error");
+    }
+    EXPECT_EQ(gMonitoring, 0);
+    EXPECT_EQ(ines_run::ReadAll(base + "hedge\\hedge.LOG"), "") << "a run that never started";
+    const std::string meadow = ines_run::ReadAll(base + "meadow\\meadow.LOG");
+    if (c.MeadowLogged) {
+      EXPECT_TRUE(std::regex_match(meadow, std::regex("\r\n\r\n" + ines_board::RegexQuote(base + "meadow") +
+                                                      "\r\n.+ Monitoring started offline from file: " +
+                                                      ines_board::RegexQuote(source) + "\r\n" +
+                                                      ines_board::kDateTime + " Monitoring stopped")))
+          << meadow;
+    } else {
+      EXPECT_EQ(meadow, "") << "a device never started gets no stop line";
+    }
+  }
 }
 
 }  // namespace
