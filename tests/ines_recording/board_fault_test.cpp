@@ -29,10 +29,7 @@ TEST_F(BoardFaultTest, WithoutTheDriverThereIsNoBoardAndTheProgramGoesOn) {
   EXPECT_NE(SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 10000, &answer), 0);
   EXPECT_EQ(StopAndClose(), 0u);
   EXPECT_TRUE(Recordings("nyctalus").empty());
-  const std::string log = Log("nyctalus");
-  EXPECT_TRUE(std::regex_match(log, std::regex("\r\n\r\n" + RegexQuote(Base() + "nyctalus") + "\r\n" + kDateTime +
-                                               " Monitoring started\r\n" + kDateTime + " Monitoring stopped")))
-      << log;
+  EXPECT_EQ(Log("nyctalus"), "") << "a run that never started has no LOG lines";
 }
 
 TEST_F(BoardFaultTest, BoardErrorStopsTheRunOnceAndKeepsTheOpenRecording) {
