@@ -303,7 +303,8 @@ int FormatRemainingMinutes(int64_t freeBytes, char* text, size_t size) {
   if (size > 0) text[0] = 0;
   const DeviceState& first = gDevices[0];
   if (freeBytes < 0 || first.ConfigSlot >= FIRST_DEVICE_SLOT_LIMIT) return 0;
-  const int32_t rate = gConfig.SampleRate[first.ConfigSlot];
+  // One channel's rate, as the recordings are written: a board shares its scan rate.
+  const int32_t rate = GetDeviceChannelRate(first);
   if (rate <= 0) return 0;
   const int bytes = first.BytesPerSample ? first.BytesPerSample : 2;
   std::snprintf(text, size, "%.0f", static_cast<double>(freeBytes) / rate / 60 / bytes);

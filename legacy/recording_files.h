@@ -55,7 +55,8 @@ int CloseWavFile(int channel, int prompt);
 // The recording's LOG line with its duration, then a pending comment or the saved label.
 void LogRecordingDuration(int channel);
 
-// The minutes of recording left: free bytes over the first device's rate, 60 and its bytes
-// per sample (2 when 0), "%.0f". 0 (no text) when there is no device record, its slot is 8 or
-// higher or its rate is not positive, or freeBytes is negative (not known).
+// The minutes one channel of the first device can record: free bytes over the rate of one of
+// its channels (GetDeviceChannelRate), 60 and its bytes per sample (2 when 0), "%.0f". 0 (no
+// text) when there is no device record, its slot is 8 or higher or its rate is not positive,
+// or freeBytes is negative (not known).
 int FormatRemainingMinutes(int64_t freeBytes, char* text, size_t size);

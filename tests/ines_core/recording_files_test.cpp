@@ -215,28 +215,41 @@ TEST_F(RecordingFilesTest, NamesWithoutTrackNumberNeverReplaceARecording) {
   gMaxFileMinutes = 30;
 }
 
-TEST(InesRemainingMinutes, OfTheFirstDevice) {
+// The minutes one channel of the first device can record. A board's rate is its scan rate,
+// shared by the inputs it scans: one channel gets the quantised rate over their number, as a
+// sound card's channel gets the slot's rate.
+TEST(InesRemainingMinutes, OfOneChannelOfTheFirstDevice) {
   struct Case {
     const char* What;
     int64_t FreeBytes;
     uint8_t Slot;
+    uint8_t Type;
+    int32_t Channels;
     int32_t Rate;
     uint8_t BytesPerSample;
     int Result;
     const char* Text;
   };
   const Case cases[] = {
-      {"10 MB at 22050 Hz, 16 bits", 10000000, 0, 22050, 2, 1, "4"},
-      {"rounds to the nearest minute", 5292000 * 2 - 1, 2, 44100, 2, 1, "2"},
-      {"no width counts 2 bytes", 2646000, 0, 22050, 0, 1, "1"},
-      {"under half a minute", 600000, 0, 22050, 2, 1, "0"},
-      {"playback slots do not count", 10000000, 8, 22050, 2, 0, ""},
-      {"no rate", 10000000, 0, 0, 2, 0, ""},
-      {"free space unknown", -1, 0, 22050, 2, 0, ""},
+      {"10 MB at 22050 Hz, 16 bits", 10000000, 0, SOUND_CARD, 1, 22050, 2, 1, "4"},
+      {"rounds to the nearest minute", 5292000 * 2 - 1, 2, SOUND_CARD, 1, 44100, 2, 1, "2"},
+      {"a stereo card, per channel", 10584000, 3, SOUND_CARD, 2, 44100, 2, 1, "2"},
+      {"no width counts 2 bytes", 2646000, 0, SOUND_CARD, 1, 22050, 0, 1, "1"},
+      {"under half a minute", 600000, 0, SOUND_CARD, 1, 22050, 2, 1, "0"},
+      // 500 kHz scanned over two inputs: 250 kHz each; 3 GB at 16 bits last 100 minutes.
+      {"a board's channel", 3000000000, 1, INES_BOARD, 2, 500000, 2, 1, "100"},
+      // 44100 Hz asked of the board: 5 MHz / 113 = 44247 Hz on its one input.
+      {"a board's quantised rate", 1592892000, 1, INES_BOARD, 1, 44100, 2, 1, "300"},
+      {"a WAV file at its own rate", 10584000, 4, WAV_FILE, 2, 44100, 2, 1, "2"},
+      {"playback slots do not count", 10000000, 8, SOUND_CARD, 1, 22050, 2, 0, ""},
+      {"no rate", 10000000, 0, SOUND_CARD, 1, 0, 2, 0, ""},
+      {"free space unknown", -1, 0, SOUND_CARD, 1, 22050, 2, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
     gDevices[0].ConfigSlot = c.Slot;
+    gDevices[0].DeviceType = c.Type;
+    gDevices[0].ChannelCount = c.Channels;
     gDevices[0].BytesPerSample = c.BytesPerSample;
     gConfig.SampleRate[c.Slot % SLOT_COUNT] = c.Rate;
     char text[32] = "x";
