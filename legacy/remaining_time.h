@@ -12,6 +12,7 @@ extern int64_t (*gQueryFreeBytes)(const char* folder);
 
 // The minutes left ("%.0f"); 1 with the text, 0 when they cannot be computed.
 int FormatRemainingRecordingTime(char* text, size_t size);
-// The panel at the right of the main window: minutes + " min remain", or "?". Nothing while
-// minimised or when the client area is 687 pixels wide or less.
+// The panel at the right of the main window: minutes + " min remain", or "?", as wide as its
+// text needs. Nothing while minimised, when the client area is 687 pixels wide or less, or
+// when the panel for the whole text would reach into the cursor readout field.
 void DrawRemainingTime(HWND window);
