@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "legacy/channel_names.h"
 #include "legacy/configuration.h"
+#include "legacy/name_rules.h"
 #include "legacy/number_text.h"
 #include "legacy/text_utils.h"
 #include "legacy/time_programs.h"
@@ -17,7 +17,8 @@
 // named here take any value of their field. Floats must also be finite.
 //   id 0..10, triggerand 0..58, triggertype 0..58 - index the slot arrays and the trigger
 //     source table
-//   name - the channel's folder below the base directory (IsChannelFolderName)
+//   name - the channel's folder below the base directory (IsChannelFolderName); [FileNameMode]
+//     prefix - the start of a file name in it (IsFileNamePrefix)
 //   channel 0..98 - the board's channel code names the 1-based channels in two digits
 //   fpegel -1e6..1e6 - hundredths of it must fit an int
 //   fu, fo 0..1e7 Hz - turned into band rows
@@ -247,7 +248,10 @@ std::vector<ConfigKey> BuildConfigKeys() {
   add(ONE("Playlist", "dt1", p.Dt1).Range(0, 86400).Default(1));
   add(ONE("Playlist", "dt2", p.Dt2).Range(0, 86400).Default(10));
   FileNameSettings& f = gFileNameSettings;
-  add(ONE("FileNameMode", "prefix", f.Prefix).Format(FORMAT_MARKED_TEXT));
+  add(ONE("FileNameMode", "prefix", f.Prefix)
+          .Format(FORMAT_MARKED_TEXT)
+          .Rule(RULE_NAME_PREFIX, 0, 0)
+          .DefaultTextAt(FormatDefaultFileNamePrefix));
   add(ONE("FileNameMode", "datetime", f.DateTime).Flag());
   add(ONE("FileNameMode", "track", f.Track).Flag().Default(1));
   add(ONE("FileNameMode", "digits", f.Digits).Range(1, 10).Default(7));
@@ -329,8 +333,9 @@ void StoreText(const ConfigKey& key, int outer, void* field, const char* text) {
     const size_t length = std::strlen(target);
     if (length > 0 && target[length - 1] != '\\') AppendText(target, key.Size, "\\");
   }
-  if (key.Rule == RULE_FOLDER_NAME && !IsChannelFolderName(target) && key.DefaultTextAt)
-    key.DefaultTextAt(outer, target, key.Size);
+  const bool refused = (key.Rule == RULE_FOLDER_NAME && !IsChannelFolderName(target)) ||
+                       (key.Rule == RULE_NAME_PREFIX && !IsFileNamePrefix(target));
+  if (refused && key.DefaultTextAt) key.DefaultTextAt(outer, target, key.Size);
 }
 
 }  // namespace
@@ -406,7 +411,8 @@ bool IsConfigValueAllowed(const ConfigKey& key, double value) {
     case RULE_POWER_OF_TWO:
       return value >= key.Min && value <= key.Max && IsPowerOfTwo(value);
     case RULE_FOLDER_NAME:
-      return true;  // a rule of texts
+    case RULE_NAME_PREFIX:
+      return true;  // rules of texts
   }
   return false;
 }

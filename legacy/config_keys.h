@@ -44,7 +44,8 @@ enum KeyRule : uint8_t {
   RULE_AUTO_OR_RANGE, // -1 (automatic) or Min..Max
   RULE_AT_MOST,       // value <= Max; negative values mean "any"
   RULE_POWER_OF_TWO,  // a power of two in Min..Max
-  RULE_FOLDER_NAME,   // a text that can be one folder's name (channel_names.h)
+  RULE_FOLDER_NAME,   // a text that can be one folder's name (name_rules.h)
+  RULE_NAME_PREFIX,   // a text that can begin a file name (name_rules.h)
 };
 
 enum KeyFlags : uint8_t {

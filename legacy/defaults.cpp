@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "legacy/channel_names.h"
 #include "legacy/channel_state.h"
 #include "legacy/config_keys.h"
 #include "legacy/configuration.h"
+#include "legacy/name_rules.h"
 #include "legacy/playlist_state.h"
 #include "legacy/text_utils.h"
 #include "legacy/trigger_sources.h"
@@ -49,7 +49,7 @@ void ApplyKeyDefault(const ConfigKey& key, int outer, int inner, void* context) 
 void ResetFileNameOptions() {
   DefaultsTarget target{&gConfig, "FileNameMode"};
   WalkConfigKeys(ApplyKeyDefault, &target);
-  CopyText(gFileNameSettings.Prefix, sizeof gFileNameSettings.Prefix, "T");
+  FormatDefaultFileNamePrefix(0, gFileNameSettings.Prefix, sizeof gFileNameSettings.Prefix);
 }
 
 void ResetControlOutputSettings() {

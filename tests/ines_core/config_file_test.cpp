@@ -299,6 +299,11 @@ TEST_F(ConfigFileTest, TextsAndTheirLimits) {
       {"FileNameMode", "prefix", "AB", "A", [] { return (const char*)gFileNameSettings.Prefix; }},
       {"FileNameMode", "prefix", "|", "", [] { return (const char*)gFileNameSettings.Prefix; }},
       {"FileNameMode", "prefix", longPrefix + "|", std::string(63, 'p'), [] { return (const char*)gFileNameSettings.Prefix; }},
+      // The prefix begins a file name in the channel's folder: one that can't is the default.
+      {"FileNameMode", "prefix", "sub\\T|", "T", [] { return (const char*)gFileNameSettings.Prefix; }},
+      {"FileNameMode", "prefix", "..\\..\\x|", "T", [] { return (const char*)gFileNameSettings.Prefix; }},
+      {"FileNameMode", "prefix", "a|b|", "T", [] { return (const char*)gFileNameSettings.Prefix; }},
+      {"FileNameMode", "prefix", "Nacht \xFC..|", "Nacht \xFC..", [] { return (const char*)gFileNameSettings.Prefix; }},
       // A base directory always ends in a backslash.
       {"Configuration", "basedirectory", "E:\\bats", "E:\\bats\\", [] { return (const char*)gConfig.BaseDirectory; }},
       {"Configuration", "basedirectory", "E:\\bats\\", "E:\\bats\\", [] { return (const char*)gConfig.BaseDirectory; }},

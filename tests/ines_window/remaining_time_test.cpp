@@ -32,7 +32,9 @@ class RemainingTimePanelTest : public ::testing::Test {
   void SetUp() override {
     window_ = InesTestWindow();
     GetWindowRect(window_, &before_);
-    if (!gTextFont) ASSERT_TRUE(CreateDrawingObjects());
+    if (!gTextFont) {
+      ASSERT_TRUE(CreateDrawingObjects());
+    }
     gQueryFreeBytes = FreeBytes;
     // One mono 16-bit card at 22050 Hz as the first device.
     gDevices[0] = DeviceState{};

@@ -1,4 +1,4 @@
-#include "legacy/channel_names.h"
+#include "legacy/name_rules.h"
 
 #include <cctype>
 #include <cstdio>
@@ -25,17 +25,20 @@ bool IsDeviceName(const char* name) {
          base[3] <= '9';
 }
 
+bool HasRefusedCharacter(const char* text) {
+  for (const char* at = text; *at; ++at) {
+    const unsigned char c = static_cast<unsigned char>(*at);
+    if (c < 0x20 || std::strchr(REFUSED_CHARACTERS, c)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsChannelFolderName(const char* name) {
   const size_t length = std::strlen(name);
-  if (length == 0 || length > MAX_FOLDER_NAME_CHARS) return false;
-  bool onlyDotsAndBlanks = true;
-  for (const char* at = name; *at; ++at) {
-    const unsigned char c = static_cast<unsigned char>(*at);
-    if (c < 0x20 || std::strchr(REFUSED_CHARACTERS, c)) return false;
-    if (c != '.' && c != ' ') onlyDotsAndBlanks = false;
-  }
+  if (length == 0 || length > MAX_FOLDER_NAME_CHARS || HasRefusedCharacter(name)) return false;
+  const bool onlyDotsAndBlanks = std::strspn(name, ". ") == length;
   return !onlyDotsAndBlanks && !IsDeviceName(name);
 }
 
@@ -58,3 +61,7 @@ std::string ChannelNameRefusedText(int channel, const char* name) {
                 name, channel + 1);
   return text;
 }
+
+bool IsFileNamePrefix(const char* prefix) { return !HasRefusedCharacter(prefix); }
+
+void FormatDefaultFileNamePrefix(int, char* prefix, size_t size) { std::snprintf(prefix, size, "T"); }

@@ -1,7 +1,8 @@
-// Channel names are the names of the channels' data folders below the base directory (and of
-// their LOG files): a name must be one folder of its own there. The loader replaces a name
-// that can't be by the channel's default name; the Configuration dialog refuses it with
-// ChannelNameRefusedText. Platform-free.
+// The names the program makes folders and files of. Channel names are the names of the
+// channels' data folders below the base directory (and of their LOG files): a name must be
+// one folder of its own there. The file name prefix begins the name of every recording in that
+// folder. The loader replaces a name or prefix that can't be by its default; the dialogs that
+// edit them refuse it (ChannelNameRefusedText). Platform-free.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -20,3 +21,9 @@ void FormatDefaultChannelName(int channel, char* name, size_t size);
 int FindRefusedChannelName(const Configuration& record);
 // What the Configuration dialog says about that channel's name.
 std::string ChannelNameRefusedText(int channel, const char* name);
+
+// Whether prefix can begin a file name of the channel's folder: none of the characters Windows
+// refuses in a file name. Empty is a prefix too.
+bool IsFileNamePrefix(const char* prefix);
+// The default prefix "T" (the index of the key's default is not used: there is one prefix).
+void FormatDefaultFileNamePrefix(int index, char* prefix, size_t size);

@@ -1,10 +1,11 @@
 // Channel names as the names of the channels' folders below the base directory: which names
-// can be one, and what the Configuration dialog is told about the first that can't.
+// can be one, and what the Configuration dialog is told about the first that can't; which
+// prefixes can begin a file name.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "legacy/channel_names.h"
+#include "legacy/name_rules.h"
 #include "legacy/configuration.h"
 #include "legacy/defaults.h"
 #include "legacy/text_utils.h"
@@ -61,6 +62,18 @@ TEST(InesChannelNames, TheDialogIsToldTheFirstChannelWhoseNameCantBeAFolder) {
   ASSERT_EQ(FindRefusedChannelName(gEditConfig), 5);
   const std::string text = ChannelNameRefusedText(5, gEditConfig.Name[5]);
   EXPECT_NE(text.find("\"Roost\\Bats\" of channel 6"), std::string::npos) << text;
+}
+
+TEST(InesChannelNames, WhichPrefixesCanBeginAFileName) {
+  const struct {
+    const char* Prefix;
+    bool Taken;
+  } cases[] = {
+      {"T", true},     {"", true},         {"Site 4 (reed)_", true}, {"N\xE4" "chte..", true}, {"CON", true},
+      {"sub\\", false}, {"../", false},     {"D:", false},            {"why?", false},        {"a|b", false},
+      {"\"", false},   {"tab\t", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsFileNamePrefix(c.Prefix), c.Taken) << "\"" << c.Prefix << "\"";
 }
 
 }  // namespace
