@@ -12,7 +12,7 @@
 
 namespace {
 
-TEST(InesChannelNames, WhichNamesCanBeAFolderOfTheirOwn) {
+TEST(InesNameRules, WhichNamesCanBeAFolderOfTheirOwn) {
   const struct {
     std::string Name;
     bool Folder;
@@ -53,7 +53,7 @@ TEST(InesChannelNames, WhichNamesCanBeAFolderOfTheirOwn) {
   for (const auto& c : cases) EXPECT_EQ(IsChannelFolderName(c.Name.c_str()), c.Folder) << "\"" << c.Name << "\"";
 }
 
-TEST(InesChannelNames, TheDialogIsToldTheFirstChannelWhoseNameCantBeAFolder) {
+TEST(InesNameRules, TheDialogIsToldTheFirstChannelWhoseNameCantBeAFolder) {
   ApplyConfigurationDefaultsTo(&gEditConfig, "C:\\Docs\\");
   EXPECT_EQ(FindRefusedChannelName(gEditConfig), -1) << "the default names";
   CopyText(gEditConfig.Name[2], sizeof gEditConfig.Name[2], "Site A..B");
@@ -64,7 +64,7 @@ TEST(InesChannelNames, TheDialogIsToldTheFirstChannelWhoseNameCantBeAFolder) {
   EXPECT_NE(text.find("\"Roost\\Bats\" of channel 6"), std::string::npos) << text;
 }
 
-TEST(InesChannelNames, WhichPrefixesCanBeginAFileName) {
+TEST(InesNameRules, WhichPrefixesCanBeginAFileName) {
   const struct {
     const char* Prefix;
     bool Taken;
