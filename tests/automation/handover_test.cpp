@@ -109,7 +109,8 @@ std::string TempFolder() {
   return path;
 }
 
-const char kRecording[] = "C:\\rec\\bat night\\ch2 0001.wav";
+// In the program's code page: "C:\rec\Nächte 2026\Grand Café ü 0001.wav".
+const char kRecording[] = "C:\\rec\\N\xE4" "chte 2026\\Grand Caf\xE9 \xFC 0001.wav";
 const std::string kPoked = std::string("openfile\t") + kRecording;
 const std::string kNotHandedOver = std::string("Quibra did not answer; not handed over: ") + kRecording;
 
@@ -210,7 +211,7 @@ TEST_F(HandOver, RunningAnalysisProgramGetsThePath) {
   EXPECT_EQ(OpenFileInQuibra(sStandIn, kRecording), 1);
   EXPECT_EQ(CountAnalysisHandOvers(), 0);
   EXPECT_EQ(ReadLines(log), std::vector<std::string>{
-                                "POKE\tmain\topenfile\t1\t30\tC:\\rec\\bat night\\ch2 0001.wav"});
+                                "POKE\tmain\topenfile\t1\t" + std::to_string(sizeof kRecording) + "\t" + kRecording});
   if (HWND window = FindWindowByClassAndCaption(FAKE_DDE_SERVER_CLASS, "Quibra", 0))
     PostMessageA(window, WM_CLOSE, 0, 0);
   if (!WaitForProcessExit(server, 5000, nullptr)) TerminateProcess(server, 1);

@@ -93,7 +93,8 @@ TEST_F(CalibrationRun, RefusedAutomaticCalibrationIsToldAndTheMeasurementEnds) {
                                                 {"TestSignal_duration", "3"},
                                                 {"TestSignal_hour", std::to_string((now.wHour + 12) % 24)},
                                                 {"bconfigured", "1"}}));
-  ASSERT_TRUE(IsRigReplyOk(SendRigSoundCommand("feed sine 5000 4634")));
+  const std::string reply = SendRigSoundCommand("feed sine 5000 4634");
+  ASSERT_TRUE(IsRigReplyOk(reply)) << reply;
   ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
   const std::string reference = recordings_ + "reference.txt";
   std::string text;
