@@ -141,4 +141,5 @@ void RunActionsAfterBlocks(HWND window) {
     if (gMonitoring) StopMonitoringSafely(window, request == 2);
   ShowQueuedMessageBoxes(window);
   if (gBlockRoadHooks.OpenDeferredDroppedFile) gBlockRoadHooks.OpenDeferredDroppedFile(window);
+  if (gBlockRoadHooks.RunQueuedHandOvers) gBlockRoadHooks.RunQueuedHandOvers(window);
 }

@@ -15,6 +15,8 @@
 struct BlockRoadHooks {
   // Opens a file that was dropped on the main window while a road ran.
   void (*OpenDeferredDroppedFile)(HWND window);
+  // Hands the recordings closed meanwhile to the analysis program.
+  void (*RunQueuedHandOvers)(HWND window);
 };
 extern BlockRoadHooks gBlockRoadHooks;
 
@@ -50,8 +52,8 @@ void WriteBlockToOpenRecordings(int device);
 void FeedAcousticMonitors(int device);
 
 // After the outermost road: a stop asked for inside block processing, then the message boxes
-// that block processing queued, then a deferred dropped file. Nothing while any road still
-// runs.
+// that block processing queued, then a deferred dropped file and the queued hand-overs.
+// Nothing while any road still runs.
 void RunActionsAfterBlocks(HWND window);
 
 // Stops monitoring now, or, while a block road runs, after it (the devices must outlive it).

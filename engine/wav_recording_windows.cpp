@@ -125,7 +125,9 @@ void WindowsRecordingClosed(int channel, int interactive) {
 
   if (!prompting) {
     if (gConfig.AutoTransfer == channel + 1 || gAutoTransferAllChannels) {
-      OpenFileInQuibra(gMainWindow, gLastClosedFile);
+      // A close runs inside a block: the hand-over (a DDE poke, maybe a program start and
+      // waits) follows after the road.
+      QueueAnalysisHandOver(gLastClosedFile);
       if (gConfig.AutoTransferWait) gTriggeringDisabled = 1;
     }
   } else {

@@ -73,4 +73,22 @@ INT_PTR CALLBACK ControlOutputSettingsDlgProc(HWND hwnd, UINT message, WPARAM wP
                                               LPARAM lParam);
 INT_PTR CALLBACK DiLabelsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DelaySettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The hand-over of a recording to the analysis program. The path is poked to the running
+// program; when none answers, the light edition is started and poked 500 ms later, then the
+// full edition, which is poked at once and then every 500 ms for up to 10 s. The waits run on
+// the main window's timer ticks, never inside a block, and a started program that never
+// answers is told once in the status window and the LOG. Hand-overs run one after the other.
+// OpenFileInQuibra queues the path and takes the first step now (unless a block is being
+// processed); 1 when the running program took the path at once, 0 when it is still on its way
+// or no analysis program answered.
 int OpenFileInQuibra(HWND owner, const char* path);
+// Queues the path only: safe inside block processing and under the processing lock.
+void QueueAnalysisHandOver(const char* path);
+// Takes the due steps of the queued hand-overs; nothing while a block is being processed.
+// Called after every block road and on every timer tick.
+void ServiceAnalysisHandOvers(HWND window);
+// At exit: every queued path gets its last poke now (a program still to be started is started
+// and poked once, without the retries); what no program took is told in the LOG.
+void FinishAnalysisHandOvers(HWND window);
+// Hand-overs queued or on their way.
+int CountAnalysisHandOvers();

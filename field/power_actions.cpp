@@ -1,6 +1,7 @@
 #include "field/power_actions.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/clock.h"
 
@@ -84,4 +85,26 @@ void UseRecordedPowerActions(const char* logPath) {
   gRecordedPower.WakeTimerArmed = 0;
   std::snprintf(gRecordedPower.LogPath, sizeof gRecordedPower.LogPath, "%s", logPath ? logPath : "");
   gPowerActions = RECORDED_POWER_ACTIONS;
+}
+
+uint32_t ParsePowerFailures(const char* list) {
+  struct Name {
+    const char* Word;
+    uint32_t Bits;
+  };
+  static const Name NAMES[] = {{"privilege", 1u << POWER_PRIVILEGE},
+                               {"shutdown", 1u << POWER_SHUTDOWN},
+                               {"suspend", 1u << POWER_SUSPEND},
+                               {"wake", 1u << POWER_WAKE_TIMER},
+                               {"wake-unsupported", POWER_FAIL_WAKE_UNSUPPORTED}};
+  uint32_t bits = 0;
+  const char* word = list ? list : "";
+  while (*word) {
+    const char* end = std::strchr(word, ',');
+    const size_t length = end ? static_cast<size_t>(end - word) : std::strlen(word);
+    for (const Name& name : NAMES)
+      if (std::strlen(name.Word) == length && std::strncmp(word, name.Word, length) == 0) bits |= name.Bits;
+    word += length + (end ? 1 : 0);
+  }
+  return bits;
 }

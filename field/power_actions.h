@@ -1,7 +1,8 @@
 // Everything that shuts down, suspends or wakes the computer goes through this table. It
 // starts as the recording form, which only notes the requests (in memory and, when a log path
 // is set, as lines of that file); the program installs the Win32 form at start-up unless the
-// environment variable TOLVANE_POWER_LOG names such a file.
+// environment variable TOLVANE_POWER_LOG names such a file (TOLVANE_POWER_FAIL may then name
+// requests that fail, to see how the program takes a refusal).
 #pragma once
 #include <cstdint>
 
@@ -56,3 +57,7 @@ extern RecordedPowerRequests gRecordedPower;
 
 // Installs the recording form with an empty record (logPath may be null: memory only).
 void UseRecordedPowerActions(const char* logPath);
+
+// The FailWith bits of a comma-separated list of "privilege", "shutdown", "suspend", "wake"
+// and "wake-unsupported" (the names of the log lines); other words are ignored.
+uint32_t ParsePowerFailures(const char* list);

@@ -68,6 +68,7 @@ void InstallPowerActions() {
   const char* log = std::getenv("TOLVANE_POWER_LOG");
   if (log && log[0]) {
     UseRecordedPowerActions(log);
+    gRecordedPower.FailWith = ParsePowerFailures(std::getenv("TOLVANE_POWER_FAIL"));
     return;
   }
   gPowerActions = PowerActions{EnableSystemShutdownPrivilege, ShutDownSystem, SuspendSystem,

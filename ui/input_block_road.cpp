@@ -3,6 +3,7 @@
 #include "engine/block_road.h"
 #include "engine/device_state.h"
 #include "engine/monitoring_state.h"
+#include "field/field_windows.h"
 #include "playback/playback_windows.h"
 #include "ui/main_window_handlers.h"
 #include "ui/timers.h"
@@ -21,7 +22,10 @@ void RefillPlaybackOutput(HWND window, const WAVEHDR* header) {
 
 int GetHeaderDevice(const WAVEHDR* header) { return static_cast<int>(header->dwUser & 0x7F); }
 
-void InstallBlockRoadHooks() { gBlockRoadHooks.OpenDeferredDroppedFile = OpenDeferredDroppedFile; }
+void InstallBlockRoadHooks() {
+  gBlockRoadHooks.OpenDeferredDroppedFile = OpenDeferredDroppedFile;
+  gBlockRoadHooks.RunQueuedHandOvers = ServiceAnalysisHandOvers;
+}
 
 void HandleWaveInData(HWND window, LPARAM lParam) {
   const auto* header = reinterpret_cast<const WAVEHDR*>(lParam);

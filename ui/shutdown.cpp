@@ -1,6 +1,7 @@
 #include "ui/shutdown.h"
 
 #include "analysis/call_windows.h"
+#include "field/field_windows.h"
 #include "ui/buttons.h"
 #include "ui/main_window_handlers.h"
 #include "ui/pending.h"
@@ -10,10 +11,14 @@ namespace {
 
 constexpr char CLOSING_TEXT[] = "Closing TOLVANE ...";
 
+// Stopping closes the open recordings; their hand-overs, and those still on their way, get
+// their last poke before the DDE instance goes.
 void StopRunningMonitoring(HWND window) {
-  if (!gMonitoring) return;
-  StopMonitoring(window, 0);
-  gMonitoring = 0;
+  if (gMonitoring) {
+    StopMonitoring(window, 0);
+    gMonitoring = 0;
+  }
+  FinishAnalysisHandOvers(window);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/device_state.h"
 #include "engine/log_file.h"
 #include "engine/platform_hooks.h"
+#include "engine/unattended_reports.h"
 #include "common/clock.h"
 #include "field/field_windows.h"
 #include "field/power_actions.h"
@@ -34,6 +35,9 @@ namespace {
 constexpr int EXIT_COMMAND = 258;
 // The computer wakes this long before the scheduled start.
 constexpr int64_t WAKE_UP_LEAD_SECONDS = 30;
+constexpr char WAKE_UP_ALERT[] = "WAKEUP";
+constexpr char WAKE_UP_FAILED[] = "Setting up the wake up timer failed!";
+constexpr char WAKE_UP_NOT_SUPPORTED[] = "Setting up the wake up timer failed! (not suppported)";
 bool IsPlaylistGatedByTimeProgram(int code) {
   return code >= TRIGGER_TIME_PROGRAM_FIRST && code < TRIGGER_DIO_FIRST;
 }
@@ -123,6 +127,7 @@ void RunEveryTickTasks(HWND window) {
   RunTriggerSourceTimers();
   ReleaseDailyActionButton(window);
   RunWatchdog(window);
+  ServiceAnalysisHandOvers(window);
 }
 
 void HandleTimerMessage(HWND window, UINT_PTR timerId) {
@@ -169,7 +174,7 @@ void ServiceNiDaqmxPlayback(HWND window) {
 
 void CancelWakeUpTimer() { gPowerActions.CancelWakeUpTimer(); }
 
-int SetWakeUpTimer(HWND window) {
+int SetWakeUpTimer(HWND) {
   CancelWakeUpTimer();
   const int64_t now = ReadUnixSeconds();
   int64_t target;
@@ -178,15 +183,15 @@ int SetWakeUpTimer(HWND window) {
   } else {
     target = FindTimeProgramWakeUpTarget(now, gShutdown.WakeUp_timeprog, IsTimeProgramActive);
     if (target < 0) {
-      MessageBoxA(window, "Setting up the wake up timer failed!", MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
+      ReportUnattendedProblem(WAKE_UP_ALERT, WAKE_UP_FAILED);
       return 0;
     }
   }
+  // Told, never asked: the computer is on its way to sleep and nobody may be there to click.
   const int result = gPowerActions.ArmWakeUpTimer(target - WAKE_UP_LEAD_SECONDS);
   if (result == WAKE_TIMER_FAILED)
-    MessageBoxA(window, "Setting up the wake up timer failed!", MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
+    ReportUnattendedProblem(WAKE_UP_ALERT, WAKE_UP_FAILED);
   else if (result == WAKE_TIMER_NOT_SUPPORTED)
-    MessageBoxA(window, "Setting up the wake up timer failed! (not suppported)", MESSAGE_CAPTION,
-                MB_OK | MB_ICONWARNING);
+    ReportUnattendedProblem(WAKE_UP_ALERT, WAKE_UP_NOT_SUPPORTED);
   return result != WAKE_TIMER_FAILED ? 1 : 0;
 }

@@ -17,7 +17,8 @@ void ServiceNiDaqmxPlayback(HWND window);
 void ShowPlaybackLevels(int peak1, int peak2);
 
 // Sets the waitable timer that wakes the computer 30 s before the next scheduled start;
-// nonzero when it was set.
+// nonzero when it was set. A failure is told in the status window and the LOG, without a box:
+// the caller goes on to sleep.
 int SetWakeUpTimer(HWND window);
 // Cancels and closes the wake-up timer.
 void CancelWakeUpTimer();

@@ -17,6 +17,7 @@
 #include "engine/monitoring.h"
 #include "engine/monitoring_state.h"
 #include "engine/platform_hooks.h"
+#include "engine/unattended_reports.h"
 #include "field/field_windows.h"
 #include "resources/trigger_calibration_ids.h"
 #include "settings/configuration.h"
@@ -39,6 +40,7 @@ namespace {
 constexpr char CAPTION[] = "Quorvel TOLVANE";
 constexpr char TOO_HIGH[] = "The resulting trigger level exceeds the dynamic range. Calibration is impossible!";
 constexpr char TOO_LOW[] = "The resulting trigger level is too low. Calibration is impossible!";
+constexpr char CALIBRATION_ALERT[] = "TRGCAL";
 constexpr char REFERENCE_FILE[] = "reference.txt";
 constexpr char DAY_COUNTER_KEY[] = "TestSignal_refoffdays";
 constexpr char NO_LEVEL[] = "-";
@@ -60,7 +62,7 @@ struct CalibrationRun {
   int Rows;
   int RowChannel[TC_ROW_COUNT];
   bool Filling;  // the dialog writes its own edits: no change is taken from them
-  bool Busy;     // a box of the timer's calibration is open: ticks wait
+  bool Busy;     // the timer's calibration runs (it may set the display up again): ticks wait
 };
 
 CalibrationRun gRun;
@@ -159,6 +161,15 @@ bool IsDriftLongEnough(int c, double level) {
   return adjust;
 }
 
+// A refused calibration: a click gets the box; the end of a timed measurement (the daily alarm
+// actions, often with nobody there) tells the status window and the LOG and goes on.
+void RefuseCalibration(HWND dialog, const char* text, bool automatic) {
+  if (automatic)
+    ReportUnattendedProblem(CALIBRATION_ALERT, text);
+  else
+    gCalibrationMessageBox(dialog, text, CAPTION, MB_OK | MB_ICONWARNING);
+}
+
 void CalibrateRow(HWND dialog, int row, bool automatic) {
   if (row < 0 || row >= gRun.Rows) return;
   const int c = gRun.RowChannel[row];
@@ -168,7 +179,7 @@ void CalibrateRow(HWND dialog, int row, bool automatic) {
   const double level = CalibratedTriggerLevel(RowPercent(dialog, row), gTrgCalLevel, gTrgCalRef, gTrgCalMode);
   double level10 = gConfig.FloatFft ? 10.0 * level : level;
   if (level10 > 100.0) {
-    if (!quiet) gCalibrationMessageBox(dialog, TOO_HIGH, CAPTION, MB_OK | MB_ICONWARNING);
+    if (!quiet) RefuseCalibration(dialog, TOO_HIGH, automatic);
     return;
   }
   if (level < 0.1 && !gConfig.FloatFft) {
@@ -179,7 +190,7 @@ void CalibrateRow(HWND dialog, int row, bool automatic) {
     level10 = 10.0 * level;
   }
   if (level10 < 0.1) {
-    if (!quiet) gCalibrationMessageBox(dialog, TOO_LOW, CAPTION, MB_OK | MB_ICONWARNING);
+    if (!quiet) RefuseCalibration(dialog, TOO_LOW, automatic);
     return;
   }
   if (automatic && gDailyAlarm.TestSignal_refsignalcalibratetrigger && gDailyAlarm.TestSignal_refsignallevel) {

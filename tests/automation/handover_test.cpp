@@ -4,7 +4,8 @@
 // were started. Two stand-ins for the running analysis program: the probe's fake DDE server
 // (a process of its own), and a plain DDE window of this test that counts every attempt to
 // reach "Quibra" and, when told, answers from a given attempt on, so that an analysis program
-// that comes up while the hand-over waits can be played without racing a process start.
+// that comes up while the hand-over waits can be played without racing a process start. The
+// waits of the hand-over run on a tick clock of the test, stepped by hand.
 #include <windows.h>
 #include <dde.h>
 
@@ -13,24 +14,34 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ticks.h"
+#include "engine/block_road.h"
+#include "engine/block_road_state.h"
+#include "engine/wav_recording.h"
 #include "field/field_windows.h"
+#include "settings/configuration.h"
+#include "settings/settings_blocks.h"
 #include "settings/folder_paths.h"
 #include "tests/dde/dde_test_support.h"
+#include "tests/support/reported_problems.h"
 #include "tools/probe/probe_lib.h"
 #include "ui/dde_client.h"
 #include "ui/dde_server.h"
+#include "ui/input_block_road.h"
 #include "ui/startup.h"
 
 namespace {
 
+// ---- The test's tick clock -----------------------------------------------------------------
+
+uint64_t gTicks = 1000000;
+uint64_t TestTicks() { return gTicks; }
+
 // ---- The DDE window that stands in for the analysis program -------------------------------
 
-struct Attempt {
-  DWORD Tick;
-};
-std::vector<Attempt> gAttempts;  // conversations asked of "Quibra" / "main"
-int gAnswerFrom;                 // 1-based attempt from which it answers; 0 never
-std::vector<std::string> gPokes; // "item<tab>text" of every poke received
+std::vector<uint64_t> gAttempts;  // test ticks of the conversations asked of "Quibra" / "main"
+int gAnswerFrom;                  // 1-based attempt from which it answers; 0 never
+std::vector<std::string> gPokes;  // "item<tab>text" of every poke received
 
 std::string AtomText(ATOM atom) {
   char text[256] = "";
@@ -45,7 +56,7 @@ LRESULT CALLBACK AnalysisStandInProc(HWND window, UINT message, WPARAM wParam, L
       const std::string topic = AtomText(HIWORD(lParam));
       if (lstrcmpiA(service.c_str(), "Quibra") != 0 || lstrcmpiA(topic.c_str(), "main") != 0)
         return 0;
-      gAttempts.push_back({GetTickCount()});
+      gAttempts.push_back(ReadTickMs());
       if (gAnswerFrom > 0 && static_cast<int>(gAttempts.size()) >= gAnswerFrom)
         SendMessageA(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(window),
                      MAKELPARAM(GlobalAddAtomA("Quibra"), GlobalAddAtomA("main")));
@@ -98,7 +109,10 @@ std::string TempFolder() {
   return path;
 }
 
-const char kRecording[] = "C:\\rec\\bat night\\ch2 0001.wav";
+// In the program's code page: "C:\rec\Nächte 2026\Grand Café ü 0001.wav".
+const char kRecording[] = "C:\\rec\\N\xE4" "chte 2026\\Grand Caf\xE9 \xFC 0001.wav";
+const std::string kPoked = std::string("openfile\t") + kRecording;
+const std::string kNotHandedOver = std::string("Quibra did not answer; not handed over: ") + kRecording;
 
 class HandOver : public ::testing::Test {
  protected:
@@ -124,20 +138,31 @@ class HandOver : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(sServerStarted);
     std::snprintf(savedFolder_, sizeof savedFolder_, "%s", gProgramFolderPath);
+    savedTicks_ = gTickSource;
+    gTickSource = TestTicks;
     root_ = TempFolder() + "handover_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
     DeleteTree(root_);
     CreateDirectoryA(root_.c_str(), nullptr);
     CreateDirectoryA((root_ + "Tolvane").c_str(), nullptr);
     std::snprintf(gProgramFolderPath, sizeof gProgramFolderPath, "%sTolvane\\", root_.c_str());
-    gAttempts.clear();
-    gPokes.clear();
+    Forget();
     gAnswerFrom = 0;
     gBoxes = 0;
   }
   void TearDown() override {
+    // Nothing a case left on its way reaches the next one.
+    gAnswerFrom = 1;
+    FinishAnalysisHandOvers(sStandIn);
+    EXPECT_EQ(CountAnalysisHandOvers(), 0);
+    gTickSource = savedTicks_;
     std::snprintf(gProgramFolderPath, sizeof gProgramFolderPath, "%s", savedFolder_);
+    PumpMessagesFor(200);
     DeleteTree(root_);
+  }
+  static void Forget() {
+    gAttempts.clear();
+    gPokes.clear();
   }
   // A copy of the fake program at root + relative; returns its path.
   std::string Install(const char* folder, const char* name) {
@@ -154,10 +179,23 @@ class HandOver : public ::testing::Test {
     if (wait) WaitUntil([&] { return !ReadLines(program + ".log").empty(); }, 5000);
     return ReadLines(program + ".log");
   }
+  static std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+  // A timer tick after ms more.
+  static void TickAfter(uint64_t ms) {
+    gTicks += ms;
+    ServiceAnalysisHandOvers(sStandIn);
+  }
+  // Attempts as ms after the first.
+  static std::vector<uint64_t> AttemptTimes() {
+    std::vector<uint64_t> times;
+    for (uint64_t t : gAttempts) times.push_back(t - gAttempts.front());
+    return times;
+  }
 
   static inline HWND sStandIn = nullptr;
   static inline bool sServerStarted = false;
   char savedFolder_[2048] = "";
+  TickSource savedTicks_ = nullptr;
   std::string root_;
 };
 
@@ -171,8 +209,9 @@ TEST_F(HandOver, RunningAnalysisProgramGetsThePath) {
   ASSERT_NE(server, nullptr) << error;
   ASSERT_TRUE(WaitForDdeServer("Quibra", "main", 15000, &error)) << error;
   EXPECT_EQ(OpenFileInQuibra(sStandIn, kRecording), 1);
+  EXPECT_EQ(CountAnalysisHandOvers(), 0);
   EXPECT_EQ(ReadLines(log), std::vector<std::string>{
-                                "POKE\tmain\topenfile\t1\t30\tC:\\rec\\bat night\\ch2 0001.wav"});
+                                "POKE\tmain\topenfile\t1\t" + std::to_string(sizeof kRecording) + "\t" + kRecording});
   if (HWND window = FindWindowByClassAndCaption(FAKE_DDE_SERVER_CLASS, "Quibra", 0))
     PostMessageA(window, WM_CLOSE, 0, 0);
   if (!WaitForProcessExit(server, 5000, nullptr)) TerminateProcess(server, 1);
@@ -182,66 +221,184 @@ TEST_F(HandOver, RunningAnalysisProgramGetsThePath) {
   EXPECT_EQ(gBoxes, 0);
 }
 
-// The light edition is started with its quoted path, and poked again once it had 500 ms to
-// come up; the poke counts only when it answers.
-TEST_F(HandOver, LightEditionIsStartedAndPokedAgain) {
+// The light edition is started with its quoted path and poked again once it had 500 ms to come
+// up, on a timer tick: the call itself returns at once. A light edition that does not answer
+// then, with no full edition beside it, is told once.
+TEST_F(HandOver, LightEditionIsStartedAndPokedAgainAfter500Ms) {
   const std::string lite = Lite();
   for (int answers : {1, 0}) {
     SCOPED_TRACE(answers ? "comes up" : "never answers");
+    ReportedProblems reported(answers ? "lite_answers" : "lite_silent");
     DeleteFileA((lite + ".log").c_str());
-    gAttempts.clear();
-    gPokes.clear();
+    Forget();
     gAnswerFrom = answers ? 2 : 0;
-    EXPECT_EQ(OpenFileInQuibra(sStandIn, kRecording), answers);
-    EXPECT_EQ(Starts(lite), std::vector<std::string>{"\"" + lite + "\""});
-    ASSERT_EQ(gAttempts.size(), 2u);
-    EXPECT_GE(gAttempts[1].Tick - gAttempts[0].Tick, 450u) << "poked again only after the wait";
-    EXPECT_EQ(gPokes, answers ? std::vector<std::string>{std::string("openfile\t") + kRecording}
-                              : std::vector<std::string>{});
+    EXPECT_EQ(OpenFileInQuibra(sStandIn, kRecording), 0) << "on its way";
+    EXPECT_EQ(Starts(lite), std::vector<std::string>{Quoted(lite)});
+    EXPECT_EQ(gAttempts.size(), 1u);
+    TickAfter(499);
+    EXPECT_EQ(gAttempts.size(), 1u) << "no second poke before 500 ms";
+    TickAfter(1);
+    EXPECT_EQ(AttemptTimes(), (std::vector<uint64_t>{0, 500}));
+    EXPECT_EQ(gPokes, answers ? std::vector<std::string>{kPoked} : std::vector<std::string>{});
+    EXPECT_EQ(CountAnalysisHandOvers(), 0);
+    TickAfter(20000);
+    EXPECT_EQ(gAttempts.size(), 2u) << "over after the second poke";
+    EXPECT_EQ(reported.LogTexts(), answers ? std::vector<std::string>{} : std::vector<std::string>{kNotHandedOver});
+    EXPECT_EQ(reported.TakeAlerts(), answers ? std::vector<std::string>{} : std::vector<std::string>{"QUIBRA"});
   }
   EXPECT_EQ(gBoxes, 0);
 }
 
-// The full edition is started and poked at once; a poke before it is up fails.
-TEST_F(HandOver, FullEditionIsStartedAndPokedAtOnce) {
+// A freshly started full edition takes a while: it is poked at once and then every 500 ms
+// until it answers, the recording reaching it once; after 10 s without an answer the hand-over
+// ends and is told once. With the light edition beside it, that is tried first.
+TEST_F(HandOver, FullEditionIsPokedEvery500MsForUpTo10s) {
+  struct Case {
+    const char* Name;
+    bool WithLite;
+    int AnswerFrom;                  // 0: never
+    std::vector<uint64_t> Attempts;  // ms after the first
+  };
+  std::vector<uint64_t> never = {0, 0};
+  for (uint64_t t = 500; t <= 10000; t += 500) never.push_back(t);
+  std::vector<uint64_t> neverAfterLite = {0, 500};
+  for (uint64_t t = 500; t <= 10500; t += 500) neverAfterLite.push_back(t);
+  const Case cases[] = {
+      {"up after 1.5 s", false, 5, {0, 0, 500, 1000, 1500}},
+      {"up after the light edition", true, 5, {0, 500, 500, 1000, 1500}},
+      {"never up", false, 0, never},
+      {"never up, light edition first", true, 0, neverAfterLite},
+  };
   const std::string pro = Pro();
-  for (int answers : {0, 1}) {
-    SCOPED_TRACE(answers ? "answers" : "still starting");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReportedProblems reported(std::string("full_") + std::to_string(c.AnswerFrom) + (c.WithLite ? "_lite" : ""));
+    const std::string lite = c.WithLite ? Lite() : "";
+    if (!c.WithLite) DeleteTree(root_ + "Quibra Lite");
     DeleteFileA((pro + ".log").c_str());
-    gAttempts.clear();
-    gAnswerFrom = answers ? 2 : 0;
-    EXPECT_EQ(OpenFileInQuibra(sStandIn, kRecording), answers);
-    EXPECT_EQ(Starts(pro), std::vector<std::string>{"\"" + pro + "\""});
-    ASSERT_EQ(gAttempts.size(), 2u);
-    EXPECT_LT(gAttempts[1].Tick - gAttempts[0].Tick, 400u) << "no wait for the full edition";
+    Forget();
+    gAnswerFrom = c.AnswerFrom;
+    EXPECT_EQ(OpenFileInQuibra(sStandIn, kRecording), 0);
+    for (int tick = 0; tick < 60 && CountAnalysisHandOvers() > 0; ++tick) TickAfter(250);
+    EXPECT_EQ(CountAnalysisHandOvers(), 0);
+    EXPECT_EQ(AttemptTimes(), c.Attempts);
+    EXPECT_EQ(Starts(pro), std::vector<std::string>{Quoted(pro)});
+    if (c.WithLite) EXPECT_EQ(Starts(lite), std::vector<std::string>{Quoted(lite)});
+    EXPECT_EQ(gPokes, c.AnswerFrom ? std::vector<std::string>{kPoked} : std::vector<std::string>{});
+    EXPECT_EQ(reported.LogTexts(), c.AnswerFrom ? std::vector<std::string>{} : std::vector<std::string>{kNotHandedOver});
+    EXPECT_EQ(reported.TakeAlerts(), c.AnswerFrom ? std::vector<std::string>{} : std::vector<std::string>{"QUIBRA"});
+    TickAfter(10000);
+    EXPECT_EQ(AttemptTimes(), c.Attempts) << "nothing more after the end";
   }
   EXPECT_EQ(gBoxes, 0);
 }
 
-TEST_F(HandOver, NothingInstalledGivesZeroAndNoBox) {
+// Recordings that close while a program is being started wait behind it, in order, and reach
+// it as soon as it answers.
+TEST_F(HandOver, LaterRecordingsWaitForTheStartedProgram) {
+  Pro();
+  gAnswerFrom = 4;
+  EXPECT_EQ(OpenFileInQuibra(sStandIn, kRecording), 0);
+  QueueAnalysisHandOver("C:\\rec\\bat night\\ch2 0002.wav");
+  EXPECT_EQ(OpenFileInQuibra(sStandIn, "C:\\rec\\bat night\\ch2 0003.wav"), 0) << "behind the first";
+  EXPECT_EQ(gAttempts.size(), 2u) << "the later ones wait";
+  EXPECT_EQ(CountAnalysisHandOvers(), 3);
+  TickAfter(500);
+  TickAfter(500);
+  EXPECT_EQ(gPokes, (std::vector<std::string>{kPoked, "openfile\tC:\\rec\\bat night\\ch2 0002.wav",
+                                              "openfile\tC:\\rec\\bat night\\ch2 0003.wav"}));
+  EXPECT_EQ(CountAnalysisHandOvers(), 0);
+}
+
+TEST_F(HandOver, NothingInstalledGivesZeroAndNothingIsTold) {
+  ReportedProblems reported("nothing_installed");
   // A folder of the right name without the program, and the program under another name.
   CreateDirectoryA((root_ + "Quibra Lite").c_str(), nullptr);
   const std::string other = Install("Quibra Pro", "Quibra.exe");
   EXPECT_EQ(OpenFileInQuibra(sStandIn, kRecording), 0);
   EXPECT_EQ(gAttempts.size(), 1u);
+  EXPECT_EQ(CountAnalysisHandOvers(), 0);
   PumpMessagesFor(300);
   EXPECT_TRUE(Starts(other, false).empty());
+  EXPECT_EQ(reported.LogTexts(), std::vector<std::string>{});
+  EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>{});
   EXPECT_EQ(gBoxes, 0);
 }
 
 // A path of one character or less is never poked, even to a running program: the hand-over
-// goes on to start the program.
+// goes on to start the program, and ends there without retries or a report.
 TEST_F(HandOver, ShortPathIsNotPokedAndStartsTheProgram) {
+  ReportedProblems reported("short_path");
   const std::string lite = Lite();
+  const std::string pro = Pro();
   for (const char* path : {"x", ""}) {
     SCOPED_TRACE(std::string("\"") + path + "\"");
     DeleteFileA((lite + ".log").c_str());
-    gAttempts.clear();
+    DeleteFileA((pro + ".log").c_str());
+    Forget();
     gAnswerFrom = 1;
     EXPECT_EQ(OpenFileInQuibra(sStandIn, path), 0);
+    TickAfter(500);
+    EXPECT_EQ(CountAnalysisHandOvers(), 0);
     EXPECT_TRUE(gAttempts.empty());
-    EXPECT_EQ(Starts(lite), std::vector<std::string>{"\"" + lite + "\""});
+    EXPECT_EQ(Starts(lite), std::vector<std::string>{Quoted(lite)});
+    EXPECT_EQ(Starts(pro), std::vector<std::string>{Quoted(pro)});
   }
+  EXPECT_EQ(reported.LogTexts(), std::vector<std::string>{});
+}
+
+// A recording that closes inside a block (the light edition installed, not running) costs the
+// block nothing: no poke, no program start, also not on a timer tick that comes inside the
+// road. After the road the hand-over runs.
+TEST_F(HandOver, RecordingCloseHandsOverAfterTheRoad) {
+  KeptGlobals kept;
+  kept.Keep(gConfig.AutoTransfer, gConfig.AutoTransferWait, gAutoTransferAllChannels, gRecordingHooks,
+            gBlockRoadHooks, gLastClosedFile);
+  InstallWindowsRecordingHooks();
+  InstallBlockRoadHooks();
+  const std::string lite = Lite();
+  gConfig.AutoTransfer = 3;
+  gConfig.AutoTransferWait = 0;
+  gAutoTransferAllChannels = 0;
+  std::snprintf(gLastClosedFile, sizeof gLastClosedFile, "%s", kRecording);
+  gAnswerFrom = 2;
+  ASSERT_TRUE(EnterDeviceBlockRoad(0));
+  gRecordingHooks.RecordingClosed(2, 0);
+  ServiceAnalysisHandOvers(sStandIn);  // a tick inside the road
+  EXPECT_TRUE(gAttempts.empty()) << "poked inside the road";
+  PumpMessagesFor(300);
+  EXPECT_TRUE(Starts(lite, false).empty()) << "started inside the road";
+  LeaveDeviceBlockRoad(0);
+  RunActionsAfterBlocks(sStandIn);
+  EXPECT_EQ(gAttempts.size(), 1u);
+  EXPECT_EQ(Starts(lite), std::vector<std::string>{Quoted(lite)});
+  TickAfter(500);
+  EXPECT_EQ(gPokes, std::vector<std::string>{kPoked});
+}
+
+// At exit every queued path gets its last poke: the program that was being waited for, and a
+// recording behind it, which gets the one start and poke of its own.
+TEST_F(HandOver, ExitGivesEveryQueuedPathItsLastPoke) {
+  const std::string pro = Pro();
+  for (int answers : {1, 0}) {
+    SCOPED_TRACE(answers ? "answers" : "never answers");
+    ReportedProblems reported(answers ? "exit_answers" : "exit_silent");
+    DeleteFileA((pro + ".log").c_str());
+    Forget();
+    gAnswerFrom = 0;
+    EXPECT_EQ(OpenFileInQuibra(sStandIn, kRecording), 0);
+    QueueAnalysisHandOver("C:\\rec\\bat night\\ch2 0002.wav");
+    TickAfter(500);
+    gAnswerFrom = answers ? static_cast<int>(gAttempts.size()) + 1 : 0;
+    FinishAnalysisHandOvers(sStandIn);
+    EXPECT_EQ(CountAnalysisHandOvers(), 0);
+    const std::string second = "C:\\rec\\bat night\\ch2 0002.wav";
+    const std::vector<std::string> poked = {kPoked, "openfile\t" + second};
+    const std::vector<std::string> told = {kNotHandedOver, "Quibra did not answer; not handed over: " + second};
+    EXPECT_EQ(gPokes, answers ? poked : std::vector<std::string>{});
+    EXPECT_EQ(reported.LogTexts(), answers ? std::vector<std::string>{} : told);
+  }
+  EXPECT_EQ(gBoxes, 0);
 }
 
 }  // namespace

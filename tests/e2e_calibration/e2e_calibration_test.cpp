@@ -1,6 +1,6 @@
 // The real program monitoring the rig's sound source opens the trigger level calibration from
 // the Monitoring menu; its first row shows the fed sine's RMS level and the full-scale SPL that
-// the reference level gives.
+// the reference level gives. The daily alarm actions run the timed measurement on their own.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/e2e_recording/recording_road.h"
 #include "tests/rig/rig_support.h"
@@ -69,6 +70,47 @@ TEST_F(CalibrationRun, SineOfTenPercentRmsShowsMinusTwentyDbfsAndItsFullScaleSpl
   EXPECT_NEAR(range, 114.0, 0.25) << spl;
   EXPECT_NEAR(range, 94.0 - decibels, 0.051) << "full-scale SPL = reference - dBFS";
   ASSERT_TRUE(IsRigReplyOk(SendRigSoundCommand("feed silence")));
+  CloseAndExpectCleanEnd();
+}
+
+// The daily alarm actions at the start of monitoring measure the reference for 3 s and are to
+// calibrate the trigger at the end; 30 dB above a 10 % reference is beyond the range. With
+// nobody at the machine the refusal goes into the LOG (and the status window): the measurement
+// still writes its "reference.txt" line and closes, and no box waits for a click.
+TEST_F(CalibrationRun, RefusedAutomaticCalibrationIsToldAndTheMeasurementEnds) {
+  ASSERT_NO_FATAL_FAILURE(ConfigureBatPreset());
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"TrgCal/ref", "94"},
+                                                {"TrgCal/level", "30"},
+                                                {"TrgCal/mode", "0"},
+                                                {"TrgCal/max", "0"},
+                                                {"metermode", "1"},
+                                                {"TestSignal_autorun", "1"},
+                                                {"TestSignal_refsignallevel", "1"},
+                                                {"TestSignal_refsignalcalibratetrigger", "1"},
+                                                {"TestSignal_loops", "1"},
+                                                {"TestSignal_duration", "3"},
+                                                {"TestSignal_hour", std::to_string((now.wHour + 12) % 24)},
+                                                {"bconfigured", "1"}}));
+  const std::string reply = SendRigSoundCommand("feed sine 5000 4634");
+  ASSERT_TRUE(IsRigReplyOk(reply)) << reply;
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
+  const std::string reference = recordings_ + "reference.txt";
+  std::string text;
+  for (DWORD start = GetTickCount(); !recording_road::ReadWholeFile(reference, &text) && GetTickCount() - start < 20000;)
+    Sleep(200);
+  std::vector<std::string> dialogs;
+  for (HWND dialog : recording_road::LookAtWindows(info_.dwProcessId).Dialogs)
+    dialogs.push_back(recording_road::DescribeDialog(dialog));
+  EXPECT_EQ(dialogs, std::vector<std::string>()) << "the measurement waits";
+  EXPECT_EQ(recording_road::ReadTabTable(text).size(), 2u) << "the header and one line:\n" << text;
+  EXPECT_NE(ReadLog().find("\tThe resulting trigger level exceeds the dynamic range. Calibration is impossible!"),
+            std::string::npos)
+      << "LOG:\n" << ReadLog();
+  ASSERT_TRUE(IsRigReplyOk(SendRigSoundCommand("feed silence")));
+  for (HWND dialog : recording_road::LookAtWindows(info_.dwProcessId).Dialogs) PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+  Sleep(500);
   CloseAndExpectCleanEnd();
 }
 

@@ -29,6 +29,7 @@ class ScheduleRunTest : public RecordingRoadTest {
   }
   void TearDown() override {
     SetEnvironmentVariableA("TOLVANE_POWER_LOG", nullptr);
+    SetEnvironmentVariableA("TOLVANE_POWER_FAIL", nullptr);
     SetEnvironmentVariableA("TOLVANE_E2E_FAKETIME", nullptr);
     RecordingRoadTest::TearDown();
   }
@@ -173,6 +174,27 @@ TEST_F(ScheduleRunTest, ShutdownSleepAndCloseActAtTheirMinute) {
       ASSERT_NO_FATAL_FAILURE(CloseAndExpectCleanEnd());
     }
   }
+}
+
+// A scheduled sleep whose wake-up timer cannot be set: monitoring has just stopped and nobody
+// may be there, so the failure goes into the LOG (and the status window) and the computer goes
+// to sleep at once, without a box that would hold it awake until a click.
+TEST_F(ScheduleRunTest, AFailedWakeUpTimerIsToldAndTheComputerStillSleeps) {
+  ASSERT_NO_FATAL_FAILURE(SetSchedule(1, 6, 18));
+  SetEnvironmentVariableA("TOLVANE_POWER_FAIL", "wake");
+  ASSERT_NO_FATAL_FAILURE(StartAt("2026-06-14 05:59:40", "/AUT /DIR=" + recordings_));
+  ASSERT_TRUE(WaitForLogCount(kStartedLine, 1, kTimeoutMs)) << "no autostart; LOG:\n" << ReadLog();
+  ASSERT_TRUE(WaitForLogCount(kStoppedLine, 1, kScheduleWaitMs)) << "LOG:\n" << ReadLog();
+  for (DWORD start = GetTickCount(); ReadPowerLog().find("suspend") == std::string::npos && GetTickCount() - start < 10000;)
+    Sleep(200);
+  const std::string log = ReadPowerLog();
+  EXPECT_EQ(log.rfind("privilege\t1\r\nwake\t", 0), 0u) << log;
+  EXPECT_NE(log.find("\t2026-06-14 17:59:30\t0\r\nsuspend\t1\r\n"), std::string::npos)
+      << "the sleep did not follow the failed wake-up timer; power log:\n" << log;
+  EXPECT_EQ(EventMinutes("\tSetting up the wake up timer failed!"), std::vector<std::string>({"06:00"}))
+      << "LOG:\n" << ReadLog();
+  ExpectNoDialog("after the sleep");
+  ASSERT_NO_FATAL_FAILURE(CloseAndExpectCleanEnd());
 }
 
 }  // namespace

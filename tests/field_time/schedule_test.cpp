@@ -25,6 +25,7 @@
 #include "tests/support/dialog_layout.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/reported_problems.h"
 #include "tests/support/scripted_dialog.h"
 #include "tests/support/test_clock.h"
 #include "ui/main_window_handlers.h"
@@ -495,7 +496,7 @@ TEST_F(PowerScheduleTest, SleepArmsTheWakeUpTimerThenSuspends) {
 }
 
 // With a time program: sleep when it turns off, wake 30 s before it is on again; a program that
-// is never on ends the search with a message, and the computer still sleeps.
+// is never on ends the search, which is told, and the computer still sleeps.
 TEST_F(PowerScheduleTest, SleepWithATimeProgram) {
   gShutdown = {1, ShutdownMode::SLEEP, 6, 0, 18, 0, 1, 3};
   gTimeIntervalTable[0][3] = {1, NONE, 21, 10, NONE, 4, 0};
@@ -517,33 +518,54 @@ TEST_F(PowerScheduleTest, SleepWithATimeProgram) {
   gTimeIntervalTable[0][3].Enable = 0;
   gTimeIntervalTable[6][3] = {1, NONE, 0, 0, NONE, 23, 59};  // row 7 alone: never on
   const DWORD start = GetTickCount();
+  ReportedProblems reported("wake_up_search");
   EXPECT_EQ(SetWakeUpTimer(window_), 0);
   EXPECT_LT(GetTickCount() - start, 60000u) << "the search ends";
   EXPECT_EQ(Kinds(), std::vector<PowerRequestKind>());
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>({"Quorvel TOLVANE: Setting up the wake up timer failed!"}));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>());
+  EXPECT_EQ(reported.LogTexts(), std::vector<std::string>({"Setting up the wake up timer failed!"}));
+  EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>({"WAKEUP"}));
   gShutdownSchedule.WindowState = 1;
   clock_.Advance(60);
   CheckShutdownSleepTime(window_, 0);
   EXPECT_EQ(Kinds(), std::vector<PowerRequestKind>({POWER_PRIVILEGE, POWER_SUSPEND}));
-  BoxTexts();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>());
 }
 
-TEST_F(PowerScheduleTest, WakeUpTimerFailuresAreShown) {
-  gShutdown = {1, ShutdownMode::SLEEP, 6, 0, 18, 0, 0, 0};
+// A failed wake-up timer is told in the status window and the LOG, never in a box: the sleep
+// comes right after it, with nobody there to click (monitoring has just been stopped), and the
+// computer still goes to sleep.
+TEST_F(PowerScheduleTest, WakeUpTimerFailuresAreToldAndTheComputerStillSleeps) {
   struct Case {
     uint32_t Fail;
     int Result;
-    std::string Box;
+    std::vector<std::string> Told;
   } cases[] = {
-      {1u << POWER_WAKE_TIMER, 0, "Quorvel TOLVANE: Setting up the wake up timer failed!"},
-      {POWER_FAIL_WAKE_UNSUPPORTED, 1, "Quorvel TOLVANE: Setting up the wake up timer failed! (not suppported)"},
-      {0, 1, ""},
+      {1u << POWER_WAKE_TIMER, 0, {"Setting up the wake up timer failed!"}},
+      {POWER_FAIL_WAKE_UNSUPPORTED, 1, {"Setting up the wake up timer failed! (not suppported)"}},
+      {0, 1, {}},
   };
   for (const Case& c : cases) {
+    const std::string name = c.Told.empty() ? "armed" : c.Told[0];
+    ReportedProblems reported("wake_up_" + std::to_string(c.Fail));
     UseRecordedPowerActions(nullptr);
     gRecordedPower.FailWith = c.Fail;
-    EXPECT_EQ(SetWakeUpTimer(window_), c.Result) << c.Box;
-    EXPECT_EQ(BoxTexts(), c.Box.empty() ? std::vector<std::string>() : std::vector<std::string>({c.Box}));
+    EXPECT_EQ(SetWakeUpTimer(window_), c.Result) << name;
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>()) << name;
+    EXPECT_EQ(reported.LogTexts(), c.Told) << name;
+    EXPECT_EQ(reported.TakeAlerts(), c.Told.empty() ? std::vector<std::string>() : std::vector<std::string>{"WAKEUP"})
+        << name;
+
+    // The scheduled sleep at 06:00 goes on to the suspend without waiting.
+    UseRecordedPowerActions(nullptr);
+    gRecordedPower.FailWith = c.Fail;
+    gShutdown = {1, ShutdownMode::SLEEP, 6, 0, 18, 0, 0, 0};
+    gShutdownSchedule = {0, -1, 0};
+    clock_.SetLocal(2026, 6, 14, 6, 0, 5);
+    CheckShutdownSleepTime(window_, 0);
+    EXPECT_EQ(Kinds(), std::vector<PowerRequestKind>({POWER_PRIVILEGE, POWER_WAKE_TIMER, POWER_SUSPEND})) << name;
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>()) << name;
+    EXPECT_EQ(reported.LogTexts().size(), 2 * c.Told.size()) << name;
   }
 }
 

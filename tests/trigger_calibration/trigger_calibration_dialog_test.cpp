@@ -29,6 +29,7 @@
 #include "ui/status_window.h"
 #include "common/list_views.h"
 #include "ui/trigger_calibration_dialog.h"
+#include "tests/support/reported_problems.h"
 
 namespace {
 
@@ -102,6 +103,20 @@ std::string ReadFile(const std::filesystem::path& path) {
   std::fclose(file);
   return text;
 }
+
+// A file by its name in the program's code page (the LOG folders hold non-ASCII letters).
+std::string ReadNamedFile(const std::string& path) {
+  std::string text;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return text;
+  char block[4096];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, got);
+  std::fclose(file);
+  return text;
+}
+
+std::vector<std::string> LinesAfterStamps(const std::string& text, std::string* header);
 
 std::string IniValue(const char* key) {
   char text[64] = "";
@@ -361,6 +376,48 @@ TEST_F(CalibrationDialog, RefusedLevelsChangeNothing) {
     EXPECT_EQ(IniValue("fpegel0"), "<none>") << name;
     // Too low: the x10 range was tried first.
     EXPECT_EQ(gConfig.FloatFft, c.Percent < 1.0 ? 1 : 0) << name;
+  }
+}
+
+// At the end of a timed measurement (the daily alarm actions, often with nobody at the
+// machine) a refused calibration is told in the status window and the LOG, not in a box that
+// would hold the alarm actions until a click: the measurement logs its line on the next tick
+// and closes itself, and the trigger level stays.
+TEST_F(CalibrationDialog, AutomaticRefusalIsToldAndTheMeasurementEnds) {
+  struct Case {
+    float Level;
+    double Percent;
+    const char* Told;
+  };
+  const Case cases[] = {
+      {30.0f, 10.0, "The resulting trigger level exceeds the dynamic range. Calibration is impossible!"},
+      {-60.0f, 0.2, "The resulting trigger level is too low. Calibration is impossible!"},
+  };
+  gDailyAlarm.TestSignal_refsignalcalibratetrigger = 1;
+  for (const Case& c : cases) {
+    ReportedProblems reported("calibration_" + std::to_string(c.Percent), {kFirst, kSecond});
+    gBoxes.clear();
+    gTrgCalLevel = c.Level, gTrgCalMode = 0;
+    gConfig.FloatFft = 0;
+    bool loggedBeforeTheEnd = true;
+    const INT_PTR result = Run(1, [&](HWND dialog) {
+      SetLevel(kFirst, c.Percent + 0.0004);
+      Tick(dialog, 200);
+      Tick(dialog, 900);  // the end: the calibration is refused
+      loggedBeforeTheEnd = !ReadNamedFile(std::string(gConfig.BaseDirectory) + "reference.txt").empty();
+      Tick(dialog, 200);  // the line, and the dialog closes
+    });
+    EXPECT_EQ(result, IDOK) << c.Told;
+    EXPECT_TRUE(gBoxes.empty()) << c.Told << ": a box \"" << gBoxes[0].Text << "\"";
+    EXPECT_EQ(reported.LogTexts(), std::vector<std::string>{c.Told});
+    EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>{"TRGCAL"}) << c.Told;
+    EXPECT_FALSE(loggedBeforeTheEnd) << c.Told;
+    std::string header;
+    const std::vector<std::string> lines =
+        LinesAfterStamps(ReadNamedFile(std::string(gConfig.BaseDirectory) + "reference.txt"), &header);
+    EXPECT_EQ(lines.size(), 1u) << c.Told << ": the measurement is logged all the same";
+    EXPECT_EQ(gConfig.TriggerLevel[kFirst], 5.0f) << c.Told;
+    EXPECT_EQ(IniValue("fpegel0"), "<none>") << c.Told;
   }
 }
 

@@ -3,7 +3,9 @@
 // Two environment variables, inherited from the test, add to that:
 //   FAKE_PROGRAM_SHOW_FILE=<path>: a second line "<path>: <n> bytes" or "<path>: missing",
 //     what the file held when the program started;
-//   FAKE_PROGRAM_WAIT_MS=<n>: waits n ms before it ends (after writing the log).
+//   FAKE_PROGRAM_WAIT_MS=<n>: waits n ms before it ends (after writing the log);
+//   FAKE_PROGRAM_RUN=<command line>: then starts that program, without waiting for it (a
+//     program that comes up late, such as a DDE server).
 #include <windows.h>
 
 #include <cstdio>
@@ -30,5 +32,16 @@ int main() {
   char wait[32] = "";
   if (GetEnvironmentVariableA("FAKE_PROGRAM_WAIT_MS", wait, sizeof wait) > 0)
     Sleep(static_cast<DWORD>(std::strtoul(wait, nullptr, 10)));
+  char run[4096] = "";
+  if (GetEnvironmentVariableA("FAKE_PROGRAM_RUN", run, sizeof run) > 0) {
+    // Started once: what it starts does not start it again.
+    SetEnvironmentVariableA("FAKE_PROGRAM_RUN", nullptr);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, run, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return 2;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
   return 0;
 }
