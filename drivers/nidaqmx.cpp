@@ -32,6 +32,7 @@ constexpr NiDaqmxApi MISSING_DRIVER_TABLE = {
     STUB(DAQmxCreateDIChan),
     STUB(DAQmxCreateDOChan),
     STUB(DAQmxCfgSampClkTiming),
+    STUB(DAQmxCfgInputBuffer),
     STUB(DAQmxSetWriteRegenMode),
     STUB(DAQmxReadBinaryI16),
     STUB(DAQmxReadBinaryI32),
@@ -60,8 +61,8 @@ bool ResolveDriverTable(HMODULE module, NiDaqmxApi* api) {
          RESOLVE(DAQmxClearTask) && RESOLVE(DAQmxCreateAIVoltageChan) &&
          RESOLVE(DAQmxCreateAOVoltageChan) && RESOLVE(DAQmxCreateDIChan) &&
          RESOLVE(DAQmxCreateDOChan) && RESOLVE(DAQmxCfgSampClkTiming) &&
-         RESOLVE(DAQmxSetWriteRegenMode) && RESOLVE(DAQmxReadBinaryI16) &&
-         RESOLVE(DAQmxReadBinaryI32) &&
+         RESOLVE(DAQmxCfgInputBuffer) && RESOLVE(DAQmxSetWriteRegenMode) &&
+         RESOLVE(DAQmxReadBinaryI16) && RESOLVE(DAQmxReadBinaryI32) &&
          RESOLVE(DAQmxReadDigitalU32) && RESOLVE(DAQmxWriteBinaryI16) &&
          RESOLVE(DAQmxWriteAnalogF64) && RESOLVE(DAQmxWriteDigitalU32) &&
          RESOLVE(DAQmxGetDevProductCategory) && RESOLVE(DAQmxGetErrorString);

@@ -32,6 +32,9 @@ struct NiDaqmxApi {
   int32_t (*DAQmxCfgSampClkTiming)(TaskHandle task, const char* clockSource, double rate,
                                    int32_t activeEdge, int32_t sampleMode,
                                    uint64_t samplesPerChannel);
+  // Input buffer of a task in samples per channel, in place of the size the sample clock
+  // timing chose.
+  int32_t (*DAQmxCfgInputBuffer)(TaskHandle task, uint32_t samplesPerChannel);
   int32_t (*DAQmxSetWriteRegenMode)(TaskHandle task, int32_t mode);
 
   // Reads: samplesPerChannel -1 (DAQMX_READ_ALL_AVAILABLE) takes what is there;

@@ -74,6 +74,9 @@ struct DeviceState {
   int16_t AssignedCount;
   uint8_t ChannelList[CHANNEL_COUNT];
   uint64_t SampleCount;        // frames delivered since the device started
+  // SampleCount at the first frame after the last gap in the input (0: none); the ring's
+  // frames before it are not joined to later ones.
+  uint64_t FirstFrameAfterGap;
   void* SourceFile;            // file of a WAV file or folder source (0 = none open)
   int64_t SourcePosition;      // frames played so far; starts negative by the frames queued ahead
   // File sources and the playback output, written by the playback engine.

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "analysis/call_services.h"
+#include "common/number_text.h"
 #include "common/pending_core.h"
+#include "common/ticks.h"
 #include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
 #include "engine/block_processing.h"
 #include "engine/log_file.h"
+#include "engine/monitoring.h"
 #include "engine/platform_hooks.h"
 #include "engine/sample_conversion.h"
 #include "playback/playback_windows.h"
@@ -42,10 +45,25 @@ constexpr char FILE_NUMBER_FAILED_TEXT[] =
 constexpr GUID PCM_SUBFORMAT = {0x00000001, 0x0000, 0x0010,
                                 {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
-// NI-DAQmx read state per device: bytes read beyond the end of the block at BlockData, and
-// whether the ring is full right now (one LOG line per episode).
-int64_t gNiDaqmxPendingBytes[DEVICE_STATE_COUNT];
-bool gNiDaqmxRingFull[DEVICE_STATE_COUNT];
+// The driver's input buffer holds this long at the board's rate, so that a late read (a
+// stalled machine, the first ticks of a run) finds every sample still there.
+constexpr uint32_t NIDAQMX_INPUT_BUFFER_SECONDS = 10;
+
+// NI-DAQmx read state per device.
+struct NiDaqmxRun {
+  int64_t PendingBytes;    // read beyond the end of the block at BlockData
+  bool RingFull;           // the ring is full right now (one LOG line per episode)
+  bool StartPending;       // set up; the first poll starts the task
+  bool Delivered;          // a block was taken since the task's last start
+  int32_t ReadStatus;      // a read failed: its status (0 none) and its number 1 or 2
+  int ReadNumber;
+  uint64_t FramesRead;     // from the driver since the task's last start
+  // The last moment the driver was known to hold nothing unread (the start, or a read that
+  // took less than it could): the frames read by then and the tick.
+  uint64_t DrainedFrames;
+  uint64_t DrainedTickMs;
+};
+NiDaqmxRun gNiDaqmxRuns[DEVICE_STATE_COUNT];
 
 bool DeviceErrorsQuiet() { return gWatchdogEnabled && gWatchdogRestart; }
 
@@ -224,7 +242,13 @@ int32_t TerminalConfiguration(const DeviceState& d) {
   return gConfig.Differential[DeviceSlot(d)] ? DAQMX_TERMINAL_DIFF : DAQMX_TERMINAL_RSE;
 }
 
-// The analog input task of an NI-DAQmx device; on failure the task is cleared again.
+uint64_t FramesPerBlock(const DeviceState& d) {
+  int64_t frameBytes = static_cast<int64_t>(d.ChannelCount) * d.BytesPerSample;
+  return frameBytes > 0 && d.BufferBytes > 0 ? static_cast<uint64_t>(d.BufferBytes / frameBytes) : 0;
+}
+
+// The analog input task of an NI-DAQmx device; on failure the task is cleared again. The
+// task is started by the first poll (StartPendingNiDaqmxTask).
 int StartNiDaqmxInput(HWND window, int device) {
   DeviceState& d = gDeviceStates[device];
   if (!AllocateRing(d, 2 * static_cast<int64_t>(d.RingBytes))) {
@@ -233,8 +257,7 @@ int StartNiDaqmxInput(HWND window, int device) {
   }
   d.NextBufferPos = d.AcquirePos = d.RingStart;
   d.BlockData = d.ProcessedPos = d.RingEnd - d.BufferBytes;
-  gNiDaqmxPendingBytes[device] = 0;
-  gNiDaqmxRingFull[device] = false;
+  gNiDaqmxRuns[device] = NiDaqmxRun{};
   gNiDaqmxOverruns[device] = 0;
 
   TaskHandle task = nullptr;
@@ -270,9 +293,14 @@ int StartNiDaqmxInput(HWND window, int device) {
       d.Handle, "", static_cast<double>(gConfig.SampleRate[slot]), DAQMX_EDGE_RISING,
       DAQMX_SAMPLE_MODE_CONTINUOUS, samplesPerChannel);
   if (status < 0) return fail(status, "DAQmxCfgSampClkTiming", "");
+  status = gNiDaqmx.DAQmxCfgInputBuffer(
+      d.Handle, GetNiDaqmxInputBufferFrames(gConfig.SampleRate[slot], FramesPerBlock(d)));
+  if (status < 0) return fail(status, "DAQmxCfgInputBuffer", "");
   CopyActualSampleRate(d);
-  status = gNiDaqmx.DAQmxStartTask(d.Handle);
-  if (status < 0) return fail(status, "DAQmxStartTask (AI)", "");
+  // Started here, the rest of the start (other devices, windows, files) and the first paint
+  // and ticks of the run would lie between the start and the first read: the first poll
+  // starts the task.
+  gNiDaqmxRuns[device].StartPending = true;
   SetTimer(window, ACQUISITION_POLL, GetNiDaqmxPollPeriod(gConfig.BufferLength[slot]), nullptr);
   return 1;
 }
@@ -407,15 +435,23 @@ int32_t ReadNiDaqmxFrames(DeviceState& d, int64_t frames, int64_t* framesRead) {
   return status;
 }
 
-void HandleNiDaqmxReadError(HWND window, int device, int32_t status, int readNumber) {
-  DeviceState& d = gDeviceStates[device];
-  char text[NIDAQMX_TEXT_SIZE + 16];
-  GetNiDaqmxErrorText(status, text, NIDAQMX_TEXT_SIZE);
-  std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), " #%d", readNumber);
-  char logText[NIDAQMX_TEXT_SIZE + 64];
-  std::snprintf(logText, sizeof logText, "NI-DAQmx read error: %s", text);
-  LogDeviceEvent(d, logText);
-  if (gStatusWindow) AddStatusAlert("NIDAQMX");
+// The driver's text of a failed read, with the read's number.
+void FormatNiDaqmxReadError(const NiDaqmxRun& run, char* text, size_t size) {
+  GetNiDaqmxErrorText(run.ReadStatus, text, size - 8);
+  std::snprintf(text + std::strlen(text), size - std::strlen(text), " #%d", run.ReadNumber);
+}
+
+// The device and the DECIMATED device it feeds.
+template <typename Action> void ForDeviceAndFollower(int device, Action action) {
+  action(device);
+  if (gDeviceStates[device].Decimated && device + 1 < gDeviceCount &&
+      gDeviceStates[device + 1].DeviceType == DECIMATED)
+    action(device + 1);
+}
+
+// Stops monitoring after a read error that a restart does not mend: the driver's text in a
+// box after the poll, unless the watchdog is on (it starts monitoring again).
+void StopAfterNiDaqmxReadError(HWND window, const char* text) {
   gWatchdogRestart = 1;
   StopMonitoring(window, 0);
   // Inside the poll: the box waits until the poll is done (a modal loop here would run
@@ -425,6 +461,60 @@ void HandleNiDaqmxReadError(HWND window, int device, int32_t status, int readNum
     LoadEngineString(IDS_NIDAQMX_ERROR, "NIDAQmx error", caption, sizeof caption);
     QueueMessageBox(text, caption, MB_OK | MB_ICONINFORMATION);
   }
+}
+
+// A failed start or restart of the task: the LOG names it, monitoring stops and, unless the
+// watchdog restarts quietly, the box names the call (after the poll). A restart that fails
+// asks the watchdog to try again, as a read error did.
+void StopAfterNiDaqmxStartError(HWND window, int device, int32_t status, const char* call,
+                                bool restart) {
+  char text[NIDAQMX_TEXT_SIZE];
+  char caption[NIDAQMX_TEXT_SIZE + 64];
+  FormatNiDaqmxError(status, call, text, sizeof text, caption, sizeof caption);
+  char logText[NIDAQMX_TEXT_SIZE + 64];
+  std::snprintf(logText, sizeof logText, "NI-DAQmx %s error: %s", restart ? "restart" : "start", text);
+  ForDeviceAndFollower(device, [&](int d) { LogDeviceEvent(gDeviceStates[d], logText); });
+  if (restart) gWatchdogRestart = 1;
+  bool quiet = DeviceErrorsQuiet();
+  StopMonitoring(window, 0);
+  if (!quiet) QueueMessageBox(text, caption, MB_OK | MB_ICONWARNING);
+}
+
+// Starts the task of a device whose start waits for its first poll. false after a failure
+// (monitoring stopped).
+bool StartPendingNiDaqmxTask(HWND window, int device) {
+  NiDaqmxRun& run = gNiDaqmxRuns[device];
+  run.StartPending = false;
+  int32_t status = gNiDaqmx.DAQmxStartTask(gDeviceStates[device].Handle);
+  if (status < 0) {
+    StopAfterNiDaqmxStartError(window, device, status, "DAQmxStartTask (AI)", false);
+    return false;
+  }
+  run.DrainedTickMs = ReadTickMs();
+  return true;
+}
+
+// Frames lost between the last frame taken as a block and the first frame of the task started
+// again at restartTickMs: what the board acquired by then (known up to the last moment the
+// driver held nothing, timed from there on) less what was taken; at least the part block that
+// was read but not taken.
+uint64_t EstimateLostFrames(const DeviceState& d, const NiDaqmxRun& run, uint64_t restartTickMs) {
+  int64_t frameBytes = static_cast<int64_t>(d.ChannelCount) * d.BytesPerSample;
+  uint64_t partFrames = static_cast<uint64_t>(run.PendingBytes / frameBytes);
+  uint64_t taken = run.FramesRead - partFrames;
+  uint64_t elapsedMs = restartTickMs > run.DrainedTickMs ? restartTickMs - run.DrainedTickMs : 0;
+  int32_t slotRate = gConfig.SampleRate[DeviceSlot(d)];
+  uint64_t rate = slotRate > 0 ? static_cast<uint64_t>(slotRate) : 0;
+  uint64_t acquired = run.DrainedFrames + elapsedMs * rate / 1000;
+  return acquired > taken + partFrames ? acquired - taken : partFrames;
+}
+
+// After a gap the device counts on as if the lost frames had come, so that the offsets of
+// later recordings stay on the board's time; frames from before the gap are no pre-trigger.
+void SkipLostFrames(int device, uint64_t frames) {
+  DeviceState& d = gDeviceStates[device];
+  AddDeviceSampleCount(device, frames);
+  d.FirstFrameAfterGap = d.SampleCount;
 }
 
 }  // namespace
@@ -640,11 +730,22 @@ void CloseInputDevice(HWND window, int device) {
   StopControlOutputs();
 }
 
-bool ReadNiDaqmxDevice(HWND window, int device) {
+uint32_t GetNiDaqmxInputBufferFrames(int32_t sampleRate, uint64_t blockFrames) {
+  uint64_t frames =
+      sampleRate > 0 ? static_cast<uint64_t>(sampleRate) * NIDAQMX_INPUT_BUFFER_SECONDS : 0;
+  if (frames < 2 * blockFrames) frames = 2 * blockFrames;
+  return frames < UINT32_MAX ? static_cast<uint32_t>(frames) : UINT32_MAX;
+}
+
+NiDaqmxReadResult ReadNiDaqmxDevice(HWND window, int device) {
   DeviceState& d = gDeviceStates[device];
-  if (!d.Handle || !d.RingStart || d.ChannelCount <= 0 || d.BufferBytes <= 0) return true;
+  NiDaqmxRun& run = gNiDaqmxRuns[device];
+  if (!d.Handle || !d.RingStart || d.ChannelCount <= 0 || d.BufferBytes <= 0) return NIDAQMX_READ_OK;
+  if (run.StartPending)
+    return StartPendingNiDaqmxTask(window, device) ? NIDAQMX_READ_OK : NIDAQMX_READ_STOPPED;
+  if (run.ReadStatus < 0) return NIDAQMX_READ_FAILED;
   int64_t frameBytes = static_cast<int64_t>(d.ChannelCount) * d.BytesPerSample;
-  int64_t& pending = gNiDaqmxPendingBytes[device];
+  int64_t& pending = run.PendingBytes;
   // Reads fill up to the ring end, then once more from the ring start, but never into the
   // block at BlockData or the blocks behind AcquirePos that wait to be taken.
   bool limitedByRoom = false;
@@ -658,19 +759,27 @@ bool ReadNiDaqmxDevice(HWND window, int device) {
       break;
     }
     int64_t framesRead = 0;
+    uint64_t tick = ReadTickMs();
     int32_t status = ReadNiDaqmxFrames(d, frames, &framesRead);
     if (status < 0) {
-      HandleNiDaqmxReadError(window, device, status, readNumber);
-      return false;
+      // The blocks read before it go their road first; then RestartNiDaqmxInput.
+      run.ReadStatus = status;
+      run.ReadNumber = readNumber;
+      return NIDAQMX_READ_FAILED;
     }
     d.AcquirePos += framesRead * frameBytes;
     pending += framesRead * frameBytes;
+    run.FramesRead += static_cast<uint64_t>(framesRead);
     if (d.AcquirePos >= d.RingEnd) d.AcquirePos = d.RingStart;
-    if (framesRead < frames) break;  // the driver had no more
+    if (framesRead < frames) {  // the driver had no more
+      run.DrainedFrames = run.FramesRead;
+      run.DrainedTickMs = tick;
+      break;
+    }
     limitedByRoom = span < toEnd;
     if (limitedByRoom) break;
   }
-  if (limitedByRoom && !gNiDaqmxRingFull[device]) {
+  if (limitedByRoom && !run.RingFull) {
     ++gNiDaqmxOverruns[device];
     char text[128];
     std::snprintf(text, sizeof text,
@@ -679,23 +788,25 @@ bool ReadNiDaqmxDevice(HWND window, int device) {
                   d.DeviceId);
     LogDeviceEvent(d, text);
   }
-  gNiDaqmxRingFull[device] = limitedByRoom;
-  return true;
+  run.RingFull = limitedByRoom;
+  return NIDAQMX_READ_OK;
 }
 
 bool IsNiDaqmxRingFull(int device) {
-  return device >= 0 && device < DEVICE_STATE_COUNT && gNiDaqmxRingFull[device];
+  return device >= 0 && device < DEVICE_STATE_COUNT && gNiDaqmxRuns[device].RingFull;
 }
 
 bool TakeNiDaqmxBlock(int device) {
   DeviceState& d = gDeviceStates[device];
+  NiDaqmxRun& run = gNiDaqmxRuns[device];
   if (!d.Handle || !d.RingStart || d.ChannelCount <= 0 || d.BufferBytes <= 0) return false;
-  int64_t& pending = gNiDaqmxPendingBytes[device];
+  int64_t& pending = run.PendingBytes;
   if (pending < d.BufferBytes) return false;
   int64_t frameBytes = static_cast<int64_t>(d.ChannelCount) * d.BytesPerSample;
   int64_t next = (d.BlockData - d.RingStart + d.BufferBytes) % d.RingBytes;
   d.BlockData = d.RingStart + next;
   pending -= d.BufferBytes;
+  run.Delivered = true;
   gWatchdogRestart = 0;
   ConvertSamplesTo16Bit(reinterpret_cast<uint16_t*>(d.BlockData), d.BufferBytes / 2,
                         d.SampleFormat);
@@ -703,7 +814,64 @@ bool TakeNiDaqmxBlock(int device) {
   return true;
 }
 
+bool RestartNiDaqmxInput(HWND window, int device) {
+  DeviceState& d = gDeviceStates[device];
+  NiDaqmxRun& run = gNiDaqmxRuns[device];
+  if (run.ReadStatus >= 0) return true;
+  char text[NIDAQMX_TEXT_SIZE + 16];
+  FormatNiDaqmxReadError(run, text, sizeof text);
+  char logText[NIDAQMX_TEXT_SIZE + 64];
+  std::snprintf(logText, sizeof logText, "NI-DAQmx read error: %s", text);
+  ForDeviceAndFollower(device, [&](int k) { LogDeviceEvent(gDeviceStates[k], logText); });
+  if (gStatusWindow) AddStatusAlert("NIDAQMX");
+  run.ReadStatus = 0;
+  // A task that failed again before it delivered anything is not mended by starting it.
+  if (!run.Delivered) {
+    StopAfterNiDaqmxReadError(window, text);
+    return false;
+  }
+  // What was recorded up to the gap stays as whole files; recordings after it start afresh.
+  ForDeviceAndFollower(device, [](int k) { CloseDeviceRecordings(k); });
+  int32_t status = gNiDaqmx.DAQmxStopTask(d.Handle);
+  if (status < 0) {
+    StopAfterNiDaqmxStartError(window, device, status, "DAQmxStopTask (AI)", true);
+    return false;
+  }
+  status = gNiDaqmx.DAQmxStartTask(d.Handle);
+  uint64_t restartTick = ReadTickMs();
+  if (status < 0) {
+    StopAfterNiDaqmxStartError(window, device, status, "DAQmxStartTask (AI)", true);
+    return false;
+  }
+  uint64_t lost = EstimateLostFrames(d, run, restartTick);
+  int32_t rate = gConfig.SampleRate[DeviceSlot(d)];
+  // The part block read before the error is dropped: the next read fills the next block.
+  int64_t next = (d.BlockData - d.RingStart + d.BufferBytes) % d.RingBytes;
+  d.AcquirePos = d.RingStart + next;
+  run = NiDaqmxRun{};
+  run.DrainedTickMs = restartTick;
+  ForDeviceAndFollower(device, [&](int k) {
+    const DeviceState& each = gDeviceStates[k];
+    int32_t factor = k == device || d.DecimationFactor <= 0 ? 1 : d.DecimationFactor;
+    uint64_t frames = lost / static_cast<uint64_t>(factor);
+    SkipLostFrames(k, frames);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f",
+                  rate > 0 ? static_cast<double>(lost) / rate : 0.0);
+    ApplyDecimalSeparator(seconds);
+    char line[160];
+    std::snprintf(line, sizeof line, "NI-DAQmx input restarted after a gap of %s s (%llu samples)",
+                  seconds, static_cast<unsigned long long>(frames));
+    LogDeviceEvent(each, line);
+  });
+  return true;
+}
+
 NiDaqmxPollResult PollNiDaqmxDevice(HWND window, int device) {
-  if (!ReadNiDaqmxDevice(window, device)) return NIDAQMX_POLL_READ_ERROR;
-  return TakeNiDaqmxBlock(device) ? NIDAQMX_POLL_BLOCK : NIDAQMX_POLL_NO_BLOCK;
+  NiDaqmxReadResult read = ReadNiDaqmxDevice(window, device);
+  if (read == NIDAQMX_READ_STOPPED) return NIDAQMX_POLL_STOPPED;
+  if (TakeNiDaqmxBlock(device)) return NIDAQMX_POLL_BLOCK;
+  if (read == NIDAQMX_READ_FAILED)
+    return RestartNiDaqmxInput(window, device) ? NIDAQMX_POLL_RESTARTED : NIDAQMX_POLL_STOPPED;
+  return NIDAQMX_POLL_NO_BLOCK;
 }

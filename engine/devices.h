@@ -46,24 +46,41 @@ void FormatNiDaqmxPhysicalChannel(int deviceId, int deviceChannel, char* text, s
 // Timer 2 period in ms for a buffer length in seconds: a quarter of it, at most 100 ms.
 UINT GetNiDaqmxPollPeriod(float bufferLength);
 
-// The acquisition poll of an NI-DAQmx device in two steps. ReadNiDaqmxDevice reads what the
-// task has into the ring at AcquirePos (at the ring's sample width: 16-bit reads for the 16-
-// and 12-bit formats, 32-bit reads for 24- and 32-bit boards). The read never writes over
-// blocks not yet taken: a full ring leaves the samples in the driver (IsNiDaqmxRingFull) and
-// is logged (LOG of every channel of the device) as an overrun once per episode. A read error
-// is logged too, stops monitoring and, unless the watchdog is on, queues the driver's text in
-// a message box (ShowQueuedMessageBoxes); false then.
+// Samples per channel of the driver's input buffer of a board: NIDAQMX_INPUT_BUFFER_SECONDS
+// (10 s) at its rate, at least two blocks.
+uint32_t GetNiDaqmxInputBufferFrames(int32_t sampleRate, uint64_t blockFrames);
+
+// The acquisition poll of an NI-DAQmx device in steps. ReadNiDaqmxDevice first starts a task
+// that StartInputDevice set up (the first poll of a run), then reads what the task has into
+// the ring at AcquirePos (at the ring's sample width: 16-bit reads for the 16- and 12-bit
+// formats, 32-bit reads for 24- and 32-bit boards). The read never writes over blocks not yet
+// taken: a full ring leaves the samples in the driver (IsNiDaqmxRingFull) and is logged (LOG
+// of every channel of the device) as an overrun once per episode.
 // TakeNiDaqmxBlock: when the next whole block is in the ring, moves BlockData onto it,
 // converts it in place, clears gWatchdogRestart and counts its frames; the caller then runs
 // the block road (filter, recordings, ring file, block processing, monitor) on BlockData.
-bool ReadNiDaqmxDevice(HWND window, int device);
+// After NIDAQMX_READ_FAILED the caller takes the blocks read before the error and then calls
+// RestartNiDaqmxInput: it logs the driver's error, closes the open recordings of the device
+// (and of the DECIMATED device it feeds) as valid files, starts the task again and logs the
+// gap ("NI-DAQmx input restarted after a gap of <s> s (<n> samples)"); the sample count goes
+// on past the lost frames. It returns false when monitoring was stopped instead: the task had
+// delivered nothing since its last start, or stopping or starting it failed; the driver's text
+// is then queued in a message box (ShowQueuedMessageBoxes) unless the watchdog is on.
+enum NiDaqmxReadResult {
+  NIDAQMX_READ_OK = 0,
+  NIDAQMX_READ_FAILED = 1,    // the read failed: RestartNiDaqmxInput after the waiting blocks
+  NIDAQMX_READ_STOPPED = -1,  // the task did not start: monitoring was stopped (box queued)
+};
+NiDaqmxReadResult ReadNiDaqmxDevice(HWND window, int device);
 bool IsNiDaqmxRingFull(int device);
 bool TakeNiDaqmxBlock(int device);
-// A read, then at most one block.
+bool RestartNiDaqmxInput(HWND window, int device);
+// A read, then at most one block; a failed read with no block waiting is restarted at once.
 enum NiDaqmxPollResult {
   NIDAQMX_POLL_NO_BLOCK = 0,
   NIDAQMX_POLL_BLOCK = 1,
-  NIDAQMX_POLL_READ_ERROR = -1,  // monitoring was stopped (message queued unless the watchdog is on)
+  NIDAQMX_POLL_RESTARTED = 2,  // a read failed and the task runs again after a gap
+  NIDAQMX_POLL_STOPPED = -1,   // monitoring was stopped (message queued unless the watchdog is on)
 };
 NiDaqmxPollResult PollNiDaqmxDevice(HWND window, int device);
 

@@ -159,6 +159,16 @@ void CloseChannelRecording(int channel) {
   LogRecordingDuration(channel, 1);
 }
 
+}  // namespace
+
+void CloseDeviceRecordings(int device) {
+  if (device < 0 || device >= DEVICE_STATE_COUNT) return;
+  for (int i = 0; i < CountLoggedChannels(device); ++i)
+    CloseChannelRecording(gDeviceStates[device].ChannelList[i]);
+}
+
+namespace {
+
 // Steps 2 and 3 of the stop that also run while monitoring is off.
 void FinishCallMeasurementRun() {
   if (!CallMeasurementOn()) return;
@@ -283,6 +293,7 @@ int StartDevices(HWND window) {
     if (gConfig.SpectrumDisplay)
       for (int i = 0; i < state.AssignedCount && i < CHANNEL_COUNT; ++i) AllocateSpectrumAverage(state.ChannelList[i]);
     state.SampleCount = 0;
+    state.FirstFrameAfterGap = 0;
   }
   // One copy per start, not one per device: the copies would share one folder and name.
   if (gSaveConfigOnStart && gDeviceCount > 0) CopyConfigurationToHistory(window);

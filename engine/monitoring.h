@@ -13,6 +13,9 @@ int PrepareRunNumbering(HWND window);
 // Closes open recordings and the devices and writes the stop LOG lines; diskFull 1 when the
 // disk-space check stops it. Safe to call while monitoring does not run.
 void StopMonitoring(HWND window, int diskFull);
+// Closes the open recordings of the device's channels as the stop does (valid files, their
+// LOG lines), while monitoring goes on; for a gap in the device's input.
+void CloseDeviceRecordings(int device);
 // Pause keeps the devices running, closes the recordings and disarms the channels.
 void TogglePauseMonitoring(HWND window);
 // Buttons button1..3 and the channel buttons released, their trigger states cleared.

@@ -495,10 +495,12 @@ int WriteRecordingStart(int channel, const uint8_t* writeStart, const uint8_t* e
   if (!s.FileHandle || !d.RingStart) return 0;
   int64_t pre = s.PreTriggerBytes > 0 ? s.PreTriggerBytes : 0;
   if (d.RingBytes > 0 && pre > d.RingBytes) pre = d.RingBytes;
-  // Only frames the device has delivered: before its first frame the ring holds nothing.
+  // Only frames the device has delivered: before its first frame the ring holds nothing, and
+  // what it holds from before a gap in the input does not belong to this recording.
   const uint64_t delivered = FrameIndexAt(d, writeStart, 0);
+  const uint64_t joined = delivered > d.FirstFrameAfterGap ? delivered - d.FirstFrameAfterGap : 0;
   const int64_t frameBytes = RingFrameBytes(d);
-  if (static_cast<uint64_t>(pre / frameBytes) > delivered) pre = static_cast<int64_t>(delivered) * frameBytes;
+  if (static_cast<uint64_t>(pre / frameBytes) > joined) pre = static_cast<int64_t>(joined) * frameBytes;
   // Whole frames only, so that the channels stay in place.
   pre -= pre % frameBytes;
   s.StartOffset = delivered - static_cast<uint64_t>(pre / frameBytes);

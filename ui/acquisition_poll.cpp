@@ -113,18 +113,22 @@ bool RunNiDaqmxBlock(HWND window, int device) {
 }
 
 // Every block that waits: a tick that took only one would fall behind a board whose buffer is
-// shorter than the tick, and the driver would overwrite what was not read.
+// shorter than the tick, and the driver would overwrite what was not read. A failed read is
+// restarted after the blocks read before it.
 bool PollNiDaqmxInput(HWND window, int device) {
   uint64_t start = GetTickCount64();
   while (true) {
-    if (!ReadNiDaqmxDevice(window, device)) {
+    NiDaqmxReadResult read = ReadNiDaqmxDevice(window, device);
+    bool ringWasFull = IsNiDaqmxRingFull(device);
+    if (read != NIDAQMX_READ_STOPPED)
+      while (TakeNiDaqmxBlock(device))
+        if (!RunNiDaqmxBlock(window, device)) return false;
+    if (read == NIDAQMX_READ_FAILED && RestartNiDaqmxInput(window, device)) return true;
+    if (read != NIDAQMX_READ_OK) {
       // Monitoring is stopped already and the error logged (and its box queued).
       ClearDeferredDeviceBlocks();
       return false;
     }
-    bool ringWasFull = IsNiDaqmxRingFull(device);
-    while (TakeNiDaqmxBlock(device))
-      if (!RunNiDaqmxBlock(window, device)) return false;
     // A full ring left samples in the driver: read them now that the blocks made room.
     if (!ringWasFull || GetTickCount64() - start >= TICK_WORK_LIMIT_MS) return true;
   }

@@ -460,15 +460,18 @@ namespace {
 TEST(SimInputBuffer, HoldsWhatTheClockAskedForAtLeastTheRateMinimum) {
   const struct {
     double Rate;
-    uint64_t Requested, Scripted, Scans;
+    uint64_t Requested, Configured, Scripted, Scans;
   } cases[] = {
-      {100, 10, 0, 1000},           {101, 10, 0, 10000},      {10000, 20000, 0, 20000},
-      {10001, 4000, 0, 100000},     {500000, 10000, 0, 100000}, {1000000, 100000, 0, 100000},
-      {1000001, 10, 0, 1000000},    {500000, 300000, 0, 300000},
-      {500000, 300000, 2000, 2000},  // the script's size replaces the rule
+      {100, 10, 0, 0, 1000},           {101, 10, 0, 0, 10000},      {10000, 20000, 0, 0, 20000},
+      {10001, 4000, 0, 0, 100000},     {500000, 10000, 0, 0, 100000}, {1000000, 100000, 0, 0, 100000},
+      {1000001, 10, 0, 0, 1000000},    {500000, 300000, 0, 0, 300000},
+      {500000, 10000, 50, 0, 50},          // the task's own size, even below the minimum
+      {500000, 300000, 5000000, 0, 5000000},
+      {500000, 300000, 5000000, 2000, 2000},  // the script's size replaces everything
   };
   for (const auto& c : cases)
-    EXPECT_EQ(SimInputBufferScans(c.Rate, c.Requested, c.Scripted), c.Scans) << c.Rate << " " << c.Requested;
+    EXPECT_EQ(SimInputBufferScans(c.Rate, c.Requested, c.Configured, c.Scripted), c.Scans)
+        << c.Rate << " " << c.Requested << " " << c.Configured;
 }
 
 // Reads that come later than the buffer lasts find the samples overwritten: every read fails
@@ -518,6 +521,91 @@ TEST_F(SimEngine, InputReadTooLateFailsAsOverwrittenUntilTheTaskStartsAgain) {
   EXPECT_EQ(std::string(text).rfind("Simulator: ", 0), 0u) << text;
   EXPECT_NE(std::string(text).find("overwritten"), std::string::npos) << text;
   EXPECT_NE(std::string(text).find("no longer available"), std::string::npos) << text;
+}
+
+// A task's own input buffer size replaces what the sample clock asked for; the script's
+// aibuffer= still wins over both.
+TEST_F(SimEngine, TaskInputBufferReplacesTheClocksCountUnlessTheScriptSetsOne) {
+  const struct {
+    const char* Script;
+    uint32_t Configured;  // 0: no DAQmxCfgInputBuffer
+    bool Overflows;       // after 2.5 s unread at 10 kHz
+  } cases[] = {
+      {"", 0, true},                     // the clock's 1,000 scans, raised to 10,000: 1 s
+      {"", 30000, false},                // 3 s
+      {"", 20000, true},                 // 2 s
+      {"[Dev1]\naibuffer=1000\n", 30000, true},
+  };
+  for (const auto& c : cases) {
+    std::remove(logPath_.c_str());
+    Load(std::string(c.Script) + TWO_SINES);
+    TaskHandle task = nullptr;
+    ASSERT_EQ(DAQmxCreateTask("", &task), 0);
+    ASSERT_EQ(DAQmxCreateAIVoltageChan(task, "Dev1/ai0", "", DAQMX_TERMINAL_RSE, -10, 10, DAQMX_UNITS_VOLTS, nullptr), 0);
+    ASSERT_EQ(DAQmxCfgSampClkTiming(task, "", 10000, DAQMX_EDGE_RISING, DAQMX_SAMPLE_MODE_CONTINUOUS, 1000), 0);
+    if (c.Configured) ASSERT_EQ(DAQmxCfgInputBuffer(task, c.Configured), 0);
+    ASSERT_EQ(DAQmxStartTask(task), 0);
+    gFakeNow += 2.5;
+    std::vector<int16_t> buffer(40000);
+    int32_t read = -1;
+    int32_t status = DAQmxReadBinaryI16(task, DAQMX_READ_ALL_AVAILABLE, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER,
+                                        buffer.data(), static_cast<uint32_t>(buffer.size()), &read, nullptr);
+    EXPECT_EQ(status, c.Overflows ? SIM_ERROR_INPUT_OVERWRITTEN : 0) << c.Script << c.Configured;
+    EXPECT_EQ(read, c.Overflows ? 0 : 25000) << c.Script << c.Configured;
+    if (c.Configured) {
+      const std::string line = "DAQmxCfgInputBuffer task=1 samps=" + std::to_string(c.Configured) +
+                               " -> 0 buffer=" + (c.Script[0] ? "1000" : std::to_string(c.Configured));
+      EXPECT_NE(ReadFile(logPath_).find(line), std::string::npos) << ReadFile(logPath_);
+    }
+    ASSERT_EQ(DAQmxClearTask(task), 0);
+  }
+
+  // Only a stopped input task with channels takes a size, and only a size above 0.
+  Load(TWO_SINES);
+  TaskHandle empty = nullptr, output = nullptr;
+  ASSERT_EQ(DAQmxCreateTask("", &empty), 0);
+  EXPECT_EQ(DAQmxCfgInputBuffer(empty, 1000), SIM_ERROR_NO_CHANNELS);
+  ASSERT_EQ(DAQmxCreateTask("", &output), 0);
+  ASSERT_EQ(DAQmxCreateAOVoltageChan(output, "Dev1/ao0", "", -10, 10, DAQMX_UNITS_VOLTS, nullptr), 0);
+  EXPECT_EQ(DAQmxCfgInputBuffer(output, 1000), SIM_ERROR_INVALID_VALUE);
+  TaskHandle input = StartInputTask("Dev1/ai0", 10000);
+  EXPECT_EQ(DAQmxCfgInputBuffer(input, 1000), SIM_ERROR_TASK_RUNNING);
+  ASSERT_EQ(DAQmxStopTask(input), 0);
+  EXPECT_EQ(DAQmxCfgInputBuffer(input, 0), SIM_ERROR_INVALID_VALUE);
+  EXPECT_EQ(DAQmxCfgInputBuffer(nullptr, 1000), SIM_ERROR_INVALID_TASK);
+}
+
+// overflow= makes the running task's buffer overflow once at its time, however promptly it is
+// read; a new start reads again, and no later time overflows it.
+TEST_F(SimEngine, ScriptedOverflowHitsTheRunningTaskOnceAtItsTime) {
+  Load(std::string("[Dev1]\noverflow=0.5\n") + TWO_SINES);
+  TaskHandle task = StartInputTask("Dev1/ai0:1", 10000);
+  std::vector<int16_t> samples;
+  std::vector<int16_t> buffer(20000);
+  int32_t read = -1;
+  auto readAll = [&] {
+    return DAQmxReadBinaryI16(task, DAQMX_READ_ALL_AVAILABLE, 0.0, DAQMX_GROUP_BY_SCAN_NUMBER, buffer.data(),
+                              static_cast<uint32_t>(buffer.size()), &read, nullptr);
+  };
+  gFakeNow += 0.25;
+  EXPECT_EQ(ReadAvailable(task, &samples, 2), 2500);
+  gFakeNow += 0.24;
+  EXPECT_EQ(ReadAvailable(task, &samples, 2), 2400);
+  gFakeNow += 0.02;  // 0.51 s after the start
+  EXPECT_EQ(readAll(), SIM_ERROR_INPUT_OVERWRITTEN);
+  EXPECT_EQ(read, 0);
+  gFakeNow += 0.01;
+  EXPECT_EQ(readAll(), SIM_ERROR_INPUT_OVERWRITTEN);
+  ASSERT_EQ(DAQmxStopTask(task), 0);
+  ASSERT_EQ(DAQmxStartTask(task), 0);
+  for (int i = 0; i < 10; ++i) {
+    gFakeNow += 0.2;
+    std::vector<int16_t> again;
+    EXPECT_EQ(ReadAvailable(task, &again, 2), 2000) << i;
+  }
+  ASSERT_EQ(DAQmxStopTask(task), 0);
+  EXPECT_NE(ReadFile(logPath_).find("read=4900 acquired=5200 overrun=1"), std::string::npos) << ReadFile(logPath_);
+  EXPECT_NE(ReadFile(logPath_).find("read=20000 acquired=20000 overrun=0"), std::string::npos) << ReadFile(logPath_);
 }
 
 // The stop's log line counts the scans read against those acquired, for a caller that checks

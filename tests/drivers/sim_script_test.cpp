@@ -33,6 +33,7 @@ TEST(SimScript, ReadsDevicesSignalsStallsAndErrors) {
       "dilines=4\n"
       "di=0x0E\n"
       "stall=1.5 2\n"
+      "overflow=4.25\n"
       "aocapture=C:\\out\\ao.raw\n"
       "aibuffer=2500\n"
       "[Dev1/ai0]\n"
@@ -54,6 +55,8 @@ TEST(SimScript, ReadsDevicesSignalsStallsAndErrors) {
   EXPECT_EQ(dev2.DiState, 0x0Eu);
   EXPECT_DOUBLE_EQ(dev2.StallStart, 1.5);
   EXPECT_DOUBLE_EQ(dev2.StallLength, 2.0);
+  EXPECT_DOUBLE_EQ(dev2.OverflowAt, 4.25);
+  EXPECT_LT(script.Devices[0].OverflowAt, 0);  // none
   EXPECT_EQ(dev2.AoCaptureFile, "C:\\out\\ao.raw");
   EXPECT_EQ(dev2.AiBufferScans, 2500u);
   EXPECT_EQ(script.Devices[0].AiBufferScans, 0u);  // none: the task's own count
@@ -105,6 +108,8 @@ TEST(SimScript, RejectsMistakesWithTheirLine) {
       {"[Dev1/ai0]\ninterval=0\n", "line 2: bad interval"},
       {"[Dev1/ai0]\nsignal=wav\n", "signal=wav needs file="},
       {"[Dev1]\nstall=1\n", "line 2: stall needs"},
+      {"[Dev1]\noverflow=-1\n", "line 2: overflow needs a time"},
+      {"[Dev1]\noverflow=soon\n", "line 2: overflow needs a time"},
       {"[Dev1]\naibuffer=0\n", "line 2: bad input buffer size"},
       {"[Errors]\nReadRaw=-1\n", "line 2: unknown function"},
       {"[Errors]\nStartTask=5\n", "line 2: expected a negative code"},

@@ -1,9 +1,10 @@
 // The real program on a fast simulated NI-DAQmx board whose driver buffer is finite: eight
-// channels at 500 kHz with 5 ms blocks are recorded sample for sample, one channel at that rate
-// keeps up with a driver buffer of a second, and a program held up for longer than the driver
-// buffer lasts stops monitoring with the driver's error and valid files instead of recording
-// what the driver no longer had. How fast eight channels go is the benchmark's and the soak
-// run's to say: on a shared test machine under Wine they may fall behind the board.
+// channels at 500 kHz with 5 ms blocks are recorded sample for sample with the driver buffer the
+// program asks for, one channel at that rate keeps up with a driver buffer of a second, and a
+// driver buffer that overflows (forced by the simulator, or the program held for longer than the
+// buffer lasts) closes the recordings as valid files, logs the gap with its length and goes on
+// recording. How fast eight channels go is the benchmark's and the soak run's to say: on a
+// shared test machine under Wine they may fall behind the board.
 #include "tests/e2e_recording/recording_road.h"
 
 #include <windows.h>
@@ -25,8 +26,7 @@ using namespace recording_road;
 
 constexpr int kBoardRate = 500000;
 constexpr int kChannels = 8;
-constexpr int kMessageBoxTextId = 0xFFFF;  // the text of a message box
-constexpr char kNiDaqmxCaption[] = "NIDAQmx error";
+constexpr char kDecimalSeparator = '.';  // the rig's regional setting
 
 // One recording of a board channel as read back.
 struct BoardFile {
@@ -143,12 +143,14 @@ class BoardRateTest : public RecordingRoadTest {
     return files;
   }
 
-  // Frames of the file that differ from what the board's input c delivered at those scans.
-  int CountDifferingFrames(int c, const BoardFile& f) {
+  // Frames of the file that differ from what the board's input c delivered at those scans;
+  // taskStart: the device frame at which the task that delivered them started (its scan 0).
+  int CountDifferingFrames(int c, const BoardFile& f, uint64_t taskStart = 0) {
     const SimSignal& signal = parsed_.Devices[0].Signals[c];
     int differing = 0;
     for (size_t i = 0; i < f.Samples.size(); ++i)
-      differing += f.Samples[i] != SimSignalCode(signal, f.Offset + i, kBoardRate, 10.0, static_cast<uint32_t>(c + 1));
+      differing += f.Samples[i] !=
+                   SimSignalCode(signal, f.Offset + i - taskStart, kBoardRate, 10.0, static_cast<uint32_t>(c + 1));
     return differing;
   }
 
@@ -178,17 +180,6 @@ class BoardRateTest : public RecordingRoadTest {
     return ReadWholeFile(folder_ + "program.pid", &text) ? std::atoi(text.c_str()) : 0;
   }
 
-  // The message box of the given caption, once shown; null on time-out.
-  HWND WaitForBox(const char* caption, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeoutMs && Running()) {
-      for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs)
-        if (GetCaption(dialog) == caption) return dialog;
-      Sleep(100);
-    }
-    return nullptr;
-  }
-
   std::string script_;
   SimScript parsed_;
   int channels_ = kChannels;
@@ -199,20 +190,22 @@ class BoardRateTest : public RecordingRoadTest {
 struct RateCase {
   const char* Name;
   int Channels;
-  const char* BufferLine;  // the driver buffer
+  const char* BufferLine;  // the driver buffer; none: what the program asks for
+  DWORD RunMs;
   bool MustKeepUp;         // no ring overrun, and everything from the start to the close
 };
 
-// Eight channels get a driver buffer longer than the run: whether the program keeps up or
-// not, nothing may be lost, and what it recorded must be the board's, without a gap. One
-// channel gets a buffer of one second and must keep up: a program that took one block a tick
-// fell behind at any machine's speed and overflowed it within seconds.
+// Eight channels get the driver buffer the program asks for, 10 s, longer than the board's task
+// runs: whether the program keeps up or not, nothing may be lost, and what it recorded must be
+// the board's, without a gap. Before, the driver kept its own 0.2 s, and the first read, which
+// comes well after the start, found it overflowed in about every other start. One channel gets a
+// buffer of one second and must keep up: a program that took one block a tick fell behind at any
+// machine's speed and overflowed it within seconds.
 TEST_F(BoardRateTest, At500kHzEveryChannelIsRecordedSampleForSample) {
   const RateCase kCases[] = {
-      {"eight channels", kChannels, "aibuffer=12500000\r\n", false},
-      {"one channel", 1, "aibuffer=500000\r\n", true},
+      {"eight channels", kChannels, "", 6000, false},
+      {"one channel", 1, "aibuffer=500000\r\n", 20000, true},
   };
-  constexpr DWORD kRunMs = 20000;
   for (const RateCase& rc : kCases) {
     SCOPED_TRACE(rc.Name);
     if (&rc != kCases) {  // each later case starts from a fresh program folder
@@ -224,8 +217,8 @@ TEST_F(BoardRateTest, At500kHzEveryChannelIsRecordedSampleForSample) {
     ASSERT_NO_FATAL_FAILURE(UseFastBoard(rc.BufferLine, "0.1", rc.Channels));
     ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < kRunMs && Running()) {
-      Sleep(1000);
+    while (GetTickCount() - start < rc.RunMs && Running()) {
+      Sleep(500);
       if (ReadLog().find("NI-DAQmx read error") != std::string::npos) break;
     }
     ExpectNoDialog("while recording");
@@ -241,54 +234,125 @@ TEST_F(BoardRateTest, At500kHzEveryChannelIsRecordedSampleForSample) {
     ReadWholeFile(folder_ + "sim.log", &simLog);
     EXPECT_EQ(simLog.find("overrun=1"), std::string::npos);
     EXPECT_NE(simLog.find("overrun=0"), std::string::npos) << "no stop of the board's task in the simulator's log";
+    if (!*rc.BufferLine) {
+      EXPECT_NE(simLog.find(" samps=5000000 -> 0 buffer=5000000"), std::string::npos)
+          << "no driver buffer of 10 s at 500 kHz:\n" << simLog.substr(0, 4000);
+    }
     const uint64_t frames = ExpectFilesEqualTheBoard();
-    // Everything from the start to about the close (the start-up takes some seconds); a
-    // program behind the board still records a good part of the run.
-    const uint64_t seconds = rc.MustKeepUp ? kRunMs / 1000 - 2 : 5;
+    // Everything from the start to about the close; a program behind the board still records
+    // a good part of the run.
+    const uint64_t seconds = rc.MustKeepUp ? rc.RunMs / 1000 - 2 : 1;
     std::printf("%s: %.1f s of the board recorded by every channel\n", rc.Name, double(frames) / kBoardRate);
     EXPECT_GE(frames, static_cast<uint64_t>(kBoardRate) * seconds);
   }
 }
 
-// The program is held (stopped from outside) for longer than the driver buffer lasts: the next
-// read gets the driver's error, monitoring stops with a LOG line naming it, the box comes after
-// the poll and waits for its OK, and every file is valid and holds only what the board delivered.
-TEST_F(BoardRateTest, BoardReadTooLateStopsMonitoringWithValidFiles) {
-  ConfigureBatPreset();
-  if (HasFatalFailure()) return;
-  // Two channels with a driver buffer of one second: they keep up on a busy machine too, and
-  // a hold of three seconds overflows it.
-  ASSERT_NO_FATAL_FAILURE(UseFastBoard("aibuffer=500000\r\n", "0.05", 2));
-  // Without the status window of the bat preset: its first showing holds the program under
-  // Wine without a window manager for longer than this buffer lasts.
-  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"bStatus", "0"}}));
-  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
-  Sleep(4000);
-  ASSERT_EQ(ReadLog().find("NI-DAQmx read error"), std::string::npos) << ReadLog();
-  const int pid = ReadUnixPid();
-  ASSERT_GT(pid, 1);
-  const std::string pidText = std::to_string(pid);
-  ASSERT_TRUE(RunUnixShell("kill -STOP " + pidText + "; sleep 3; kill -CONT " + pidText, 30000));
+// Counts the lines of the LOG text that hold `what`.
+int CountLines(const std::string& log, const std::string& what) {
+  int count = 0;
+  for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++count;
+  return count;
+}
 
-  HWND box = WaitForBox(kNiDaqmxCaption, 15000);
-  ASSERT_NE(box, nullptr) << "no \"" << kNiDaqmxCaption << "\" box; LOG:\n" << ReadLog();
-  char text[4096] = "";
-  GetDlgItemTextA(box, kMessageBoxTextId, text, sizeof text);
-  EXPECT_EQ(std::string(text).rfind("Simulator: ", 0), 0u) << text;
-  EXPECT_NE(std::string(text).find("overwritten"), std::string::npos) << text;
-  const std::string log = ReadLog();
-  EXPECT_NE(log.find("NI-DAQmx read error: Simulator: the input buffer overflowed"), std::string::npos) << log;
-  EXPECT_NE(log.find(kStoppedLine), std::string::npos) << log;
-  ASSERT_NO_FATAL_FAILURE(AnswerBoxAndExpectCleanEnd(box));
+struct LateCase {
+  const char* Name;
+  const char* DeviceLines;  // of the board's script
+  bool HoldProgram;         // the program is stopped from outside for longer than the buffer lasts
+};
 
-  // One error line in each channel's LOG: monitoring did not go on reading the failed task.
-  const std::string after = ReadLog();
-  int errors = 0;
-  for (size_t at = after.find("NI-DAQmx read error"); at != std::string::npos; at = after.find("NI-DAQmx read error", at + 1))
-    ++errors;
-  EXPECT_EQ(errors, channels_) << after;
-  const uint64_t frames = ExpectFilesEqualTheBoard();
-  EXPECT_GE(frames, static_cast<uint64_t>(kBoardRate) * 3);
+// The driver buffer overflows in the middle of the night: the simulator makes it overflow, or the
+// program is held (stopped from outside) for three seconds while the buffer lasts one. Every
+// channel's LOG names the driver's error and the gap with its length; the recordings open at the
+// gap are closed as valid files; monitoring goes on, and the recordings after the gap hold the
+// restarted board's samples at offsets that count the lost frames. No box waits for anybody.
+// Before, monitoring stopped for the rest of the night with the driver's box.
+TEST_F(BoardRateTest, BoardBufferThatOverflowsLeavesALoggedGapAndMonitoringGoesOn) {
+  const LateCase kCases[] = {
+      {"the simulator overflows the driver buffer", "overflow=4\r\n", false},
+      {"the program is held for longer than the driver buffer", "aibuffer=500000\r\n", true},
+  };
+  const std::string kGapLine = "\tNI-DAQmx input restarted after a gap of ";
+  for (const LateCase& lc : kCases) {
+    SCOPED_TRACE(lc.Name);
+    if (&lc != kCases) {
+      TearDown();
+      ASSERT_NO_FATAL_FAILURE(SetUp());
+    }
+    ConfigureBatPreset();
+    if (HasFatalFailure()) return;
+    // Two channels: they keep up on a busy machine too, also with a buffer of one second.
+    ASSERT_NO_FATAL_FAILURE(UseFastBoard(lc.DeviceLines, "0.05", 2));
+    // Without the status window of the bat preset: its first showing holds the program under
+    // Wine without a window manager for longer than a one-second buffer lasts.
+    ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"bStatus", "0"}}));
+    ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
+    if (lc.HoldProgram) {
+      Sleep(4000);
+      ASSERT_EQ(ReadLog().find("NI-DAQmx read error"), std::string::npos) << ReadLog();
+      const int pid = ReadUnixPid();
+      ASSERT_GT(pid, 1);
+      const std::string pidText = std::to_string(pid);
+      ASSERT_TRUE(RunUnixShell("kill -STOP " + pidText + "; sleep 3; kill -CONT " + pidText, 30000));
+    }
+    DWORD start = GetTickCount();
+    while (CountLines(ReadLog(), kGapLine) < channels_ && GetTickCount() - start < kTimeoutMs && Running())
+      Sleep(200);
+    ASSERT_EQ(CountLines(ReadLog(), kGapLine), channels_) << ReadLog();
+    // Recordings after the gap (3 s files).
+    Sleep(4000);
+    ExpectNoDialog("after the gap");
+    ASSERT_TRUE(Running()) << "the program ended";
+    CloseAndExpectCleanEnd();
+
+    const std::string log = ReadLog();
+    EXPECT_EQ(CountLines(log, "\tNI-DAQmx read error: Simulator: the input buffer overflowed"), channels_) << log;
+    EXPECT_EQ(CountLines(log, kGapLine), channels_) << log;
+    // One run per channel's LOG, stopped only by the close, after the gap.
+    EXPECT_EQ(CountLines(log, kStartedLine), channels_) << log;
+    EXPECT_EQ(CountLines(log, kStoppedLine), channels_) << log;
+    for (size_t at = log.find(kStartedLine); at != std::string::npos; at = log.find(kStartedLine, at + 1))
+      EXPECT_LT(log.find(kGapLine, at), log.find(kStoppedLine, at)) << log;
+    const size_t gapAt = log.find(kGapLine) + kGapLine.size();
+    const size_t open = log.find(" s (", gapAt);
+    ASSERT_NE(open, std::string::npos) << log;
+    const uint64_t lost = std::strtoull(log.c_str() + open + 4, nullptr, 10);
+    // The seconds, with the regional decimal separator, are the samples at the board rate.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.3f", static_cast<double>(lost) / kBoardRate);
+    std::string expected = seconds;
+    for (char& ch : expected)
+      if (ch == '.') ch = kDecimalSeparator;
+    EXPECT_EQ(log.substr(gapAt, open - gapAt), expected) << log;
+    EXPECT_LT(lost, static_cast<uint64_t>(kBoardRate) * 30);
+
+    for (int c = 0; c < channels_; ++c) {
+      SCOPED_TRACE("channel " + std::to_string(c + 1));
+      std::vector<BoardFile> files = ChannelFiles(c);
+      ASSERT_GE(files.size(), 2u) << ListFiles(recordings_);
+      // Every file follows on from the one before, but one: the first after the gap begins
+      // exactly the lost frames after the last one before it ended. Its frames are the
+      // restarted task's from its scan 0.
+      size_t gaps = 0;
+      uint64_t restartFrame = 0, after = 0;
+      for (size_t k = 0; k < files.size(); ++k) {
+        const uint64_t end = k ? files[k - 1].Offset + files[k - 1].Samples.size() : 0;
+        if (k && files[k].Offset != end) {
+          ++gaps;
+          EXPECT_EQ(files[k].Offset, end + lost) << files[k].Path << " after " << files[k - 1].Path;
+          restartFrame = files[k].Offset;
+        }
+        if (gaps) after += files[k].Samples.size();
+        EXPECT_EQ(CountDifferingFrames(c, files[k], gaps ? restartFrame : 0), 0)
+            << files[k].Path << " at offs " << files[k].Offset;
+      }
+      EXPECT_EQ(gaps, 1u);
+      EXPECT_GT(after, 0u) << "nothing recorded after the gap";
+    }
+    std::string simLog;
+    ReadWholeFile(folder_ + "sim.log", &simLog);
+    EXPECT_EQ(CountLines(simLog, "overrun=1"), 1) << "the board's task did not run again";
+    EXPECT_EQ(CountLines(simLog, "overrun=0"), 1);
+  }
 }
 
 // What a long run of the program at 8 x 500 kHz keeps: every finished file is checked against
@@ -308,10 +372,13 @@ class BoardSoakTest : public BoardRateTest {
       std::vector<BoardFile> files = ChannelFiles(c, !all);
       for (size_t k = 0; k < files.size(); ++k) {
         const BoardFile& f = files[k];
-        if (next_[c] != UINT64_MAX)
+        if (next_[c] != UINT64_MAX && f.Offset != next_[c]) {
           count_.Gaps += f.Offset > next_[c] ? f.Offset - next_[c] : next_[c] - f.Offset;
+          // After a gap the board's task was started again: its scans count from here.
+          taskStart_[c] = f.Offset;
+        }
         next_[c] = f.Offset + f.Samples.size();
-        count_.Differing += static_cast<uint64_t>(CountDifferingFrames(c, f));
+        count_.Differing += static_cast<uint64_t>(CountDifferingFrames(c, f, taskStart_[c]));
         count_.Frames += f.Samples.size();
         ++count_.Files;
         EXPECT_TRUE(DeleteFileA(f.Path.c_str())) << f.Path;
@@ -329,6 +396,7 @@ class BoardSoakTest : public BoardRateTest {
   SoakCount count_;
   uint64_t next_[kChannels] = {UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX,
                                UINT64_MAX, UINT64_MAX, UINT64_MAX, UINT64_MAX};
+  uint64_t taskStart_[kChannels] = {};
 };
 
 // Not part of the suite: scripts/soak runs it, with TOLVANE_SOAK_SECONDS (the run's length)
@@ -357,8 +425,8 @@ TEST_F(BoardSoakTest, DISABLED_Soak) {
     CheckFiles(false);
     // Only the stop's line of the call log counts; the reads would fill the disk.
     WriteWholeFile(simLog, "");
-    log = ReadLog();
-    if (log.find("NI-DAQmx read") != std::string::npos) break;
+    // A read error no longer ends the run: the board starts again after a logged gap.
+    if (ReadLog().find(kStoppedLine) != std::string::npos) break;
   }
   const DWORD ranMs = GetTickCount() - start;
   ASSERT_TRUE(WriteWholeFile(dir + "closing", "1"));
@@ -371,10 +439,9 @@ TEST_F(BoardSoakTest, DISABLED_Soak) {
   CheckFiles(true);
 
   log = ReadLog();
-  int errors = 0, overruns = 0;
-  for (size_t at = log.find("NI-DAQmx read error"); at != std::string::npos; at = log.find("NI-DAQmx read error", at + 1))
-    ++errors;
-  for (size_t at = log.find("overrun"); at != std::string::npos; at = log.find("overrun", at + 1)) ++overruns;
+  const int errors = CountLines(log, "NI-DAQmx read error");
+  const int restarts = CountLines(log, "NI-DAQmx input restarted after a gap");
+  const int overruns = CountLines(log, "overrun");
   std::string calls;
   ReadWholeFile(simLog, &calls);
   const size_t stop = calls.rfind("DAQmxStopTask");
@@ -383,16 +450,19 @@ TEST_F(BoardSoakTest, DISABLED_Soak) {
               "board, %llu frames missing between files\n",
               ranMs / 1000.0, count_.Files, static_cast<unsigned long long>(count_.Frames),
               static_cast<unsigned long long>(count_.Differing), static_cast<unsigned long long>(count_.Gaps));
-  std::printf("soak: driver scans acquired %s, read %s, overrun %s; LOG lines: %d read errors, %d overruns\n",
+  std::printf("soak: driver scans acquired %s, read %s, overrun %s (the board's last start); LOG lines: %d read "
+              "errors, %d restarts after a gap, %d overruns\n",
               Field(stopLine, "acquired").c_str(), Field(stopLine, "read").c_str(), Field(stopLine, "overrun").c_str(),
-              errors, overruns);
-  // Lost: frames missing between files, frames replaced by others, or a driver overrun.
+              errors, restarts, overruns);
+  // Lost: frames missing between files (the gaps of restarts among them), frames replaced by
+  // others, or a driver overrun.
   std::printf("soak: lost samples: %llu%s\n", static_cast<unsigned long long>(count_.Gaps + count_.Differing),
               Field(stopLine, "overrun") == "0" ? "" : " and the driver buffer overflowed");
   EXPECT_EQ(count_.Differing, 0u);
   EXPECT_EQ(count_.Gaps, 0u);
   EXPECT_EQ(Field(stopLine, "overrun"), "0") << stopLine;
   EXPECT_EQ(errors, 0);
+  EXPECT_EQ(restarts, 0);
   EXPECT_EQ(overruns, 0);
   EXPECT_GT(count_.Files, 0);
 }

@@ -80,11 +80,11 @@ class DecimationTest : public RecordingRoadTest {
 
   // Channel 1: ai0 of Dev1 at 480 kHz; channel 2: the decimated device (slot 1) at 40 kHz on
   // the same input. Both record everything (a broadband trigger far below the tone). The
-  // board's buffer holds 5 s, so that a busy test machine does not overflow it.
+  // board's buffer is the one the program asks for.
   void UseDecimatedBoard(int gainShift, int sourceFormat) {
     char script[256];
     std::snprintf(script, sizeof script,
-                  "[Dev1]\r\nai=1\r\nmaxrate=1000000\r\naibuffer=2400000\r\n[Dev1/ai0]\r\nsignal=sine\r\nfrequency=%g\r\namplitude=%g\r\n",
+                  "[Dev1]\r\nai=1\r\nmaxrate=1000000\r\n[Dev1/ai0]\r\nsignal=sine\r\nfrequency=%g\r\namplitude=%g\r\n",
                   kToneHz, kToneVolts);
     const std::string scriptPath = folder_ + "board_sim.txt";
     ASSERT_TRUE(WriteWholeFile(scriptPath, script));

@@ -530,11 +530,10 @@ class RecordingRoadTest : public ::testing::Test {
   // of the simulator's script (e.g. a stall).
   void UseNiDaqmxBoard(const std::string& signalPath, const std::string& deviceLines) {
     const std::string script = folder_ + "board_sim.txt";
-    // The preset chooser that StartMonitoring closes holds the program for about 2 s under the
-    // rig (Wine seems to wait for a window manager, which Xvfb lacks, when a window hides): a 4 s
-    // driver buffer rides that out.
-    ASSERT_TRUE(WriteWholeFile(script, "[Dev1]\r\nai=1\r\naibuffer=" + std::to_string(4 * kRate) + "\r\n" +
-                                           deviceLines + "[Dev1/ai0]\r\nsignal=wav\r\nfile=" +
+    // The driver buffer is the one the program asks for: the preset chooser that StartMonitoring
+    // closes holds the program for about 2 s under the rig (Wine seems to wait for a window
+    // manager, which Xvfb lacks, when a window hides), and the board must ride that out.
+    ASSERT_TRUE(WriteWholeFile(script, "[Dev1]\r\nai=1\r\n" + deviceLines + "[Dev1/ai0]\r\nsignal=wav\r\nfile=" +
                                            signalPath + "\r\nchannel=0\r\n"));
     ASSERT_TRUE(CopyFileA((SelfFolder() + "nicaiu.dll").c_str(), (folder_ + "nicaiu.dll").c_str(), FALSE));
     ASSERT_TRUE(SetEnvironmentVariableA("TOLVANE_NIDAQ_SIM", script.c_str()));

@@ -1,6 +1,7 @@
 // NI-DAQmx inputs against our simulator nicaiu.dll (copied beside this executable): the task
-// set-up, the poll that fills the ring at the board's real width, overruns, injected read
-// errors and stalls; and the device types that open nothing.
+// set-up and its start by the first poll, the poll that fills the ring at the board's real
+// width, overruns, read errors that restart the task after a gap or stop monitoring, stalls;
+// and the device types that open nothing.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/number_text.h"
 #include "common/pending_core.h"
 #include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
@@ -153,8 +155,8 @@ class NiDaqmxDeviceTest : public ::testing::Test {
   }
 
   // Places the script's [Errors] and device keys before the channel sections.
-  void LoadScriptWithErrors(const std::string& errors, int aiBits = 16) {
-    LoadScript("", aiBits);
+  void LoadScriptWithErrors(const std::string& errors, int aiBits = 16, const std::string& deviceKeys = "") {
+    LoadScript(deviceKeys, aiBits);
     std::string text = ReadTextFile(scriptPath_) + "[Errors]\n" + errors + "\n";
     std::ofstream(scriptPath_, std::ios::binary) << text;
     ASSERT_TRUE(LoadNiDaqmxDriver());
@@ -177,24 +179,36 @@ class NiDaqmxDeviceTest : public ::testing::Test {
     gConfig.SampleFormat[0] = format;
   }
 
-  // Polls on every timer-2 tick, appending each block's samples; at most `blocks` blocks.
+  // Polls on every timer-2 tick, appending each block's samples and the device's count after
+  // it; at most `blocks` blocks, and none after a poll that stopped monitoring.
   void CollectBlocks(int blocks, DWORD timeoutMs) {
     SetDeviceMessageHandler([this, blocks](UINT message, WPARAM wParam, LPARAM) {
-      // After a read error monitoring is over: nothing polls any more.
-      if (message != WM_TIMER || wParam != ACQUISITION_POLL || blockCount_ >= blocks ||
-          readErrors_ > 0)
+      if (message != WM_TIMER || wParam != ACQUISITION_POLL || blockCount_ >= blocks || stops_ > 0)
         return;
       NiDaqmxPollResult result = PollNiDaqmxDevice(window_, 0);
-      if (result == NIDAQMX_POLL_READ_ERROR) ++readErrors_;
+      if (result == NIDAQMX_POLL_STOPPED) ++stops_;
+      if (result == NIDAQMX_POLL_RESTARTED) restartsAtBlock_.push_back(blockCount_);
       if (result != NIDAQMX_POLL_BLOCK) return;
       const DeviceState& d = gDeviceStates[0];
       positions_.push_back(d.BlockData - d.RingStart);
+      counts_.push_back(d.SampleCount);
       for (int i = 0; i < d.BufferBytes; i += d.BytesPerSample)
         ring_.push_back(ReadSampleValue(d.BlockData + i, d.BytesPerSample));
       ++blockCount_;
     });
-    PumpMessagesUntil([&] { return blockCount_ >= blocks || readErrors_ > 0; }, timeoutMs);
+    PumpMessagesUntil([&] { return blockCount_ >= blocks || stops_ > 0; }, timeoutMs);
     SetDeviceMessageHandler(nullptr);
+  }
+
+  // The blocks collected from `firstBlock` to before `endBlock` equal the scripted signal from
+  // scan 0 on.
+  void ExpectSequenceInBlocks(size_t firstBlock, size_t endBlock, const BoardFormat& board) {
+    for (size_t f = firstBlock * BLOCK_FRAMES; f < endBlock * BLOCK_FRAMES && f < ring_.size() / 2; ++f) {
+      size_t scan = f - firstBlock * BLOCK_FRAMES;
+      for (int c = 0; c < 2; ++c)
+        ASSERT_EQ(ring_[2 * f + c], board.Expected(sequence_[2 * (scan % SEQUENCE_FRAMES) + c]))
+            << board.Name << " frame " << f << " channel " << c;
+    }
   }
 
   // Every collected frame equals the scripted signal from scan 0 on.
@@ -219,8 +233,10 @@ class NiDaqmxDeviceTest : public ::testing::Test {
   std::vector<int16_t> sequence_;
   std::vector<int32_t> ring_;
   std::vector<ptrdiff_t> positions_;
+  std::vector<uint64_t> counts_;
+  std::vector<int> restartsAtBlock_;  // blocks collected before each restart
   int blockCount_ = 0;
-  int readErrors_ = 0;
+  int stops_ = 0;
 };
 
 TEST(NiDaqmxPollPeriodTest, QuarterOfTheBufferLengthAtMost100Ms) {
@@ -253,6 +269,13 @@ TEST_F(NiDaqmxDeviceTest, TaskIsSetUpFromTheChannelsAndTheSlot) {
     EXPECT_EQ(gConfig.ActualSampleRate[0], RATE);
     const DeviceState& d = gDeviceStates[0];
     EXPECT_NE(d.Handle, nullptr);
+    const uint32_t task = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(d.Handle));
+    // Nothing of the rest of the start lies between the task's start and its first read: the
+    // first poll starts it.
+    EXPECT_EQ(ReadTextFile(simLogPath_).find("DAQmxStartTask"), std::string::npos) << c.Name;
+    EXPECT_EQ(PollNiDaqmxDevice(window_, 0), NIDAQMX_POLL_NO_BLOCK);
+    EXPECT_NE(ReadTextFile(simLogPath_).find("DAQmxStartTask task=" + std::to_string(task) + " -> 0"),
+              std::string::npos);
     EXPECT_EQ(d.AcquirePos, d.RingStart);
     EXPECT_EQ(d.BlockData, d.RingEnd - d.BufferBytes);
     EXPECT_EQ(d.ProcessedPos, d.RingEnd - d.BufferBytes);
@@ -268,14 +291,18 @@ TEST_F(NiDaqmxDeviceTest, TaskIsSetUpFromTheChannelsAndTheSlot) {
     EXPECT_NE(log.find("chan=\"Dev1/ai3\" name=\"\"" + term + "min=-1 max=1 units=10348"), std::string::npos)
         << c.Name << "\n" << log;
     // Room for two blocks of samples per channel, as bytes per channel.
-    EXPECT_NE(log.find("rate=20000 edge=10280 mode=10123 samps=" +
-                       std::to_string(2 * d.BufferBytes / d.ChannelCount) + " -> 0"),
-              std::string::npos)
-        << log;
+    size_t timing = log.find("rate=20000 edge=10280 mode=10123 samps=" +
+                             std::to_string(2 * d.BufferBytes / d.ChannelCount) + " -> 0");
+    EXPECT_NE(timing, std::string::npos) << log;
+    // The driver's buffer holds 10 s of the board (not the clock's two blocks, 0.1 s here):
+    // a read that comes late on a busy machine still finds every sample.
+    size_t buffer = log.find("DAQmxCfgInputBuffer task=" + std::to_string(task) + " samps=200000 -> 0");
     size_t start = log.find("DAQmxStartTask");
     size_t stop = log.find("DAQmxStopTask");
     size_t clear = log.find("DAQmxClearTask");
-    EXPECT_NE(start, std::string::npos);
+    EXPECT_NE(buffer, std::string::npos) << log;
+    EXPECT_LT(timing, buffer);
+    EXPECT_LT(buffer, start);
     EXPECT_LT(start, stop);
     EXPECT_LT(stop, clear);
     UnloadNiDaqmxDriver();
@@ -294,7 +321,7 @@ TEST_F(NiDaqmxDeviceTest, ScriptedSignalArrivesInTheRingAtTheBoardWidth) {
     CollectBlocks(10, 5000);
     CloseInputDevice(window_, 0);
     ASSERT_EQ(blockCount_, 10) << board.Name;
-    EXPECT_EQ(readErrors_, 0);
+    EXPECT_EQ(stops_, 0);
     ExpectSequenceArrived(board);
     EXPECT_NE(ReadTextFile(simLogPath_).find(board.ReadCall), std::string::npos) << board.Name;
     EXPECT_EQ(gNiDaqmxOverruns[0], 0u);
@@ -313,7 +340,7 @@ TEST_F(NiDaqmxDeviceTest, FullRingKeepsTheSamplesInTheDriverAndLogsAnOverrun) {
   Sleep(3 * RING_BLOCKS * BLOCK_FRAMES * 1000 / RATE);
   CollectBlocks(14, 8000);
   ASSERT_EQ(blockCount_, 14);
-  EXPECT_EQ(readErrors_, 0);
+  EXPECT_EQ(stops_, 0);
   // No block was overwritten or skipped: the backlog came out of the driver in order.
   ExpectSequenceArrived(board);
   EXPECT_GE(gNiDaqmxOverruns[0], 1u);
@@ -332,44 +359,129 @@ TEST_F(NiDaqmxDeviceTest, StallDeliversNoBlocksAndTheSignalGoesOnAfterIt) {
   CollectBlocks(12, 5000);
   DWORD elapsed = GetTickCount() - start;
   ASSERT_EQ(blockCount_, 12);
-  EXPECT_EQ(readErrors_, 0);
+  EXPECT_EQ(stops_, 0);
   EXPECT_GE(elapsed, 12u * 50u + 350u) << "the stall held nothing back";
   ExpectSequenceArrived(BOARD_FORMATS[0]);
 }
 
-TEST_F(NiDaqmxDeviceTest, ReadErrorStopsAndShowsOrOnlyLogsWithTheWatchdog) {
+// A read that fails after the board delivered (its buffer overflowed while the machine
+// stalled) does not end the run: the task starts again, the LOG names the error and the gap,
+// the device counts on past the lost frames, and no box waits for anybody. Before, monitoring
+// stopped for the rest of the night.
+TEST_F(NiDaqmxDeviceTest, ReadErrorRestartsTheTaskAfterALoggedGap) {
+  gDecimalSeparator = ',';
   for (int watchdog = 0; watchdog <= 1; ++watchdog) {
-    LoadScriptWithErrors("ReadBinaryI16=-209100 4 1");
+    SCOPED_TRACE(watchdog ? "watchdog on" : "watchdog off");
+    std::remove(simLogPath_.c_str());
+    LoadScript("overflow=0.3");
     SetUpDevice(FORMAT_16_INT, 2);
     gWatchdogEnabled = watchdog;
-    readErrors_ = 0;
-    blockCount_ = 0;
+    stops_ = blockCount_ = 0;
+    ring_.clear();
+    positions_.clear();
+    counts_.clear();
+    restartsAtBlock_.clear();
     ASSERT_EQ(StartInputDevice(window_, 0), 1);
-    CollectBlocks(100, 3000);
-    EXPECT_EQ(readErrors_, 1) << watchdog;
-    EXPECT_EQ(gWatchdogRestart, 1) << "the watchdog is asked to restart";
-    // Inside the poll no box is shown: it waits in the queue for the end of the poll.
+    CollectBlocks(16, 8000);
+    ASSERT_EQ(blockCount_, 16);
+    EXPECT_EQ(stops_, 0);
+    ASSERT_EQ(restartsAtBlock_.size(), 1u);
+    const size_t before = static_cast<size_t>(restartsAtBlock_[0]);
+    ASSERT_GT(before, 0u);
+    EXPECT_EQ(gWatchdogRestart, 0) << "nothing for the watchdog to restart";
+    EXPECT_EQ(QueuedMessageBoxCount(), 0);
     EXPECT_TRUE(TakeCaughtMessageBoxes().empty());
-    if (watchdog) {
-      EXPECT_EQ(QueuedMessageBoxCount(), 0);
-    } else {
-      ASSERT_EQ(QueuedMessageBoxCount(), 1);
-      QueuedMessageBox box;
-      ASSERT_EQ(TakeQueuedMessageBox(&box), 1);
-      std::string text = box.Text;
-      EXPECT_STREQ(box.Caption, "NIDAQmx error");
-      EXPECT_EQ(box.Type, static_cast<uint32_t>(MB_OK | MB_ICONINFORMATION));
-      EXPECT_EQ(text.rfind("Simulator: ", 0), 0u) << text;
-      EXPECT_EQ(text.substr(text.size() - 3), " #1") << text;
+
+    // Both channels' LOG: the driver's error, then the gap in seconds and samples.
+    for (int channel = 0; channel <= 1; ++channel) {
+      std::string log = ChannelLog(channel);
+      size_t error = log.find("\tNI-DAQmx read error: Simulator: the input buffer overflowed");
+      size_t gap = log.find("\tNI-DAQmx input restarted after a gap of ");
+      EXPECT_NE(error, std::string::npos) << log;
+      ASSERT_NE(gap, std::string::npos) << log;
+      EXPECT_LT(error, gap);
+      int whole = -1, thousandths = -1;
+      unsigned long long samples = 0;
+      ASSERT_EQ(std::sscanf(log.c_str() + gap, "\tNI-DAQmx input restarted after a gap of %d,%3d s (%llu samples)",
+                            &whole, &thousandths, &samples), 3)
+          << log;
+      EXPECT_EQ(whole * 1000 + thousandths, static_cast<int>((samples * 1000 + RATE / 2) / RATE)) << log;
+      // Blocks up to the gap count on from frame 0, those after it past the lost frames.
+      for (size_t b = 0; b < counts_.size(); ++b)
+        EXPECT_EQ(counts_[b], (b + 1) * BLOCK_FRAMES + (b >= before ? samples : 0)) << "block " << b;
+      // Lost: less than the run so far.
+      EXPECT_LT(samples, static_cast<unsigned long long>(RATE) * 8);
     }
-    std::string log = ChannelLog(0);
-    EXPECT_NE(log.find("NI-DAQmx read error: Simulator: "), std::string::npos) << log;
+    // Before the gap the board's frames from scan 0; after it the restarted task's, again from
+    // its scan 0, in the ring blocks that follow.
+    ExpectSequenceInBlocks(0, before, BOARD_FORMATS[0]);
+    ExpectSequenceInBlocks(before, positions_.size(), BOARD_FORMATS[0]);
+    for (size_t b = 0; b < positions_.size(); ++b)
+      EXPECT_EQ(positions_[b], static_cast<ptrdiff_t>((b % RING_BLOCKS) * gDeviceStates[0].BufferBytes)) << b;
+    std::string sim = ReadTextFile(simLogPath_);
+    EXPECT_NE(sim.find("overrun=1"), std::string::npos) << sim;
     CloseInputDevice(window_, 0);
-    std::remove((logFolder_ + "\\daq0.log").c_str());
-    gWatchdogRestart = 0;
+    for (const char* name : {"daq0.log", "daq1.log"}) std::remove((logFolder_ + "\\" + name).c_str());
     UnloadNiDaqmxDriver();
   }
   gWatchdogEnabled = 0;
+}
+
+// Where starting the task again cannot mend the read, monitoring stops as before: the box
+// after the poll (none while the watchdog restarts monitoring) and the LOG name the failure.
+TEST_F(NiDaqmxDeviceTest, ReadErrorThatARestartDoesNotMendStopsMonitoring) {
+  const struct {
+    const char* Name;
+    const char* DeviceKeys;
+    const char* Errors;
+    const char* Caption;      // of the box
+    const char* TextEnd;      // of the box's text
+    const char* LogLine;
+    int Restarts;
+    bool WatchdogAsked;       // gWatchdogRestart set, the box quiet with the watchdog
+  } cases[] = {
+      {"a read fails before the first block", "", "ReadBinaryI16=-209100 1 1", "NIDAQmx error", " #1",
+       "\tNI-DAQmx read error: Simulator: ", 0, true},
+      {"the restarted task fails again before a block", "", "ReadBinaryI16=-209100 30", "NIDAQmx error",
+       " #1", "\tNI-DAQmx read error: Simulator: ", 1, true},
+      {"the restart's start fails", "overflow=0.3", "StartTask=-209100 2 1",
+       "NIDAQmx error : DAQmxStartTask (AI)", "", "\tNI-DAQmx restart error: Simulator: ", 0, true},
+      {"the first poll's start fails", "", "StartTask=-209100 1 1", "NIDAQmx error : DAQmxStartTask (AI)", "",
+       "\tNI-DAQmx start error: Simulator: ", 0, false},
+  };
+  for (const auto& c : cases)
+    for (int watchdog = 0; watchdog <= 1; ++watchdog) {
+      SCOPED_TRACE(std::string(c.Name) + (watchdog ? ", watchdog on" : ", watchdog off"));
+      LoadScriptWithErrors(c.Errors, 16, c.DeviceKeys);
+      SetUpDevice(FORMAT_16_INT, 2);
+      gWatchdogEnabled = watchdog;
+      gWatchdogRestart = 0;
+      stops_ = blockCount_ = 0;
+      restartsAtBlock_.clear();
+      ASSERT_EQ(StartInputDevice(window_, 0), 1);
+      CollectBlocks(1000, 5000);
+      EXPECT_EQ(stops_, 1);
+      EXPECT_EQ(static_cast<int>(restartsAtBlock_.size()), c.Restarts);
+      EXPECT_EQ(gWatchdogRestart, c.WatchdogAsked ? 1 : 0);
+      EXPECT_TRUE(TakeCaughtMessageBoxes().empty()) << "no box inside the poll";
+      if (watchdog && c.WatchdogAsked) {
+        EXPECT_EQ(QueuedMessageBoxCount(), 0);
+      } else {
+        ASSERT_EQ(QueuedMessageBoxCount(), 1);
+        QueuedMessageBox box;
+        ASSERT_EQ(TakeQueuedMessageBox(&box), 1);
+        std::string text = box.Text;
+        EXPECT_STREQ(box.Caption, c.Caption);
+        EXPECT_EQ(text.rfind("Simulator: ", 0), 0u) << text;
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.TextEnd)), c.TextEnd) << text;
+      }
+      EXPECT_NE(ChannelLog(0).find(c.LogLine), std::string::npos) << ChannelLog(0);
+      CloseInputDevice(window_, 0);
+      std::remove((logFolder_ + "\\daq0.log").c_str());
+      std::remove((logFolder_ + "\\daq1.log").c_str());
+      UnloadNiDaqmxDriver();
+    }
+  gWatchdogEnabled = gWatchdogRestart = 0;
 }
 
 // Block processing of device 0 as timer 2 runs it: where each block lay and the frames counted
@@ -420,6 +532,7 @@ TEST_F(NiDaqmxDeviceTest, OnePollTickProcessesEveryWaitingBlockUntilAStop) {
     gStopWindow = window_;
     gPlatformHooks.ReadDigitalInputs = NoteProcessedBlock;
     ASSERT_EQ(StartInputDevice(window_, 0), 1) << c.Name;
+    ASSERT_EQ(PollNiDaqmxDevice(window_, 0), NIDAQMX_POLL_NO_BLOCK) << "the first poll starts the task";
     gMonitoring = 1;
     gSkipInputBlocks = 0;
     // Three and a half blocks are acquired before the tick comes.
@@ -455,7 +568,7 @@ TEST_F(NiDaqmxDeviceTest, FailedSetUpClearsTheTaskAndNamesTheCall) {
   } cases[] = {
       {"CreateAIVoltageChan=-209100 2 1", "NIDAQmx error : DAQmxCreateAIVoltageChan (Dev1/ai3 )"},
       {"CfgSampClkTiming=-209100", "NIDAQmx error : DAQmxCfgSampClkTiming"},
-      {"StartTask=-209100", "NIDAQmx error : DAQmxStartTask (AI)"},
+      {"CfgInputBuffer=-209100", "NIDAQmx error : DAQmxCfgInputBuffer"},
   };
   for (const auto& c : cases)
     for (int quiet = 0; quiet <= 1; ++quiet) {

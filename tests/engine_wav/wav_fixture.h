@@ -110,7 +110,8 @@ class WavRecordingTest : public LogFileTest {
     nextBlock_ = 0;
   }
 
-  // The next block arrives: filled in the ring and counted, as the block road does.
+  // The next block arrives: filled in the ring and counted, as the block road does. Its
+  // frames are those of the device's count.
   void DeliverBlock() {
     DeviceState& d = gDeviceStates[kDevice];
     const size_t blocks = ring_.size() / static_cast<size_t>(d.BufferBytes);
@@ -118,7 +119,7 @@ class WavRecordingTest : public LogFileTest {
     for (int f = 0; f < blockFrames_; ++f)
       for (int k = 0; k < channelCount_; ++k)
         for (int j = 0; j < b_; ++j)
-          block[(f * channelCount_ + k) * b_ + j] = RingByte(nextBlock_ * blockFrames_ + f, k, j);
+          block[(f * channelCount_ + k) * b_ + j] = RingByte(d.SampleCount + f, k, j);
     d.BlockData = block;
     AddDeviceSampleCount(kDevice, static_cast<uint64_t>(blockFrames_));
     ++nextBlock_;

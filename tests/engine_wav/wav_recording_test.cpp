@@ -204,6 +204,44 @@ TEST_F(WavRecordingTest, PreTriggerReachesNoFurtherBackThanTheDevicesFirstFrame)
   }
 }
 
+// After a gap in a board's input the device counts on past the lost frames: a recording opened
+// after it takes its pre-trigger only from frames that came after the gap, and its offs
+// counts the lost frames too.
+TEST_F(WavRecordingTest, PreTriggerReachesNoFurtherBackThanAGapInTheInput) {
+  const struct {
+    const char* Name;
+    int BlocksAfter;  // blocks delivered since the gap, the trigger block among them
+    uint64_t Offs;
+    uint32_t Frames;  // after one more block
+  } cases[] = {
+      {"trigger in the first block after the gap", 1, 3000 + 300, 200},
+      {"one block after the gap before the trigger", 2, 3000 + 300, 300},
+      {"more after the gap than the pre-trigger", 4, 3000 + 300 + 300 - 250, 450},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(FolderText());
+    std::filesystem::create_directories(FolderText());
+    for (auto& s : gChannelStates) s = ChannelState{};
+    SetUpDevice(1, 2, 100, 8, {0}, {0});
+    for (int i = 0; i < 3; ++i) DeliverBlock();
+    // 3000 frames are lost, as the board's restart counts them.
+    AddDeviceSampleCount(kDevice, 3000);
+    gDeviceStates[kDevice].FirstFrameAfterGap = gDeviceStates[kDevice].SampleCount;
+    for (int i = 0; i < c.BlocksAfter; ++i) DeliverBlock();
+    ASSERT_EQ(OpenWithPreTrigger(0, 250), 1);
+    RunBlocks(0, 1);
+    gChannelStates[0].RecordingOpen = 0;
+    CloseWavFile(0, 1);
+    uint64_t offs = 0;
+    uint32_t frames = 0;
+    // The data are the frames the offs names: nothing from before the gap.
+    ExpectValidRecording(WavFiles().at(0), 1, 2, 48000, {0}, *this, &offs, &frames);
+    EXPECT_EQ(offs, c.Offs);
+    EXPECT_EQ(frames, c.Frames);
+  }
+}
+
 struct OpenHeaderCase {
   const char* Name;
   int ChannelCount;

@@ -121,6 +121,13 @@ int32_t ReadAnalogInput(std::unique_lock<std::mutex>& lock, TaskHandle handle,
 uint64_t SimAcquiredInputScans(SimTask* task, double now) {
   uint64_t acquired = ClockScans(ActiveInputSeconds(*task, now), task->Rate);
   if (acquired > task->Scans && acquired - task->Scans > task->BufferScans) task->Overrun = true;
+  for (const SimChannel& channel : task->Channels) {
+    SimDeviceRun& run = gSim.Runs[channel.Device];
+    double at = SimDevice(channel.Device).OverflowAt;
+    if (at < 0 || run.Overflowed || run.FirstInputStart < 0 || now < run.FirstInputStart + at) continue;
+    run.Overflowed = true;
+    task->Overrun = true;
+  }
   return acquired;
 }
 

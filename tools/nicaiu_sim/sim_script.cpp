@@ -15,11 +15,15 @@
 //                          ; (default: all lines high, i.e. inactive)
 //   stall=1.5 2.0          ; analog inputs deliver nothing from 1.5 s after the device's
 //                          ; first start for 2.0 s
+//   overflow=3.0           ; once, 3.0 s after the device's first analog input start, the
+//                          ; input buffer of the running task overflows as if it had not been
+//                          ; read in time: its reads fail until it is started again
 //   aocapture=C:\ao.raw    ; every sample written to analog outputs is appended here
 //                          ; (16-bit, interleaved by scan)
 //   aibuffer=2000          ; input buffer of an analog input task in scans, whatever the
-//                          ; task asked for (default: the sample clock's count, at least
-//                          ; the rate-based minimum of SimInputBufferScans)
+//                          ; task asked for (default: DAQmxCfgInputBuffer's size, else the
+//                          ; sample clock's count, at least the rate-based minimum of
+//                          ; SimInputBufferScans)
 //
 //   [Dev1/ai0]
 //   signal=sine            ; none (default), sine, burst or wav
@@ -50,6 +54,7 @@ const char* const SIM_FUNCTION_NAMES[] = {
     "DAQmxCreateTask",         "DAQmxStartTask",           "DAQmxStopTask",
     "DAQmxClearTask",          "DAQmxCreateAIVoltageChan", "DAQmxCreateAOVoltageChan",
     "DAQmxCreateDIChan",       "DAQmxCreateDOChan",        "DAQmxCfgSampClkTiming",
+    "DAQmxCfgInputBuffer",
     "DAQmxSetWriteRegenMode",  "DAQmxReadBinaryI16",       "DAQmxReadBinaryI32",
     "DAQmxReadDigitalU32",
     "DAQmxWriteBinaryI16",     "DAQmxWriteAnalogF64",      "DAQmxWriteDigitalU32",
@@ -174,6 +179,10 @@ bool ApplyDeviceKey(const ScriptEntry& entry, SimDeviceConfig* device, std::stri
       return *error = LineError(entry, "stall needs a start and a length in seconds"), false;
     device->StallStart = start;
     device->StallLength = length;
+  } else if (key == "overflow") {
+    if (!ParseNumber(entry.Value, &number) || number < 0)
+      return *error = LineError(entry, "overflow needs a time in seconds"), false;
+    device->OverflowAt = number;
   } else if (key == "aocapture") {
     device->AoCaptureFile = entry.Value;
   } else if (key == "aibuffer") {

@@ -32,6 +32,7 @@ struct SimDeviceConfig {
   bool DiStateGiven = false;
   double StallStart = -1.0;  // seconds after the device's first analog input start; < 0 none
   double StallLength = 0.0;
+  double OverflowAt = -1.0;  // seconds after the device's first analog input start; < 0 none
   std::string AoCaptureFile;
   uint64_t AiBufferScans = 0;  // input buffer of every analog input task; 0: as the task asks
   std::vector<SimSignal> Signals;  // one per analog input

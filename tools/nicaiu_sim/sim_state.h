@@ -26,6 +26,8 @@ struct SimTask {
   std::vector<SimChannel> Channels;
   bool Timed = false;
   double Rate = 0;
+  uint64_t RequestedScans = 0;   // samples per channel of the sample clock timing
+  uint64_t ConfiguredScans = 0;  // input buffer set by DAQmxCfgInputBuffer; 0 none
   uint64_t BufferScans = 0;
   bool Running = false;
   double StartTime = 0;
@@ -35,7 +37,8 @@ struct SimTask {
 };
 
 struct SimDeviceRun {
-  double FirstInputStart = -1;  // the stall window counts from here
+  double FirstInputStart = -1;  // the stall and overflow times count from here
+  bool Overflowed = false;      // the scripted overflow has happened
   uint32_t DoState = 0;
   std::vector<double> AoVolts;
 };
@@ -72,11 +75,13 @@ SimDeviceConfig& SimDevice(int device);
 
 // Input buffer of an analog input task in scans: the count its sample clock asked for, at
 // least 1,000 scans up to 100 Hz, 10,000 up to 10 kHz, 100,000 up to 1 MHz and 1,000,000
-// above; a script's aibuffer= (scripted > 0) replaces both.
-uint64_t SimInputBufferScans(double rate, uint64_t requested, uint64_t scripted);
+// above; the size of DAQmxCfgInputBuffer (configured > 0) replaces that, and a script's
+// aibuffer= (scripted > 0) replaces everything.
+uint64_t SimInputBufferScans(double rate, uint64_t requested, uint64_t configured, uint64_t scripted);
 
 // Scans an input task's clock has acquired since its start; marks the task overrun when more
-// of them wait unread than its buffer holds.
+// of them wait unread than its buffer holds, or once when the device's scripted overflow time
+// has come.
 uint64_t SimAcquiredInputScans(SimTask* task, double now);
 
 // Starts a task that is not running: checks it is complete and that no running

@@ -95,6 +95,11 @@ int32_t AddDigitalChannel(TaskHandle handle, SimTaskKind kind, const char* lines
   return SIM_OK;
 }
 
+uint64_t InputBufferScans(const SimTask& task) {
+  return SimInputBufferScans(task.Rate, task.RequestedScans, task.ConfiguredScans,
+                             SimDevice(task.Channels[0].Device).AiBufferScans);
+}
+
 int32_t ConfigureSampleClock(TaskHandle handle, const char* clockSource, double rate,
                              int32_t activeEdge, int32_t sampleMode, uint64_t samplesPerChannel) {
   SimTask* task = FindSimTask(handle);
@@ -108,17 +113,27 @@ int32_t ConfigureSampleClock(TaskHandle handle, const char* clockSource, double 
     if (rate > SimDevice(channel.Device).MaxRate) return SIM_ERROR_RATE_TOO_HIGH;
   task->Timed = true;
   task->Rate = rate;
-  task->BufferScans = task->Kind == SIM_TASK_AI
-                          ? SimInputBufferScans(rate, samplesPerChannel,
-                                                SimDevice(task->Channels[0].Device).AiBufferScans)
-                          : samplesPerChannel;
+  task->RequestedScans = samplesPerChannel;
+  task->BufferScans = task->Kind == SIM_TASK_AI ? InputBufferScans(*task) : samplesPerChannel;
+  return SIM_OK;
+}
+
+int32_t ConfigureInputBuffer(TaskHandle handle, uint32_t samplesPerChannel) {
+  SimTask* task = FindSimTask(handle);
+  if (!task) return SIM_ERROR_INVALID_TASK;
+  if (task->Running) return SIM_ERROR_TASK_RUNNING;
+  if (task->Kind == SIM_TASK_EMPTY) return SIM_ERROR_NO_CHANNELS;
+  if (task->Kind != SIM_TASK_AI || samplesPerChannel == 0) return SIM_ERROR_INVALID_VALUE;
+  task->ConfiguredScans = samplesPerChannel;
+  if (task->Timed) task->BufferScans = InputBufferScans(*task);
   return SIM_OK;
 }
 
 }  // namespace
 
-uint64_t SimInputBufferScans(double rate, uint64_t requested, uint64_t scripted) {
+uint64_t SimInputBufferScans(double rate, uint64_t requested, uint64_t configured, uint64_t scripted) {
   if (scripted > 0) return scripted;
+  if (configured > 0) return configured;
   uint64_t minimum = rate <= 100 ? 1000 : rate <= 10000 ? 10000 : rate <= 1000000 ? 100000 : 1000000;
   return std::max(requested, minimum);
 }
@@ -282,6 +297,20 @@ extern "C" int32_t DAQmxCfgSampClkTiming(TaskHandle task, const char* clockSourc
   WriteSimLogLine("DAQmxCfgSampClkTiming task=%u source=%s rate=%g edge=%d mode=%d samps=%llu -> %d",
                   TaskId(task), QuoteForSimLog(clockSource).c_str(), rate, activeEdge, sampleMode,
                   static_cast<unsigned long long>(samplesPerChannel), status);
+  return status;
+}
+
+extern "C" int32_t DAQmxCfgInputBuffer(TaskHandle task, uint32_t samplesPerChannel) {
+  std::lock_guard<std::mutex> lock(gSimLock);
+  EnsureSimInitialized();
+  int32_t status = TakeInjectedError(__func__);
+  if (!status) status = ConfigureInputBuffer(task, samplesPerChannel);
+  SimTask* found = status ? nullptr : FindSimTask(task);
+  // The size the task ends up with: the script's aibuffer= wins, and before the sample
+  // clock's timing there is none yet.
+  WriteSimLogLine("DAQmxCfgInputBuffer task=%u samps=%u -> %d buffer=%llu", TaskId(task),
+                  samplesPerChannel, status,
+                  static_cast<unsigned long long>(found ? found->BufferScans : 0));
   return status;
 }
 
