@@ -286,6 +286,9 @@ bool WriteIniFileValue(const char* path, const char* section, const char* key, c
     if (error) *error = reason;
     return false;
   }
+  // The same value again (the subfolder number comes with every name built) leaves the file.
+  const IniLine* line = FindKey(document, section, key);
+  if (line && line->Value == value) return true;
   WriteIniValue(document, section, key, value);
   if (!SaveIniFile(path, document, &reason)) {
     if (error) *error = reason;

@@ -64,7 +64,8 @@ IniFileResult LoadIniFile(const char* path, IniDocument* document, std::string* 
 // with a reason when that fails, and the old file is left as it was.
 bool SaveIniFile(const char* path, const IniDocument& document, std::string* error);
 // One key written into the file at once, the rest of the file kept as it is: loads the file
-// (a missing one is made), writes the key and saves the whole file. Unlike the Windows profile
+// (a missing one is made), writes the key and saves the whole file, unless the key already
+// holds that value. Unlike the Windows profile
 // writer it keeps the section names as written, blanks included. False, with a reason when
 // error is not null, when the file was refused or could not be written; it is then unchanged.
 bool WriteIniFileValue(const char* path, const char* section, const char* key, const char* value,
