@@ -88,7 +88,7 @@ TEST_F(ConfigFileWindowsTest, CommandLinesAreProtectedForTheCurrentUser) {
 // settings, and the next save leaves each section once, spelled as the saver spells it.
 TEST_F(ConfigFileWindowsTest, FileRewrittenByTheProfileWriterKeepsItsSettings) {
   // A folder name in the ANSI code page, as the file dialogs give it.
-  const std::string path = folder_.string() + "\\N\xE4" "chte 2026.ini";
+  const std::string path = folder_.string() + "\\N\xE4" "chte 2026 \x96 \x8A" "umava.ini";
   ApplyConfigurationDefaults(&gConfig, 0);
   gEnableSoundcards = gEnableFileSizeCh = gEnableDecimation = gWlzhIgnoreOverlappedError = 1;
   lstrcpyA(gConfigPath, path.c_str());

@@ -198,8 +198,9 @@ TEST_F(IniFileTest, SaveReplacesTheFileWholeOrNotAtAll) {
 // A key written at once changes that key only: the rest of the file, section names with their
 // blanks included, stays as it was. A file that is not read is not replaced.
 TEST_F(IniFileTest, WritesOneKeyIntoTheFileAndKeepsTheRest) {
-  // Non-ASCII names as UTF-8 and as the Windows ANSI code page gives them (Latin-1 letters).
-  for (const char* name : {"Nächte 2026.ini", "Gro\xDF Caf\xE9.ini"}) {
+  // Non-ASCII names as UTF-8 and as the Windows ANSI code page gives them, also its letters
+  // and dashes that Latin-1 lacks ("\x96" is an en dash, "\x8A" an S with caron).
+  for (const char* name : {"Nächte 2026.ini", "Gro\xDF Caf\xE9 \x96 \x8A" "umava.ini"}) {
     const std::string path = Folder().string() + "/" + name;
     SCOPED_TRACE(path);
     auto readBack = [&] {
