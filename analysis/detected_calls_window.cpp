@@ -13,6 +13,7 @@
 #include "common/windows_version.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
+#include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
 
@@ -126,7 +127,7 @@ void PlaceDetectedCallsWindow(HWND window) {
 void WritePlaceNumber(const char* key, long value) {
   char text[32];
   std::snprintf(text, sizeof text, "%ld", value);
-  WritePrivateProfileStringA(PLACE_SECTION, key, text, gConfigPath);
+  WriteIniFileValue(gConfigPath, PLACE_SECTION, key, text);
 }
 
 void StoreDetectedCallsPlace(HWND window) {

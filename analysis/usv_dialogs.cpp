@@ -1,5 +1,5 @@
 // The rodent-call setup dialog (160) over gEditConfig and the wizard (162) over the live
-// configuration.
+// configuration; a cancelled wizard leaves the settings as they were before it opened.
 #include <cstdio>
 
 #include "analysis/call_services.h"
@@ -43,6 +43,22 @@ const FormField kFormFields[] = {
 // puts them back.
 int32_t gReportFlagsAtOpen;
 Configuration gEditAtOpen;
+
+// Everything the wizard and the dialogs it opens may change, as it was before the wizard
+// opened: Cancel puts it all back.
+struct WizardUndo {
+  Configuration Config;
+  int32_t EnableFileSizeCh;
+  int32_t UsvMonitoring;
+  int32_t UsvReportFlags;
+  UsvWizardSettings Wizard;
+  FileNameSettings Naming;
+  int64_t TimerPeriod;
+  MaxFileSizeSettings MaxFileSize;
+  int32_t Paused;
+  bool Applied;  // the pause state was set (ApplyWizard ran)
+};
+WizardUndo gWizardUndo;
 
 bool IsChecked(HWND dialog, int control) {
   return IsDlgButtonChecked(dialog, control) == BST_CHECKED;
@@ -158,6 +174,33 @@ void SetChannelsPaused(int paused) {
   DrawMainButton(gMainWindow, PAUSE_BUTTON);
 }
 
+void KeepSettingsBeforeWizard() {
+  WizardUndo& u = gWizardUndo;
+  u.Config = gConfig;
+  u.EnableFileSizeCh = gEnableFileSizeCh;
+  u.UsvMonitoring = gUsvMonitoring;
+  u.UsvReportFlags = gUsvReportFlags;
+  u.Wizard = gUsvWizard;
+  u.Naming = gFileNameSettings;
+  u.TimerPeriod = gRunTimes.TimerPeriod;
+  u.MaxFileSize = gMaxFileSize;
+  u.Paused = gPaused;
+  u.Applied = false;
+}
+
+void RestoreSettingsBeforeWizard() {
+  const WizardUndo& u = gWizardUndo;
+  gConfig = u.Config;
+  gEnableFileSizeCh = u.EnableFileSizeCh;
+  gUsvMonitoring = u.UsvMonitoring;
+  gUsvReportFlags = u.UsvReportFlags;
+  gUsvWizard = u.Wizard;
+  gFileNameSettings = u.Naming;
+  gRunTimes.TimerPeriod = u.TimerPeriod;
+  gMaxFileSize = u.MaxFileSize;
+  if (u.Applied) SetChannelsPaused(u.Paused);
+}
+
 // What "Start" and the device "Setup..." both do.
 void ApplyWizard(HWND dialog) {
   Configuration& c = gConfig;
@@ -202,6 +245,7 @@ void ApplyWizard(HWND dialog) {
     c.OutType[0] = PLAYBACK;
   }
   SetChannelsPaused(gUsvWizard.file);
+  gWizardUndo.Applied = true;
   for (uint8_t& source : c.TriggerSource) source = TRIGGER_PERMANENT_LIMITED;
 }
 
@@ -225,7 +269,10 @@ INT_PTR OnWizardCommand(HWND dialog, int id, int code) {
       ApplyWizard(dialog);
       EndDialog(dialog, 1);
       return TRUE;
-    case IDCANCEL: EndDialog(dialog, 0); return TRUE;
+    case IDCANCEL:
+      RestoreSettingsBeforeWizard();
+      EndDialog(dialog, 0);
+      return TRUE;
     case IDC_UW_DEFAULT:
       SetRatMiceBatchDefaults();
       FillWizard(dialog);
@@ -288,6 +335,7 @@ INT_PTR CALLBACK UsvSetupWizardDlgProc(HWND dialog, UINT message, WPARAM wParam,
         EndDialog(dialog, 0);
         return TRUE;
       }
+      KeepSettingsBeforeWizard();
       FillWizard(dialog);
       return TRUE;
     }

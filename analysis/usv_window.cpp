@@ -21,6 +21,7 @@
 #include "resources/resource.h"
 #include "resources/usv_monitoring_ids.h"
 #include "settings/configuration.h"
+#include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
 #include "ui/list_export.h"
 #include "ui/startup.h"
@@ -130,7 +131,7 @@ void PlaceUsvWindow(HWND window) {
 void WritePlaceNumber(const char* key, long value) {
   char text[32];
   std::snprintf(text, sizeof text, "%ld", value);
-  WritePrivateProfileStringA(PLACE_SECTION, key, text, gConfigPath);
+  WriteIniFileValue(gConfigPath, PLACE_SECTION, key, text);
 }
 
 void StoreUsvPlace(HWND window) {

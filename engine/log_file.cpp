@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/channel_list.h"
 #include "common/number_text.h"
@@ -28,6 +30,8 @@ int32_t gTextModuleNumber;
 int32_t& gLogKeepOldFiles = gDailyAlarm.LogFile_keepoldfiles;
 
 namespace {
+
+std::vector<std::string> gQueuedLogNotes;
 
 // Appends as much of the text as fits; the buffer stays terminated.
 void AppendText(char* to, size_t size, const char* text) {
@@ -251,6 +255,29 @@ void AddCommentLabels() {
     for (int c = 0; c < CHANNEL_COUNT; ++c)
       if (gConfig.Active[c]) add(c);
   }
+}
+
+void QueueLogNote(const char* text) {
+  for (const std::string& note : gQueuedLogNotes)
+    if (note == text) return;
+  gQueuedLogNotes.push_back(text);
+}
+
+int QueuedLogNoteCount() { return static_cast<int>(gQueuedLogNotes.size()); }
+
+void WriteQueuedLogNotes() {
+  if (gQueuedLogNotes.empty()) return;
+  char stamp[LOG_LINE_SIZE] = "\r\n";
+  FormatLogStamp(stamp + 2);
+  AppendText(stamp, sizeof stamp, " ");
+  BlanksToTabs(stamp);
+  for (const std::string& note : gQueuedLogNotes) {
+    char line[LOG_LINE_SIZE];
+    std::snprintf(line, sizeof line, "%s%s", stamp, note.c_str());
+    for (int c = 0; c < CHANNEL_COUNT; ++c)
+      if (gConfig.Active[c]) WriteLogLine(c, line, 0);
+  }
+  gQueuedLogNotes.clear();
 }
 
 void WriteLogCreatedLine(int channel) {

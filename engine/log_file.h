@@ -69,6 +69,13 @@ void WriteLogComment(const char* text);
 void WriteCommentToLogs(const char* prefix);
 void AddCommentLabels();
 
+// Notes that come up while the LOG files may have no folder yet (a configuration load before
+// /DIR or /DAT apply): kept, once each, until the next monitoring start writes them, stamped,
+// into the LOG of every active channel.
+void QueueLogNote(const char* text);
+void WriteQueuedLogNotes();
+int QueuedLogNoteCount();
+
 // The first line of a new "_RECENT" LOG after the daily reset.
 void WriteLogCreatedLine(int channel);
 // The same rename-or-delete for another "_RECENT" file (the call result files).

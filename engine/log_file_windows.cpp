@@ -12,6 +12,7 @@
 #include "engine/log_file.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
+#include "settings/ini_file.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
 #include "ui/pending.h"
@@ -75,9 +76,9 @@ void SaveCommentDialogPosition(HWND dialog) {
   if (!GetWindowRect(dialog, &frame)) return;
   char text[32];
   std::snprintf(text, sizeof text, "%ld", static_cast<long>(frame.left));
-  WritePrivateProfileStringA(POSITION_SECTION, "x1comment", text, gConfigPath);
+  WriteIniFileValue(gConfigPath, POSITION_SECTION, "x1comment", text);
   std::snprintf(text, sizeof text, "%ld", static_cast<long>(frame.top));
-  WritePrivateProfileStringA(POSITION_SECTION, "y1comment", text, gConfigPath);
+  WriteIniFileValue(gConfigPath, POSITION_SECTION, "y1comment", text);
 }
 
 void FillCommentDialog(HWND dialog, int textModule) {

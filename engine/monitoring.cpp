@@ -364,6 +364,7 @@ int StartMonitoring(HWND window) {
     FreeAnalysisBuffer();
     return 0;
   }
+  WriteQueuedLogNotes();
   if (gFileNameSettings.reset > 1 && gFileNameSettings.time == 0) gFileNameSettings.reset = 1;
   gSkipInputBlocks = 0;
   DrawButton(window, START_BUTTON, 1);

@@ -20,6 +20,7 @@
 #include "playback/playback_windows.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
+#include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
 #include "ui/file_prompt.h"
 #include "ui/list_export.h"
@@ -111,7 +112,7 @@ void WindowsRecordingClosed(int channel, int interactive) {
     char key[32], value[32];
     std::snprintf(key, sizeof key, "filenumber%d", channel);
     std::snprintf(value, sizeof value, "%li", static_cast<long>(gConfig.FileNumber[channel]));
-    WritePrivateProfileStringA("Configuration", key, value, gConfigPath);
+    WriteIniFileValue(gConfigPath, "Configuration", key, value);
   }
 
   if (gPlayModeSettings.Echo && gLastRecordedChannel >= 0 && gLastRecordedChannel < CHANNEL_COUNT) {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cctype>
 #include <cstddef>
+#include <map>
 
 #include "settings/config_keys.h"
 #include "settings/loose_settings.h"
@@ -21,13 +21,9 @@ const TextProtection* gTextProtection;
 const char* const KEPT_SECTIONS[] = {"TextModules", "SHORTCUTS"};
 IniDocument gKeptSections;
 
-bool SameSectionName(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return i == a.size() && b[i] == 0;
-}
+// Protected command lines of the last load that this user cannot read, by key name, as the
+// file held them.
+std::map<std::string, std::string> gUnreadableTexts;
 
 constexpr size_t READ_BUFFER_SIZE = 2048;
 
@@ -161,9 +157,13 @@ void LoadProtectedText(const ConfigKey& key, const char* name, char* field, cons
     CopyCut(field, key.Size, plain.c_str());
     return;
   }
-  Report(report ? &report->Messages : nullptr,
-         KeyPlace(key, name) + ": the protected command line could not be read (it was saved by "
-                               "another Windows user or on another computer); it is left empty.");
+  // Only its owner can read it; the next save writes it back as it was, so it is not lost.
+  gUnreadableTexts[name] = value;
+  if (report)
+    report->Notices.push_back(std::string("The ") + key.What + " (" + KeyPlace(key, name) +
+                              ") could not be read: it was protected by another Windows user or "
+                              "on another computer. It is not run; the configuration file keeps "
+                              "it until a new one is entered.");
 }
 
 void LoadText(const ConfigKey& key, const char* name, void* field, const IniDocument& document,
@@ -250,6 +250,10 @@ std::string FormatValue(const ConfigKey& key, const char* name, const void* fiel
         case KEY_TEXT_QUOTED: return "\"" + plain + "\"";
         case KEY_MARKED_TEXT: return plain + "|";
         case KEY_TEXT_PROTECTED: {
+          const auto unreadable = gUnreadableTexts.find(name);
+          if (plain.empty() && unreadable != gUnreadableTexts.end()) return unreadable->second;
+          // A line entered now takes the place of the one that could not be read.
+          if (unreadable != gUnreadableTexts.end()) gUnreadableTexts.erase(unreadable);
           if (plain.empty()) return "\"\"";
           std::string blob;
           if (gTextProtection && gTextProtection->Protect(plain, &blob))
@@ -376,6 +380,7 @@ bool IsSafeNameComponent(const char* name) {
 }
 
 void LoadConfigurationValues(const IniDocument& document, ConfigLoadReport* report) {
+  gUnreadableTexts.clear();
   WalkKeys([&](const ConfigKey& key, int outer, int inner) {
     LoadValue(key, outer, inner, document, report);
   });
@@ -388,10 +393,13 @@ void LoadConfigurationValues(const IniDocument& document, ConfigLoadReport* repo
   gKeptSections.Sections.clear();
   for (const IniSection& section : document.Sections)
     for (const char* kept : KEPT_SECTIONS)
-      if (SameSectionName(section.Name, kept)) gKeptSections.Sections.push_back(section);
+      if (SameIniName(section.Name, kept)) gKeptSections.Sections.push_back(section);
+  MergeDuplicateSections(gKeptSections);
 }
 
 void SaveConfigurationValues(IniDocument& document, ConfigSaveReport* report) {
+  // A section left twice in the file (by a writer that spelled its name otherwise) becomes one.
+  MergeDuplicateSections(document);
   WalkKeys([&](const ConfigKey& key, int outer, int inner) {
     if (key.Flags & KEY_LOAD_ONLY) return;
     char name[64];
@@ -403,12 +411,12 @@ void SaveConfigurationValues(IniDocument& document, ConfigSaveReport* report) {
   for (const char* kept : KEPT_SECTIONS) {
     std::vector<IniSection> copies;
     for (const IniSection& section : gKeptSections.Sections)
-      if (SameSectionName(section.Name, kept)) copies.push_back(section);
+      if (SameIniName(section.Name, kept)) copies.push_back(section);
     if (copies.empty()) continue;
     auto& sections = document.Sections;
     size_t at = sections.size();
     for (size_t i = sections.size(); i-- > 0;)
-      if (SameSectionName(sections[i].Name, kept)) {
+      if (SameIniName(sections[i].Name, kept)) {
         sections.erase(sections.begin() + static_cast<std::ptrdiff_t>(i));
         at = i;
       }

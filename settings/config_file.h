@@ -13,6 +13,9 @@ constexpr char PROTECTED_TEXT_MARKER[] = "protected:";
 
 struct ConfigLoadReport {
   std::vector<std::string> Messages;  // one line per refused value
+  // Told without a box (an unattended start must not wait for a click): protected command
+  // lines this user cannot read.
+  std::vector<std::string> Notices;
 };
 
 struct ConfigSaveReport {
@@ -20,7 +23,9 @@ struct ConfigSaveReport {
 };
 
 // Protection of the command lines that may hold a password, for the current user. Without
-// it those lines are not written (and protected values not read).
+// it those lines are not written (and protected values not read). A protected value that
+// cannot be unprotected (another user's or computer's) loads as an empty line and a notice;
+// saves write it back as the file held it while the line stays empty.
 struct TextProtection {
   bool (*Protect)(const std::string& plain, std::string* blob);
   bool (*Unprotect)(const std::string& blob, std::string* plain);

@@ -175,6 +175,7 @@ std::string LoadResourceText(UINT id) {
 }  // namespace
 
 int (*gConfigMessageBox)(HWND, const char*, const char*, UINT) = ShowMessageBox;
+void (*gConfigNoticeHook)(const char*, const char*);
 bool gConfigFileUnread;
 
 void UseWindowsTextProtection() { SetTextProtection(&WINDOWS_PROTECTION); }
@@ -216,6 +217,9 @@ void LoadConfiguration(HWND mainWindow) {
   gConfigFileUnread = false;
   ApplyLoadedConfigurationToWindows(mainWindow, document, path);
   SetCursor(oldCursor);
+  if (gConfigNoticeHook)
+    for (const std::string& notice : report.Notices)
+      gConfigNoticeHook(UNREADABLE_COMMAND_LINE_ALERT, notice.c_str());
   ShowReport(mainWindow, report.Messages);
 }
 

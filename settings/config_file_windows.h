@@ -6,6 +6,12 @@
 // Message boxes of these routines go through here, so tests can answer them.
 extern int (*gConfigMessageBox)(HWND owner, const char* text, const char* caption, UINT flags);
 
+// Where the notices of a load go (status alert word, text): the main window code tells them
+// in the status window and the LOG. Unset, they are dropped.
+extern void (*gConfigNoticeHook)(const char* alert, const char* text);
+// The status alert word of a command line that could not be read.
+constexpr char UNREADABLE_COMMAND_LINE_ALERT[] = "CmdLine";
+
 int CheckConfigurationFileType(const char* path);
 // gConfigPath names a file that exists but was not loaded (start-up refused it, or fell back to
 // the default file after refusing another): the save on exit does not overwrite it. A load or

@@ -50,6 +50,11 @@ ConfigKey Checked(ConfigKey key, KeyCheck check, double min, double max, const c
   return key;
 }
 
+ConfigKey Described(ConfigKey key, const char* what) {
+  key.What = what;
+  return key;
+}
+
 ConfigKey Indexed(ConfigKey key, int count) {
   key.Suffix = SUFFIX_INDEX;
   key.Count = static_cast<uint8_t>(count);
@@ -251,14 +256,17 @@ std::vector<ConfigKey> BuildConfigKeys() {
   ST("LogFile_keepoldfiles", d.LogFile_keepoldfiles, KEY_BYTE);
   ST("LogFile_runprogram", d.LogFile_runprogram, KEY_BYTE);
   ST("ErrorReport_runprogram", d.ErrorReport_runprogram, KEY_BYTE);
-  ST("szLogFileRunProgramName", d.szLogFileRunProgramName, KEY_TEXT_PROTECTED);
-  ST("szErrorReportProgramName", d.szErrorReportProgramName, KEY_TEXT_PROTECTED);
+  add(Described(Key(CF, "szLogFileRunProgramName", SUFFIX_NONE, KEY_TEXT_PROTECTED, d.szLogFileRunProgramName),
+                "daily alarm command line"));
+  add(Described(Key(CF, "szErrorReportProgramName", SUFFIX_NONE, KEY_TEXT_PROTECTED, d.szErrorReportProgramName),
+                "error report command line"));
   ST("MoveFiles", d.MoveFiles, KEY_BYTE);
   ST("MoveFiles_delete", d.MoveFiles_delete, KEY_BYTE);
   ST("MoveFiles_USBpower", d.MoveFiles_USBpower, KEY_BYTE);
   ST("MoveFiles_path", d.MoveFiles_path, KEY_TEXT_DIRECT);
   ST("EmailSPL", d.EmailSPL, KEY_BYTE);
-  ST("szEmailSPLProgramName", d.szEmailSPLProgramName, KEY_TEXT_PROTECTED);
+  add(Described(Key(CF, "szEmailSPLProgramName", SUFFIX_NONE, KEY_TEXT_PROTECTED, d.szEmailSPLProgramName),
+                "signal level e-mail command line"));
   ST("EmailSPL_lowsignalthreshold", d.EmailSPL_lowsignalthreshold, KEY_FLOAT);
   ST("bDeleteOldFiles", d.bDeleteOldFiles, KEY_BYTE);
   ST("ideleteoldfilesdays", d.ideleteoldfilesdays, KEY_INT);

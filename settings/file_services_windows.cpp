@@ -10,6 +10,7 @@
 #include "field/field_windows.h"
 #include "settings/disk_space.h"
 #include "settings/file_naming.h"
+#include "settings/ini_file.h"
 #include "ui/startup.h"
 
 namespace {
@@ -17,7 +18,7 @@ namespace {
 void WriteSubfolderNumber(int32_t number) {
   char text[16];
   std::snprintf(text, sizeof text, "%i", number);
-  WritePrivateProfileStringA("FileNameMode", "subfoldernumber", text, gConfigPath);
+  WriteIniFileValue(gConfigPath, "FileNameMode", "subfoldernumber", text);
 }
 
 }  // namespace

@@ -3,7 +3,17 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <string_view>
 #include <system_error>
+
+#if defined(_WIN32)
+// The one Windows call of this file, declared here: the core does not include windows.h.
+extern "C" __declspec(dllimport) int __stdcall MoveFileExA(const char* from, const char* to,
+                                                           unsigned long flags);
+constexpr unsigned long MOVEFILE_REPLACE_EXISTING = 0x1;
+constexpr unsigned long MOVEFILE_WRITE_THROUGH = 0x8;
+#endif
 
 namespace {
 
@@ -17,29 +27,61 @@ std::string TrimmedCopy(const char* begin, const char* end) {
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
-bool SameName(const std::string& a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
+std::string_view TrimmedName(std::string_view name) {
+  while (!name.empty() && IsBlank(name.front())) name.remove_prefix(1);
+  while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+  return name;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
     if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return i == a.size() && b[i] == 0;
+  return true;
 }
 
-const IniSection* FindSection(const IniDocument& document, const char* section) {
-  for (const IniSection& s : document.Sections)
-    if (SameName(s.Name, section)) return &s;
-  return nullptr;
-}
-
-IniSection* FindSection(IniDocument& document, const char* section) {
-  for (IniSection& s : document.Sections)
-    if (SameName(s.Name, section)) return &s;
-  return nullptr;
+// As the profile functions match names: without regard to case or to the blanks around them.
+bool SameName(std::string_view a, std::string_view b) {
+  return SameLetters(TrimmedName(a), TrimmedName(b));
 }
 
 const IniLine* FindKey(const IniSection& section, const char* key) {
   for (const IniLine& line : section.Lines)
     if (line.HasValue && SameName(line.Key, key)) return &line;
   return nullptr;
+}
+
+// Several sections of one name (left by writers that spelled it differently) read as one:
+// the first that holds the key gives its value, as the merge of a save keeps it.
+const IniLine* FindKey(const IniDocument& document, const char* section, const char* key) {
+  for (const IniSection& s : document.Sections)
+    if (SameName(s.Name, section))
+      if (const IniLine* line = FindKey(s, key)) return line;
+  return nullptr;
+}
+
+bool IsNamed(const IniSection& section) { return !TrimmedName(section.Name).empty(); }
+
+// Later sections of the name move into the first one: their keys that it lacks, and their
+// other lines, are appended to it. Returns the first one, or null.
+IniSection* MergeSectionCopies(IniDocument& document, std::string_view section) {
+  auto& sections = document.Sections;
+  IniSection* first = nullptr;
+  for (size_t i = 0; i < sections.size();) {
+    if (!IsNamed(sections[i]) || !SameName(sections[i].Name, section)) {
+      ++i;
+      continue;
+    }
+    if (!first) {
+      first = &sections[i++];
+      continue;
+    }
+    for (IniLine& line : sections[i].Lines)
+      if (!line.HasValue || !FindKey(*first, line.Key.c_str())) first->Lines.push_back(std::move(line));
+    // Only the sections behind this one move: the first one stays where it is.
+    sections.erase(sections.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  return first;
 }
 
 // The value as the private-profile reader returns it: trimmed, one pair of quotes removed.
@@ -50,14 +92,25 @@ std::string CleanValue(const std::string& raw) {
   return value;
 }
 
+// Puts the file from in place of the file to, in one step.
+bool ReplaceFile(const char* from, const char* to) {
+#if defined(_WIN32)
+  // The names are in the ANSI code page, as fopen takes them (std::filesystem would read them
+  // as UTF-8 and miss a folder such as "Nächte").
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+  std::error_code error;
+  std::filesystem::rename(from, to, error);
+  return !error;
+#endif
+}
+
 }  // namespace
 
 bool ReadIniString(const IniDocument& document, const char* section, const char* key,
                    std::string* value) {
   value->clear();
-  const IniSection* s = FindSection(document, section);
-  if (!s) return false;
-  const IniLine* line = FindKey(*s, key);
+  const IniLine* line = FindKey(document, section, key);
   if (!line) return false;
   *value = CleanValue(line->Value);
   return !value->empty();
@@ -76,15 +129,29 @@ bool ReadIniValue(const IniDocument& document, const char* section, const char* 
 }
 
 bool HasIniSection(const IniDocument& document, const char* section) {
-  return FindSection(document, section) != nullptr;
+  for (const IniSection& s : document.Sections)
+    if (SameName(s.Name, section)) return true;
+  return false;
+}
+
+bool SameIniName(std::string_view a, std::string_view b) { return SameName(a, b); }
+
+void MergeDuplicateSections(IniDocument& document) {
+  for (size_t i = 0; i < document.Sections.size(); ++i)
+    if (IsNamed(document.Sections[i])) {
+      const std::string name = document.Sections[i].Name;
+      MergeSectionCopies(document, name);
+    }
 }
 
 void WriteIniValue(IniDocument& document, const char* section, const char* key,
                    const char* value) {
-  IniSection* s = FindSection(document, section);
+  IniSection* s = MergeSectionCopies(document, section);
   if (!s) {
     document.Sections.push_back(IniSection{section, {}});
     s = &document.Sections.back();
+  } else if (!SameLetters(s->Name, section)) {
+    s->Name = section;  // the name as the writer spells it, blanks included
   }
   for (IniLine& line : s->Lines)
     if (line.HasValue && SameName(line.Key, key)) {
@@ -198,12 +265,33 @@ bool SaveIniFile(const char* path, const IniDocument& document, std::string* err
   bool ok = file && std::fwrite(text.data(), 1, size, file) == text.size();
   if (file && std::fflush(file) != 0) ok = false;
   if (file && std::fclose(file) != 0) ok = false;
-  std::error_code replaced;
-  if (ok) std::filesystem::rename(temporary, path, replaced);
-  if (!ok || replaced) {
+  if (ok) ok = ReplaceFile(temporary.c_str(), path);
+  if (!ok) {
     std::remove(temporary.c_str());
     *error = std::string("The file ") + path + " could not be written" +
              (file ? " (the disk may be full); the old file is unchanged." : ".");
+    return false;
+  }
+  return true;
+}
+
+bool WriteIniFileValue(const char* path, const char* section, const char* key, const char* value,
+                       std::string* error) {
+  // One writer at a time, so that two keys written at once both reach the file.
+  static std::mutex writing;
+  std::lock_guard<std::mutex> lock(writing);
+  std::string reason;
+  IniDocument document;
+  if (LoadIniFile(path, &document, &reason) == INI_FILE_REFUSED) {
+    if (error) *error = reason;
+    return false;
+  }
+  // The same value again (the subfolder number comes with every name built) leaves the file.
+  const IniLine* line = FindKey(document, section, key);
+  if (line && line->Value == value) return true;
+  WriteIniValue(document, section, key, value);
+  if (!SaveIniFile(path, document, &reason)) {
+    if (error) *error = reason;
     return false;
   }
   return true;

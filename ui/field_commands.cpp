@@ -10,6 +10,7 @@
 #include "resources/alarm_email_ids.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/di_labels_ids.h"
+#include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
 #include "ui/commands.h"
 #include "ui/startup.h"
@@ -138,7 +139,7 @@ void GpsCommand(HWND window) {
 void WriteConfigurationValue(const char* section, const char* key, int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%i", value);
-  WritePrivateProfileStringA(section, key, text, gConfigPath);
+  WriteIniFileValue(gConfigPath, section, key, text);
 }
 
 bool HandleFieldCommand(int id, HWND window) {

@@ -1,6 +1,5 @@
 #include "ui/shortcut_section.h"
 
-#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -13,13 +12,8 @@ namespace {
 const char SECTION[] = "SHORTCUTS";
 constexpr size_t VALUE_TEXT_SIZE = 128;  // the value is read as at most 127 characters
 
-// Section names compare without regard to case, as the profile functions compare them.
-bool IsShortcutSection(const IniSection& section) {
-  if (section.Name.size() != sizeof SECTION - 1) return false;
-  for (size_t i = 0; i < section.Name.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(section.Name[i])) != SECTION[i]) return false;
-  return true;
-}
+// Section names compare as the profile functions compare them.
+bool IsShortcutSection(const IniSection& section) { return SameIniName(section.Name, SECTION); }
 
 }  // namespace
 

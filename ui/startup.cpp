@@ -17,6 +17,7 @@
 #include "ui/timers.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
+#include "settings/config_file_windows.h"
 #include "settings/defaults.h"
 #include "settings/file_services_windows.h"
 #include "settings/folder_paths.h"
@@ -32,6 +33,7 @@
 #include "ui/shared_gdi.h"
 #include "ui/shortcuts.h"
 #include "ui/status.h"
+#include "ui/status_window.h"
 
 HINSTANCE gInstance;
 int gInstanceNumber;
@@ -239,6 +241,8 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   InstallWindowsPlatformHooks();
   InstallBlockRoadHooks();
   InstallFileServices();
+  // A load must not hold an unattended start with a box.
+  gConfigNoticeHook = TellWithoutBox;
 
   if (!CreateMainWindow(instance)) return FALSE;
   CreateStatusBar(instance);

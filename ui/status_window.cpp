@@ -2,18 +2,23 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "common/channel_list.h"
 #include "common/list_views.h"
 #include "common/main_window_handle.h"
 #include "common/time_stamps.h"
 #include "common/window_placement.h"
+#include "engine/log_file.h"
 #include "field/field_windows.h"
 #include "settings/configuration.h"
 #include "settings/disk_space.h"
+#include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
 #include "ui/status_cells.h"
@@ -30,6 +35,9 @@ constexpr int MAIN_WINDOW_GAP_X = 7;  // right of the main window
 constexpr int MAIN_WINDOW_GAP_Y = 8;  // below its top
 constexpr LONG_PTR PLACE_KEPT = 1;    // DWLP_USER: moves and sizes are stored from now on
 constexpr int CELL_SIZE = LIST_CELL_TEXT_SIZE;
+
+// Alert words that came while there was no window, added when it is made.
+std::vector<std::string> gPendingAlerts;
 
 constexpr DWORD LIST_STYLE_EX =
     LVS_EX_DOUBLEBUFFER | LVS_EX_ONECLICKACTIVATE | LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES;
@@ -104,7 +112,7 @@ void PlaceStatusWindow(HWND window) {
 void WritePlaceNumber(const char* key, long value) {
   char text[32];
   std::snprintf(text, sizeof text, "%i", static_cast<int>(value));
-  WritePrivateProfileStringA(PLACE_SECTION, key, text, gConfigPath);
+  WriteIniFileValue(gConfigPath, PLACE_SECTION, key, text);
 }
 
 // Not before the window is placed (creation moves it to the template's place) and not
@@ -130,6 +138,9 @@ BOOL InitStatusWindow(HWND window) {
   HWND list = GetDlgItem(window, STATUS_LIST_ID);
   BuildStatusList(list);
   ResetStatusSince();
+  std::vector<std::string> pending;
+  pending.swap(gPendingAlerts);
+  for (const std::string& alert : pending) AddStatusAlert(alert.c_str());
   AutoSizeListViewColumns(list);
   PlaceStatusWindow(window);
   FitListToClient(window);
@@ -189,6 +200,18 @@ void AddStatusAlert(const char* alert) {
   SetListCellText(list, STATUS_ROW_ERRORS, 1, cell);
   // One report per new word: an alert raised on every tick must not start a mailer each time.
   if (gDailyAlarm.ErrorReport_runprogram) SendErrorReport();
+}
+
+void AddStatusAlertWhenShown(const char* alert) {
+  if (GetStatusList())
+    AddStatusAlert(alert);
+  else if (std::find(gPendingAlerts.begin(), gPendingAlerts.end(), alert) == gPendingAlerts.end())
+    gPendingAlerts.push_back(alert);
+}
+
+void TellWithoutBox(const char* alert, const char* text) {
+  AddStatusAlertWhenShown(alert);
+  QueueLogNote(text);
 }
 
 void IncrementStatusFileCount(int channel) {

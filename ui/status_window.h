@@ -19,6 +19,13 @@ int UpdateStatusWindow();
 // added and ErrorReport_runprogram is on, sends the error report.
 void AddStatusAlert(const char* alert);
 
+// The same for an alert that may come before the window is made (a configuration load at
+// start): it is added once the window shows.
+void AddStatusAlertWhenShown(const char* alert);
+// A problem that must not wait for a click (the run may be unattended): the alert word in the
+// status window, the text in the LOG of every active channel at the next monitoring start.
+void TellWithoutBox(const char* alert, const char* text);
+
 // One more recording closed on the channel; an empty or non-numeric cell counts as 0.
 void IncrementStatusFileCount(int channel);
 // Adds the seconds of a closed recording to the channel's recent duration and shows the total.

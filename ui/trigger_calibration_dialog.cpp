@@ -21,6 +21,7 @@
 #include "field/field_windows.h"
 #include "resources/trigger_calibration_ids.h"
 #include "settings/configuration.h"
+#include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/device_grouping.h"
@@ -91,7 +92,7 @@ void WriteChannelKey(const char* name, int channel, double value) {
   char key[32], text[64];
   std::snprintf(key, sizeof key, "%s%d", name, channel);
   std::snprintf(text, sizeof text, "%f", value);
-  WritePrivateProfileStringA("Configuration", key, text, gConfigPath);
+  WriteIniFileValue(gConfigPath, "Configuration", key, text);
 }
 
 // The row's full-scale SPL edit, blanks trimmed; 0 when empty.
@@ -156,7 +157,7 @@ bool IsDriftLongEnough(int c, double level) {
   if (gConfigPath[0]) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", days);
-    WritePrivateProfileStringA("Configuration", DAY_COUNTER_KEY, text, gConfigPath);
+    WriteIniFileValue(gConfigPath, "Configuration", DAY_COUNTER_KEY, text);
   }
   return adjust;
 }

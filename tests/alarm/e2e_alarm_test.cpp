@@ -84,4 +84,56 @@ TEST_F(RecordingRoadTest, AlarmActionsRunOnStartAndOnDdeAndTheLineIsSavedProtect
   EXPECT_EQ(status.find("s3cret"), std::string::npos);
 }
 
+// A configuration copied from another Windows user or computer: its protected error report
+// line cannot be read here. The autostart goes on without a box; the status window shows the
+// alert (in the "status.txt" that the alarm actions write), the run's LOG says what happened,
+// and the stored line stays in the file through the exit save.
+TEST_F(RecordingRoadTest, AnUnreadableProtectedLineHoldsNoAutostartAndStaysInTheFile) {
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  CreateDirectoryA((folder_ + "Thirdparty").c_str(), nullptr);
+  const std::string mailer = folder_ + "Thirdparty\\SwithMail.exe";
+  ASSERT_TRUE(CopyFileA((SelfFolder() + "..\\..\\tools\\fake_program\\fake_program.exe").c_str(),
+                        mailer.c_str(), FALSE));
+  const std::string line = "\"" + mailer + "\" -s -btxt \"" + recordings_ + "status.txt\"";
+  // Protected by another user: the data protection refuses it here.
+  const std::string foreign = "protected:01000000D08C9DDF0115D1118C7A00C04FC297EB010000007A2F";
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"TestSignal_autorun", "1"},
+                                                {"LogFile_runprogram", "1"},
+                                                {"szLogFileRunProgramName", "\"" + line + "\""},
+                                                {"ErrorReport_runprogram", "1"},
+                                                {"szErrorReportProgramName", foreign},
+                                                {"bStatus", "1"},
+                                                {"TestSignal_hour", std::to_string((now.wHour + 12) % 24)}}));
+  SetEnvironmentVariableA("FAKE_PROGRAM_SHOW_FILE", (recordings_ + "status.txt").c_str());
+
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
+  const std::vector<std::string> starts = WaitForStarts(mailer, 2);
+  SetEnvironmentVariableA("FAKE_PROGRAM_SHOW_FILE", nullptr);
+  ASSERT_EQ(starts.size(), 2u) << "the autostart's alarm actions ran the daily line";
+  std::string status;
+  ReadWholeFile(recordings_ + "status.txt", &status);
+  EXPECT_NE(status.find("CmdLine"), std::string::npos) << "the status window's alert:\n" << status;
+  const std::string log = ReadLog();
+  EXPECT_NE(log.find("\tThe error report command line ([Configuration] szErrorReportProgramName) could "
+                     "not be read: it was protected by another Windows user or on another computer."),
+            std::string::npos)
+      << log;
+  ExpectNoDialog("after the autostart's alarm actions");
+  CloseAndExpectCleanEnd();
+
+  std::vector<std::string> inis;
+  FindFiles(folder_ + "data\\", ".ini", &inis);
+  bool saved = false;
+  for (const std::string& path : inis) {
+    std::string text;
+    if (!ReadWholeFile(path, &text) || text.find("[Configuration]") == std::string::npos) continue;
+    saved = true;
+    EXPECT_NE(text.find("\r\nszErrorReportProgramName=" + foreign + "\r\n"), std::string::npos) << path;
+  }
+  EXPECT_TRUE(saved) << ListFiles(folder_);
+}
+
 }  // namespace

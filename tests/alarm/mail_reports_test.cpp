@@ -138,16 +138,21 @@ TEST_F(MailReports, CommandLineThatCannotBeUnprotectedStartsNothing) {
             "basedirectory="
          << base_ << "\r\n";
   }
-  static std::vector<std::string> boxes;
+  static std::vector<std::string> boxes, notices;
   boxes.clear();
+  notices.clear();
   gConfigMessageBox = [](HWND, const char* text, const char*, UINT) {
     boxes.push_back(text);
     return IDOK;
   };
+  // Told without a box: an unattended start must not wait for a click.
+  gConfigNoticeHook = [](const char*, const char* text) { notices.push_back(text); };
   LoadConfiguration(main_);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("szLogFileRunProgramName"), std::string::npos) << boxes[0];
-  EXPECT_NE(boxes[0].find("could not be read"), std::string::npos) << boxes[0];
+  gConfigNoticeHook = nullptr;
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("szLogFileRunProgramName"), std::string::npos) << notices[0];
+  EXPECT_NE(notices[0].find("could not be read"), std::string::npos) << notices[0];
   EXPECT_EQ(gDailyAlarm.LogFile_runprogram, 1);
   EXPECT_STREQ(gDailyAlarm.szLogFileRunProgramName, "");
 

@@ -24,6 +24,7 @@
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
+#include "tests/support/blank_sections.h"
 #include "tests/support/call_analysis_setup.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
@@ -551,10 +552,8 @@ TEST_F(DetectedCallsWindowTest, StatisticsListIsSizedForAtMostTenRows) {
 }
 
 TEST_F(DetectedCallsWindowTest, StoredPlaceIsClampedAndMovesAreStored) {
-  WritePrivateProfileStringA("Configuration", "calllistxpos", "20", gConfigPath);
-  WritePrivateProfileStringA("Configuration", "calllistypos", "30", gConfigPath);
-  WritePrivateProfileStringA("Configuration", "calllistcx", "360", gConfigPath);
-  WritePrivateProfileStringA("Configuration", "calllistcy", "280", gConfigPath);
+  WriteFileWithBlankSections(gConfigPath, "[Configuration]\r\ncalllistxpos=20\r\ncalllistypos=30\r\n"
+                                          "calllistcx=360\r\ncalllistcy=280\r\n");
   Activate({0});
   HWND window = StartMonitoring();
   ASSERT_NE(window, nullptr);
@@ -571,6 +570,7 @@ TEST_F(DetectedCallsWindowTest, StoredPlaceIsClampedAndMovesAreStored) {
   EXPECT_EQ(IniValue("calllistypos"), "160");
   EXPECT_EQ(IniValue("calllistcx"), "330");
   EXPECT_EQ(IniValue("calllistcy"), "290");
+  EXPECT_TRUE(KeepsBlankSections(gConfigPath)) << "the rest of the saved file stays";
 }
 
 TEST_F(DetectedCallsWindowTest, WithoutAStoredPlaceTheWindowGoesBesideTheMainWindow) {

@@ -287,7 +287,7 @@ TEST_F(ConfigFileTest, ReadsTheFixturesOfTheReadingRules) {
       {"[FileNameMode]\nprefix=abc\n", "marked text loses its last character", [] { return std::strcmp(gFileNameSettings.prefix, "ab") == 0; }},
       {"[FileNameMode]\nprefix=ab  |\n", "marked text keeps trailing blanks", [] { return std::strcmp(gFileNameSettings.prefix, "ab  ") == 0; }},
       {"[enablesoundcards ]\nchannels=1\n", "section name with its blank", [] { return gEnableSoundcards == 1; }},
-      {"[enablesoundcards]\nchannels=1\n", "section name without the blank is another", [] { return gEnableSoundcards == 0; }},
+      {"[enablesoundcards]\nchannels=1\n", "section name without its blank", [] { return gEnableSoundcards == 1; }},
       {"[Unknown]\nactive0=0\n[Configuration]\nbogus=1\n", "unknown sections and keys are ignored", [] { return gConfig.Active[0] == 1; }},
       {"[Configuration]\ntimer=-1\n", "timer keeps 32 bits", [] { return gRunTimes.TimerPeriod == 0xFFFFFFFFll; }},
       {"[Configuration]\ntimer=0x100000005\n", "timer drops the high bits", [] { return gRunTimes.TimerPeriod == 5; }},
@@ -452,21 +452,93 @@ TEST_F(ConfigFileTest, CommandLinesWithPasswordsAreStoredProtected) {
   EXPECT_STREQ(gDailyAlarm.szEmailSPLProgramName, " mail.exe -pass Old ");
   EXPECT_EQ(Saved("Configuration", "szEmailSPLProgramName").find("Old"), std::string::npos);
 
-  // Another user's protected text can't be read: empty, and said so.
-  const ConfigLoadReport report = Load(std::string("[Configuration]\nszErrorReportProgramName=") +
-                                       PROTECTED_TEXT_MARKER + "00FF\n");
-  EXPECT_STREQ(gDailyAlarm.szErrorReportProgramName, "");
-  ASSERT_EQ(report.Messages.size(), 1u);
-  EXPECT_NE(report.Messages[0].find("szErrorReportProgramName"), std::string::npos);
-
   // Without protection the line is not written at all, never in the clear.
   SetTextProtection(nullptr);
   std::strcpy(gDailyAlarm.szLogFileRunProgramName, line);
+  gDailyAlarm.szErrorReportProgramName[0] = gDailyAlarm.szEmailSPLProgramName[0] = 0;
   ConfigSaveReport unprotected;
   IniDocument plain;
   SaveConfigurationValues(plain, &unprotected);
   EXPECT_EQ(FormatIniText(plain).find("Secret123"), std::string::npos);
   EXPECT_EQ(unprotected.Messages.size(), 1u);
+}
+
+// A protected line of another Windows user or computer cannot be read here. The line stays
+// empty (not run) and the load tells it as a notice, not among the refused values (those are
+// shown in a box, which would hold an unattended start). Saves keep the stored value, also
+// when the saver has no protection, until a new line is entered; the next load forgets it.
+TEST_F(ConfigFileTest, UnreadableProtectedLinesStayInTheFileUntilANewOneIsEntered) {
+  const std::string foreign = std::string(PROTECTED_TEXT_MARKER) + "00FF";
+  const ConfigLoadReport report = Load(
+      "[Configuration]\nszErrorReportProgramName=" + foreign + "\nszEmailSPLProgramName=" + foreign +
+      "\nszLogFileRunProgramName=\"run.exe\"\nfftlength=x\n");
+  EXPECT_STREQ(gDailyAlarm.szErrorReportProgramName, "");
+  EXPECT_STREQ(gDailyAlarm.szEmailSPLProgramName, "");
+  EXPECT_STREQ(gDailyAlarm.szLogFileRunProgramName, "run.exe");
+  ASSERT_EQ(report.Messages.size(), 1u) << "only the refused FFT length";
+  EXPECT_NE(report.Messages[0].find("fftlength"), std::string::npos);
+  ASSERT_EQ(report.Notices.size(), 2u);
+  EXPECT_EQ(report.Notices[0],
+            "The error report command line ([Configuration] szErrorReportProgramName) could not be "
+            "read: it was protected by another Windows user or on another computer. It is not run; "
+            "the configuration file keeps it until a new one is entered.");
+  EXPECT_NE(report.Notices[1].find("signal level e-mail command line"), std::string::npos);
+
+  for (int save = 0; save < 2; ++save) {
+    EXPECT_EQ(Saved("Configuration", "szErrorReportProgramName"), foreign) << save;
+    EXPECT_EQ(Saved("Configuration", "szEmailSPLProgramName"), foreign) << save;
+  }
+  SetTextProtection(nullptr);
+  EXPECT_EQ(Saved("Configuration", "szErrorReportProgramName"), foreign);
+  SetTextProtection(&FAKE_PROTECTION);
+
+  std::strcpy(gDailyAlarm.szErrorReportProgramName, "mail.exe -pass New");
+  const std::string entered = Saved("Configuration", "szErrorReportProgramName");
+  EXPECT_NE(entered, foreign);
+  EXPECT_EQ(entered.rfind(PROTECTED_TEXT_MARKER, 0), 0u) << entered;
+  EXPECT_EQ(entered.find("New"), std::string::npos);
+  gDailyAlarm.szErrorReportProgramName[0] = 0;
+  EXPECT_EQ(Saved("Configuration", "szErrorReportProgramName"), "\"\"") << "the old one is gone";
+  EXPECT_EQ(Saved("Configuration", "szEmailSPLProgramName"), foreign);
+
+  EXPECT_TRUE(Load("[Configuration]\nname0=Other file\n").Notices.empty());
+  EXPECT_EQ(Saved("Configuration", "szEmailSPLProgramName"), "\"\"");
+}
+
+// A file damaged by Windows' writer (it drops the blank at the end of four section names)
+// and by saves that added the section again each time: the values read are the first copy's,
+// and a save leaves one section of each, under its name with the blank.
+TEST_F(ConfigFileTest, SaveMergesTheCopiesOfSectionsWhoseBlankWasDropped) {
+  const char* const names[] = {"enablesoundcards ", "enablefilesizech ", "enabledecimation ",
+                               "WLZHIgnoreGetOverlappedError "};
+  std::string text = "[Info]\r\ntype=TOLVANE\r\n";
+  for (int copy = 0; copy < 3; ++copy)
+    for (const char* name : names) {
+      const std::string trimmed(name, std::strlen(name) - 1);
+      text += "[" + (copy == 2 ? std::string(name) : trimmed) + "]\r\n";
+      text += std::string(std::strcmp(name, names[3]) == 0 ? "enable" : "channels") + "=" +
+              (copy == 0 ? "1" : "0") + "\r\n";
+    }
+  IniDocument document = Parse(text);
+  ConfigLoadReport report;
+  LoadConfigurationValues(document, &report);
+  EXPECT_EQ(gEnableSoundcards, 1);
+  EXPECT_EQ(gEnableFileSizeCh, 1);
+  EXPECT_EQ(gEnableDecimation, 1);
+  EXPECT_EQ(gWlzhIgnoreOverlappedError, 1);
+  ConfigSaveReport saveReport;
+  SaveConfigurationValues(document, &saveReport);
+  const std::string saved = FormatIniText(document);
+  for (const char* name : names) {
+    const std::string trimmed(name, std::strlen(name) - 1);
+    const std::string header = "[" + std::string(name) + "]\r\n";
+    const size_t at = saved.find(header);
+    ASSERT_NE(at, std::string::npos) << name;
+    EXPECT_EQ(saved.find(header, at + 1), std::string::npos) << name << " is there twice";
+    EXPECT_EQ(saved.find("[" + trimmed + "]"), std::string::npos) << name;
+    const std::string key = std::strcmp(name, names[3]) == 0 ? "enable" : "channels";
+    EXPECT_EQ(saved.compare(at + header.size(), key.size() + 4, key + "=1\r\n"), 0) << name;
+  }
 }
 
 TEST_F(ConfigFileTest, TypeCheck) {

@@ -7,21 +7,31 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "resources/resource.h"
 #include "settings/config_file.h"
 #include "settings/config_file_windows.h"
+#include "settings/defaults.h"
 #include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
+#include "tests/support/blank_sections.h"
 #include "ui/startup.h"
 
 namespace {
 
 int gMessageCount;
 int gMessageAnswer = IDCANCEL;
-int AnswerMessage(HWND, const char*, const char*, UINT) {
+std::string gLastMessage;
+int AnswerMessage(HWND, const char* text, const char*, UINT) {
   ++gMessageCount;
+  gLastMessage = text;
   return gMessageAnswer;
+}
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class ConfigFileWindowsTest : public ::testing::Test {
@@ -73,6 +83,70 @@ TEST_F(ConfigFileWindowsTest, CommandLinesAreProtectedForTheCurrentUser) {
   EXPECT_STREQ(gDailyAlarm.szEmailSPLProgramName, line);
 }
 
+// Windows' own profile writer, which the keys written at once used, drops the blank at the
+// end of four section names when it rewrites the file. Such a file still loads those
+// settings, and the next save leaves each section once, spelled as the saver spells it.
+TEST_F(ConfigFileWindowsTest, FileRewrittenByTheProfileWriterKeepsItsSettings) {
+  // A folder name in the ANSI code page, as the file dialogs give it.
+  const std::string path = folder_.string() + "\\N\xE4" "chte 2026 \x96 \x8A" "umava.ini";
+  ApplyConfigurationDefaults(&gConfig, 0);
+  gEnableSoundcards = gEnableFileSizeCh = gEnableDecimation = gWlzhIgnoreOverlappedError = 1;
+  lstrcpyA(gConfigPath, path.c_str());
+  SaveConfiguration(window_);
+  ASSERT_TRUE(KeepsBlankSections(gConfigPath));
+  for (int i = 0; i < 2; ++i)
+    WritePrivateProfileStringA("Configuration", "bAutoStart", i ? "0" : "1", gConfigPath);
+  const bool trimmed = ReadFileText(path).find("[enablesoundcards]\r\n") != std::string::npos;
+  // A save of the old saver added the section again under its name with the blank.
+  std::ofstream(path, std::ios::binary | std::ios::app) << "[enablesoundcards ]\r\nchannels=0\r\n";
+
+  gEnableSoundcards = gEnableFileSizeCh = gEnableDecimation = gWlzhIgnoreOverlappedError = 0;
+  gMessageCount = 0;
+  ASSERT_EQ(OpenChosenConfiguration(window_, path.c_str()), 1);
+  EXPECT_EQ(gEnableSoundcards, 1) << "the profile writer trimmed the names: " << trimmed;
+  EXPECT_EQ(gEnableFileSizeCh, 1);
+  EXPECT_EQ(gEnableDecimation, 1);
+  EXPECT_EQ(gWlzhIgnoreOverlappedError, 1);
+  SaveConfiguration(window_);
+  EXPECT_TRUE(KeepsBlankSections(gConfigPath));
+  EXPECT_EQ(gMessageCount, 0) << gLastMessage;
+}
+
+// A protected command line of another user or computer: no box at the load (an "/AUT" start
+// would wait for it), a notice for the status window and the LOG instead, and the file keeps
+// the stored line through the saves.
+TEST_F(ConfigFileWindowsTest, UnreadableCommandLineIsToldWithoutABoxAndStaysInTheFile) {
+  static std::vector<std::string> notices;
+  notices.clear();
+  gConfigNoticeHook = [](const char* alert, const char* text) {
+    notices.push_back(std::string(alert) + ": " + text);
+  };
+  const std::string foreign = std::string(PROTECTED_TEXT_MARKER) + "01000000D08C9DDF0115D1118C7A00C0";
+  const auto path = folder_ / "copied from the field laptop.ini";
+  std::ofstream(path, std::ios::binary)
+      << "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nszLogFileRunProgramName=" << foreign
+      << "\r\nname0=Roost\r\n";
+  gMessageCount = 0;
+  ASSERT_EQ(OpenChosenConfiguration(window_, path.string().c_str()), 1);
+  gConfigNoticeHook = nullptr;
+  EXPECT_EQ(gMessageCount, 0);
+  EXPECT_STREQ(gDailyAlarm.szLogFileRunProgramName, "");
+  EXPECT_STREQ(gConfig.Name[0], "Roost");
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].rfind("CmdLine: The daily alarm command line ([Configuration] "
+                             "szLogFileRunProgramName) could not be read",
+                             0),
+            0u)
+      << notices[0];
+  SaveConfiguration(window_);
+  SaveConfiguration(window_);
+  char value[2048];
+  GetPrivateProfileStringA("Configuration", "szLogFileRunProgramName", "", value, sizeof value,
+                           gConfigPath);
+  EXPECT_EQ(value, foreign);
+  EXPECT_EQ(gMessageCount, 0);
+}
+
 TEST_F(ConfigFileWindowsTest, RefusedFilesLeaveTheLiveConfigurationAlone) {
   const struct {
     const char* Name;
@@ -97,11 +171,6 @@ TEST_F(ConfigFileWindowsTest, RefusedFilesLeaveTheLiveConfigurationAlone) {
     EXPECT_STREQ(gConfigPath, "kept.ini") << c.Name;
     EXPECT_EQ(gMessageCount, c.Messages) << c.Name;
   }
-}
-
-std::string ReadWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Files that Windows' own profile functions read are opened for what they hold, without a

@@ -44,8 +44,13 @@ TEST(IniDocument, ReadsValuesAsThePrivateProfileFunctionsDo) {
       {"[SECTION]\nKEY=v\n", "section", "key", "v"},
       {"[s]\nk=a=b\n", "S", "K", "a=b"},
       {"[enablesoundcards ]\nchannels=1\n", "enablesoundcards ", "channels", "1"},
-      {"[enablesoundcards]\nchannels=1\n", "enablesoundcards ", "channels", "<missing>"},
+      // The blanks around a section name don't count: Windows' writer drops them.
+      {"[enablesoundcards]\nchannels=1\n", "enablesoundcards ", "channels", "1"},
+      {"[ \tS  ]\nk=v\n", "S", "k", "v"},
+      {"[S]\nk=v\n", " S ", " k", "v"},
       {"[S]\nk=first\n[S]\nk=second\n", "S", "k", "first"},
+      {"[S]\nj=1\n[s ]\nk=second copy\n", "S", "k", "second copy"},
+      {"[S]\nk=\n[S]\nk=second\n", "S", "k", "<missing>"},
       {"[Other]\nk=v\n", "S", "k", "<missing>"},
       {"; note\n[S]\n; k=commented\nk=v\n", "S", "k", "v"},
       {"[S]\nk=last line without end", "S", "k", "last line without end"},
@@ -69,6 +74,38 @@ TEST(IniDocument, WritesInPlaceAppendsNewKeysAndSectionsInWriteOrder) {
   EXPECT_EQ(FormatIniText(document),
             "[Info]\r\ntype=TOLVANE\r\n[Other]\r\nfilenumber0=5\r\n; keep me\r\nnew=1\r\n"
             "[Zeta]\r\nz=2\r\n[Alpha]\r\na=3\r\n");
+}
+
+// Copies of a section whose names differ only in case and surrounding blanks (Windows' writer
+// drops the blank that the saver writes) become one: the first, in its place, under the name
+// as written; of a key held twice the first copy's value stays, as the reader gives it.
+TEST(IniDocument, WritingMergesTheCopiesOfASectionUnderTheNameAsWritten) {
+  const struct {
+    const char* Text;
+    const char* Section;  // written, or null for MergeDuplicateSections alone
+    const char* Expected;
+  } cases[] = {
+      {"[enablesoundcards]\r\nchannels=1\r\n[Other]\r\nx=1\r\n[enablesoundcards ]\r\nchannels=0\r\n"
+       "extra=2\r\n[ENABLESOUNDCARDS]\r\nchannels=0\r\n",
+       "enablesoundcards ",
+       "[enablesoundcards ]\r\nchannels=5\r\nextra=2\r\n[Other]\r\nx=1\r\n"},
+      {"[enablesoundcards ]\r\nchannels=1\r\n", "enablesoundcards ",
+       "[enablesoundcards ]\r\nchannels=5\r\n"},
+      {"[A]\r\na=1\r\n[B]\r\nb=1\r\n[a ]\r\na=2\r\nc=3\r\n; note\r\n[b]\r\n", nullptr,
+       "[A]\r\na=1\r\nc=3\r\n; note\r\n[B]\r\nb=1\r\n"},
+      // Lines before any section and nameless sections are left alone.
+      {"top=1\r\n[]\r\nx=1\r\n[ ]\r\ny=2\r\n", nullptr, "top=1\r\n[]\r\nx=1\r\n[ ]\r\ny=2\r\n"},
+  };
+  for (const auto& c : cases) {
+    IniDocument document = Parse(c.Text);
+    const std::string before = c.Section ? Read(document, c.Section, "extra") : "";
+    if (c.Section)
+      WriteIniValue(document, c.Section, "channels", "5");
+    else
+      MergeDuplicateSections(document);
+    EXPECT_EQ(FormatIniText(document), c.Expected) << c.Text;
+    if (c.Section) EXPECT_EQ(Read(document, c.Section, "extra"), before) << c.Text;
+  }
 }
 
 // What the private-profile functions read is read here too: a file saved by an editor with a
@@ -156,6 +193,48 @@ TEST_F(IniFileTest, SaveReplacesTheFileWholeOrNotAtAll) {
   ASSERT_TRUE(SaveIniFile(path.c_str(), document, &error)) << error;
   EXPECT_EQ(readBack(), FormatIniText(document));
   EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+// A key written at once changes that key only: the rest of the file, section names with their
+// blanks included, stays as it was. A file that is not read is not replaced.
+TEST_F(IniFileTest, WritesOneKeyIntoTheFileAndKeepsTheRest) {
+  // Non-ASCII names as UTF-8 and as the Windows ANSI code page gives them, also its letters
+  // and dashes that Latin-1 lacks ("\x96" is an en dash, "\x8A" an S with caron).
+  for (const char* name : {"Nächte 2026.ini", "Gro\xDF Caf\xE9 \x96 \x8A" "umava.ini"}) {
+    const std::string path = Folder().string() + "/" + name;
+    SCOPED_TRACE(path);
+    auto readBack = [&] {
+      std::ifstream in(path, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string saved =
+        "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nbAutoStart=0\r\nname0=Grand Café ü\r\n"
+        "[enablesoundcards ]\r\nchannels=1\r\n[WLZHIgnoreGetOverlappedError ]\r\nenable=1\r\n";
+    { std::ofstream(path, std::ios::binary) << saved; }
+    std::string error;
+    ASSERT_TRUE(WriteIniFileValue(path.c_str(), "Configuration", "bAutoStart", "1", &error)) << error;
+    ASSERT_TRUE(WriteIniFileValue(path.c_str(), "FileNameMode", "subfoldernumber", "7"));
+    std::string expected = saved;
+    expected.replace(expected.find("bAutoStart=0"), 12, "bAutoStart=1");
+    EXPECT_EQ(readBack(), expected + "[FileNameMode]\r\nsubfoldernumber=7\r\n");
+    EXPECT_FALSE(std::ifstream(path + ".tmp").good());
+
+    {
+      std::ofstream out(path, std::ios::binary);
+      const std::string line = "[Info]\r\ntype=TOLVANE\r\n" + std::string(1000, 'x') + "=1\r\n";
+      for (size_t written = 0; written <= INI_FILE_SIZE_LIMIT; written += line.size()) out << line;
+    }
+    const std::string huge = readBack();
+    EXPECT_FALSE(WriteIniFileValue(path.c_str(), "Configuration", "bAutoStart", "0", &error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+    EXPECT_EQ(readBack(), huge);
+  }
+
+  const std::string created = (Folder() / "new.ini").string();
+  ASSERT_TRUE(WriteIniFileValue(created.c_str(), "Configuration", "usvxpos", "20"));
+  std::ifstream in(created, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+            "[Configuration]\r\nusvxpos=20\r\n");
 }
 
 TEST_F(IniFileTest, SavesAndLoadsWithCrLfLines) {

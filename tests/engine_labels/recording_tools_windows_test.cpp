@@ -7,10 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "analysis/call_services.h"
+#include "engine/wav_recording.h"
+#include "field/field_services.h"
+#include "playback/playback_services.h"
 #include "settings/configuration.h"
+#include "settings/file_naming.h"
 #include "settings/folders.h"
 #include "settings/settings_blocks.h"
 #include "tests/paths/temp_folder.h"
+#include "tests/support/blank_sections.h"
+#include "tests/support/kept_globals.h"
+#include "ui/startup.h"
 
 namespace {
 
@@ -89,6 +97,30 @@ TEST_F(OldRecordingsTest, NothingGoesWithoutAProbeFile) {
   std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s", (FolderText() + "base\\").c_str());
   DeleteOldFilesInFolder(nullptr, (FolderText() + "base\\ch1").c_str(), 1);
   EXPECT_FALSE(Exists(PathOf("base/ch1/a.wav")));
+}
+
+// With autostart on, a closed recording's file number goes into the configuration file at
+// once, the rest of the saved file kept as it was.
+TEST_F(OldRecordingsTest, AClosedRecordingWritesItsFileNumberUnderAutostart) {
+  KeptGlobals kept;
+  kept.Keep(gRecordingHooks, gAutoStart, gConfigPath, gDxml, gCallSettings, gPlayModeSettings,
+            gCtrlOutSettings, gAutoTransferAllChannels, gUsvMonitoring, gFileNameSettings);
+  gDxmlFlags = 0;
+  gCallSettings.Flags = 0;
+  gPlayModeSettings.Echo = 0;
+  gCtrlOutSettings.action = 0;
+  gAutoTransferAllChannels = 0;
+  gUsvMonitoring = 0;
+  gFileNameSettings.PromptForFilename = 0;
+  gConfig.AutoTransfer = 0;
+  std::snprintf(gConfigPath, sizeof gConfigPath, "%s", (FolderText() + "Grand Caf\xE9.ini").c_str());
+  WriteFileWithBlankSections(gConfigPath, "[Configuration]\r\nfilenumber3=41\r\n");
+  InstallWindowsRecordingHooks();
+  gAutoStart = 1;
+  gConfig.FileNumber[3] = 42;
+  gRecordingHooks.RecordingClosed(3, 0);
+  EXPECT_EQ(GetPrivateProfileIntA("Configuration", "filenumber3", 0, gConfigPath), 42u);
+  EXPECT_TRUE(KeepsBlankSections(gConfigPath));
 }
 
 TEST(BaseDirectorySwitchTest, SwitchesOnlyFromAnotherDrive) {

@@ -13,6 +13,7 @@
 #include "engine/log_file_windows.h"
 #include "resources/resource.h"
 #include "settings/configuration.h"
+#include "tests/support/blank_sections.h"
 #include "ui/startup.h"
 
 namespace {
@@ -77,6 +78,7 @@ class LogCommentDialogTest : public TempFolderTest {
 };
 
 TEST_F(LogCommentDialogTest, MenuItemStartsEmptyAndOkTakesTheControls) {
+  WriteFileWithBlankSections(gConfigPath);
   std::string shown, items[3];
   BOOL saveButtonVisible = TRUE;
   LRESULT selected = -1, count = 0;
@@ -112,6 +114,7 @@ TEST_F(LogCommentDialogTest, MenuItemStartsEmptyAndOkTakesTheControls) {
   EXPECT_EQ(gCommentConfirmed, 1);
   char y[32] = "";
   EXPECT_GT(GetPrivateProfileStringA("Configuration", "y1comment", "", y, sizeof y, gConfigPath), 0u);
+  EXPECT_TRUE(KeepsBlankSections(gConfigPath)) << "its place is written without rewriting the rest";
 }
 
 TEST_F(LogCommentDialogTest, CancelLeavesTheCommentUnconfirmed) {

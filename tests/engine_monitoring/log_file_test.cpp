@@ -240,6 +240,29 @@ TEST_F(LogFileTest, RecordingDurationWaitsForTheFileNamePrompt) {
   EXPECT_NE(LogOf(0), "<missing>");
 }
 
+// A note queued before the run (a configuration load) goes, stamped, into the LOG of every
+// active channel when the run writes its LOG, once; the same note queued twice comes once.
+TEST_F(LogFileTest, QueuedNotesGoToEveryActiveLogOnce) {
+  gConfig.Active[1] = gConfig.Active[4] = 1;
+  std::snprintf(gConfig.Name[4], sizeof gConfig.Name[4], "Grand Café ü");
+  QueueLogNote("The error report command line could not be read.");
+  QueueLogNote("The error report command line could not be read.");
+  QueueLogNote("Second note");
+  EXPECT_EQ(QueuedLogNoteCount(), 2);
+  EXPECT_EQ(LogOf(1), "<missing>") << "nothing before the run";
+  SetNow({2026, 12, 15, 21, 30, 0, 250});
+  WriteQueuedLogNotes();
+  const std::string expected =
+      "\r\n12/15/26\t21:30:00.250\tThe error report command line could not be read."
+      "\r\n12/15/26\t21:30:00.250\tSecond note";
+  EXPECT_EQ(LogOf(1), expected);
+  EXPECT_EQ(LogOf(4), expected);
+  EXPECT_EQ(LogOf(0), "<missing>");
+  EXPECT_EQ(QueuedLogNoteCount(), 0);
+  WriteQueuedLogNotes();
+  EXPECT_EQ(LogOf(4), expected);
+}
+
 class LogCommentTest : public LogFileTest {
  protected:
   void SetUp() override {

@@ -27,6 +27,7 @@
 #include "settings/folder_paths.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
+#include "tests/support/blank_sections.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/main_window.h"
@@ -183,7 +184,10 @@ class MenuCommandTest : public ::testing::Test {
   void TearDown() override { gMonitoring = 0; }
 };
 
+// The key goes into the saved file without rewriting the rest of it (Windows' writer would
+// drop the blank of four section names, and those settings would be lost at the next start).
 TEST_F(MenuCommandTest, AutostartItemsExcludeEachOtherAndWriteTheirKeyAtOnce) {
+  WriteFileWithBlankSections(ConfigFile().string());
   // Each step: the command, then gAutoStart, the key in the file and both marks.
   const struct Step {
     int Command;
@@ -204,6 +208,7 @@ TEST_F(MenuCommandTest, AutostartItemsExcludeEachOtherAndWriteTheirKeyAtOnce) {
     // A delayed start chosen now waits for the next program start.
     if (step.AutoStart == 120) EXPECT_TRUE(gDelayedAutoStartDone);
   }
+  EXPECT_TRUE(KeepsBlankSections(ConfigFile().string()));
 }
 
 TEST_F(MenuCommandTest, PlayAutostartAndTouchPanelWriteTheirKeysAtOnce) {
@@ -216,6 +221,7 @@ TEST_F(MenuCommandTest, PlayAutostartAndTouchPanelWriteTheirKeysAtOnce) {
       {166, "bAutoStartPlay", &gAutoStartPlay, 1}, {261, "bTouchPlay", &gTouchPlay, 1},
       {166, "bAutoStartPlay", &gAutoStartPlay, 0}, {261, "bTouchPlay", &gTouchPlay, 0},
   };
+  WriteFileWithBlankSections(ConfigFile().string());
   gAutoStartPlay = gTouchPlay = 0;
   CheckMenuItem(GetMenu(gWindow), 166, MF_BYCOMMAND | MF_UNCHECKED);
   CheckMenuItem(GetMenu(gWindow), 261, MF_BYCOMMAND | MF_UNCHECKED);
@@ -226,6 +232,7 @@ TEST_F(MenuCommandTest, PlayAutostartAndTouchPanelWriteTheirKeysAtOnce) {
     EXPECT_EQ(IniInt("Configuration", step.Key, ConfigFile()), step.Value);
     EXPECT_EQ(IsChecked(step.Command), step.Value == 1);
   }
+  EXPECT_TRUE(KeepsBlankSections(ConfigFile().string()));
   EXPECT_EQ(gTouchPanelWindow, nullptr);
 }
 

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "engine/device_state.h"
+#include "settings/disk_space.h"
 #include "settings/file_naming.h"
+#include "settings/file_services_windows.h"
 #include "settings/folders.h"
 #include "settings/run_folders.h"
 #include "settings/settings_blocks.h"
 #include "tests/paths/temp_folder.h"
+#include "tests/support/blank_sections.h"
 #include "ui/startup.h"
 
 namespace {
@@ -196,6 +199,28 @@ TEST_F(RunFoldersTest, SubfolderChannelNamesAndCheckOnly) {
   EXPECT_EQ(CreateDataFolders(nullptr, &gConfig, 0), 1);
   EXPECT_TRUE(IsFolder("base/run/B005"));
   EXPECT_FALSE(IsFolder("base/run/B005/ch1")) << "channel names go into the file names";
+}
+
+// Each name built with the batch subfolder writes its number into the configuration file at
+// once; the rest of the saved file stays as it was.
+TEST_F(RunFoldersTest, TheSubfolderNumberIsWrittenAtOnceIntoTheSavedFile) {
+  char savedPath[PATH_TEXT_SIZE];
+  std::snprintf(savedPath, sizeof savedPath, "%s", gConfigPath);
+  std::snprintf(gConfigPath, sizeof gConfigPath, "%s", (FolderText() + "N\xE4" "chte.ini").c_str());
+  WriteFileWithBlankSections(gConfigPath, "[FileNameMode]\r\nsubfoldernumber=11\r\n");
+  const auto savedQuery = gFreeDiskBytesQuery;
+  const auto savedWeather = gWeatherTextSource;
+  InstallFileServices();
+  gFreeDiskBytesQuery = savedQuery;
+  gWeatherTextSource = savedWeather;
+  gFileNameSettings.subfolders = 1;
+  gFileNameSettings.subfoldernumber = 12;
+  char path[PATH_TEXT_SIZE] = "C:\\data\\";
+  AppendSubfolderName(path);
+  EXPECT_STREQ(path, "C:\\data\\B012\\");
+  EXPECT_EQ(GetPrivateProfileIntA("FileNameMode", "subfoldernumber", 0, gConfigPath), 12u);
+  EXPECT_TRUE(KeepsBlankSections(gConfigPath));
+  std::snprintf(gConfigPath, sizeof gConfigPath, "%s", savedPath);
 }
 
 TEST_F(RunFoldersTest, ABaseWhoseRootIsMissingGivesZero) {

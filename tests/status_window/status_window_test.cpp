@@ -30,6 +30,8 @@
 #include "ui/startup.h"
 #include "ui/status_cells.h"
 #include "ui/status_window.h"
+#include "engine/log_file.h"
+#include "tests/support/blank_sections.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
 #include "tests/support/test_folders.h"
@@ -229,6 +231,27 @@ TEST_F(StatusWindowTest, AnAlertComesOnceAndTheNextFollowsAfterAComma) {
   EXPECT_EQ(ListCell(list, STATUS_ROW_ERRORS, 1), "HDD, GPS, TMOUT");
 }
 
+// A load at start tells its problems before the window is made (and before the LOG folders
+// may exist): the alert word shows once the window opens, the text waits for the next run.
+TEST_F(StatusWindowTest, AlertsToldBeforeTheWindowShowWhenItOpens) {
+  Activate({0});
+  ASSERT_EQ(gStatusWindow, nullptr);
+  TellWithoutBox("CmdLine", "The daily alarm command line could not be read.");
+  AddStatusAlertWhenShown("CmdLine");
+  EXPECT_EQ(QueuedLogNoteCount(), 1);
+  HWND list = Open();
+  EXPECT_EQ(ListCell(list, STATUS_ROW_ERRORS, 1), "CmdLine");
+  AddStatusAlertWhenShown("HDD");
+  EXPECT_EQ(ListCell(list, STATUS_ROW_ERRORS, 1), "CmdLine, HDD");
+  // Told once: the next window starts without it.
+  DestroyWindow(gStatusWindow);
+  gStatusWindow = nullptr;
+  EXPECT_EQ(ListCell(Open(), STATUS_ROW_ERRORS, 1), "");
+  gConfig.Active[0] = 0;  // the note goes nowhere: the LOG side has tests of its own
+  WriteQueuedLogNotes();
+  EXPECT_EQ(QueuedLogNoteCount(), 0);
+}
+
 TEST_F(StatusWindowTest, ARightDoubleClickStartsANewSinceTime) {
   Activate({0, 2});
   HWND list = Open();
@@ -274,6 +297,7 @@ TEST_F(StatusWindowTest, ARightDoubleClickStartsANewSinceTime) {
 
 TEST_F(StatusWindowTest, ItsRectangleIsWrittenAtOnceAndUsedAtTheNextOpening) {
   Activate({0});
+  WriteFileWithBlankSections(gConfigPath);
   ASSERT_NE(Open(), nullptr);
   // Without a stored place: right of the main window, a little below its top.
   RECT main{}, frame{};
@@ -289,6 +313,7 @@ TEST_F(StatusWindowTest, ItsRectangleIsWrittenAtOnceAndUsedAtTheNextOpening) {
   EXPECT_EQ(IniValue("x2status"), std::to_string(frame.right));
   EXPECT_EQ(IniValue("y2status"), std::to_string(frame.bottom));
   EXPECT_EQ(frame.left, 260);
+  EXPECT_TRUE(KeepsBlankSections(gConfigPath)) << "the rest of the file stays as saved";
 
   // A new size is written too, and the list fills the new client area.
   SetWindowPos(gStatusWindow, nullptr, 0, 0, 240, 210, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -24,6 +24,7 @@
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/settings_blocks.h"
+#include "tests/support/blank_sections.h"
 #include "ui/buttons.h"
 #include "ui/startup.h"
 #include "ui/status_window.h"
@@ -151,9 +152,7 @@ class CalibrationDialog : public ::testing::Test {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
     std::snprintf(gConfigPath, sizeof gConfigPath, "%s", (folder_ / "tolvane.ini").string().c_str());
-    FILE* ini = std::fopen(gConfigPath, "wb");
-    std::fputs("[Configuration]\r\nactive0=1\r\n", ini);
-    std::fclose(ini);
+    WriteFileWithBlankSections(gConfigPath, "[Configuration]\r\nactive0=1\r\n");
 
     gPlatformHooks.TickCountMs = FakeClock;
     gCalibrationMessageBox = RecordBox;
@@ -274,6 +273,7 @@ TEST_F(CalibrationDialog, RowsListTheActiveChannelsAndCalibrateTheirOwnChannel) 
   EXPECT_EQ(IniValue("fpegel1"), "<none>");
   EXPECT_EQ(IniValue("fullscalespl2"), "114.000000");
   EXPECT_FLOAT_EQ(gConfig.FullScaleSpl[kSecond], 114.0f);
+  EXPECT_TRUE(KeepsBlankSections(gConfigPath)) << "the rest of the saved file stays";
 }
 
 TEST_F(CalibrationDialog, LiveLevelGivesTheTemporaryFullScaleSpl) {
@@ -625,6 +625,7 @@ TEST_F(CalibrationDialog, AutomaticCalibrationAdjustsAfterTheDaysOutOfTolerance)
   EXPECT_EQ(cells[1], Printed("%.1f", 20.0 * std::log10(7.0f * 0.01)));
   EXPECT_STREQ(cells[2], "-");
   EXPECT_STREQ(cells[3], "-26.0");
+  EXPECT_TRUE(KeepsBlankSections(gConfigPath)) << "the day counter leaves the rest of the file";
   std::string header;
   const std::vector<std::string> lines = LinesAfterStamps(Reference(), &header);
   EXPECT_EQ(header,

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/rig/rig_support.h"
+#include "tests/support/blank_sections.h"
 
 namespace {
 
@@ -411,6 +412,47 @@ std::string ReadWholeFile(const std::string& path) {
   while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
   std::fclose(file);
   return text;
+}
+
+// Switches of Settings > Options saved, then Monitoring > Autostart switched on and off, each
+// writing its key at once: at the next start the switches are still on, and the file holds
+// each section once, under the name the saver writes (Windows' own writer drops the blank at
+// the end of four of them). Nothing is saved at exit here, so only the file as the commands
+// left it reaches the next start.
+TEST_F(StartupTest, SwitchesSavedBeforeTheAutostartCommandsAreReadAtTheNextStart) {
+  const std::string folder = ConfigFolder("TOLVANE_DEVE");
+  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
+  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string config = folder + "N\xE4" "chte.ini";
+  WriteFile(config,
+            "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nbconfigured=1\r\nname0=bats\r\n"
+            "[WLZHIgnoreGetOverlappedError ]\r\nenable=1\r\n");
+  WriteFile(folder + "QUORVEL.CFG", "[system]\r\nexit=0\r\n");
+  const std::string arguments = "/CFG=N\xE4" "chte.ini";
+
+  Program* first = Start(arguments);
+  ASSERT_NE(first->Window, nullptr) << first->Seen;
+  auto command = [&](Program* p, WPARAM id) {
+    DWORD_PTR result = 0;
+    EXPECT_TRUE(SendMessageTimeoutA(p->Window, WM_COMMAND, id, 0, SMTO_ABORTIFHUNG, kTimeoutMs, &result)) << id;
+  };
+  // Sound cards, virtual decimation devices, one file size per channel; Save; Autostart twice.
+  for (WPARAM id : {167, 290, 291, 159, 128, 128}) command(first, id);
+  EXPECT_TRUE(KeepsBlankSections(config)) << "after the Autostart commands";
+  char value[16];
+  GetPrivateProfileStringA("Configuration", "bAutoStart", "", value, sizeof value, config.c_str());
+  EXPECT_STREQ(value, "0");
+  PostMessageA(first->Window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+
+  // What the next start read, its Save shows.
+  Program* second = Start(arguments);
+  ASSERT_NE(second->Window, nullptr) << second->Seen;
+  command(second, 159);
+  PostMessageA(second->Window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(second), 0u);
+  EXPECT_TRUE(KeepsBlankSections(config)) << "after the next start's Save";
 }
 
 // The defaults are made once the program and configuration folders are known: the saved

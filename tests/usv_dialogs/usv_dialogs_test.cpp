@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
@@ -30,6 +31,7 @@
 #include "settings/ini_file.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
+#include "tests/presets/settings_state.h"
 #include "tests/support/modal_driver.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
@@ -392,16 +394,21 @@ TEST_F(UsvDialogs, SetupCancelChangesNothing) {
 // ---------------------------------------------------------------------------
 // Wizard dialog 162
 
-TEST_F(UsvDialogs, WizardOpeningChangesTheLiveConfigurationAndCancelKeepsThat) {
+// The opening sets the FFT length, the display, slot 0's rate and one file size for all
+// channels at once, so that the wizard's Setup buttons see them; a cancelled wizard changes no
+// setting: Cancel puts back what the opening changed.
+TEST_F(UsvDialogs, WizardOpeningChangesTheLiveConfigurationUntilCancel) {
   gConfig.FftLength = 1024;
   gConfig.Display = 1;
   gConfig.SampleRate[0] = 48000;
   gEnableFileSizeCh = 1;
   gUsvWizard = {0, 12.5f, 3};
   gFileNameSettings.ratbatchmode = 1;
-  const uint8_t source = gConfig.TriggerSource[0];
+  SettingsState before;
+  CaptureSettings(gConfig, gPaused, &before);
   std::string duration, channels;
   bool batch = false, fromFile = true, durationOn = false, channelsOn = false;
+  int fft = 0, display = 0, rate = 0, fileSizeCh = -1;
   const INT_PTR result = RunWizard(IDCANCEL, [&](HWND d) {
     duration = Text(d, IDC_UW_DURATION);
     channels = Text(d, IDC_UW_CHANNELS);
@@ -409,6 +416,10 @@ TEST_F(UsvDialogs, WizardOpeningChangesTheLiveConfigurationAndCancelKeepsThat) {
     fromFile = Checked(d, IDC_UW_FROM_FILE);
     durationOn = Enabled(d, IDC_UW_DURATION);
     channelsOn = Enabled(d, IDC_UW_CHANNELS);
+    fft = gConfig.FftLength;
+    display = gConfig.Display;
+    rate = gConfig.SampleRate[0];
+    fileSizeCh = gEnableFileSizeCh;
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(duration, "12.5");
@@ -417,14 +428,55 @@ TEST_F(UsvDialogs, WizardOpeningChangesTheLiveConfigurationAndCancelKeepsThat) {
   EXPECT_FALSE(fromFile);
   EXPECT_TRUE(durationOn);
   EXPECT_TRUE(channelsOn);
-  EXPECT_EQ(gConfig.FftLength, 256);
-  EXPECT_EQ(gConfig.Display, 2);
-  EXPECT_EQ(gConfig.SampleRate[0], 250000);
-  EXPECT_EQ(gEnableFileSizeCh, 0);
-  // Cancel applies nothing of the wizard itself.
-  EXPECT_EQ(gUsvMonitoring, 0);
-  EXPECT_EQ(gConfig.TriggerSource[0], source);
-  EXPECT_FLOAT_EQ(gUsvWizard.duration, 12.5f);
+  EXPECT_EQ(fft, 256);
+  EXPECT_EQ(display, 2);
+  EXPECT_EQ(rate, 250000);
+  EXPECT_EQ(fileSizeCh, 0);
+  SettingsState after;
+  CaptureSettings(gConfig, gPaused, &after);
+  EXPECT_EQ(ListSettingsDifferences(before, after), std::vector<std::string>{});
+  EXPECT_EQ(gConfig.SampleRate[0], 48000);
+}
+
+// Whatever the wizard's buttons did before Cancel ("Default!", the detection setup accepted,
+// the device setup, which applies the wizard), Cancel leaves every setting as it was before
+// the wizard opened, the pause state and button too.
+TEST_F(UsvDialogs, WizardCancelAfterItsButtonsChangesNoSetting) {
+  gUsvWizard = {1, 33.0f, 6};
+  gFileNameSettings.ratbatchmode = 1;
+  gFileNameSettings.subfolders = 0;
+  gRunTimes.TimerPeriod = 77;
+  gMaxFileSize.minutes = 5.0f;
+  gPaused = 1;
+  gMainButtons[PAUSE_BUTTON_INDEX].Down = 1;
+  for (int c = 0; c < CHANNEL_COUNT; ++c) gConfig.TriggerSource[c] = TRIGGER_OWN_LEVEL;
+  SettingsState before;
+  CaptureSettings(gConfig, gPaused, &before);
+  HWND wizard = OpenWizard();
+  Press(wizard, IDC_UW_DEFAULT);
+  {
+    ModalDriver driver(SETUP_CAPTION, IDOK, [](HWND d) { Type(d, IDC_US_FREQ_LOW, "40"); });
+    Press(wizard, IDC_UW_DETECTION_SETUP);
+    EXPECT_TRUE(driver.Shown());
+  }
+  Type(wizard, IDC_UW_DURATION, "2");
+  Type(wizard, IDC_UW_CHANNELS, "2");
+  {
+    ModalDriver driver("Configuration", IDCANCEL);
+    Press(wizard, IDC_UW_DEVICE_SETUP);
+    EXPECT_TRUE(driver.Shown());
+  }
+  ASSERT_EQ(gConfig.TriggerSource[0], TRIGGER_PERMANENT_LIMITED) << "the wizard was applied";
+  ASSERT_EQ(gPaused, 0);
+  Press(wizard, IDCANCEL);
+  SettingsState after;
+  CaptureSettings(gConfig, gPaused, &after);
+  // The digital I/O device follows the device listing that the configuration dialog makes
+  // whenever it opens (its own Cancel keeps it as well): it is this computer's, not a choice.
+  std::vector<std::string> differences = ListSettingsDifferences(before, after);
+  std::erase(differences, "gDioDevice");
+  EXPECT_EQ(differences, std::vector<std::string>{});
+  EXPECT_EQ(gMainButtons[PAUSE_BUTTON_INDEX].Down, 1);
 }
 
 TEST_F(UsvDialogs, WizardStartPreparesATimedTrialOnTheSoundCard) {
@@ -531,7 +583,8 @@ TEST_F(UsvDialogs, WizardDefaultRestoresTheWizardSettings) {
   gFileNameSettings.ratbatchmode = 1;
   std::string duration, channels;
   bool batch = true, fromFile = true, durationOn = false;
-  RunWizard(IDCANCEL, [&](HWND d) {
+  int ratBatchMode = -1, fft = 0;
+  RunWizard(IDOK, [&](HWND d) {
     gConfig.FftLength = 512;  // changed behind the wizard: "Default!" opens it afresh
     Press(d, IDC_UW_DEFAULT);
     duration = Text(d, IDC_UW_DURATION);
@@ -539,14 +592,18 @@ TEST_F(UsvDialogs, WizardDefaultRestoresTheWizardSettings) {
     batch = Checked(d, IDC_UW_BATCH_MODE);
     fromFile = Checked(d, IDC_UW_FROM_FILE);
     durationOn = Enabled(d, IDC_UW_DURATION);
+    ratBatchMode = gFileNameSettings.ratbatchmode;
+    fft = gConfig.FftLength;
   });
   EXPECT_EQ(duration, "10");
   EXPECT_EQ(channels, "1");
   EXPECT_FALSE(batch);
   EXPECT_FALSE(fromFile);
   EXPECT_TRUE(durationOn);
-  EXPECT_EQ(gFileNameSettings.ratbatchmode, 0);
-  EXPECT_EQ(gConfig.FftLength, 256);
+  EXPECT_EQ(ratBatchMode, 0);
+  EXPECT_EQ(fft, 256);
+  EXPECT_FLOAT_EQ(gUsvWizard.duration, 10.0f);
+  EXPECT_EQ(gUsvWizard.channels, 1);
 }
 
 TEST_F(UsvDialogs, WizardWhileMonitoringAsksAndChangesNothingOnNo) {

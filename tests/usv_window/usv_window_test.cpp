@@ -22,6 +22,7 @@
 #include "settings/settings_blocks.h"
 #include "ui/startup.h"
 #include "usv_monitoring_ids.h"
+#include "tests/support/blank_sections.h"
 #include "tests/support/list_view_cells.h"
 
 namespace {
@@ -353,8 +354,7 @@ TEST_F(UsvWindowTest, CopyPutsTheListWithItsHeadersOnTheClipboard) {
 }
 
 TEST_F(UsvWindowTest, ThePlaceComesFromTheConfigurationFileAndMovesAreWrittenAtOnce) {
-  WritePrivateProfileStringA("Configuration", "usvxpos", "300", gConfigPath);
-  WritePrivateProfileStringA("Configuration", "usvypos", "200", gConfigPath);
+  WriteFileWithBlankSections(gConfigPath, "[Configuration]\r\nusvxpos=300\r\nusvypos=200\r\n");
   Activate({0});
   ASSERT_NE(Open(), nullptr);
   RECT frame{};
@@ -364,6 +364,7 @@ TEST_F(UsvWindowTest, ThePlaceComesFromTheConfigurationFileAndMovesAreWrittenAtO
   SetWindowPos(gUsvWindow, nullptr, 260, 180, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(IniValue("usvxpos"), "260");
   EXPECT_EQ(IniValue("usvypos"), "180");
+  EXPECT_TRUE(KeepsBlankSections(gConfigPath)) << "the rest of the saved file stays";
   DestroyWindow(gUsvWindow);
 
   // A stored place off the screen is brought back; opening alone writes nothing.
