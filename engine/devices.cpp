@@ -24,7 +24,9 @@
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "ui/pending.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 int64_t gMonitoringStartTime;
 uint32_t gNiDaqmxOverruns[DEVICE_STATE_COUNT];
@@ -856,8 +858,10 @@ bool RestartNiDaqmxInput(HWND window, int device) {
     uint64_t frames = lost / static_cast<uint64_t>(factor);
     SkipLostFrames(k, frames);
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.3f",
-                  rate > 0 ? static_cast<double>(lost) / rate : 0.0);
+    // Whole thousandths, rounded half up: a binary double would round 0.0515 down.
+    uint64_t ms = rate > 0 ? (lost * 1000 + static_cast<uint64_t>(rate) / 2) / static_cast<uint64_t>(rate) : 0;
+    std::snprintf(seconds, sizeof seconds, "%llu.%03llu", static_cast<unsigned long long>(ms / 1000),
+                  static_cast<unsigned long long>(ms % 1000));
     ApplyDecimalSeparator(seconds);
     char line[160];
     std::snprintf(line, sizeof line, "NI-DAQmx input restarted after a gap of %s s (%llu samples)",
