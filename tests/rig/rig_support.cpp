@@ -52,9 +52,23 @@ std::string SendRigSoundCommand(const std::string& command, unsigned timeoutMs) 
                      "-" + std::to_string(InterlockedIncrement(&sequence));
   // Renamed into place, so the feeder never reads half a command.
   DeleteFileA((base + ".done").c_str());
-  if (!WriteWholeFile(base + ".tmp", command + "\n") ||
-      !MoveFileExA((base + ".tmp").c_str(), (base + ".cmd").c_str(), MOVEFILE_REPLACE_EXISTING))
-    return "error cannot write " + base + ".cmd";
+  // A loaded machine (a scanner, another test's wineserver) may hold the folder for a moment:
+  // try again for up to 2 s before giving up.
+  ULONGLONG writeDeadline = GetTickCount64() + 2000;
+  for (;;) {
+    DWORD error = 0;
+    if (!WriteWholeFile(base + ".tmp", command + "\n"))
+      error = GetLastError();
+    else if (MoveFileExA((base + ".tmp").c_str(), (base + ".cmd").c_str(), MOVEFILE_REPLACE_EXISTING))
+      break;
+    else
+      error = GetLastError();
+    if (GetTickCount64() > writeDeadline) {
+      DeleteFileA((base + ".tmp").c_str());
+      return "error cannot write " + base + ".cmd (Windows error " + std::to_string(error) + ")";
+    }
+    Sleep(20);
+  }
   std::string reply;
   ULONGLONG deadline = GetTickCount64() + timeoutMs;
   while (!ReadWholeFile(base + ".done", &reply) || reply.empty()) {
