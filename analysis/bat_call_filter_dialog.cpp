@@ -13,7 +13,9 @@
 #include "resources/resource.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 int (*gBatCallFilterMessageBox)(HWND owner, const char* text, const char* caption,
                                 UINT flags) = MessageBoxA;

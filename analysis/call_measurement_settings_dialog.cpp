@@ -11,7 +11,9 @@
 #include "common/number_text.h"
 #include "common/text.h"
 #include "resources/resource.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 namespace {
 

@@ -15,7 +15,9 @@
 #include "settings/file_naming.h"
 #include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 HWND gDetectedCallsWindow;
 

@@ -18,7 +18,8 @@
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/configuration_dialog.h"
-#include "ui/startup.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 DLGPROC gConfigDialogProc;
 

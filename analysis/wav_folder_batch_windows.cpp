@@ -30,7 +30,9 @@
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/program_title.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 namespace {
 

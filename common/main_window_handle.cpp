@@ -1,3 +1,5 @@
 #include "common/main_window_handle.h"
 
 HWND gMainWindow;
+HINSTANCE gInstance;
+int gInstanceNumber;

@@ -16,7 +16,9 @@
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
 #include "ui/pending.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 namespace {
 constexpr uint32_t CALL_MEASUREMENT_ON = 0x200000;

@@ -42,7 +42,9 @@
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/pending.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 #include "ui/tick_tasks.h"
 #include "ui/monitor_display.h"
 

@@ -26,7 +26,9 @@
 #include "ui/list_export.h"
 #include "ui/pending.h"
 #include "ui/program_title.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 namespace {
 

@@ -13,7 +13,9 @@
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
 #include "ui/dialog_visibility.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 namespace {
 

@@ -23,7 +23,8 @@
 #include "settings/folder_paths.h"
 #include "settings/monitor_dialog_rules.h"
 #include "settings/settings_blocks.h"
-#include "ui/startup.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include "field/field_windows.h"
 #include "resources/di_labels_ids.h"
 #include "settings/settings_blocks.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 namespace {
 

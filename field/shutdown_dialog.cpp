@@ -12,7 +12,9 @@
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/time_interval_ids.h"
 #include "ui/dialog_visibility.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 namespace {
 

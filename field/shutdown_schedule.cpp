@@ -14,7 +14,8 @@
 #include "settings/configuration.h"
 #include "ui/commands.h"
 #include "ui/program_title.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "settings/config_paths.h"
 #include "ui/timers.h"
 
 namespace {

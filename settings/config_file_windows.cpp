@@ -18,7 +18,9 @@
 #include "ui/pending.h"
 #include "ui/program_title.h"
 #include "ui/shortcuts.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 #include "ui/text_modules.h"
 #include "common/file_dialogs.h"
 

@@ -13,7 +13,9 @@
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/pending.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 namespace {
 

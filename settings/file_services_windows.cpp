@@ -11,7 +11,9 @@
 #include "settings/disk_space.h"
 #include "settings/file_naming.h"
 #include "settings/ini_file.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "settings/config_paths.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "settings/configuration.h"
 #include "settings/folder_paths.h"
 #include "settings/run_folders.h"
-#include "ui/startup.h"
+#include "common/main_window_handle.h"
+#include "settings/config_paths.h"
 
 namespace {
 

@@ -35,14 +35,8 @@
 #include "ui/status.h"
 #include "ui/status_window.h"
 
-HINSTANCE gInstance;
-int gInstanceNumber;
 HWND gStatusBar;
 char gMainWindowClass[32];
-char gConfigPath[PATH_TEXT_SIZE];
-char gMakerConfigFile[PATH_TEXT_SIZE];
-bool gCommandLineAutoStart;
-bool gDelayedAutoStartDone;
 CRITICAL_SECTION gProcessingLock;
 
 namespace {
