@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -207,6 +208,47 @@ TEST(RigSound, WaveInRecordsWhatTheFeederWrites) {
   EXPECT_EQ(SendRigSoundCommand("feed sine 30000 100").rfind("error", 0), 0u);
   EXPECT_EQ(SendRigSoundCommand("feed file C:\\no\\such.wav").rfind("error", 0), 0u);
   EXPECT_NE(SendRigSoundCommand("status").find("feed=silence"), std::string::npos);
+}
+
+// A command file that something else holds open for a moment is written once it is free; one
+// held all the time ends in an error that names the Windows error, not in a silent wait.
+TEST(RigSound, CommandFileHeldByAnotherHandleIsTriedAgain) {
+  std::string folder = FindRigSoundControlFolder();
+  ASSERT_FALSE(folder.empty()) << "no rig feeder (run under scripts/run-wine)";
+  struct Case {
+    const char* Name;
+    DWORD HoldMs;
+    bool Answered;
+  };
+  const Case CASES[] = {{"held 300 ms", 300, true}, {"held throughout", 4000, false}};
+  int n = 0;
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(c.Name);
+    std::string base = folder + "\\held-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++n);
+    HANDLE held = CreateFileA((base + ".tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    HANDLE releaser = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+          auto* pair = static_cast<std::pair<HANDLE, DWORD>*>(p);
+          Sleep(pair->second);
+          CloseHandle(pair->first);
+          delete pair;
+          return 0;
+        },
+        new std::pair<HANDLE, DWORD>(held, c.HoldMs), 0, nullptr);
+    ASSERT_NE(releaser, nullptr);
+    std::string reply = SendRigCommandFile(base, "status", 10000);
+    if (c.Answered) {
+      EXPECT_TRUE(IsRigReplyOk(reply)) << reply;
+    } else {
+      EXPECT_EQ(reply.rfind("error cannot write " + base + ".cmd (Windows error ", 0), 0u) << reply;
+    }
+    WaitForSingleObject(releaser, INFINITE);
+    CloseHandle(releaser);
+    DeleteFileA((base + ".tmp").c_str());
+  }
 }
 
 TEST(RigSound, WaveOutReachesTheSinkRecorder) {

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
 std::string FindRigSoundControlFolder() {
   const char* folder = std::getenv("TOLVANE_SOUND_CTL");
   return folder && *folder ? ConvertToWindowsPath(folder) : std::string();
 }
+
+namespace {
 
 bool WriteWholeFile(const std::string& path, const std::string& text) {
   FILE* file = std::fopen(path.c_str(), "wb");
@@ -50,6 +50,10 @@ std::string SendRigSoundCommand(const std::string& command, unsigned timeoutMs) 
   static LONG sequence = 0;
   std::string base = folder + "\\win-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(started) +
                      "-" + std::to_string(InterlockedIncrement(&sequence));
+  return SendRigCommandFile(base, command, timeoutMs);
+}
+
+std::string SendRigCommandFile(const std::string& base, const std::string& command, unsigned timeoutMs) {
   // Renamed into place, so the feeder never reads half a command.
   DeleteFileA((base + ".done").c_str());
   // A loaded machine (a scanner, another test's wineserver) may hold the folder for a moment:

@@ -13,6 +13,9 @@ const int RIG_SAMPLE_RATE = 48000;  // the rig's source and sink: 16-bit stereo 
 // "feed sine 1000 10000", "feed file C:\x.wav loop", "feed silence", "sink record C:\out.raw",
 // "sink stop", "status". Returns the reply ("ok ..." or "error ..."), "" when nobody answers.
 std::string SendRigSoundCommand(const std::string& command, unsigned timeoutMs = 5000);
+// The same through the command file base + ".cmd" in the feeder's folder (FindRigSoundControlFolder).
+std::string SendRigCommandFile(const std::string& base, const std::string& command, unsigned timeoutMs);
+std::string FindRigSoundControlFolder();
 
 // True when the reply of SendRigSoundCommand reports success.
 bool IsRigReplyOk(const std::string& reply);
