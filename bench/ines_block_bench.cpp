@@ -12,19 +12,19 @@
 #include <cstdio>
 #include <vector>
 
-#include "legacy/block_processing.h"
-#include "legacy/channel_state.h"
-#include "legacy/configuration.h"
-#include "legacy/defaults.h"
-#include "legacy/device_state.h"
-#include "legacy/ines_fft.h"
-#include "legacy/monitor_records.h"
-#include "legacy/monitoring_state.h"
-#include "legacy/recording_files.h"
-#include "legacy/road_hooks.h"
-#include "legacy/sample_formats.h"
-#include "legacy/text_utils.h"
-#include "legacy/trigger_sources.h"
+#include "legacy/common/text_utils.h"
+#include "legacy/drivers/sample_formats.h"
+#include "legacy/engine/block_processing.h"
+#include "legacy/engine/channel_state.h"
+#include "legacy/engine/device_state.h"
+#include "legacy/engine/ines_fft.h"
+#include "legacy/engine/monitor_records.h"
+#include "legacy/engine/monitoring_state.h"
+#include "legacy/engine/recording_files.h"
+#include "legacy/engine/road_hooks.h"
+#include "legacy/engine/trigger_sources.h"
+#include "legacy/settings/configuration.h"
+#include "legacy/settings/defaults.h"
 
 namespace {
 

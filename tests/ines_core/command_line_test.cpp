@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "legacy/command_line.h"
-#include "legacy/config_file.h"
-#include "legacy/configuration.h"
-#include "legacy/defaults.h"
+#include "legacy/settings/command_line.h"
+#include "legacy/settings/config_file.h"
+#include "legacy/settings/configuration.h"
+#include "legacy/settings/defaults.h"
 #include "tests/ines_core/memory_profile.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // What the menu commands compute, and the key trigger sources.
 #include <gtest/gtest.h>
 
-#include "legacy/command_rules.h"
-#include "legacy/monitoring_state.h"
-#include "legacy/trigger_sources.h"
+#include "legacy/engine/monitoring_state.h"
+#include "legacy/engine/trigger_sources.h"
+#include "legacy/ui/command_rules.h"
 
 namespace {
 

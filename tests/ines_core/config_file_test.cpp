@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/command_line.h"
-#include "legacy/config_file.h"
-#include "legacy/config_keys.h"
-#include "legacy/configuration.h"
-#include "legacy/defaults.h"
-#include "legacy/time_programs.h"
+#include "legacy/settings/command_line.h"
+#include "legacy/settings/config_file.h"
+#include "legacy/settings/config_keys.h"
+#include "legacy/settings/configuration.h"
+#include "legacy/settings/defaults.h"
+#include "legacy/settings/time_programs.h"
 #include "tests/ines_core/full_configuration.h"
 #include "tests/ines_core/memory_profile.h"
 #include "tests/ines_core/save_order.h"

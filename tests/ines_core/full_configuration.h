@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "legacy/configuration.h"
-#include "legacy/time_programs.h"
+#include "legacy/settings/configuration.h"
+#include "legacy/settings/time_programs.h"
 
 struct ConfigurationSnapshot {
   Configuration Config;

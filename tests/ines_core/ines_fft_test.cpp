@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "legacy/ines_fft.h"
+#include "legacy/engine/ines_fft.h"
 
 namespace {
 

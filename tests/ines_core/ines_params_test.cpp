@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "legacy/ines_params.h"
+#include "legacy/drivers/ines_params.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/log_comments.h"
+#include "legacy/engine/log_comments.h"
 #include "tests/ines_core/run_fixture.h"
 
 namespace {

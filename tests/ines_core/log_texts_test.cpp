@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "legacy/log_texts.h"
+#include "legacy/engine/log_texts.h"
 
 namespace {
 

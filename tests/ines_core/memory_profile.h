@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "legacy/config_file.h"
+#include "legacy/settings/config_file.h"
 
 struct MemoryProfile {
   struct Entry {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "legacy/name_rules.h"
-#include "legacy/configuration.h"
-#include "legacy/defaults.h"
-#include "legacy/text_utils.h"
+#include "legacy/common/text_utils.h"
+#include "legacy/settings/configuration.h"
+#include "legacy/settings/defaults.h"
+#include "legacy/settings/name_rules.h"
 
 namespace {
 

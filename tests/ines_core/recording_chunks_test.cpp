@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "legacy/recording_chunks.h"
+#include "legacy/engine/recording_chunks.h"
 #include "tests/ines_core/recording_reader.h"
 
 namespace {

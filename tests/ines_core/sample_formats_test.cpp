@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "legacy/sample_formats.h"
+#include "legacy/drivers/sample_formats.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "legacy/text_utils.h"
+#include "legacy/common/text_utils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "legacy/time_programs.h"
+#include "legacy/settings/time_programs.h"
 
 namespace {
 

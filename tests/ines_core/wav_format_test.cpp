@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "legacy/wav_format.h"
+#include "legacy/engine/wav_format.h"
 
 namespace {
 

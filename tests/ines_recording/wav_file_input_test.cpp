@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "legacy/configuration.h"
-#include "legacy/config_file_windows.h"
-#include "legacy/monitoring_state.h"
-#include "legacy/text_utils.h"
+#include "legacy/common/text_utils.h"
+#include "legacy/engine/monitoring_state.h"
+#include "legacy/settings/config_file_windows.h"
+#include "legacy/settings/configuration.h"
 #include "resources/ines/resource.h"
 #include "tests/e2e_recording/test_signal.h"
 #include "tests/ines_core/recording_reader.h"

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "legacy/ines_driver.h"
-#include "legacy/sample_formats.h"
+#include "legacy/drivers/ines_driver.h"
+#include "legacy/drivers/sample_formats.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "legacy/config_file_windows.h"
-#include "legacy/configuration.h"
-#include "legacy/main_window.h"
-#include "legacy/monitoring_state.h"
-#include "legacy/program_windows.h"
+#include "legacy/common/program_windows.h"
+#include "legacy/engine/monitoring_state.h"
+#include "legacy/settings/config_file_windows.h"
+#include "legacy/settings/configuration.h"
+#include "legacy/ui/main_window.h"
 #include "resources/ines/resource.h"
 #include "tests/ines_core/full_configuration.h"
 #include "tests/ines_window/ines_window_fixture.h"

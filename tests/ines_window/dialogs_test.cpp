@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
-#include "legacy/about_box.h"
-#include "legacy/configuration.h"
-#include "legacy/file_dialogs.h"
-#include "legacy/program_windows.h"
-#include "legacy/time_program_dialog.h"
-#include "legacy/time_programs.h"
+#include "legacy/common/file_dialogs.h"
+#include "legacy/common/program_windows.h"
+#include "legacy/settings/configuration.h"
+#include "legacy/settings/time_program_dialog.h"
+#include "legacy/settings/time_programs.h"
+#include "legacy/ui/about_box.h"
 #include "resources/ines/resource.h"
 #include "tests/ines_window/ines_window_fixture.h"
 #include "tests/support/dialog_controls.h"

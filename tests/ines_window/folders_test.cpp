@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "legacy/configuration.h"
-#include "legacy/folders.h"
+#include "legacy/common/folders.h"
+#include "legacy/settings/configuration.h"
 #include "tests/ines_window/ines_window_fixture.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "tests/ines_window/ines_window_fixture.h"
 
-#include "legacy/configuration.h"
-#include "legacy/main_buttons.h"
-#include "legacy/program_windows.h"
-#include "legacy/startup.h"
-#include "legacy/text_utils.h"
+#include "legacy/common/program_windows.h"
+#include "legacy/common/text_utils.h"
+#include "legacy/settings/configuration.h"
+#include "legacy/ui/main_buttons.h"
+#include "legacy/ui/startup.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "legacy/config_file_windows.h"
-#include "legacy/configuration.h"
-#include "legacy/log_comment_dialog.h"
-#include "legacy/log_comment_state.h"
-#include "legacy/text_utils.h"
+#include "legacy/common/text_utils.h"
+#include "legacy/engine/log_comment_state.h"
+#include "legacy/settings/config_file_windows.h"
+#include "legacy/settings/configuration.h"
+#include "legacy/ui/log_comment_dialog.h"
 #include "resources/ines/resource.h"
 #include "tests/ines_window/ines_window_fixture.h"
 #include "tests/support/dialog_controls.h"

@@ -12,15 +12,16 @@
 #include <tuple>
 #include <vector>
 
-#include "legacy/channel_state.h"
-#include "legacy/config_file_windows.h"
-#include "legacy/configuration.h"
-#include "legacy/main_buttons.h"
-#include "legacy/main_window.h"
-#include "legacy/menu_marks.h"
-#include "legacy/monitoring_state.h"
-#include "legacy/program_windows.h"
-#include "legacy/trigger_sources.h"
+#include "legacy/common/program_windows.h"
+#include "legacy/engine/channel_state.h"
+#include "legacy/engine/monitoring_state.h"
+#include "legacy/engine/trigger_sources.h"
+#include "legacy/settings/channel_marks.h"
+#include "legacy/settings/config_file_windows.h"
+#include "legacy/settings/configuration.h"
+#include "legacy/ui/main_buttons.h"
+#include "legacy/ui/main_window.h"
+#include "legacy/ui/menu_marks.h"
 #include "resources/ines/resource.h"
 #include "tests/ines_window/ines_window_fixture.h"
 

@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "legacy/configuration.h"
-#include "legacy/device_state.h"
-#include "legacy/drawing_objects.h"
-#include "legacy/remaining_time.h"
+#include "legacy/engine/device_state.h"
+#include "legacy/settings/configuration.h"
+#include "legacy/ui/drawing_objects.h"
+#include "legacy/ui/remaining_time.h"
 #include "tests/ines_window/ines_window_fixture.h"
 #include "tests/support/test_windows.h"
 

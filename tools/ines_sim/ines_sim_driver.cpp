@@ -15,9 +15,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "legacy/ines_driver.h"
-#include "legacy/ines_params.h"
-#include "legacy/sample_formats.h"
+#include "legacy/drivers/ines_driver.h"
+#include "legacy/drivers/ines_params.h"
+#include "legacy/drivers/sample_formats.h"
 #include "tools/ines_sim/ines_sim_script.h"
 #include "tools/ines_sim/ines_sim_signal.h"
 

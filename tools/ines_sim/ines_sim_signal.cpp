@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "legacy/sample_formats.h"
+#include "legacy/drivers/sample_formats.h"
 
 double InesSimVolts(const InesSimInput& input, double seconds) {
   constexpr double TWO_PI = 6.283185307179586;

@@ -1,0 +1,9 @@
+// Stand-ins for the settings dialogs that later work builds (see pending.h); each goes when
+// its real body comes. None of them touches a file or reports success.
+#include "legacy/settings/pending.h"
+
+void ShowConfigurationDialog(HWND) {}
+void ShowFileNameOptionsDialog(HWND) {}
+void ShowFileNamePrompt(HWND, int) {}
+
+void ShowShutdownTimeDialog(HWND) {}

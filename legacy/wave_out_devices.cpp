@@ -1,6 +1,0 @@
-#include "legacy/wave_out_devices.h"
-
-#include <windows.h>
-#include <mmsystem.h>
-
-bool HasWaveOutDevice() { return waveOutGetNumDevs() >= 1; }
