@@ -372,12 +372,13 @@ TEST_F(FileInputTest, EveryChannelOfAMultiChannelFileIsRecordedAndTheRunEnds) {
       EXPECT_EQ(BurstOf({tones[k]}, r), 0) << "offs " << r.Offset << ", " << r.Samples.size() << " frames";
       ExpectExactCopy(signals[k], r);
       // The hold runs in the file's frames: the call's end, the hold, and the end rounded up to
-      // whole blocks; the file's end cuts it short.
+      // whole blocks (the last hit may come a block after the call's end, and the hit is seen
+      // one block more); the file's end cuts it short.
       const uint64_t callEnd = static_cast<uint64_t>((tones[k].StartSeconds + tones[k].LengthSeconds) * kRate);
       const uint64_t end = r.Offset + r.Samples.size();
       const uint64_t fileFrames = signals[k].size();
       EXPECT_GE(end, std::min<uint64_t>(callEnd + kHoldFrames, fileFrames)) << "offs " << r.Offset << ", " << r.Samples.size() << " frames";
-      EXPECT_LE(end, callEnd + kHoldFrames + 2 * kBlockFrames) << "offs " << r.Offset << ", " << r.Samples.size() << " frames";
+      EXPECT_LE(end, callEnd + kHoldFrames + 3 * kBlockFrames) << "offs " << r.Offset << ", " << r.Samples.size() << " frames";
       std::printf("%d channels, channel %d: offs %llu, %zu frames, %lld frames behind the call\n", c.Channels, k + 1,
                   static_cast<unsigned long long>(r.Offset), r.Samples.size(),
                   static_cast<long long>(end) - static_cast<long long>(callEnd));
