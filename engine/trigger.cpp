@@ -210,9 +210,9 @@ bool IsFileInput(const DeviceState& d) {
 }
 
 // The hold counts down by the frames the block brought. A file input counts its own frames
-// (every channel of the file in a frame): counted by the samples of the assigned channels, a
-// file of three channels heard on one ran its hold out three times too fast. Other devices
-// count the samples of their assigned channels.
+// (every channel of the file in a frame), so its hold is as long for any channel count; by the
+// samples of the heard channels alone, a file of three channels heard on one would run out
+// three times too fast. Other devices count the samples of their assigned channels.
 void CountDownHold(int channel, const DeviceState& d, int32_t blockSteps) {
   ChannelState& cs = gChannelStates[channel];
   if (cs.HoldCountdown > 0) {
