@@ -88,6 +88,9 @@ struct DeviceState {
   int32_t FileBits;
   int32_t WarmUpBytes;
   uint8_t DrainCount;          // silent blocks queued after the end of this record's data
+  // Bytes at the end of the current block that hold no frame of the source: the last block
+  // of a file read without output is filled up with silence. 0 for every other block.
+  int32_t BlockPadBytes;
 };
 
 extern DeviceState gDeviceStates[DEVICE_STATE_COUNT];
@@ -99,6 +102,16 @@ inline int64_t RingDistance(const DeviceState& d, const uint8_t* from, const uin
   int64_t distance = to - from;
   if (distance < 0) distance += d.RingBytes;
   return distance;
+}
+
+// Bytes of the current block that hold input frames: the whole block but the padding behind
+// a file's end, in whole frames.
+inline int64_t BlockInputBytes(const DeviceState& d) {
+  if (d.BlockPadBytes <= 0) return d.BufferBytes;
+  const int64_t frameBytes = static_cast<int64_t>(d.BytesPerSample) * d.ChannelCount;
+  int64_t bytes = static_cast<int64_t>(d.BufferBytes) - d.BlockPadBytes;
+  if (bytes < 0) bytes = 0;
+  return frameBytes > 0 ? bytes - bytes % frameBytes : bytes;
 }
 
 // Adds frames to the device's 64-bit sample count.

@@ -396,6 +396,7 @@ int SaveActiveFileNumbers(HWND window) {
 
 void ResetRunStateForStart(int device) {
   ResetBlockRunState();
+  gDeviceStates[device].BlockPadBytes = 0;
   for (int e = 0; e < CHANNEL_COUNT; ++e) {
     TriggerSourceEntry(e) = 0;
     TriggerPreviousEntry(e) = 0;

@@ -1,5 +1,6 @@
 #include "engine/trigger.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -122,7 +123,14 @@ void WriteFirstData(int channel, const DeviceState& d, int32_t blockSteps) {
       gBlockFirstMark[e - SOURCE_INDEX_MARKER_FIRST])
     writeStart = gBlockFirstMark[e - SOURCE_INDEX_MARKER_FIRST];
   const int64_t blockOffset = d.BlockData - d.RingStart;
-  const uint8_t* end = RingAddress(d, blockOffset + static_cast<int64_t>(d.StepBytes) * blockSteps);
+  int64_t current = static_cast<int64_t>(d.StepBytes) * blockSteps;
+  // The last block of a file holds silence behind the file's end: it is not the source's.
+  if (d.BlockPadBytes > 0) {
+    current = std::min(current, BlockInputBytes(d));
+    const int64_t markAt = RingDistance(d, d.BlockData, writeStart);
+    if (markAt < d.BufferBytes) current = std::max(current, markAt);
+  }
+  const uint8_t* end = RingAddress(d, blockOffset + current);
   if (WriteRecordingStart(channel, writeStart, end)) return;
   gDiskErrorCount += 1;
   if (gDiskErrorCount < 2) QueueMessageBox(WRITE_FAILED_TEXT, ENGINE_CAPTION, MESSAGE_BOX_OK);
@@ -197,13 +205,21 @@ void PlayPendingOverloadSound(int channel) {
   if (gPlatformHooks.PlayVoiceSound(VOICE_SOUND_OVERLOAD, 1)) gOverloadSoundPending = 0;
 }
 
-// The hold counts down by the block's frames of one channel.
+bool IsFileInput(const DeviceState& d) {
+  return d.DeviceType == WAV_FILE || d.DeviceType == WAV_FILE_FOLDER || d.DeviceType == PLAYBACK;
+}
+
+// The hold counts down by the frames the block brought. A file input counts its own frames
+// (every channel of the file in a frame), so its hold is as long for any channel count; by the
+// samples of the heard channels alone, a file of three channels heard on one would run out
+// three times too fast. Other devices count the samples of their assigned channels.
 void CountDownHold(int channel, const DeviceState& d, int32_t blockSteps) {
   ChannelState& cs = gChannelStates[channel];
   if (cs.HoldCountdown > 0) {
     const int64_t bytes = d.BytesPerSample > 0 ? d.BytesPerSample : 1;
     const int64_t assigned = d.AssignedCount > 0 ? d.AssignedCount : 1;
-    const int64_t frames = static_cast<int64_t>(d.StepBytes) * blockSteps / bytes / assigned;
+    const int64_t perFrame = IsFileInput(d) && d.ChannelCount > 0 ? bytes * d.ChannelCount : bytes * assigned;
+    const int64_t frames = static_cast<int64_t>(d.StepBytes) * blockSteps / perFrame;
     cs.HoldCountdown = static_cast<int32_t>(cs.HoldCountdown > frames ? cs.HoldCountdown - frames : 0);
   } else if (cs.RecordingOpen) {
     CloseExpiredRecording(channel);

@@ -520,12 +520,14 @@ int WriteRecordingBlock(int channel) {
   const DeviceState& d = DeviceOf(channel);
   if (CloseFilesMode() && !ReopenForWrite(channel)) return 0;
   if (!s.FileHandle) return 0;
-  if (DataBytes(channel) + FileBytesOf(channel, d.BufferBytes) > DATA_BYTES_LIMIT) {
+  // Only the frames of the source: the padding behind a file's end is not written.
+  const int64_t bytes = BlockInputBytes(d);
+  if (DataBytes(channel) + FileBytesOf(channel, bytes) > DATA_BYTES_LIMIT) {
     s.SplitRequest = 1;
     SplitRecordingIfDue(channel);
     if (!s.RecordingOpen || (CloseFilesMode() && !ReopenForWrite(channel)) || !s.FileHandle) return 0;
   }
-  if (!WriteRingBytes(channel, d.BlockData, d.BufferBytes)) {
+  if (!WriteRingBytes(channel, d.BlockData, bytes)) {
     if (s.FileHandle) EndRecordingAfterWriteError(channel);
     return 0;
   }

@@ -645,6 +645,10 @@ int RefillPlaybackBuffer(HWND window, uint8_t device, int first, int* peak1, int
     uint32_t got = 0;
     bool read = !(type == PLAYBACK && first);
     if (read) ReadPlaybackData(device, block, static_cast<uint32_t>(d.BufferBytes), &got);
+    // A file input without output processes this block next: what the file did not fill is
+    // padding, not input.
+    if (type == PLAYBACK && IsFileSource(d) && device < PLAYBACK_DEVICE_STATE)
+      d.BlockPadBytes = got < static_cast<uint32_t>(d.BufferBytes) ? d.BufferBytes - static_cast<int32_t>(got) : 0;
     if (peak1) ApplyVolume(VOLUME_PATH_SOUND_CARD, d, block, got, peaks);
     if (device == PLAYBACK_DEVICE_STATE) CopyToLoopback(window, block, d.BufferBytes);
     if (d.RemainingBytes <= 0 || (read && got == 0 && !gPauseButtonDown)) d.DrainCount = 1;

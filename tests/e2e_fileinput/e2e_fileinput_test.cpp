@@ -109,15 +109,17 @@ class FileInputTest : public RecordingRoadTest {
   }
 };
 
-// The samples of a file input arrive unchanged: each recording is the signal from its offs on.
+// The samples of a file input arrive unchanged: each recording is the signal from its offs on,
+// and it ends at the file's last frame at the latest (the silence that fills the last block
+// read is not the file's).
 void ExpectExactCopy(const std::vector<int16_t>& signal, const Recording& r) {
+  EXPECT_LE(r.Offset + r.Samples.size(), signal.size())
+      << r.Path << ": frames behind the end of the file, offs " << r.Offset << ", " << r.Samples.size() << " frames";
   int differing = 0;
   size_t first = 0;
   for (size_t i = 0; i < r.Samples.size(); ++i) {
     const uint64_t at = r.Offset + i;
-    const int expected = at < signal.size() ? signal[at] : 0;
-    // Behind the end of the data the input plays silence of 16-bit words of value 1.
-    if (std::abs(r.Samples[i] - expected) > (at < signal.size() ? 0 : 1) && differing++ == 0) first = i;
+    if (at < signal.size() && r.Samples[i] != signal[at] && differing++ == 0) first = i;
   }
   EXPECT_EQ(differing, 0) << r.Path << ": frames differ from the file at offs " << r.Offset << ", the first at " << first;
 }
@@ -310,31 +312,37 @@ std::string MultiChannelWavBytes(int rate, const std::vector<std::vector<int16_t
 
 // Files of one to eight channels: program channel k reads file channel k, each channel holds its
 // own call (another time and frequency), and every run ends at the end of the file with one
-// recording per channel that is an exact copy of its own channel of the file.
+// recording per heard channel that is an exact copy of its own channel of the file, the call
+// followed by the whole hold (or the rest of the file), however many channels the file has.
 TEST_F(FileInputTest, EveryChannelOfAMultiChannelFileIsRecordedAndTheRunEnds) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;
+  constexpr double kSeconds = 3.5;
   struct Case {
     int Channels;
     uint32_t ExtraDataBytes;
-  } cases[] = {{1, 0}, {2, 0}, {2, 250000}, {3, 0}, {8, 0}};
+    int Heard;  // the one heard channel, or -1: all of them
+  } cases[] = {{1, 0, -1}, {2, 0, -1}, {2, 250000, -1}, {3, 0, -1}, {8, 0, -1}, {3, 0, 1}, {8, 0, 6}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.Channels) + " channels" + (c.ExtraDataBytes ? ", cut short" : ""));
+    SCOPED_TRACE(std::to_string(c.Channels) + " channels" + (c.ExtraDataBytes ? ", cut short" : "") +
+                 (c.Heard >= 0 ? ", channel " + std::to_string(c.Heard + 1) + " heard alone" : ""));
+    auto heard = [&](int k) { return c.Heard < 0 || k == c.Heard; };
     std::vector<ToneBurst> tones;
     std::vector<std::vector<int16_t>> signals;
     for (int k = 0; k < c.Channels; ++k) {
       // Far enough apart that no recording starts before the call of the channel ahead.
       tones.push_back({0.4 + 0.35 * k, 0.03, 30000.0 + 4000.0 * k, 8000});
-      signals.push_back(MakeToneBurstSignal(kRate, 3.5, {tones.back()}));
+      signals.push_back(MakeToneBurstSignal(kRate, kSeconds, {tones.back()}));
     }
-    const std::string path = folder_ + "channels" + std::to_string(c.Channels) + "_" + std::to_string(c.ExtraDataBytes) + ".wav";
+    const std::string path = folder_ + "channels" + std::to_string(c.Channels) + "_" + std::to_string(c.ExtraDataBytes) +
+                             "_" + std::to_string(c.Heard + 1) + ".wav";
     ASSERT_TRUE(WriteWholeFile(path, MultiChannelWavBytes(kRate, signals, c.ExtraDataBytes)));
     DeleteTree(recordings_);
     CreateDirectoryA(recordings_.c_str(), nullptr);
     std::vector<std::pair<std::string, std::string>> keys;
     for (int k = 0; k < 8; ++k) {
       const std::string n = std::to_string(k);
-      keys.push_back({"active" + n, k < c.Channels ? "1" : "0"});
+      keys.push_back({"active" + n, k < c.Channels && heard(k) ? "1" : "0"});
       keys.push_back({"typech" + n, "6"});
       keys.push_back({"id" + n, "0"});
       keys.push_back({"channel" + n, n});
@@ -347,8 +355,9 @@ TEST_F(FileInputTest, EveryChannelOfAMultiChannelFileIsRecordedAndTheRunEnds) {
     // that channel's samples, with the start times in its "TIME" chunk.
     std::vector<std::string> paths;
     FindFiles(recordings_, ".wav", &paths);
-    EXPECT_EQ(static_cast<int>(paths.size()), c.Channels) << ListFiles(recordings_);
+    EXPECT_EQ(static_cast<int>(paths.size()), c.Heard < 0 ? c.Channels : 1) << ListFiles(recordings_);
     for (int k = 0; k < c.Channels; ++k) {
+      if (!heard(k)) continue;
       SCOPED_TRACE("channel " + std::to_string(k + 1));
       const std::string folder = "\\channel" + std::to_string(k + 1) + "\\";
       std::vector<std::string> own;
@@ -362,6 +371,17 @@ TEST_F(FileInputTest, EveryChannelOfAMultiChannelFileIsRecordedAndTheRunEnds) {
       ASSERT_EQ(r.BytesPerSample, 2);
       EXPECT_EQ(BurstOf({tones[k]}, r), 0) << "offs " << r.Offset << ", " << r.Samples.size() << " frames";
       ExpectExactCopy(signals[k], r);
+      // The hold runs in the file's frames: the call's end, the hold, and the end rounded up to
+      // whole blocks (the last hit may come a block after the call's end, and the hit is seen
+      // one block more); the file's end cuts it short.
+      const uint64_t callEnd = static_cast<uint64_t>((tones[k].StartSeconds + tones[k].LengthSeconds) * kRate);
+      const uint64_t end = r.Offset + r.Samples.size();
+      const uint64_t fileFrames = signals[k].size();
+      EXPECT_GE(end, std::min<uint64_t>(callEnd + kHoldFrames, fileFrames)) << "offs " << r.Offset << ", " << r.Samples.size() << " frames";
+      EXPECT_LE(end, callEnd + kHoldFrames + 3 * kBlockFrames) << "offs " << r.Offset << ", " << r.Samples.size() << " frames";
+      std::printf("%d channels, channel %d: offs %llu, %zu frames, %lld frames behind the call\n", c.Channels, k + 1,
+                  static_cast<unsigned long long>(r.Offset), r.Samples.size(),
+                  static_cast<long long>(end) - static_cast<long long>(callEnd));
     }
     if (HasFatalFailure()) return;
   }
@@ -420,12 +440,11 @@ TEST_F(FileInputTest, FolderInputProcessesEveryFileInOrder) {
     for (const auto& [path, tone] : files) {
       const std::vector<int16_t>& s = signals[path];
       if (r.Path.find(path.substr(path.find_last_of('\\') + 1, 1) + ".wav") == std::string::npos) continue;
-      // Behind the end of the data the input plays silence of 16-bit words of value 1.
+      // A frame behind the end of the file is not the file's either.
       size_t differing = 0, first = 0;
       for (size_t i = 0; i < r.Samples.size(); ++i) {
         const bool inFile = r.Offset + i < s.size();
-        const int difference = std::abs(r.Samples[i] - (inFile ? s[r.Offset + i] : 0));
-        if (difference > (inFile ? 0 : 1) && differing++ == 0) first = i;
+        if ((!inFile || r.Samples[i] != s[r.Offset + i]) && differing++ == 0) first = i;
       }
       std::printf("%s: offs %llu, %zu frames, %zu differ from %s (first at %zu)\n", r.Path.c_str(),
                   static_cast<unsigned long long>(r.Offset), r.Samples.size(), differing, path.c_str(), first);

@@ -215,18 +215,7 @@ class TriggerTest : public LogFileTest {
   void Deliver(int blocks = 1) {
     for (int i = 0; i < blocks; ++i) {
       DeviceState& d = gDeviceStates[0];
-      const uint64_t index = delivered_ % kRingBlocks;
-      uint8_t* block = d.RingStart + index * static_cast<uint64_t>(d.BufferBytes);
-      for (int f = 0; f < kBlockFrames; ++f)
-        for (int k = 0; k < channelCount_; ++k) {
-          const uint64_t frame = delivered_ * kBlockFrames + f;
-          const int16_t v = SampleAt(frame, k, loud_.count(k) != 0);
-          std::memcpy(block + (f * channelCount_ + k) * 2, &v, 2);
-          loudFrames_[frame * 8 + k] = loud_.count(k) != 0;
-        }
-      d.BlockData = block;
-      AddDeviceSampleCount(0, kBlockFrames);
-      ++delivered_;
+      FillNextBlock(0);
       const int writers = gMultichannelFile ? 1 : d.AssignedCount;
       for (int p = 0; p < writers; ++p) {
         const int c = d.ChannelList[p];
@@ -236,6 +225,43 @@ class TriggerTest : public LogFileTest {
       }
       ProcessInputBlock(nullptr, 0, 0);
     }
+  }
+
+  // One block down the road of a file input read without output: counted, processed first,
+  // then appended to the recordings that were open before it. padFrames: the frames at the
+  // block's end that the file no longer filled (its last block), words of 1 there.
+  void DeliverFileBlock(int padFrames = 0) {
+    DeviceState& d = gDeviceStates[0];
+    FillNextBlock(padFrames);
+    d.BlockPadBytes = padFrames * 2 * channelCount_;
+    const int writers = gMultichannelFile ? 1 : d.AssignedCount;
+    bool wasOpen[CHANNEL_COUNT] = {};
+    for (int p = 0; p < writers; ++p)
+      wasOpen[p] = d.ChannelList[p] < CHANNEL_COUNT && gChannelStates[d.ChannelList[p]].RecordingOpen;
+    ProcessInputBlock(nullptr, 0, 0);
+    for (int p = 0; p < writers; ++p) {
+      const int c = d.ChannelList[p];
+      if (!wasOpen[p] || !gChannelStates[c].RecordingOpen) continue;
+      WriteRecordingBlock(c);
+      SplitRecordingIfDue(c);
+    }
+  }
+
+  // The next block of the ring filled, made the device's block and counted.
+  void FillNextBlock(int padFrames) {
+    DeviceState& d = gDeviceStates[0];
+    const uint64_t index = delivered_ % kRingBlocks;
+    uint8_t* block = d.RingStart + index * static_cast<uint64_t>(d.BufferBytes);
+    for (int f = 0; f < kBlockFrames; ++f)
+      for (int k = 0; k < channelCount_; ++k) {
+        const uint64_t frame = delivered_ * kBlockFrames + f;
+        const int16_t v = f < kBlockFrames - padFrames ? SampleAt(frame, k, loud_.count(k) != 0) : int16_t{1};
+        std::memcpy(block + (f * channelCount_ + k) * 2, &v, 2);
+        loudFrames_[frame * 8 + k] = loud_.count(k) != 0;
+      }
+    d.BlockData = block;
+    AddDeviceSampleCount(0, kBlockFrames);
+    ++delivered_;
   }
 
   // The 16-bit data that a file of the listed device channels holds for device frames

@@ -244,6 +244,96 @@ TEST_F(TriggerTest, TriggersWaitUntilTheDeviceCountedABlocksBytesInFrames) {
   }
 }
 
+// A file input's hold runs in the file's own frames, whatever the file's channel count and
+// however many of its channels are heard. It used to count the samples of the heard channels
+// only: a three-channel file heard on one channel closed its recordings three times too early.
+TEST_F(TriggerTest, FileInputHoldRunsInTheFilesFramesForAnyChannelCount) {
+  const struct {
+    const char* Name;
+    int FileChannels;
+    std::vector<int> Heard;
+  } cases[] = {
+      {"mono file", 1, {0}},
+      {"three channels, one heard", 3, {0}},
+      {"three channels, all heard", 3, {0, 1, 2}},
+      {"eight channels, two heard", 8, {0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartCase();
+    MakeDevice(c.FileChannels, c.Heard);
+    gDeviceStates[0].DeviceType = WAV_FILE;
+    gConfig.OutType[0] = PLAYBACK;
+    const int hold = 600;  // two and a bit blocks
+    gChannelStates[0].HoldReload = hold;
+    SetLoud({});
+    for (int i = 0; i < 3; ++i) DeliverFileBlock();
+    SetLoud({0});
+    DeliverFileBlock();
+    ASSERT_EQ(gChannelStates[0].RecordingOpen, 1);
+    SetLoud({});
+    int closedAfter = 0;
+    for (int i = 1; i <= 8 && gChannelStates[0].RecordingOpen; ++i) {
+      DeliverFileBlock();
+      closedAfter = i;
+    }
+    ASSERT_EQ(gChannelStates[0].RecordingOpen, 0);
+    // The hit is seen one more block, then ceil(600 / 256) = 3 blocks of hold; the block that
+    // finds the hold out is processed before any write and is not in the file.
+    EXPECT_EQ(closedAfter, 1 + 3);
+    const std::vector<std::string> files = WavFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string data = DataOf(files[0]);
+    ASSERT_EQ(data.size() / 2, 4u * kBlockFrames);
+    EXPECT_TRUE(data == ExpectedData(3 * kBlockFrames, 4 * kBlockFrames, {0}));
+  }
+}
+
+// The last block of a file is only partly the file's: the rest is silence (words of 1). A
+// recording holds the file's frames up to its last one and nothing behind it, whether it was
+// open already or opens in that block.
+TEST_F(TriggerTest, FileInputRecordingEndsAtTheFilesLastFrame) {
+  const struct {
+    const char* Name;
+    int FileChannels;
+    bool OpenBefore;  // the burst starts a block before the last one
+    int PadFrames;
+  } cases[] = {
+      {"mono, open before the last block", 1, true, 100},
+      {"mono, opened by the last block", 1, false, 100},
+      {"three channels, open before the last block", 3, true, 37},
+      {"three channels, opened by the last block", 3, false, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartCase();
+    MakeDevice(c.FileChannels, {0});
+    gDeviceStates[0].DeviceType = WAV_FILE;
+    gConfig.OutType[0] = PLAYBACK;
+    ChannelState& s = gChannelStates[0];
+    const int pre = 300;
+    s.PreTriggerBytes = pre * 2 * c.FileChannels;
+    s.HoldReload = 10 * kBlockFrames;
+    SetLoud({});
+    for (int i = 0; i < 3; ++i) DeliverFileBlock();
+    SetLoud({0});
+    if (c.OpenBefore) DeliverFileBlock();
+    DeliverFileBlock(c.PadFrames);
+    ASSERT_EQ(s.RecordingOpen, 1);
+    const uint64_t burstStart = 3 * kBlockFrames;
+    const uint64_t fileFrames = delivered_ * kBlockFrames - c.PadFrames;
+    EXPECT_EQ(s.StartOffset, burstStart - pre);
+    // Monitoring stops at the end of the file.
+    s.RecordingOpen = 0;
+    CloseWavFile(0, 1);
+    const std::vector<std::string> files = WavFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string data = DataOf(files[0]);
+    ASSERT_EQ(data.size() / 2, fileFrames - (burstStart - pre)) << "frames from offs to the file's end";
+    EXPECT_TRUE(data == ExpectedData(burstStart - pre, fileFrames - (burstStart - pre), {0}));
+  }
+}
+
 struct BlockerCase {
   const char* name;
   void (*apply)();
