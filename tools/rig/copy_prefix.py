@@ -9,6 +9,8 @@ import os
 import shutil
 import sys
 
+from rig_files import retried
+
 LINKED = {".dll", ".exe", ".sys", ".drv", ".ocx", ".cpl", ".acm", ".tlb", ".ax", ".ds",
           ".nls", ".msstyles", ".manifest", ".mui", ".com", ".tsp", ".vxd", ".winmd"}
 # The template's own server lock/socket name; every prefix gets its own.
@@ -16,7 +18,7 @@ SKIPPED = {"wineserver"}
 
 
 def copy_prefix(src, dst):
-    os.makedirs(dst)
+    retried("cannot make " + dst, os.makedirs, dst)
     for root, dirs, files in os.walk(src):
         rel = os.path.relpath(root, src)
         target_root = dst if rel == "." else os.path.join(dst, rel)
@@ -24,10 +26,10 @@ def copy_prefix(src, dst):
             s = os.path.join(root, d)
             t = os.path.join(target_root, d)
             if os.path.islink(s):
-                os.symlink(os.readlink(s), t)
+                retried("cannot link " + t, os.symlink, os.readlink(s), t)
             else:
-                os.mkdir(t)
-                shutil.copystat(s, t)
+                retried("cannot make " + t, os.mkdir, t)
+                retried("cannot set the times of " + t, shutil.copystat, s, t)
         dirs[:] = [d for d in dirs if not os.path.islink(os.path.join(root, d))]
         for f in files:
             if rel == "." and f in SKIPPED:
@@ -35,15 +37,18 @@ def copy_prefix(src, dst):
             s = os.path.join(root, f)
             t = os.path.join(target_root, f)
             if os.path.islink(s):
-                os.symlink(os.readlink(s), t)
+                retried("cannot link " + t, os.symlink, os.readlink(s), t)
             elif os.path.splitext(f)[1].lower() in LINKED:
-                os.link(s, t)
+                retried("cannot hard-link " + t, os.link, s, t)
             else:
-                shutil.copy2(s, t)
-    shutil.copystat(src, dst)
+                retried("cannot copy " + s, shutil.copy2, s, t)
+    retried("cannot set the times of " + dst, shutil.copystat, src, dst)
 
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit("usage: copy_prefix.py TEMPLATE_PREFIX NEW_PREFIX")
-    copy_prefix(sys.argv[1], sys.argv[2])
+    try:
+        copy_prefix(sys.argv[1], sys.argv[2])
+    except OSError as e:
+        sys.exit("copy_prefix: %s" % e)

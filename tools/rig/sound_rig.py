@@ -24,6 +24,8 @@ import termios
 import time
 import wave
 
+from rig_files import publish, retried
+
 PIPE_BUF = 4096                     # writes up to this size into a FIFO are atomic
 # No 3-byte format: the pipe source reads its FIFO in PIPE_BUF pieces and aborts the sound
 # server on a piece that is not whole frames. A 24-bit device is fed from s32le samples whose
@@ -330,9 +332,11 @@ class Rig:
                 continue
             reply = self.run_command(line)
             base = path[:-4]
-            with open(base + ".reply-tmp", "w") as f:
-                f.write(reply + "\n")
-            os.rename(base + ".reply-tmp", base + ".done")
+            try:
+                publish(base + ".reply-tmp", reply + "\n", base + ".done")
+            except OSError as e:
+                log("%s -> %s, not delivered: %s" % (line, reply, e))
+                continue
             log("%s -> %s" % (line, reply))
 
     # --- streaming ------------------------------------------------------------------------
@@ -407,7 +411,8 @@ def main():
         sys.exit("usage: sound_rig.py SOURCE_FIFO SINK_FIFO CONTROL_DIR WINEPREFIX")
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     rig = Rig(*sys.argv[1:])
-    open(os.path.join(sys.argv[3], "ready"), "w").close()
+    ready = os.path.join(sys.argv[3], "ready")
+    retried("cannot write " + ready, lambda: open(ready, "w").close())
     log("serving")
     try:
         rig.serve()
