@@ -21,9 +21,11 @@
 #include "common/call_lists.h"
 #include "common/list_views.h"
 #include "common/number_text.h"
-#include "common/pending_core.h"
+#include "engine/digital_io.h"
 #include "engine/wav_reading.h"
+#include "engine/wav_recording.h"
 #include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 

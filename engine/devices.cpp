@@ -8,25 +8,28 @@
 #include <vector>
 
 #include "analysis/call_services.h"
+#include "common/main_window_handle.h"
 #include "common/number_text.h"
-#include "common/pending_core.h"
+#include "common/program_names.h"
 #include "common/ticks.h"
 #include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
 #include "engine/block_processing.h"
+#include "engine/control_output.h"
+#include "engine/digital_io.h"
 #include "engine/log_file.h"
 #include "engine/monitoring.h"
 #include "engine/platform_hooks.h"
 #include "engine/sample_conversion.h"
+#include "engine/trigger.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
+#include "settings/config_paths.h"
 #include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "ui/pending.h"
-#include "common/main_window_handle.h"
-#include "common/program_names.h"
-#include "settings/config_paths.h"
 
 int64_t gMonitoringStartTime;
 uint32_t gNiDaqmxOverruns[DEVICE_STATE_COUNT];

@@ -6,10 +6,22 @@
 #pragma once
 #include <cstdint>
 
+#include "settings/file_naming.h"
+
 constexpr int LAST_CLOSED_FILE_SIZE = 2048;
 
 extern char gLastClosedFile[LAST_CLOSED_FILE_SIZE];  // path of the last closed recording
 extern int32_t gClosingChannel;                       // channel whose recording is closing
+
+// Per channel the LOG text of the current recording and the run start stamp (MM/DD/YY
+// hh:mm:ss plus separator and milliseconds) taken at monitoring start.
+constexpr int RUN_START_TEXT_SIZE = 34;
+extern char gChannelLogText[8][4096];
+extern char gRunStartTexts[8][RUN_START_TEXT_SIZE];
+
+// Appends the "GPS " chunk of the recording's position texts and patches the RIFF size;
+// returns the bytes appended.
+int AppendGpsChunk(int channel, void* file);
 
 // The Win32 side of opening and closing; every entry may be null (nothing happens).
 struct RecordingHooks {

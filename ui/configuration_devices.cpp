@@ -10,10 +10,13 @@
 #include "common/help_pages.h"
 #include "common/number_text.h"
 #include "common/text.h"
-#include "common/pending_core.h"
 #include "drivers/nidaqmx.h"
+#include "engine/channel_state.h"
+#include "engine/digital_io.h"
 #include "engine/monitoring_state.h"
 #include "resources/configuration_ids.h"
+#include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/file_name_combo.h"
 #include "settings/folders.h"
 #include "settings/settings_blocks.h"
@@ -260,6 +263,18 @@ void SetFilterChannelBoxes(HWND dialog, int slot) {
 }
 
 }  // namespace
+
+int BuildDeviceChannelLists(int channel) {
+  int32_t used[CHANNEL_COUNT];
+  for (int c = 0; c < CHANNEL_COUNT; ++c) used[c] = gChannelStates[c].UsedAsTriggerSource;
+  return GroupChannelsByDevice(gEditConfig, used, channel, &gDeviceGroups);
+}
+
+int CountSlotChannels(int slot) {
+  int32_t used[CHANNEL_COUNT];
+  for (int c = 0; c < CHANNEL_COUNT; ++c) used[c] = gChannelStates[c].UsedAsTriggerSource;
+  return CountSlotChannelsOf(gEditConfig, used, slot);
+}
 
 void BuildProbeWaveFormat(const ProbeFormat& f, WAVEFORMATEXTENSIBLE* format) {
   std::memset(format, 0, sizeof *format);

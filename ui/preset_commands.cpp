@@ -2,7 +2,8 @@
 // the dialogs the preset needs, then the Configuration dialog.
 #include "analysis/bat_call_filter_dialog.h"
 #include "analysis/call_windows.h"
-#include "common/pending_core.h"
+#include "settings/device_list.h"
+#include "settings/configuration.h"
 #include "field/daily_alarm.h"
 #include "field/field_windows.h"
 #include "resources/resource.h"

@@ -24,18 +24,20 @@
 #include "common/channel_list.h"
 #include "common/list_views.h"
 #include "common/number_text.h"
-#include "common/pending_core.h"
 #include "engine/device_state.h"
+#include "engine/digital_io.h"
 #include "engine/monitoring_state.h"
+#include "engine/wav_recording.h"
 #include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
-#include "ui/startup.h"
 #include "tests/support/call_analysis_setup.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
 #include "tests/support/test_folders.h"
 #include "tests/support/test_windows.h"
+#include "ui/startup.h"
 
 namespace {
 

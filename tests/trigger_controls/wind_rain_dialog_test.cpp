@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/number_text.h"
-#include "common/pending_core.h"
 #include "resources/configuration_ids.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
+#include "settings/device_list.h"
 #include "ui/trigger_controls.h"
 
 namespace {
