@@ -18,7 +18,7 @@
 #include "analysis/call_log_summary.h"
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
-#include "common/call_lists.h"
+#include "analysis/call_lists.h"
 #include "common/list_views.h"
 #include "common/number_text.h"
 #include "engine/digital_io.h"

@@ -16,8 +16,8 @@
 #include "field/field_services.h"
 #include "playback/playback_services.h"
 #include "settings/settings_blocks.h"
-#include "ui/display_layout.h"
-#include "ui/tick_tasks.h"
+#include "engine/display_layout.h"
+#include "engine/monitoring_state.h"
 
 int64_t gTimeNow;
 int64_t gIntervalDeadline;

@@ -29,7 +29,9 @@
 #include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
-#include "ui/pending.h"
+#include "engine/file_numbers.h"
+#include "engine/ring_file.h"
+#include "engine/control_output_windows.h"
 
 int64_t gMonitoringStartTime;
 uint32_t gNiDaqmxOverruns[DEVICE_STATE_COUNT];
@@ -238,6 +240,14 @@ void LogDeviceEvent(const DeviceState& d, const char* text) {
   std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), "\t%s\r\n", text);
   for (int i = 0; i < d.AssignedCount && i < CHANNEL_COUNT; ++i)
     if (d.ChannelList[i] < CHANNEL_COUNT) WriteLogLine(d.ChannelList[i], line, 0);
+}
+
+int UsesDefaultTerminalConfig(const char* deviceName) {
+  int32_t category = 0;
+  if (gNiDaqmx.DAQmxGetDevProductCategory(deviceName, &category) < 0) return 0;
+  for (int32_t asks : DAQMX_DEFAULT_TERMINAL_CATEGORIES)
+    if (category == asks) return 1;
+  return 0;
 }
 
 int32_t TerminalConfiguration(const DeviceState& d) {
@@ -828,7 +838,7 @@ bool RestartNiDaqmxInput(HWND window, int device) {
   char logText[NIDAQMX_TEXT_SIZE + 64];
   std::snprintf(logText, sizeof logText, "NI-DAQmx read error: %s", text);
   ForDeviceAndFollower(device, [&](int k) { LogDeviceEvent(gDeviceStates[k], logText); });
-  if (gStatusWindow) AddStatusAlert("NIDAQMX");
+  gPlatformHooks.AddStatusAlert("NIDAQMX");
   run.ReadStatus = 0;
   // A task that failed again before it delivered anything is not mended by starting it.
   if (!run.Delivered) {

@@ -9,7 +9,6 @@
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
 #include "analysis/rat_batch.h"
-#include "common/call_lists.h"
 #include "common/channel_list.h"
 #include "common/file_edit.h"
 #include "common/file_times.h"
@@ -37,7 +36,7 @@
 #include "engine/wav_recording.h"
 #include "field/field_services.h"
 #include "playback/playback_windows.h"
-#include "settings/config_file_windows.h"
+#include "ui/config_file_windows.h"
 #include "settings/config_paths.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
@@ -47,8 +46,11 @@
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/monitor_display.h"
-#include "ui/pending.h"
-#include "ui/tick_tasks.h"
+#include "engine/voice_messages_windows.h"
+#include "engine/recording_tools_windows.h"
+#include "engine/acoustic_monitor_windows.h"
+#include "engine/monitoring_state.h"
+#include "ui/status_window.h"
 
 namespace {
 

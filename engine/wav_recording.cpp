@@ -25,6 +25,9 @@
 
 char gLastClosedFile[LAST_CLOSED_FILE_SIZE];
 int32_t gClosingChannel = -1;
+int32_t gNoteChannel = NO_NOTE_CHANNEL;
+int32_t gNoteTargetChannel = -1;
+int32_t gNoteNumber = 1;
 char gChannelLogText[8][4096];
 char gRunStartTexts[8][RUN_START_TEXT_SIZE];
 

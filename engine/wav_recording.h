@@ -10,6 +10,14 @@
 
 constexpr int LAST_CLOSED_FILE_SIZE = 2048;
 
+// Spoken notes: set by the device grouping at monitoring start, read by block processing and
+// the recording writer.
+constexpr int NO_NOTE_CHANNEL = 9;
+
+extern int32_t gNoteChannel;        // channel that records spoken notes, 9 = none
+extern int32_t gNoteTargetChannel;  // channel whose recording a note belongs to, -1 none
+extern int32_t gNoteNumber;         // running number of the notes of that recording
+
 extern char gLastClosedFile[LAST_CLOSED_FILE_SIZE];  // path of the last closed recording
 extern int32_t gClosingChannel;                       // channel whose recording is closing
 

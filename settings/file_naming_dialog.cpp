@@ -13,7 +13,6 @@
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "ui/configuration_dialog.h"
-#include "ui/pending.h"
 
 namespace {
 

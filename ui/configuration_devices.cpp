@@ -469,11 +469,3 @@ INT_PTR CALLBACK FilterChannelSelectionDlgProc(HWND dialog, UINT message, WPARAM
   }
   return FALSE;
 }
-
-int UsesDefaultTerminalConfig(const char* deviceName) {
-  int32_t category = 0;
-  if (gNiDaqmx.DAQmxGetDevProductCategory(deviceName, &category) < 0) return 0;
-  for (int32_t asks : DAQMX_DEFAULT_TERMINAL_CATEGORIES)
-    if (category == asks) return 1;
-  return 0;
-}

@@ -41,5 +41,3 @@ void BuildProbeWaveFormat(const ProbeFormat& format, WAVEFORMATEXTENSIBLE* recor
 // Dialog 1920; lParam is the Configuration dialog.
 INT_PTR CALLBACK FilterChannelSelectionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// 1 when the named board's product category asks for the default terminal configuration.
-int UsesDefaultTerminalConfig(const char* deviceName);

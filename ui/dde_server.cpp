@@ -15,7 +15,7 @@
 #include "engine/wav_recording.h"
 #include "field/field_services.h"
 #include "playback/playback_windows.h"
-#include "settings/config_file_windows.h"
+#include "ui/config_file_windows.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/device_list.h"
@@ -23,6 +23,7 @@
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/dde_requests.h"
+#include "ui/defaults_windows.h"
 #include "ui/startup.h"
 
 DWORD gDdeInstance;

@@ -21,7 +21,7 @@
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/device_grouping.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 #include "ui/mark_positions.h"
 #include "ui/pending.h"
 #include "ui/shared_gdi.h"

@@ -15,6 +15,7 @@
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
+#include "ui/defaults_windows.h"
 #include "ui/monitor_display.h"
 #include "ui/startup.h"
 

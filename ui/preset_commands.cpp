@@ -10,6 +10,7 @@
 #include "settings/defaults.h"
 #include "ui/commands.h"
 #include "ui/configuration_dialog.h"
+#include "ui/defaults_windows.h"
 #include "ui/pending.h"
 #include "ui/program_title.h"
 #include "ui/startup.h"

@@ -26,7 +26,7 @@
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 #include "ui/housekeeping.h"
 #include "ui/key_triggers.h"
 #include "ui/pending.h"

@@ -26,6 +26,7 @@
 #include "tests/support/dialog_controls.h"
 #include "tests/support/scripted_dialog.h"
 #include "ui/configuration_dialog.h"
+#include "ui/defaults_windows.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
-#include "common/call_lists.h"
+#include "analysis/call_lists.h"
 #include "common/channel_list.h"
 #include "common/list_views.h"
 #include "common/number_text.h"

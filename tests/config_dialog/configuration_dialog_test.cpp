@@ -31,6 +31,7 @@
 #include "tests/support/own_windows.h"
 #include "ui/commands.h"
 #include "ui/configuration_dialog.h"
+#include "ui/defaults_windows.h"
 #include "ui/startup.h"
 
 namespace {

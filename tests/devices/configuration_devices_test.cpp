@@ -26,6 +26,7 @@
 #include "tests/rig/rig_support.h"
 #include "tests/support/modal_driver.h"
 #include "ui/configuration_devices.h"
+#include "ui/defaults_windows.h"
 #include "ui/startup.h"
 
 namespace {

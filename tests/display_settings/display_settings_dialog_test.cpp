@@ -18,6 +18,7 @@
 #include "settings/folder_paths.h"
 #include "settings/ini_file.h"
 #include "ui/commands.h"
+#include "ui/defaults_windows.h"
 #include "ui/spectrogram_settings_dialog.h"
 #include "ui/startup.h"
 #include "tests/support/modal_driver.h"

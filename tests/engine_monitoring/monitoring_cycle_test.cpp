@@ -27,6 +27,7 @@
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
 #include "tests/engine_devices/device_test_window.h"
+#include "ui/defaults_windows.h"
 #include "ui/startup.h"
 
 namespace {

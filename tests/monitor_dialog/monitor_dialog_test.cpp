@@ -25,6 +25,7 @@
 #include "settings/settings_blocks.h"
 #include "tests/support/dialog_controls.h"
 #include "ui/configuration_dialog.h"
+#include "ui/defaults_windows.h"
 #include "ui/monitor_dialog.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "engine/block_processing.h"
 #include "engine/control_output.h"
 #include "engine/device_state.h"
+#include "engine/devices.h"
 #include "engine/digital_io.h"
 #include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"

@@ -13,6 +13,7 @@
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/device_list.h"
+#include "ui/defaults_windows.h"
 #include "ui/trigger_controls.h"
 
 namespace {

@@ -37,6 +37,7 @@
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/configuration_dialog.h"
+#include "ui/defaults_windows.h"
 #include "ui/startup.h"
 
 namespace {
