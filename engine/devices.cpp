@@ -7,7 +7,6 @@
 #include <ctime>
 #include <vector>
 
-#include "analysis/call_services.h"
 #include "common/main_window_handle.h"
 #include "common/number_text.h"
 #include "common/program_names.h"

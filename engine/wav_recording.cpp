@@ -21,7 +21,6 @@
 #include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
-#include "ui/device_grouping.h"
 
 char gLastClosedFile[LAST_CLOSED_FILE_SIZE];
 int32_t gClosingChannel = -1;

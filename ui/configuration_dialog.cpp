@@ -31,7 +31,7 @@
 #include "settings/defaults.h"
 #include "settings/device_list.h"
 #include "settings/file_naming_dialog.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "settings/folders.h"
 #include "settings/presets.h"
 #include "settings/run_folders.h"

@@ -21,7 +21,7 @@
 #include "ui/config_file_windows.h"
 #include "settings/defaults.h"
 #include "settings/file_services_windows.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "settings/folders.h"
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"

@@ -24,7 +24,7 @@
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/file_naming.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "ui/config_file_windows.h"
 #include "settings/old_recordings.h"
 #include "settings/settings_blocks.h"

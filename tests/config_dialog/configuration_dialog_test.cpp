@@ -22,7 +22,7 @@
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/device_list.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "settings/folders.h"
 #include "settings/ini_file.h"
 #include "settings/presets.h"

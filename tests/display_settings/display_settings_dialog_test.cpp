@@ -15,7 +15,7 @@
 #include "settings/config_file.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "settings/ini_file.h"
 #include "ui/commands.h"
 #include "ui/defaults_windows.h"

@@ -24,7 +24,7 @@
 #include "ui/config_file_windows.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
 #include "tests/support/blank_sections.h"

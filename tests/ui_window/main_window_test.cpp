@@ -32,7 +32,7 @@
 #include "settings/defaults.h"
 #include "settings/device_list.h"
 #include "settings/disk_space.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
 #include "tests/support/own_windows.h"
