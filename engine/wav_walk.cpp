@@ -1,5 +1,6 @@
 #include "engine/wav_walk.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
