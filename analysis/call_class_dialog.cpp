@@ -8,7 +8,7 @@
 
 #include "analysis/call_class_table.h"
 #include "analysis/call_windows.h"
-#include "common/call_lists.h"
+#include "analysis/call_lists.h"
 #include "common/file_dialogs.h"
 #include "common/help_pages.h"
 #include "common/list_views.h"

@@ -4,12 +4,14 @@
 #include <cstring>
 #include <new>
 
-#include "common/pending_core.h"
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
+#include "engine/digital_io.h"
 #include "engine/platform_hooks.h"
 #include "engine/trigger.h"
+#include "settings/configuration.h"
 #include "settings/loose_settings.h"
+#include "settings/settings_blocks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "analysis/call_rows.h"
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
-#include "common/call_lists.h"
+#include "analysis/call_lists.h"
 #include "common/list_views.h"
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"

@@ -7,12 +7,15 @@
 #include "analysis/call_measurement.h"
 #include "common/number_text.h"
 #include "common/paths.h"
-#include "common/pending_core.h"
 #include "common/time_stamps.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
+#include "engine/digital_io.h"
 #include "engine/levels.h"
+#include "engine/wav_recording.h"
 #include "field/field_services.h"
+#include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/settings_blocks.h"
 
 namespace {

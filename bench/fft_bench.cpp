@@ -26,7 +26,7 @@
 #include "settings/presets.h"
 #include "settings/settings_blocks.h"
 #include "ui/device_grouping.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 
 namespace {
 

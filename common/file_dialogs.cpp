@@ -8,7 +8,7 @@
 
 #include "common/file_dialog_text.h"
 #include "common/paths.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 
 namespace {
 

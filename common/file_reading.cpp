@@ -6,7 +6,7 @@
 
 #include "common/file_position.h"
 #include "common/paths.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 
 namespace {
 

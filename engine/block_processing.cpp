@@ -6,16 +6,18 @@
 #include "analysis/call_services.h"
 #include "engine/channel_state.h"
 #include "engine/detection.h"
+#include "engine/device_notes.h"
 #include "engine/fft.h"
 #include "engine/levels.h"
 #include "engine/platform_hooks.h"
-#include "engine/strip_readouts.h"
 #include "engine/strip_columns.h"
+#include "engine/strip_readouts.h"
+#include "engine/trigger.h"
 #include "field/field_services.h"
 #include "playback/playback_services.h"
 #include "settings/settings_blocks.h"
-#include "ui/display_layout.h"
-#include "ui/tick_tasks.h"
+#include "engine/display_layout.h"
+#include "engine/monitoring_state.h"
 
 int64_t gTimeNow;
 int64_t gIntervalDeadline;
@@ -500,3 +502,6 @@ void CopyDeferredDisplay() {
   gDisplayCopyDue = false;
   gPlatformHooks.CopyDisplayToWindow(gDisplayCopyWindow, 0);
 }
+
+// Will clear the step counter, trigger steps and peaks of every channel.
+void ResetBlockRunState() {}

@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-#include "common/pending_core.h"
 #include "engine/device_state.h"
+#include "settings/trigger_flags.h"
 #include "settings/configuration.h"
 
 // Parts of gTriggerFlags, indexed by the source index e (TriggerSource - 1; the channel for
@@ -36,6 +36,10 @@ inline int32_t& TriggerSourceEntry(int e) { return gTriggerFlags[TRIGGER_SOURCE_
 inline int32_t& TriggerPreviousEntry(int e) { return gTriggerFlags[TRIGGER_PREVIOUS_BASE + e]; }
 inline int32_t& TriggerToggleEntry(int e) { return gTriggerFlags[TRIGGER_TOGGLE_BASE + e]; }
 inline int32_t& ChannelButtonEntry(int c) { return gTriggerFlags[CHANNEL_BUTTON_BASE + c]; }
+
+// Clears the run state kept per channel for a new device start (step counter, first and last
+// trigger steps, peak level and positions).
+void ResetBlockRunState();
 
 // Source index e of a channel's trigger source code (0..65).
 int ResolveTriggerSourceIndex(int channel, int source);

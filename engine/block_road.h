@@ -43,7 +43,7 @@ int CountRecordingChannels(int device);
 // Input filter (its overload mask, 0 without a filter) and the decimated virtual device.
 uint32_t FilterAndDecimateBlock(HWND window, int device);
 // Feeds the device's block to its decimator and runs every complete block of the virtual
-// device (the next record) down the road (engine/decimated_road.cpp).
+// device (the next record) down the road.
 void ProcessDecimatedDevice(HWND window, int device);
 // Appends the device's block to each open recording of its first channels and splits a file
 // that is full.

@@ -4,8 +4,6 @@
 #include <cstring>
 
 int32_t gControlOutputMasks[CONTROL_OUTPUT_CHANNELS] = {1, 2, 4, 8, 16, 32, 64, 128};
-uint32_t gControlOutputState;
-uint32_t gControlOutputPrevious;
 void* gControlOutputTask;
 
 void SetControlOutputMasks() {

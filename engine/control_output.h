@@ -11,9 +11,6 @@ constexpr int CONTROL_OUTPUT_CHANNELS = 8;
 
 // Bit of each channel in the state word: 1, 2, 4 .. 128 (set again at each monitoring start).
 extern int32_t gControlOutputMasks[CONTROL_OUTPUT_CHANNELS];
-// Bit c = channel c on, now and at the previous update.
-extern uint32_t gControlOutputState;
-extern uint32_t gControlOutputPrevious;
 // The NI-DAQmx digital output task of the control outputs; null while none runs.
 extern void* gControlOutputTask;
 

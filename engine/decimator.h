@@ -1,6 +1,6 @@
 // Decimator of a physical device record whose next record is its DECIMATED virtual device:
 // a Q15 low-pass FIR and an integer rate reduction into the virtual device's ring.
-// Platform-free; the virtual device's block road is engine/decimated_road.cpp.
+// Platform-free; the virtual device's block road is engine/block_road.cpp.
 #pragma once
 #include <cstdint>
 

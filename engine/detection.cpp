@@ -10,12 +10,14 @@
 
 #include "analysis/bat_call_filter.h"
 #include "analysis/call_services.h"
-#include "common/pending_core.h"
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
+#include "engine/digital_io.h"
+#include "engine/labels.h"
 #include "engine/platform_hooks.h"
 #include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/settings_blocks.h"
 
 int32_t gCurrentPeakBin[8];

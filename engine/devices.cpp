@@ -7,26 +7,30 @@
 #include <ctime>
 #include <vector>
 
-#include "analysis/call_services.h"
+#include "common/main_window_handle.h"
 #include "common/number_text.h"
-#include "common/pending_core.h"
+#include "common/program_names.h"
 #include "common/ticks.h"
 #include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
 #include "engine/block_processing.h"
+#include "engine/control_output.h"
+#include "engine/digital_io.h"
 #include "engine/log_file.h"
 #include "engine/monitoring.h"
 #include "engine/platform_hooks.h"
 #include "engine/sample_conversion.h"
+#include "engine/trigger.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
+#include "settings/config_paths.h"
 #include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
-#include "ui/pending.h"
-#include "common/main_window_handle.h"
-#include "common/program_names.h"
-#include "settings/config_paths.h"
+#include "engine/file_numbers.h"
+#include "engine/ring_file.h"
+#include "engine/control_output_windows.h"
 
 int64_t gMonitoringStartTime;
 uint32_t gNiDaqmxOverruns[DEVICE_STATE_COUNT];
@@ -235,6 +239,14 @@ void LogDeviceEvent(const DeviceState& d, const char* text) {
   std::snprintf(line + std::strlen(line), sizeof line - std::strlen(line), "\t%s\r\n", text);
   for (int i = 0; i < d.AssignedCount && i < CHANNEL_COUNT; ++i)
     if (d.ChannelList[i] < CHANNEL_COUNT) WriteLogLine(d.ChannelList[i], line, 0);
+}
+
+int UsesDefaultTerminalConfig(const char* deviceName) {
+  int32_t category = 0;
+  if (gNiDaqmx.DAQmxGetDevProductCategory(deviceName, &category) < 0) return 0;
+  for (int32_t asks : DAQMX_DEFAULT_TERMINAL_CATEGORIES)
+    if (category == asks) return 1;
+  return 0;
 }
 
 int32_t TerminalConfiguration(const DeviceState& d) {
@@ -826,7 +838,7 @@ bool RestartNiDaqmxInput(HWND window, int device) {
   char logText[NIDAQMX_TEXT_SIZE + 64];
   std::snprintf(logText, sizeof logText, "NI-DAQmx read error: %s", text);
   ForDeviceAndFollower(device, [&](int k) { LogDeviceEvent(gDeviceStates[k], logText); });
-  if (gStatusWindow) AddStatusAlert("NIDAQMX");
+  gPlatformHooks.AddStatusAlert("NIDAQMX");
   run.ReadStatus = 0;
   // A task that failed again before it delivered anything is not mended by starting it.
   if (!run.Delivered) {

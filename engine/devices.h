@@ -87,3 +87,7 @@ NiDaqmxPollResult PollNiDaqmxDevice(HWND window, int device);
 // Overruns of the NI-DAQmx read per device since its start (ring full while the driver held
 // more), for the status display and tests.
 extern uint32_t gNiDaqmxOverruns[DEVICE_STATE_COUNT];
+
+// Allocates the wave headers and buffers of the device record (inputs, file inputs and playback
+// outputs); 0 when done, 1 when the memory is not there.
+int AllocateDeviceBuffers(HWND window, uint8_t device);

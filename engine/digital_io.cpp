@@ -8,6 +8,8 @@
 #include "engine/device_state.h"
 #include "settings/settings_blocks.h"
 
+int32_t gDigitalInputPerChannel;
+
 bool SetLineTextDevice(char* text, int size, int n) {
   if (!text || size <= 0 || n < 0 || std::strncmp(text, "Dev", 3) != 0 ||
       !std::isdigit(static_cast<unsigned char>(text[3])))

@@ -5,6 +5,8 @@
 #include <functional>
 
 extern uint8_t gNiDaqDiDevice;  // device type that delivers digital inputs (NI_DAQMX = 4)
+// Input line c triggers channel c whatever its trigger source.
+extern int32_t gDigitalInputPerChannel;
 
 // Reads the eight DI lines once into entries 34..41 (active low). quiet 1: no previous state,
 // no latch, and errors are ignored; quiet 0: an error requests a monitoring stop and queues its

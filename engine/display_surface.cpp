@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 
 bool HasDisplaySurface() { return gDisplayBits != nullptr && gDisplayWidth > 0 && gDisplayHeight > 0; }
 

@@ -1,5 +1,5 @@
 // Pixel access to the off-screen display surface: 32-bit pixels in bottom-up rows, gDisplayBits
-// pointing at the end of the pixel memory (see ui/display_layout.h). Everything is clipped to
+// pointing at the end of the pixel memory (see engine/display_layout.h). Everything is clipped to
 // the surface; without a surface nothing is written. Platform-free.
 #pragma once
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "engine/fir_design.h"
 #include "engine/monitoring_state.h"
 #include "settings/configuration.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 
 namespace {
 

@@ -9,10 +9,14 @@
 #endif
 #include <cstdio>
 
-#include "common/pending_core.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
+#include "engine/digital_io.h"
+#include "engine/labels.h"
+#include "settings/trigger_flags.h"
 #include "field/field_services.h"
+#include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/settings_blocks.h"
 
 double gEnvelopeSmoothing = 0.0;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "analysis/call_windows.h"
+#include "analysis/detected_calls_window.h"
 #include "common/help_pages.h"
 #include "common/window_placement.h"
 #include "resources/resource.h"
@@ -15,10 +16,12 @@
 #include "settings/ini_file.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
-#include "ui/pending.h"
+#include "engine/digital_io.h"
 #include "common/main_window_handle.h"
 #include "common/program_names.h"
 #include "settings/config_paths.h"
+#include "ui/status_window.h"
+#include "ui/text_modules.h"
 
 namespace {
 constexpr uint32_t CALL_MEASUREMENT_ON = 0x200000;

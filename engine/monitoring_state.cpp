@@ -9,6 +9,7 @@
 
 int32_t gMonitoring;
 int32_t gSkipInputBlocks;
+int32_t gWatchdogTicks;
 
 namespace {
 // Stored time value of offset 0 from the sun event.

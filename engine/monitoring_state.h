@@ -5,6 +5,8 @@
 
 extern int32_t gMonitoring;       // monitoring runs
 extern int32_t gSkipInputBlocks;  // returned buffers are not processed
+// Timer ticks since the last processed block; block processing and StartMonitoring clear it.
+extern int32_t gWatchdogTicks;
 
 // Armed of every active channel = not paused.
 void SetActiveChannelsPaused(int paused);

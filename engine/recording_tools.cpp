@@ -11,10 +11,11 @@
 
 #include "common/file_edit.h"
 #include "common/paths.h"
-#include "common/pending_core.h"
 #include "engine/platform_hooks.h"
+#include "engine/wav_recording.h"
 #include "field/field_services.h"
 #include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 

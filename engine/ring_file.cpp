@@ -6,10 +6,11 @@
 #include <string>
 #include <thread>
 
-#include "common/pending_core.h"
 #include "engine/device_state.h"
+#include "engine/digital_io.h"
 #include "engine/recording_io.h"
 #include "engine/wav_chunks.h"
+#include "engine/wav_recording.h"
 #include "settings/configuration.h"
 #include "settings/ini_file.h"
 #include "settings/settings_blocks.h"

@@ -10,7 +10,7 @@
 #include "engine/fft.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 
 namespace {
 

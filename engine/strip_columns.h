@@ -8,7 +8,7 @@
 
 // The spectrogram's colours: gPaletteTable and gContrastTable; without them the spectrogram
 // pixels are not drawn (the marks are).
-#include "ui/display_tables.h"
+#include "engine/display_tables.h"
 
 struct ChannelStep;
 

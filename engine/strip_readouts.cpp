@@ -17,7 +17,7 @@
 #include "engine/platform_hooks.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 
 int32_t gWavFolderFileNumber;
 int32_t gWavFolderFileCount;

@@ -6,24 +6,25 @@
 
 #include "analysis/call_services.h"
 #include "common/paths.h"
-#include "common/pending_core.h"
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
+#include "engine/digital_io.h"
 #include "engine/file_numbers.h"
-#include "engine/strip_readouts.h"
 #include "engine/log_file.h"
 #include "engine/platform_hooks.h"
 #include "engine/recording_io.h"
 #include "engine/recording_tools.h"
+#include "engine/strip_readouts.h"
+#include "settings/trigger_flags.h"
 #include "engine/wav_recording.h"
 #include "field/field_services.h"
 #include "playback/playback_services.h"
 #include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 
-int32_t gTriggerFlags[TRIGGER_FLAG_COUNT];
 int32_t gTriggeringDisabled;
 int32_t gPromptChannel = -1;
 int32_t gDiskErrorCount;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/trigger_flags.h"
+#include "settings/trigger_flags.h"
 
 extern int32_t gTriggeringDisabled;  // no channel triggers (an auto transfer waits)
 extern int32_t gPromptChannel;       // channel of the open file-name prompt

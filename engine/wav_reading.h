@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "playback/playback_file.h"
+#include "engine/wav_walk.h"
 
 // The header of a WAV file on disk, by the one walk of the program; WAV_WALK_NOT_FOUND also
 // when the file cannot be opened.

@@ -5,24 +5,33 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "common/pending_core.h"
 #include "common/text.h"
 #include "common/time_stamps.h"
 #include "engine/analysis_buffer.h"
 #include "engine/channel_state.h"
+#include "engine/device_notes.h"
 #include "engine/device_state.h"
+#include "engine/digital_io.h"
 #include "engine/labels.h"
 #include "engine/log_file.h"
 #include "engine/recording_io.h"
 #include "engine/wav_chunks.h"
 #include "field/field_services.h"
 #include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
-#include "ui/device_grouping.h"
 
 char gLastClosedFile[LAST_CLOSED_FILE_SIZE];
 int32_t gClosingChannel = -1;
+int32_t gNoteChannel = NO_NOTE_CHANNEL;
+int32_t gNoteTargetChannel = -1;
+int32_t gNoteNumber = 1;
+char gChannelLogText[8][4096];
+char gRunStartTexts[8][RUN_START_TEXT_SIZE];
+
+// Will append the "GPS " chunk; appends nothing for now.
+int AppendGpsChunk(int channel, void* file) { return 0; }
 RecordingHooks gRecordingHooks;
 
 namespace {

@@ -6,10 +6,30 @@
 #pragma once
 #include <cstdint>
 
+#include "settings/file_naming.h"
+
 constexpr int LAST_CLOSED_FILE_SIZE = 2048;
+
+// Spoken notes: set by the device grouping at monitoring start, read by block processing and
+// the recording writer.
+constexpr int NO_NOTE_CHANNEL = 9;
+
+extern int32_t gNoteChannel;        // channel that records spoken notes, 9 = none
+extern int32_t gNoteTargetChannel;  // channel whose recording a note belongs to, -1 none
+extern int32_t gNoteNumber;         // running number of the notes of that recording
 
 extern char gLastClosedFile[LAST_CLOSED_FILE_SIZE];  // path of the last closed recording
 extern int32_t gClosingChannel;                       // channel whose recording is closing
+
+// Per channel the LOG text of the current recording and the run start stamp (MM/DD/YY
+// hh:mm:ss plus separator and milliseconds) taken at monitoring start.
+constexpr int RUN_START_TEXT_SIZE = 34;
+extern char gChannelLogText[8][4096];
+extern char gRunStartTexts[8][RUN_START_TEXT_SIZE];
+
+// Appends the "GPS " chunk of the recording's position texts and patches the RIFF size;
+// returns the bytes appended.
+int AppendGpsChunk(int channel, void* file);
 
 // The Win32 side of opening and closing; every entry may be null (nothing happens).
 struct RecordingHooks {

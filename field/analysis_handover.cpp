@@ -10,7 +10,7 @@
 #include "engine/unattended_reports.h"
 #include "field/automation_rules.h"
 #include "field/field_windows.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "ui/dde_client.h"
 
 namespace {

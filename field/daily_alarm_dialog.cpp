@@ -20,7 +20,7 @@
 #include "resources/resource.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "settings/monitor_dialog_rules.h"
 #include "settings/settings_blocks.h"
 #include "common/program_names.h"

@@ -9,7 +9,7 @@
 #include "field/mail_templates.h"
 #include "resources/alarm_email_ids.h"
 #include "settings/configuration.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "settings/settings_blocks.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "field/field_services.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 
 namespace {
 

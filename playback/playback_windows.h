@@ -11,7 +11,6 @@
 int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds);
 void StopPlayback(HWND mainWindow, uint8_t device);
 void ClearPlayingState(HWND window);
-int AllocateDeviceBuffers(HWND window, uint8_t device);
 int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double endSeconds,
                      int headerOnly = 0);
 // 1 when the file opens as a source: its format reads and its chunks walk as OpenPlaybackFile

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "analysis/call_services.h"
-#include "common/pending_core.h"
 #include "field/field_services.h"
 #include "settings/settings_blocks.h"
 

@@ -4,6 +4,8 @@
 
 Configuration gConfig;
 Configuration gEditConfig;
+uint8_t gDialogChannel;
+uint8_t gSelectedDeviceSlot;
 
 void CopyConfigToEdit() { std::memcpy(&gEditConfig, &gConfig, sizeof(Configuration)); }
 

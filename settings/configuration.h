@@ -176,6 +176,9 @@ static_assert(sizeof(Configuration) == 44132, "Configuration must stay 44,132 by
 
 extern Configuration gConfig;      // live record
 extern Configuration gEditConfig;  // working copy of the dialogs that edit the record
+// Configuration dialog: the channel of the channel page and the slot of the device page.
+extern uint8_t gDialogChannel;
+extern uint8_t gSelectedDeviceSlot;
 
 // Whole-record copies of the edit protocol.
 void CopyConfigToEdit();

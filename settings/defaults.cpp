@@ -8,11 +8,14 @@
 #include <initializer_list>
 
 #include "analysis/call_services.h"
-#include "common/pending_core.h"
 #include "field/field_services.h"
 #include "playback/playback_services.h"
 #include "settings/block_defaults.h"
+#include "settings/configuration.h"
+#include "settings/device_list.h"
+#include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
+#include "settings/trigger_flags.h"
 
 namespace {
 

@@ -73,10 +73,8 @@ struct DeviceGroups {
 int GroupChannelsByDevice(const Configuration& config, const int32_t* usedAsTriggerSource,
                           int channel, DeviceGroups* groups);
 
-// The dialog's grouping of gEditConfig's channels (with gChannelStates' trigger-source marks).
+// The dialog's grouping of gEditConfig's channels (ui/configuration_devices.h builds it).
 extern DeviceGroups gDeviceGroups;
-int BuildDeviceChannelLists(int channel);
-int CountSlotChannels(int slot);
 
 // Device text of a channel row, shortened to "..." + its last 21 characters from 24 on.
 // soundCardName: the product name of waveIn device DeviceNumber, null when sound cards are not
@@ -158,11 +156,3 @@ bool ReadTypedNumber(const char* text, double* value);
 // Copies the slot's device settings to all eleven slots (the uniform setting); other slots
 // keep their own "not slave" bit, custom filter file, filter gain and filter channels.
 void CopyDeviceSettingsToAllSlots(Configuration* config, int slot);
-
-// Device notes of LOG lines and recordings (each ends in ';'); text holds DEVICE_NOTE_SIZE.
-constexpr int DEVICE_NOTE_SIZE = 256;
-void FormatDecimationNote(int device, char* text);
-void FormatInputFilterNote(int device, int deviceChannel, char* text);
-
-// Every input device has counted the same frames as device 0 (low 32 bits).
-int AreDeviceSampleCountsEqual();

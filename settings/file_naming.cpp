@@ -8,17 +8,19 @@
 #include "common/clock.h"
 #include "common/file_reading.h"
 #include "common/paths.h"
-#include "common/pending_core.h"
 #include "common/time_stamps.h"
 #include "engine/channel_state.h"
 #include "field/field_services.h"
 #include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/settings_blocks.h"
 
 char gCallStatisticsDate[CALL_STATISTICS_DATE_SIZE];
 void (*gSubfolderNumberWriter)(int32_t number);
 void (*gWeatherTextSource)(char* text);
 int32_t gFilePromptOpen;
+int32_t gLastRecordedChannel = -1;
+char gFileTimeTexts[8][FILE_TIME_TEXT_SIZE];
 
 namespace {
 

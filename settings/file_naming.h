@@ -40,3 +40,10 @@ extern void (*gWeatherTextSource)(char* text);
 
 // The file-name prompt is open for a closed recording: its channel is not triggered.
 extern int32_t gFilePromptOpen;
+// Channel of the last opened recording, -1 none.
+extern int32_t gLastRecordedChannel;
+
+// Local start time of each channel's current recording (MM/DD/YY hh:mm:ss plus separator and
+// milliseconds).
+constexpr int FILE_TIME_TEXT_SIZE = 34;
+extern char gFileTimeTexts[8][FILE_TIME_TEXT_SIZE];

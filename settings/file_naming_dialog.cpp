@@ -5,14 +5,14 @@
 #include <cstring>
 
 #include "common/help_pages.h"
-#include "common/pending_core.h"
 #include "common/text.h"
 #include "resources/resource.h"
 #include "settings/block_defaults.h"
+#include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "ui/configuration_dialog.h"
-#include "ui/pending.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/program_names.h"
 #include "resources/resource.h"
 #include "settings/configuration.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "settings/run_folders.h"
 #include "common/main_window_handle.h"
 #include "settings/config_paths.h"

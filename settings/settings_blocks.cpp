@@ -38,6 +38,7 @@ int32_t gWlzPlayerMode;
 int32_t gAutoTransferAllChannels;
 int32_t gResetButtons;
 int32_t gWatchdogEnabled;
+int32_t gWatchdogRestart;
 int32_t gTrackFrequency;
 int32_t gGridEnabled;
 int32_t gRmsEnabled;
@@ -61,6 +62,8 @@ WeatherSettings gWeatherSettings;
 
 CtrlOutSettings gCtrlOutSettings;
 int32_t& gControlOutputFlags = gCtrlOutSettings.flags;
+uint32_t gControlOutputState;
+uint32_t gControlOutputPrevious;
 
 NiDaqmxSettings gNiDaqmxSettings;
 

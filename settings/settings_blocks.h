@@ -121,6 +121,7 @@ extern int32_t gWlzPlayerMode;             // [WLZPlayerMode] enable
 extern int32_t gAutoTransferAllChannels;   // [autotransfer_allchannels] enable
 extern int32_t gResetButtons;              // [resetbuttons] enable
 extern int32_t gWatchdogEnabled;           // [bWatchdog] enable
+extern int32_t gWatchdogRestart;           // monitoring is to be started again by the watchdog
 extern int32_t gTrackFrequency;            // [TrackFrequency] enable: 0, 1 or 2
 extern int32_t gGridEnabled;               // [Grid] enable
 extern int32_t gRmsEnabled;                // [rms] enable
@@ -428,6 +429,9 @@ struct CtrlOutSettings {
 };
 extern CtrlOutSettings gCtrlOutSettings;
 extern int32_t& gControlOutputFlags;  // gCtrlOutSettings.flags
+// Control outputs: bit c = channel c on, now and at the previous update.
+extern uint32_t gControlOutputState;
+extern uint32_t gControlOutputPrevious;
 
 // ---------------------------------------------------------------------------
 // [NIDAQmx]

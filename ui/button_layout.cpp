@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 
 int32_t gGrabDistance = NORMAL_GRAB_DISTANCE;
 

@@ -6,7 +6,7 @@
 #include "playback/playback_windows.h"
 #include "settings/settings_blocks.h"
 #include "ui/button_layout.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 #include "ui/monitor_display.h"
 #include "ui/pending.h"
 #include "ui/shared_gdi.h"

@@ -10,10 +10,13 @@
 #include "common/help_pages.h"
 #include "common/number_text.h"
 #include "common/text.h"
-#include "common/pending_core.h"
 #include "drivers/nidaqmx.h"
+#include "engine/channel_state.h"
+#include "engine/digital_io.h"
 #include "engine/monitoring_state.h"
 #include "resources/configuration_ids.h"
+#include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/file_name_combo.h"
 #include "settings/folders.h"
 #include "settings/settings_blocks.h"
@@ -261,6 +264,18 @@ void SetFilterChannelBoxes(HWND dialog, int slot) {
 
 }  // namespace
 
+int BuildDeviceChannelLists(int channel) {
+  int32_t used[CHANNEL_COUNT];
+  for (int c = 0; c < CHANNEL_COUNT; ++c) used[c] = gChannelStates[c].UsedAsTriggerSource;
+  return GroupChannelsByDevice(gEditConfig, used, channel, &gDeviceGroups);
+}
+
+int CountSlotChannels(int slot) {
+  int32_t used[CHANNEL_COUNT];
+  for (int c = 0; c < CHANNEL_COUNT; ++c) used[c] = gChannelStates[c].UsedAsTriggerSource;
+  return CountSlotChannelsOf(gEditConfig, used, slot);
+}
+
 void BuildProbeWaveFormat(const ProbeFormat& f, WAVEFORMATEXTENSIBLE* format) {
   std::memset(format, 0, sizeof *format);
   WAVEFORMATEX& w = format->Format;
@@ -453,12 +468,4 @@ INT_PTR CALLBACK FilterChannelSelectionDlgProc(HWND dialog, UINT message, WPARAM
       break;
   }
   return FALSE;
-}
-
-int UsesDefaultTerminalConfig(const char* deviceName) {
-  int32_t category = 0;
-  if (gNiDaqmx.DAQmxGetDevProductCategory(deviceName, &category) < 0) return 0;
-  for (int32_t asks : DAQMX_DEFAULT_TERMINAL_CATEGORIES)
-    if (category == asks) return 1;
-  return 0;
 }

@@ -8,6 +8,12 @@
 
 #include "settings/device_list.h"
 
+// The dialog's grouping of gEditConfig's channels into gDeviceGroups (with gChannelStates'
+// trigger-source marks); 1 when channel is the first of a group.
+int BuildDeviceChannelLists(int channel);
+// Channels the query of the sound-card slot asks for, on gEditConfig.
+int CountSlotChannels(int slot);
+
 // Empties and refills the device lists (1001, 1038), resolves the shown channel's placeholder
 // slot, selects its device and device channel and writes diodevice.
 void BuildDeviceLists(HWND dialog);
@@ -35,5 +41,3 @@ void BuildProbeWaveFormat(const ProbeFormat& format, WAVEFORMATEXTENSIBLE* recor
 // Dialog 1920; lParam is the Configuration dialog.
 INT_PTR CALLBACK FilterChannelSelectionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-// 1 when the named board's product category asks for the default terminal configuration.
-int UsesDefaultTerminalConfig(const char* deviceName);

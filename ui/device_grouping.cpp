@@ -10,6 +10,7 @@
 #include "engine/device_state.h"
 #include "engine/fft.h"
 #include "engine/levels.h"
+#include "engine/wav_recording.h"
 #include "playback/playback_services.h"
 #include "settings/settings_blocks.h"
 
@@ -20,9 +21,6 @@ const char RING_TOO_LARGE_MESSAGE[] =
     "The ring buffer of an input device would exceed 2 GB. Shorten the pre-trigger time or the "
     "buffers of the device.";
 
-int32_t gNoteChannel = NO_NOTE_CHANNEL;
-int32_t gNoteTargetChannel = -1;
-int32_t gNoteNumber = 1;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/wav_recording.h"
 #include "settings/configuration.h"
 
 // What the grouping needs from outside; a null entry counts as "cancelled" / "unreadable".
@@ -31,12 +32,6 @@ extern const char RING_TOO_LARGE_MESSAGE[];
 
 constexpr int32_t UNREADABLE_SOURCE_RATE = 22050;
 constexpr int32_t MIN_CALL_STEPS_START = 10000000;
-constexpr int NO_NOTE_CHANNEL = 9;
-
-// Run values written here and read by block processing and the recording writer.
-extern int32_t gNoteChannel;        // channel that records spoken notes, 9 = none
-extern int32_t gNoteTargetChannel;  // channel whose recording a note belongs to, -1 none
-extern int32_t gNoteNumber;         // running number of the notes of that recording
 
 // A channel is shown when it is active or another active channel triggers from it.
 bool IsChannelShown(int channel);

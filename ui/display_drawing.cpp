@@ -12,7 +12,7 @@
 #include "settings/folders.h"
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 #include "ui/main_window_handlers.h"
 #include "ui/mark_dragging.h"
 #include "ui/mark_positions.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "ui/display_tables.h"
+#include "engine/display_tables.h"
 
 // The program folder followed by the name of a palette or contrast file, cut to size.
 void GetDisplayFilePath(const char* name, char* path, size_t size);

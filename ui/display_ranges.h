@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "settings/configuration.h"
-#include "ui/display_layout.h"  // DisplayModeCode
+#include "engine/display_layout.h"  // DisplayModeCode
 
 // One wheel message (delta 120 per notch) in the configuration's display mode.
 void ApplyWheelToDisplayRanges(Configuration* config, int delta, bool shift, bool ctrl);

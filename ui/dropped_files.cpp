@@ -11,7 +11,7 @@
 #include "engine/block_road_state.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
-#include "settings/config_file_windows.h"
+#include "ui/config_file_windows.h"
 #include "settings/configuration.h"
 #include "ui/main_window_handlers.h"
 #include "ui/pending.h"

@@ -6,7 +6,7 @@
 #include "settings/settings_blocks.h"
 #include "ui/button_layout.h"
 #include "ui/display_drawing.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 #include "ui/main_window_handlers.h"
 #include "ui/mark_positions.h"
 #include "ui/pending.h"

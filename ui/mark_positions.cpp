@@ -6,7 +6,7 @@
 #include "engine/channel_state.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 
 constexpr int DISPLAY_PEN_COUNT = 10;
 constexpr UINT LOG_MENU_FIRST_ID = 1633;  // + channel: "<name>.log"

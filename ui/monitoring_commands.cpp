@@ -2,7 +2,8 @@
 // display freeze and the file split.
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
-#include "common/pending_core.h"
+#include "settings/device_list.h"
+#include "settings/settings_blocks.h"
 #include "engine/block_processing.h"
 #include "engine/block_road.h"
 #include "engine/monitoring.h"

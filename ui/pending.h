@@ -21,8 +21,8 @@
 #include "ui/dde_client.h"
 #include "ui/dde_server.h"
 
-// Configuration files: built in settings/config_file_windows.h.
-#include "settings/config_file_windows.h"
+// Configuration files: built in ui/config_file_windows.h.
+#include "ui/config_file_windows.h"
 
 // Keyboard shortcuts and the LOG comment text modules: built in ui/shortcuts.h and
 // ui/text_modules.h.
@@ -48,8 +48,8 @@
 
 // Live display set-up: built in ui/monitor_display.h.
 #include "ui/monitor_display.h"
-// Display copy: built in engine/display_copy.h.
-#include "engine/display_copy.h"
+// Display copy: built in ui/display_copy.h.
+#include "ui/display_copy.h"
 
 // Detected Calls window: ClearCallListColumn and the lists.
 #include "analysis/detected_calls_window.h"

@@ -4,15 +4,18 @@
 #include <shellapi.h>
 
 #include "common/file_dialogs.h"
-#include "common/pending_core.h"
 #include "common/timer_ids.h"
 #include "engine/channel_state.h"
+#include "engine/wav_recording.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
+#include "settings/configuration.h"
 #include "settings/defaults.h"
+#include "settings/device_list.h"
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
+#include "ui/defaults_windows.h"
 #include "ui/monitor_display.h"
 #include "ui/startup.h"
 

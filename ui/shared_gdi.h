@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ui/display_tables.h"  // gContrastTable, gPaletteTable
+#include "engine/display_tables.h"  // gContrastTable, gPaletteTable
 
 extern HPEN gGridPen;         // solid grey 128
 extern HPEN gMidGreyPen;      // solid grey 160

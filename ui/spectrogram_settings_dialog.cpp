@@ -9,9 +9,9 @@
 #include "engine/monitoring_state.h"
 #include "resources/resource.h"
 #include "settings/configuration.h"
-#include "settings/fft_resolution_labels.h"
+#include "engine/fft_resolution_labels.h"
 #include "settings/file_name_combo.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "ui/spectrogram_settings.h"
 #include "ui/startup.h"
 

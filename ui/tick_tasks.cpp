@@ -4,7 +4,6 @@
 #include "engine/device_state.h"
 #include "settings/settings_blocks.h"
 
-int32_t gWatchdogTicks;
 uint64_t gResumeRestartTick;
 
 bool StepMonitoringWatchdog(bool enabled, bool monitoring, int32_t* restartFlag, int32_t* ticks) {

@@ -5,9 +5,8 @@
 #include <cstdint>
 
 #include "common/clock.h"
+#include "engine/monitoring_state.h"
 
-// Timer ticks since the last processed block; block processing and StartMonitoring clear it.
-extern int32_t gWatchdogTicks;
 // Tick count (ms) after which monitoring starts again after a resume; 0 = none.
 extern uint64_t gResumeRestartTick;
 

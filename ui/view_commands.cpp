@@ -8,7 +8,7 @@
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/display_drawing.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 #include "ui/mark_positions.h"
 #include "ui/monitor_display.h"
 #include "ui/pending.h"

@@ -3,7 +3,6 @@
 
 #include "analysis/call_services.h"
 #include "common/help_pages.h"
-#include "common/pending_core.h"
 #include "resources/configuration_ids.h"
 #include "settings/configuration.h"
 #include "settings/wind_rain_texts.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/number_text.h"
-#include "common/pending_core.h"
+#include "engine/control_output.h"
 #include "field/field_windows.h"
 #include "resources/configuration_ids.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
@@ -21,10 +21,12 @@
 #include "settings/block_defaults.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
+#include "settings/device_list.h"
 #include "settings/settings_blocks.h"
-#include "ui/configuration_dialog.h"
 #include "tests/support/dialog_controls.h"
 #include "tests/support/scripted_dialog.h"
+#include "ui/configuration_dialog.h"
+#include "ui/defaults_windows.h"
 
 namespace {
 

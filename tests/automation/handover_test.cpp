@@ -21,7 +21,7 @@
 #include "field/field_windows.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "tests/dde/dde_test_support.h"
 #include "tests/support/reported_problems.h"
 #include "tools/probe/probe_lib.h"

@@ -18,6 +18,7 @@
 #include "settings/defaults.h"
 #include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
+#include "ui/defaults_windows.h"
 #include "ui/startup.h"
 #include "tests/support/modal_driver.h"
 

@@ -14,7 +14,7 @@
 #include "tests/buttons/test_window.h"
 #include "ui/button_layout.h"
 #include "ui/buttons.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 #include "ui/monitor_display.h"
 #include "ui/shared_gdi.h"
 #include "ui/startup.h"

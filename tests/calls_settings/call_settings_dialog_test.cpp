@@ -23,6 +23,7 @@
 #include "tests/support/dialog_controls.h"
 #include "tests/support/modal_driver.h"
 #include "ui/commands.h"
+#include "ui/defaults_windows.h"
 #include "ui/startup.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "analysis/call_services.h"
 #include "common/number_text.h"
 #include "settings/configuration.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "settings/settings_blocks.h"
 #include "tests/support/kept_globals.h"
 

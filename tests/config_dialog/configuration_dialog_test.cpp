@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/number_text.h"
-#include "common/pending_core.h"
+#include "engine/digital_io.h"
 #include "engine/monitoring_state.h"
 #include "engine/processing_checks.h"
 #include "resources/configuration_ids.h"
@@ -21,16 +21,18 @@
 #include "settings/config_file.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
-#include "settings/folder_paths.h"
+#include "settings/device_list.h"
+#include "common/folder_paths.h"
 #include "settings/folders.h"
 #include "settings/ini_file.h"
 #include "settings/presets.h"
 #include "settings/settings_blocks.h"
-#include "ui/commands.h"
-#include "ui/configuration_dialog.h"
-#include "ui/startup.h"
 #include "tests/support/modal_driver.h"
 #include "tests/support/own_windows.h"
+#include "ui/commands.h"
+#include "ui/configuration_dialog.h"
+#include "ui/defaults_windows.h"
+#include "ui/startup.h"
 
 namespace {
 

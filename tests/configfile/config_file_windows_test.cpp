@@ -11,11 +11,12 @@
 
 #include "resources/resource.h"
 #include "settings/config_file.h"
-#include "settings/config_file_windows.h"
+#include "ui/config_file_windows.h"
 #include "settings/defaults.h"
 #include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
 #include "tests/support/blank_sections.h"
+#include "ui/defaults_windows.h"
 #include "ui/startup.h"
 
 namespace {

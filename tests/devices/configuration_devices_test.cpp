@@ -14,18 +14,20 @@
 #include <gtest/gtest.h>
 
 #include "drivers/nidaqmx.h"
+#include "engine/channel_state.h"
+#include "engine/digital_io.h"
 #include "engine/monitoring_state.h"
 #include "resources/configuration_ids.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
+#include "settings/device_list.h"
 #include "settings/folders.h"
 #include "settings/settings_blocks.h"
-#include "common/pending_core.h"
-#include "engine/channel_state.h"
 #include "tests/rig/rig_support.h"
-#include "ui/configuration_devices.h"
-#include "ui/startup.h"
 #include "tests/support/modal_driver.h"
+#include "ui/configuration_devices.h"
+#include "ui/defaults_windows.h"
+#include "ui/startup.h"
 
 namespace {
 

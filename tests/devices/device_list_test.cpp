@@ -1,5 +1,6 @@
 // The device list of the Configuration dialog, its slots, the probing loops, the channel row
 // texts, the grouping and the device notes, against fake machines.
+#include "engine/device_notes.h"
 #include "settings/device_list.h"
 
 #include <cstring>

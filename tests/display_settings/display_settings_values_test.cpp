@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "settings/configuration.h"
-#include "settings/fft_resolution.h"
+#include "engine/fft_resolution.h"
 #include "ui/spectrogram_settings.h"
 
 namespace {

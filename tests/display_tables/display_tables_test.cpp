@@ -1,4 +1,4 @@
-#include "ui/display_tables.h"
+#include "engine/display_tables.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #include "analysis/call_services.h"
 #include "playback/playback_services.h"
 #include "settings/settings_blocks.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 #include "tests/engine_block/block_fixture.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "ui/tick_tasks.h"
 #include "tests/engine_block/block_fixture.h"
 #include "engine/strip_columns.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 
 namespace {
 

@@ -12,9 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/pending_core.h"
 #include "engine/devices.h"
+#include "engine/digital_io.h"
 #include "engine/sample_conversion.h"
+#include "settings/configuration.h"
 #include "settings/settings_blocks.h"
 #include "tests/engine_devices/device_test_window.h"
 #include "tests/rig/rig_support.h"

@@ -1,8 +1,8 @@
-#include "engine/display_copy.h"
+#include "ui/display_copy.h"
 
 #include <gtest/gtest.h>
 
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 #include "ui/monitor_display.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/monitoring_state.h"
 #include "engine/platform_hooks.h"
 #include "settings/configuration.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 
 namespace {
 

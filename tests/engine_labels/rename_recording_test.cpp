@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/pending_core.h"
+#include "engine/digital_io.h"
 #include "engine/platform_hooks.h"
 #include "engine/recording_tools.h"
+#include "engine/wav_recording.h"
 #include "field/field_services.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"

@@ -4,10 +4,11 @@
 #include <filesystem>
 #include <string>
 
-#include "common/pending_core.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
+#include "engine/digital_io.h"
 #include "engine/log_file.h"
+#include "engine/wav_recording.h"
 #include "log_fixture.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"

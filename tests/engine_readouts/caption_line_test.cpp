@@ -2,7 +2,7 @@
 #include "engine/strip_readouts.h"
 #include "readout_fixture.h"
 #include "settings/settings_blocks.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/strip_readouts.h"
 #include "readout_fixture.h"
 #include "settings/configuration.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 
 namespace {
 

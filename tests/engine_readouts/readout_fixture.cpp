@@ -12,7 +12,7 @@
 #include "engine/strip_readouts.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 
 std::vector<DrawnText> ReadoutFixture::sTexts;
 uint64_t ReadoutFixture::sTick;

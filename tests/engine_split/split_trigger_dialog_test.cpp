@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/split_trigger_dialog.h"
+#include "ui/split_trigger_dialog.h"
 #include "resources/resource.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"

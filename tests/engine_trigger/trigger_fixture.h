@@ -14,6 +14,7 @@
 #include "../engine_monitoring/log_fixture.h"
 #include "analysis/call_services.h"
 #include "engine/block_processing.h"
+#include "engine/digital_io.h"
 #include "engine/levels.h"
 #include "engine/platform_hooks.h"
 #include "engine/recording_io.h"

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "../engine_monitoring/log_fixture.h"
-#include "common/pending_core.h"
+#include "engine/digital_io.h"
 #include "engine/recording_io.h"
 #include "engine/wav_chunks.h"
 #include "engine/wav_recording.h"
+#include "settings/configuration.h"
+#include "settings/settings_blocks.h"
 
 // The byte that the device delivers at byte j of the sample of device channel k in frame f.
 inline uint8_t RingByte(uint64_t frame, int deviceChannel, int byte) {

@@ -14,17 +14,19 @@
 #include <vector>
 
 #include "common/number_text.h"
-#include "common/pending_core.h"
+#include "engine/digital_io.h"
 #include "engine/monitoring_state.h"
 #include "resources/configuration_ids.h"
 #include "resources/monitor_dialog_ids.h"
 #include "resources/resource.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
+#include "settings/device_list.h"
 #include "settings/settings_blocks.h"
-#include "ui/configuration_dialog.h"
-#include "ui/monitor_dialog.h"
 #include "tests/support/dialog_controls.h"
+#include "ui/configuration_dialog.h"
+#include "ui/defaults_windows.h"
+#include "ui/monitor_dialog.h"
 
 namespace {
 

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "common/pending_core.h"
 #include "engine/channel_state.h"
+#include "engine/digital_io.h"
+#include "engine/wav_recording.h"
 #include "resources/resource.h"
 #include "settings/block_defaults.h"
+#include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/file_naming_dialog.h"
 #include "settings/settings_blocks.h"

@@ -8,8 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "analysis/call_services.h"
-#include "common/pending_core.h"
 #include "engine/channel_state.h"
+#include "engine/digital_io.h"
+#include "engine/wav_recording.h"
 #include "field/field_services.h"
 #include "settings/block_defaults.h"
 #include "settings/configuration.h"

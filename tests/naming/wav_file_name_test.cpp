@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/file_edit.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 #include "tests/naming/naming_fixture.h"
 #include "tests/paths/temp_folder.h"
 

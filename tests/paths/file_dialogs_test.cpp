@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 
 namespace {
 

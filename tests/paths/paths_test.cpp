@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 
 TEST(PathSplitting, FileNameOffsetAndLastBackslash) {
   const struct {

@@ -10,7 +10,7 @@
 #include "common/help_pages.h"
 #include "common/window_placement.h"
 #include "common/window_text.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 
 TEST(WindowPlacement, ClampsUseTheScreenSizes) {
   int width = GetSystemMetrics(SM_CXSCREEN);

@@ -15,16 +15,20 @@
 
 #include <gtest/gtest.h>
 
-#include "common/pending_core.h"
 #include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
 #include "engine/block_processing.h"
+#include "engine/control_output.h"
 #include "engine/device_state.h"
+#include "engine/devices.h"
+#include "engine/digital_io.h"
 #include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
+#include "engine/wav_recording.h"
 #include "playback/playback_file.h"
 #include "playback/playback_windows.h"
 #include "settings/configuration.h"
+#include "settings/device_list.h"
 #include "settings/settings_blocks.h"
 #include "tests/engine_devices/device_test_window.h"
 #include "tests/playback/wav_image.h"

@@ -13,6 +13,7 @@
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
+#include "ui/defaults_windows.h"
 #include "ui/pending.h"
 #include "ui/startup.h"
 

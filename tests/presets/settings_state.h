@@ -7,10 +7,14 @@
 #include <vector>
 
 #include "analysis/call_services.h"
-#include "common/pending_core.h"
+#include "engine/control_output.h"
+#include "engine/digital_io.h"
+#include "settings/trigger_flags.h"
+#include "engine/wav_recording.h"
 #include "field/field_services.h"
 #include "playback/playback_services.h"
 #include "settings/configuration.h"
+#include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "tests/presets/record_fields.h"
 

@@ -12,7 +12,7 @@
 #include "analysis/call_services.h"
 #include "field/field_services.h"
 #include "settings/block_defaults.h"
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 
 namespace {
 

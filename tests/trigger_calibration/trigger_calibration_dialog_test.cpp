@@ -26,6 +26,7 @@
 #include "settings/settings_blocks.h"
 #include "tests/support/blank_sections.h"
 #include "ui/buttons.h"
+#include "ui/defaults_windows.h"
 #include "ui/startup.h"
 #include "ui/status_window.h"
 #include "common/list_views.h"

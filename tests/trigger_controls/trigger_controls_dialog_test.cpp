@@ -15,6 +15,7 @@
 #include "settings/settings_blocks.h"
 #include "settings/trigger_control_rules.h"
 #include "tests/trigger_controls/trigger_source_cases.h"
+#include "ui/defaults_windows.h"
 #include "ui/trigger_controls.h"
 
 namespace {

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "common/number_text.h"
-#include "common/pending_core.h"
 #include "resources/configuration_ids.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
+#include "settings/device_list.h"
+#include "ui/defaults_windows.h"
 #include "ui/trigger_controls.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include "analysis/call_windows.h"
 #include "analysis/usv_dialogs.h"
 #include "common/number_text.h"
-#include "common/pending_core.h"
 #include "engine/channel_state.h"
+#include "engine/digital_io.h"
 #include "engine/monitoring_state.h"
 #include "resources/configuration_ids.h"
 #include "resources/resource.h"
@@ -28,6 +28,7 @@
 #include "settings/configuration.h"
 #include "settings/configuration_edit.h"
 #include "settings/defaults.h"
+#include "settings/device_list.h"
 #include "settings/ini_file.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
@@ -36,6 +37,7 @@
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/configuration_dialog.h"
+#include "ui/defaults_windows.h"
 #include "ui/startup.h"
 
 namespace {

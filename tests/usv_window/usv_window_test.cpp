@@ -15,15 +15,16 @@
 #include "analysis/call_windows.h"
 #include "analysis/usv_statistics.h"
 #include "common/number_text.h"
-#include "common/pending_core.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
+#include "engine/digital_io.h"
+#include "engine/wav_recording.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
-#include "ui/startup.h"
-#include "usv_monitoring_ids.h"
 #include "tests/support/blank_sections.h"
 #include "tests/support/list_view_cells.h"
+#include "ui/startup.h"
+#include "usv_monitoring_ids.h"
 
 namespace {
 

@@ -2,15 +2,21 @@
 #include <windows.h>
 
 #include "analysis/call_windows.h"
-#include "common/call_lists.h"
+#include "analysis/call_lists.h"
 #include "common/main_window_handle.h"
-#include "engine/display_copy.h"
+#include "ui/display_copy.h"
 #include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
 #include "engine/wav_recording.h"
 #include "ui/display_drawing.h"
 #include "ui/monitor_display.h"
-#include "ui/pending.h"
+#include "engine/log_file_windows.h"
+#include "engine/voice_messages_windows.h"
+#include "ui/status_window.h"
+#include "engine/recording_tools_windows.h"
+#include "engine/digital_io.h"
+#include "analysis/detected_calls_window.h"
+#include "engine/control_output_windows.h"
 #include "ui/shared_gdi.h"
 
 namespace {

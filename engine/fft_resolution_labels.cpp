@@ -1,8 +1,8 @@
-#include "settings/fft_resolution_labels.h"
+#include "engine/fft_resolution_labels.h"
 
 #include "resources/resource.h"
 #include "settings/configuration.h"
-#include "settings/fft_resolution.h"
+#include "engine/fft_resolution.h"
 
 void UpdateFftResolutionLabels(HWND dialog, int32_t sampleRate) {
   FftResolutionTexts texts;

@@ -1,4 +1,4 @@
-#include "settings/fft_resolution.h"
+#include "engine/fft_resolution.h"
 
 #include <cstdio>
 

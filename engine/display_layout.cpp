@@ -1,4 +1,4 @@
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "settings/config_file_windows.h"
+#include "ui/config_file_windows.h"
 
 #include <wincrypt.h>
 
@@ -8,6 +8,8 @@
 
 #include "common/time_controls.h"
 #include "common/window_clamps.h"
+#include "engine/file_numbers.h"
+#include "engine/monitoring_state.h"
 #include "field/field_windows.h"
 #include "resources/resource.h"
 #include "settings/config_file.h"
@@ -15,7 +17,7 @@
 #include "settings/loose_settings.h"
 #include "settings/run_folders.h"
 #include "ui/buttons.h"
-#include "ui/pending.h"
+#include "ui/defaults_windows.h"
 #include "ui/program_title.h"
 #include "ui/shortcuts.h"
 #include "common/main_window_handle.h"

@@ -1,4 +1,4 @@
-#include "common/call_lists.h"
+#include "analysis/call_lists.h"
 
 #include <commctrl.h>
 

@@ -1,4 +1,4 @@
-#include "settings/folder_paths.h"
+#include "common/folder_paths.h"
 
 char gProgramFolderPath[2048];
 char gConfigFolderPath[2048];

@@ -1,4 +1,4 @@
-#include "engine/split_trigger_dialog.h"
+#include "ui/split_trigger_dialog.h"
 
 #include <cstdio>
 
@@ -7,7 +7,8 @@
 #include "resources/resource.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
-#include "ui/pending.h"
+#include "engine/digital_io.h"
+#include "ui/joystick.h"
 
 namespace {
 

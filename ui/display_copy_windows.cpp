@@ -1,6 +1,6 @@
-#include "engine/display_copy.h"
+#include "ui/display_copy.h"
 
-#include "ui/display_layout.h"
+#include "engine/display_layout.h"
 #include "ui/monitor_display.h"
 
 void CopyDisplayToWindow(HWND window, int suppress) {

@@ -1,6 +1,6 @@
 // The configuration defaults with their effects on windows, ports and menus around the
 // platform-free filling.
-#include "settings/defaults.h"
+#include "ui/defaults_windows.h"
 
 #include "analysis/call_measurement_settings_dialog.h"
 #include "analysis/call_windows.h"
@@ -12,10 +12,12 @@
 #include "settings/presets.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
-#include "ui/pending.h"
+#include "settings/loose_settings.h"
 #include "common/main_window_handle.h"
 #include "common/program_names.h"
 #include "settings/config_paths.h"
+#include "ui/status_window.h"
+#include "ui/text_modules.h"
 
 namespace {
 

@@ -1,0 +1,3 @@
+#include "settings/trigger_flags.h"
+
+int32_t gTriggerFlags[TRIGGER_FLAG_COUNT];
