@@ -23,7 +23,7 @@
 #include "settings/configuration.h"
 #include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
-#include "ui/list_export.h"
+#include "engine/list_export.h"
 #include "common/main_window_handle.h"
 #include "common/program_names.h"
 #include "settings/config_paths.h"

@@ -11,7 +11,7 @@
 #include "field/automation_rules.h"
 #include "field/field_windows.h"
 #include "settings/folder_paths.h"
-#include "ui/dde_client.h"
+#include "common/dde_client.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "settings/block_defaults.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
-#include "ui/dialog_visibility.h"
+#include "settings/dialog_visibility.h"
 #include "common/main_window_handle.h"
 #include "common/program_names.h"
 #include "settings/config_paths.h"

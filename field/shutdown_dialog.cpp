@@ -11,7 +11,7 @@
 #include "field/shutdown_rules.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/time_interval_ids.h"
-#include "ui/dialog_visibility.h"
+#include "settings/dialog_visibility.h"
 #include "common/main_window_handle.h"
 #include "common/program_names.h"
 #include "settings/config_paths.h"

@@ -13,7 +13,7 @@
 #include "engine/platform_hooks.h"
 #include "playback/playback_windows.h"
 #include "settings/settings_blocks.h"
-#include "ui/dde_client.h"
+#include "common/dde_client.h"
 
 namespace {
 

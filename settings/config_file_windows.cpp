@@ -16,7 +16,7 @@
 #include "settings/run_folders.h"
 #include "ui/buttons.h"
 #include "ui/pending.h"
-#include "ui/program_title.h"
+#include "settings/program_title.h"
 #include "ui/shortcuts.h"
 #include "common/main_window_handle.h"
 #include "common/program_names.h"

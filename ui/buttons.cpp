@@ -6,9 +6,9 @@
 #include "playback/playback_windows.h"
 #include "settings/settings_blocks.h"
 #include "ui/button_layout.h"
+#include "ui/display_drawing.h"
 #include "ui/display_layout.h"
 #include "ui/monitor_display.h"
-#include "ui/pending.h"
 #include "ui/shared_gdi.h"
 #include "ui/startup.h"
 

@@ -23,7 +23,6 @@
 #include "ui/dde_requests.h"
 #include "ui/startup.h"
 
-DWORD gDdeInstance;
 int32_t gExitRequested;
 
 namespace {

@@ -11,15 +11,18 @@
 #include "common/text.h"
 #include "engine/channel_state.h"
 #include "engine/log_file.h"
+#include "engine/trigger.h"
+#include "engine/wav_recording.h"
 #include "field/field_windows.h"
 #include "resources/resource.h"
 #include "settings/file_naming.h"
 #include "settings/file_naming_dialog.h"
+#include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
 #include "ui/configuration_dialog.h"
-#include "ui/pending.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
+#include "ui/text_modules.h"
 
 HWND gFilePromptDialog;
 

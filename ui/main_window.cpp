@@ -3,7 +3,7 @@
 #include <mmsystem.h>
 
 #include "ui/commands.h"
-#include "ui/dde_client.h"
+#include "common/dde_client.h"
 #include "ui/dde_server.h"
 #include "ui/input_block_road.h"
 #include "ui/main_window_handlers.h"

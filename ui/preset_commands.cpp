@@ -6,11 +6,12 @@
 #include "field/daily_alarm.h"
 #include "field/field_windows.h"
 #include "resources/resource.h"
+#include "settings/config_file_windows.h"
 #include "settings/defaults.h"
+#include "settings/program_title.h"
 #include "ui/commands.h"
 #include "ui/configuration_dialog.h"
-#include "ui/pending.h"
-#include "ui/program_title.h"
+#include "ui/monitor_display.h"
 #include "ui/startup.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "settings/device_list.h"
 #include "settings/settings_blocks.h"
 #include "settings/trigger_control_rules.h"
-#include "ui/control_states_windows.h"
+#include "settings/control_states_windows.h"
 
 namespace {
 

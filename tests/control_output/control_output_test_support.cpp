@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "drivers/nidaqmx.h"
-#include "ui/dde_client.h"
+#include "common/dde_client.h"
 #include "ui/dde_server.h"
 #include "ui/input_block_road.h"
 

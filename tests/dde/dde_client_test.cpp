@@ -14,7 +14,7 @@
 #include "playback/playback_windows.h"
 #include "settings/configuration.h"
 #include "tools/probe/probe_lib.h"
-#include "ui/dde_client.h"
+#include "common/dde_client.h"
 #include "ui/dde_server.h"
 #include "ui/startup.h"
 

@@ -29,7 +29,7 @@
 #include "tests/support/scripted_dialog.h"
 #include "tests/support/test_clock.h"
 #include "ui/main_window_handlers.h"
-#include "ui/program_title.h"
+#include "settings/program_title.h"
 #include "ui/startup.h"
 #include "ui/tick_tasks.h"
 #include "ui/timers.h"

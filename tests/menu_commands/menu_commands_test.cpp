@@ -31,9 +31,9 @@
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/main_window.h"
-#include "ui/pending.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
+#include "ui/text_modules.h"
 
 namespace {
 

@@ -12,13 +12,12 @@
 #include "engine/processing_lock.h"
 #include "settings/defaults.h"
 #include "settings/settings_blocks.h"
+#include "tests/support/own_windows.h"
 #include "ui/buttons.h"
 #include "ui/display_drawing.h"
 #include "ui/display_layout.h"
 #include "ui/monitor_display.h"
-#include "ui/pending.h"
 #include "ui/startup.h"
-#include "tests/support/own_windows.h"
 
 namespace {
 

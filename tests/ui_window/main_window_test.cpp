@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/pending_core.h"
 #include "common/timer_ids.h"
 #include "engine/block_processing.h"
 #include "engine/block_road.h"
@@ -22,6 +23,8 @@
 #include "engine/log_file.h"
 #include "engine/monitoring_state.h"
 #include "engine/processing_lock.h"
+#include "engine/trigger.h"
+#include "playback/playback_services.h"
 #include "resources/resource.h"
 #include "settings/config_file_windows.h"
 #include "settings/configuration.h"
@@ -30,19 +33,17 @@
 #include "settings/folder_paths.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
-#include "common/pending_core.h"
-#include "playback/playback_services.h"
+#include "tests/support/own_windows.h"
 #include "ui/buttons.h"
 #include "ui/display_layout.h"
-#include "ui/timers.h"
-#include "ui/tick_tasks.h"
 #include "ui/housekeeping.h"
 #include "ui/input_block_road.h"
 #include "ui/main_window.h"
-#include "ui/pending.h"
+#include "ui/monitor_display.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
-#include "tests/support/own_windows.h"
+#include "ui/tick_tasks.h"
+#include "ui/timers.h"
 
 namespace {
 
