@@ -9,6 +9,7 @@
 
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
+#include "engine/monitoring_state.h"
 #include "engine/processing_lock.h"
 #include "settings/defaults.h"
 #include "settings/settings_blocks.h"
