@@ -11,6 +11,7 @@
 #include "common/clock.h"
 #include "common/main_window_handle.h"
 #include "common/ticks.h"
+#include "common/ui_hooks.h"
 #include "engine/block_processing.h"
 #include "engine/device_state.h"
 #include "engine/log_file.h"
@@ -36,6 +37,7 @@
 #include "ui/startup.h"
 #include "ui/status_window.h"
 #include "ui/timers.h"
+#include "ui/ui_hooks_install.h"
 
 namespace {
 
@@ -120,7 +122,8 @@ void AlarmTest::SetUp() {
                 gClockSource, gTickSource, gPlatformHooks, gCallStatisticsDate, gTrgCalTakeMax,
                 gMoveFilesPauseMs, gMainButtons, gTriggerFlags, gConfigPath, gCallSettings,
                 gPlayModeSettings, gPlaylistSettings, gFileNameSettings, gMainWindow,
-                gRunCommandWaitLimitMs, gConfigMessageBox);
+                gRunCommandWaitLimitMs, gConfigMessageBox, gUiHooks);
+  InstallUiHooks();
   root_ = TempFolder() + "alarm_" + std::to_string(GetCurrentProcessId()) + "_" +
           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
   RemoveTestFolder(root_);

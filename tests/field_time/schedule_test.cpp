@@ -11,6 +11,7 @@
 
 #include "common/clock.h"
 #include "common/ticks.h"
+#include "common/ui_hooks.h"
 #include "engine/block_road_state.h"
 #include "field/field_windows.h"
 #include "field/power_actions.h"
@@ -33,6 +34,7 @@
 #include "ui/startup.h"
 #include "ui/tick_tasks.h"
 #include "ui/timers.h"
+#include "ui/ui_hooks_install.h"
 
 namespace {
 
@@ -60,7 +62,9 @@ class ScheduleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kept_.Keep(gTimeIntervalTable, gTimeProgramSpans, gTimeTableLocation, gShutdown, gShutdownSchedule,
-               gSuspendPending, gResumeRestartTick, gFileNameSettings, gLastTrackResetHour, gProgramTitle);
+               gSuspendPending, gResumeRestartTick, gFileNameSettings, gLastTrackResetHour, gProgramTitle,
+               gUiHooks);
+    InstallUiHooks();
     savedInstance_ = gInstance;
     gInstance = GetModuleHandleA(nullptr);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS};

@@ -19,6 +19,7 @@
 #include "analysis/usv_dialogs.h"
 #include "common/number_text.h"
 #include "common/pending_core.h"
+#include "common/ui_hooks.h"
 #include "engine/channel_state.h"
 #include "engine/monitoring_state.h"
 #include "resources/configuration_ids.h"
@@ -37,6 +38,7 @@
 #include "ui/commands.h"
 #include "ui/configuration_dialog.h"
 #include "ui/startup.h"
+#include "ui/ui_hooks_install.h"
 
 namespace {
 
@@ -92,6 +94,8 @@ class UsvDialogs : public ::testing::Test {
     maxFileSize_ = gMaxFileSize;
     fileSizeCh_ = gEnableFileSizeCh;
     paused_ = gPaused;
+    uiHooks_ = gUiHooks;
+    InstallUiHooks();
     pauseDown_ = gMainButtons[PAUSE_BUTTON_INDEX].Down;
     separator_ = gDecimalSeparator;
     gDecimalSeparator = ',';
@@ -119,6 +123,7 @@ class UsvDialogs : public ::testing::Test {
     gMaxFileSize = maxFileSize_;
     gEnableFileSizeCh = fileSizeCh_;
     gPaused = paused_;
+    gUiHooks = uiHooks_;
     gMainButtons[PAUSE_BUTTON_INDEX].Down = pauseDown_;
     SetActiveChannelsPaused(0);
     gDecimalSeparator = separator_;
@@ -184,6 +189,7 @@ class UsvDialogs : public ::testing::Test {
 
   std::unique_ptr<Configuration> config_, edit_;
   int32_t monitoring_, flags_, fileSizeCh_, paused_, pauseDown_;
+  UiHooks uiHooks_{};
   UsvWizardSettings wizard_;
   FileNameSettings naming_;
   RunTimes runTimes_;
