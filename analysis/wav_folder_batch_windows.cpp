@@ -28,12 +28,12 @@
 #include "engine/monitoring.h"
 #include "playback/playback_services.h"
 #include "resources/wav_folder_batch_ids.h"
+#include "settings/config_paths.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
 #include "settings/folders.h"
-#include "settings/settings_blocks.h"
 #include "settings/program_title.h"
-#include "settings/config_paths.h"
+#include "settings/settings_blocks.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "common/clock.h"
+#include "common/main_window_handle.h"
 #include "common/program_names.h"
 #include "common/ui_hooks.h"
 #include "engine/block_road.h"
 #include "engine/block_road_state.h"
 #include "engine/monitoring.h"
-#include "common/main_window_handle.h"
 #include "engine/monitoring_state.h"
 #include "engine/unattended_reports.h"
 #include "field/field_windows.h"

@@ -14,18 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include "common/dde_client.h"
 #include "common/ticks.h"
 #include "engine/block_road.h"
 #include "engine/block_road_state.h"
 #include "engine/wav_recording.h"
 #include "field/field_windows.h"
 #include "settings/configuration.h"
-#include "settings/settings_blocks.h"
 #include "settings/folder_paths.h"
+#include "settings/settings_blocks.h"
 #include "tests/dde/dde_test_support.h"
 #include "tests/support/reported_problems.h"
 #include "tools/probe/probe_lib.h"
-#include "common/dde_client.h"
 #include "ui/dde_server.h"
 #include "ui/input_block_road.h"
 #include "ui/startup.h"
