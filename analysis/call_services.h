@@ -129,3 +129,10 @@ void AddCallMeasurementStep(int channel, int bin, int amplitude, int live, int i
 int GetCurrentFileColumn();
 // 1 when the name, blanks trimmed, ends in ".wav" or ".WAV".
 int IsWavFileName(const char* name);
+
+// Win32 only. HWND__ is the window type as windows.h declares it (HWND), so that includers
+// need no windows.h.
+struct HWND__;
+// The end of the device's file input: the batch goes on with its next file (on a timer while
+// monitoring or a block road still runs).
+int FinishOfflineFile(HWND__* mainWindow, int device);

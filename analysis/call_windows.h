@@ -58,7 +58,6 @@ INT_PTR CALLBACK RatMiceBatchDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPA
 
 // WAV file folder batch.
 int StartWavFolderBatch(HWND mainWindow, int skipDialog);
-int FinishOfflineFile(HWND mainWindow, int device);
 void FinishWavFolderBatch(HWND window, int showReport, int endedEarly);
 INT_PTR CALLBACK WavFolderProcessingDlgProc(HWND hwnd, UINT message, WPARAM wParam,
                                             LPARAM lParam);

@@ -7,19 +7,18 @@
 #include "analysis/usv_dialogs.h"
 #include "analysis/usv_setup_texts.h"
 #include "common/help_pages.h"
+#include "common/main_buttons.h"
 #include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "common/ui_hooks.h"
 #include "engine/monitoring_state.h"
 #include "resources/resource.h"
 #include "resources/usv_setup_ids.h"
+#include "settings/config_paths.h"
 #include "settings/configuration.h"
 #include "settings/configuration_edit.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
-#include "ui/buttons.h"
-#include "ui/commands.h"
-#include "ui/configuration_dialog.h"
-#include "common/program_names.h"
-#include "settings/config_paths.h"
 
 DLGPROC gConfigDialogProc;
 
@@ -172,7 +171,7 @@ void SetChannelsPaused(int paused) {
   SetActiveChannelsPaused(paused);
   gPaused = paused;
   gMainButtons[PAUSE_BUTTON - 1].Down = paused;
-  DrawMainButton(gMainWindow, PAUSE_BUTTON);
+  gUiHooks.DrawMainButton(gMainWindow, PAUSE_BUTTON);
 }
 
 void KeepSettingsBeforeWizard() {
@@ -260,7 +259,8 @@ void OnDetectionSetup(HWND dialog) {
 
 void OnDeviceSetup(HWND dialog) {
   ApplyWizard(dialog);
-  gConfigDialogProc = ConfigurationDlgProc;
+  gConfigDialogProc = gUiHooks.ConfigurationDlgProc;
+  if (!gConfigDialogProc) return;
   DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_CONFIGURATION), dialog, gConfigDialogProc, 0);
 }
 
@@ -332,7 +332,7 @@ INT_PTR CALLBACK UsvSetupWizardDlgProc(HWND dialog, UINT message, WPARAM wParam,
     case WM_INITDIALOG: {
       // The opening changes the FFT length and rates that a running monitoring was built on.
       HWND owner = GetParent(dialog) ? GetParent(dialog) : gMainWindow;
-      if (!ConfirmStopForConfigurationChange(owner)) {
+      if (!gUiHooks.ConfirmStopForConfigurationChange(owner)) {
         EndDialog(dialog, 0);
         return TRUE;
       }

@@ -21,6 +21,7 @@
 #include "engine/device_state.h"
 #include "engine/digital_io.h"
 #include "engine/wav_recording.h"
+#include "engine/list_export.h"
 #include "resources/resource.h"
 #include "resources/usv_monitoring_ids.h"
 #include "settings/config_paths.h"
@@ -28,7 +29,6 @@
 #include "settings/device_list.h"
 #include "settings/ini_file.h"
 #include "settings/settings_blocks.h"
-#include "ui/list_export.h"
 
 HWND gUsvWindow;
 

@@ -17,22 +17,23 @@
 #include "common/file_edit.h"
 #include "common/file_reading.h"
 #include "common/help_pages.h"
+#include "common/main_buttons.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
+#include "common/ui_hooks.h"
 #include "engine/block_processing.h"
 #include "engine/block_road_state.h"
 #include "engine/device_state.h"
 #include "engine/labels.h"
 #include "engine/monitoring.h"
-#include "playback/playback_windows.h"
+#include "playback/playback_services.h"
 #include "resources/wav_folder_batch_ids.h"
+#include "settings/config_paths.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
 #include "settings/folders.h"
+#include "settings/program_title.h"
 #include "settings/settings_blocks.h"
-#include "ui/buttons.h"
-#include "ui/program_title.h"
-#include "common/main_window_handle.h"
-#include "common/program_names.h"
-#include "settings/config_paths.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void StoreSourcePath(const char* path) {
 
 void ReleaseStartButton(HWND window) {
   gMainButtons[0].Down = 0;
-  if (window) DrawMainButton(window, 1);
+  if (window) gUiHooks.DrawMainButton(window, 1);
 }
 
 bool CallMeasurementsOn() {
@@ -463,11 +464,11 @@ int StartWavFolderBatch(HWND window, int noDialog) {
   GetBatchFolderOfSource(source, folder, sizeof folder);
 
   HCURSOR cursor = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-  if (window) PaintIdleMainWindow(window, "Preparing batch process...");
+  if (window) gUiHooks.PaintIdleMainWindow(window, "Preparing batch process...");
   int listed = CreateWavFileList(folder);
   if (listed != 0) {
     SetCursor(cursor);
-    if (window) PaintIdleMainWindow(window, nullptr);
+    if (window) gUiHooks.PaintIdleMainWindow(window, nullptr);
     if (listed == 1)
       MessageBoxA(window, "WAV File Folder : EnumFiles_Init failed!", MESSAGE_CAPTION,
                   MB_OK | MB_ICONWARNING);
@@ -483,7 +484,7 @@ int StartWavFolderBatch(HWND window, int noDialog) {
     CountBatchFiles();
   }
   SetCursor(cursor);
-  if (window) PaintIdleMainWindow(window, nullptr);
+  if (window) gUiHooks.PaintIdleMainWindow(window, nullptr);
 
   if (!noDialog && !batch.SkipConfirmation) {
     char text[PATH_TEXT_SIZE + 512];

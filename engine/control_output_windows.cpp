@@ -14,7 +14,7 @@
 #include "playback/playback_services.h"
 #include "playback/playback_windows.h"
 #include "settings/configuration.h"
-#include "ui/dde_client.h"
+#include "common/dde_client.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "common/dde_client.h"
 #include "common/ticks.h"
 #include "engine/block_road_state.h"
 #include "engine/unattended_reports.h"
 #include "field/automation_rules.h"
 #include "field/field_windows.h"
 #include "common/folder_paths.h"
-#include "ui/dde_client.h"
 
 namespace {
 

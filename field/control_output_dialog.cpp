@@ -4,18 +4,18 @@
 
 #include "common/file_dialogs.h"
 #include "common/help_pages.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
 #include "common/text.h"
 #include "field/automation_rules.h"
 #include "field/field_windows.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/time_interval_ids.h"
 #include "settings/block_defaults.h"
-#include "settings/configuration.h"
-#include "settings/settings_blocks.h"
-#include "ui/dialog_visibility.h"
-#include "common/main_window_handle.h"
-#include "common/program_names.h"
 #include "settings/config_paths.h"
+#include "settings/configuration.h"
+#include "settings/dialog_visibility.h"
+#include "settings/settings_blocks.h"
 
 namespace {
 

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "common/clock.h"
+#include "common/main_buttons.h"
 #include "common/ticks.h"
+#include "common/ui_hooks.h"
 #include "engine/block_processing.h"
 #include "engine/block_road_state.h"
 #include "engine/log_file_windows.h"
@@ -15,13 +17,10 @@
 #include "field/daily_alarm_rules.h"
 #include "field/field_windows.h"
 #include "playback/playback_services.h"
-#include "playback/playback_windows.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
 #include "settings/old_recordings.h"
 #include "settings/settings_blocks.h"
-#include "ui/buttons.h"
-#include "ui/trigger_calibration_dialog.h"
 
 namespace {
 
@@ -56,7 +55,7 @@ bool RunPendingAction(HWND window) {
 void PressButton1ForMeasurement(HWND window) {
   TriggerSourceEntry(TRIGGER_BUTTON1 - 1) = 1;
   gMainButtons[BUTTON1_ID - 1].Down = 1;
-  DrawMainButton(window, BUTTON1_ID);
+  gUiHooks.DrawMainButton(window, BUTTON1_ID);
   gDailyActionTime = ComputeButton1ReleaseTick(ReadTickMs(), gDailyAlarm.TestSignal_loops,
                                                gDailyAlarm.TestSignal_duration);
 }
@@ -79,7 +78,7 @@ void RunAlarmActionsNow(HWND window) {
   }
   if (a.TestSignal_button1) PressButton1ForMeasurement(window);
   if (a.TestSignal_refsignallevel)
-    RunTimedTriggerCalibration(window, ComputeCalibrationSeconds(a.TestSignal_loops, a.TestSignal_duration));
+    gUiHooks.RunTimedTriggerCalibration(window, ComputeCalibrationSeconds(a.TestSignal_loops, a.TestSignal_duration));
   if (a.LogFile_reset) {
     if (a.LogFile_runprogram)
       gPendingLogReset = MakePendingStamp(ReadTickMs());  // the program may still read the LOGs

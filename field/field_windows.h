@@ -55,6 +55,12 @@ INT_PTR CALLBACK DailyAlarmActionsDlgProc(HWND hwnd, UINT message, WPARAM wParam
 void CheckShutdownSleepTime(HWND window, int manual);
 // Shuts down, sleeps or closes as ShutDown_mode says, after stopping monitoring.
 void ActOnShutdownSchedule(HWND window);
+// Sets the waitable timer that wakes the computer 30 s before the next scheduled start;
+// nonzero when it was set. A failure is told in the status window and the LOG, without a box:
+// the caller goes on to sleep.
+int SetWakeUpTimer(HWND window);
+// Cancels and closes the wake-up timer.
+void CancelWakeUpTimer();
 // The power layer of the program: the recording form when TOLVANE_POWER_LOG names a file,
 // else the Win32 one.
 void InstallPowerActions();

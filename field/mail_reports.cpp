@@ -3,13 +3,13 @@
 #include <string>
 
 #include "common/paths.h"
+#include "common/status_window_handle.h"
+#include "engine/list_export.h"
 #include "field/daily_alarm.h"
 #include "field/field_windows.h"
 #include "field/mail_templates.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
-#include "ui/list_export.h"
-#include "ui/status_window.h"
 
 int WriteStatusListFile(HWND owner) {
   if (!gStatusEnabled) return 0;

@@ -5,16 +5,16 @@
 #include <commctrl.h>
 
 #include "common/help_pages.h"
+#include "common/main_window_handle.h"
+#include "common/program_names.h"
 #include "common/time_controls.h"
 #include "common/time_stamps.h"
 #include "field/field_windows.h"
 #include "field/shutdown_rules.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/time_interval_ids.h"
-#include "ui/dialog_visibility.h"
-#include "common/main_window_handle.h"
-#include "common/program_names.h"
 #include "settings/config_paths.h"
+#include "settings/dialog_visibility.h"
 
 namespace {
 

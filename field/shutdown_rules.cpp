@@ -63,3 +63,23 @@ bool StepTrackNumberReset(int hour, int resetSetting, int32_t* lastHour) {
   *lastHour = hour;
   return clear;
 }
+
+int64_t ComputeFixedWakeUpTarget(const CalendarTime& nowLocal, int hour, int minute) {
+  CalendarTime target = nowLocal;
+  // Tomorrow by the calendar: a day with a daylight-saving change is not 86400 s long.
+  if (hour * 60 + minute < nowLocal.Hour * 60 + nowLocal.Minute) target.Day += 1;
+  target.Hour = hour;
+  target.Minute = minute;
+  target.Second = 0;
+  target.Millisecond = 0;
+  return MakeLocalTime(target);
+}
+
+int64_t FindTimeProgramWakeUpTarget(int64_t now, uint8_t program, TimeProgramQuery isActive) {
+  int64_t t = now;
+  for (int64_t i = 0; i < WAKE_UP_SEARCH_MINUTES; ++i) {
+    t += 60;
+    if (isActive(program, t)) return t;
+  }
+  return -1;
+}

@@ -3,26 +3,31 @@
 #include <cstdio>
 
 #include "common/clock.h"
+#include "common/main_window_handle.h"
 #include "common/program_names.h"
+#include "common/ui_hooks.h"
 #include "engine/block_road.h"
 #include "engine/block_road_state.h"
 #include "engine/monitoring.h"
 #include "engine/monitoring_state.h"
+#include "engine/unattended_reports.h"
 #include "field/field_windows.h"
 #include "field/power_actions.h"
 #include "field/shutdown_rules.h"
-#include "settings/configuration.h"
-#include "ui/commands.h"
-#include "ui/program_title.h"
-#include "common/main_window_handle.h"
 #include "settings/config_paths.h"
-#include "ui/timers.h"
+#include "settings/configuration.h"
+#include "settings/program_title.h"
 
 namespace {
 
 constexpr int EXIT_COMMAND = 258;
 constexpr UINT SHUTDOWN_MESSAGE_STRING = 11287;
 constexpr int SHUTDOWN_WARNING_SECONDS = 20;
+// The computer wakes this long before the scheduled start.
+constexpr int64_t WAKE_UP_LEAD_SECONDS = 30;
+constexpr char WAKE_UP_ALERT[] = "WAKEUP";
+constexpr char WAKE_UP_FAILED[] = "Setting up the wake up timer failed!";
+constexpr char WAKE_UP_NOT_SUPPORTED[] = "Setting up the wake up timer failed! (not suppported)";
 
 void ShowShutdownFailure(HWND window, const char* text) {
   // Switched off before the box: the ticks under its modal loop must not try again.
@@ -57,7 +62,7 @@ void ActOnShutdownSchedule(HWND window) {
   gSuspendPending = gMonitoring ? 1 : 0;
   StopMonitoringSafely(window, 0);
   if (gShutdown.ShutDown_mode == ShutdownMode::CLOSE) {
-    HandleMenuCommand(EXIT_COMMAND, 0, window);
+    gUiHooks.HandleMenuCommand(EXIT_COMMAND, 0, window);
     return;
   }
   if (!gPowerActions.EnableShutdownPrivilege()) {
@@ -112,4 +117,28 @@ void CheckShutdownSleepTime(HWND window, int manual) {
 void CheckTrackNumberReset(HWND) {
   if (!StepTrackNumberReset(ReadLocalTime().Hour, gFileNameSettings.reset, &gLastTrackResetHour)) return;
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel) gConfig.FileNumber[channel] = 0;
+}
+
+void CancelWakeUpTimer() { gPowerActions.CancelWakeUpTimer(); }
+
+int SetWakeUpTimer(HWND) {
+  CancelWakeUpTimer();
+  const int64_t now = ReadUnixSeconds();
+  int64_t target;
+  if (!gShutdown.WakeUp_advanced) {
+    target = ComputeFixedWakeUpTarget(LocalTimeOf(now), gShutdown.WakeUp_hour, gShutdown.WakeUp_min);
+  } else {
+    target = FindTimeProgramWakeUpTarget(now, gShutdown.WakeUp_timeprog, IsTimeProgramActive);
+    if (target < 0) {
+      ReportUnattendedProblem(WAKE_UP_ALERT, WAKE_UP_FAILED);
+      return 0;
+    }
+  }
+  // Told, never asked: the computer is on its way to sleep and nobody may be there to click.
+  const int result = gPowerActions.ArmWakeUpTimer(target - WAKE_UP_LEAD_SECONDS);
+  if (result == WAKE_TIMER_FAILED)
+    ReportUnattendedProblem(WAKE_UP_ALERT, WAKE_UP_FAILED);
+  else if (result == WAKE_TIMER_NOT_SUPPORTED)
+    ReportUnattendedProblem(WAKE_UP_ALERT, WAKE_UP_NOT_SUPPORTED);
+  return result != WAKE_TIMER_FAILED ? 1 : 0;
 }

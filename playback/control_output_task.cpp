@@ -3,17 +3,17 @@
 
 #include <cstring>
 
+#include "common/dde_client.h"
 #include "common/main_window_handle.h"
 #include "drivers/nidaqmx.h"
 #include "engine/block_road_state.h"
 #include "engine/control_output.h"
-#include "engine/devices.h"
 #include "engine/device_state.h"
+#include "engine/devices.h"
 #include "engine/digital_io.h"
 #include "engine/platform_hooks.h"
 #include "playback/playback_windows.h"
 #include "settings/settings_blocks.h"
-#include "ui/dde_client.h"
 
 namespace {
 

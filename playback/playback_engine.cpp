@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "analysis/call_services.h"
-#include "analysis/call_windows.h"
+#include "common/dde_client.h"
 #include "common/main_window_handle.h"
 #include "common/program_names.h"
 #include "common/time_stamps.h"
 #include "common/timer_ids.h"
+#include "common/ui_hooks.h"
 #include "drivers/nidaqmx.h"
 #include "engine/block_processing.h"
 #include "engine/block_road.h"
@@ -36,8 +37,6 @@
 #include "settings/configuration.h"
 #include "settings/device_list.h"
 #include "settings/settings_blocks.h"
-#include "ui/buttons.h"
-#include "ui/dde_client.h"
 
 namespace {
 
@@ -858,10 +857,10 @@ int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds) {
   if (gPlaylist.VolumeWindow) ShowPlaybackVolumeTexts(static_cast<HWND>(gPlaylist.VolumeWindow));
   UpdatePlaybackTitle(gPlaylistWindow, PLAYBACK_DEVICE_STATE, 0);
   gPlayButtonDown = 1;
-  DrawMainButton(mainWindow, PLAY_BUTTON);
+  gUiHooks.DrawMainButton(mainWindow, PLAY_BUTTON);
   TriggerSourceEntry(PLAY_TRIGGER_ENTRY) = 1;
   gButton3Down = 1;
-  DrawMainButton(mainWindow, BUTTON_3);
+  gUiHooks.DrawMainButton(mainWindow, BUTTON_3);
   WritePlaybackLogLines(1);
   ResetPlaybackPeakHold();
   if (gLoopButtonDown) gLoopPlaying = 1;

@@ -37,3 +37,15 @@ extern int32_t gPlaybackRunning;        // a playback runs; CloseInputDevice cle
 
 // The n-th (from 0) .wav entry of the playlist file into path; 1 when found.
 int GetPlaylistEntryPath(int n, char* path);
+
+// 1 when the file opens as a source: its format reads and its chunks walk as OpenPlaybackFile
+// walks them. Shows nothing.
+int IsReadableSourceFile(const char* path);
+// Writes the test-signal line into the LOG of every active channel.
+void LogTestSignalPlayback();
+
+// Win32 only. HWND__ is the window type as windows.h declares it (HWND), so that includers
+// need no windows.h.
+struct HWND__;
+// Starts playing gPlayFilePath on the playback output; 1 when it started.
+int StartPlayback(HWND__* mainWindow, double startSeconds, double endSeconds);

@@ -3,8 +3,8 @@
 #include "playback/playback_windows.h"
 
 #include "common/main_window_handle.h"
+#include "common/ui_hooks.h"
 #include "playback/playlist_menu.h"
-#include "ui/shortcuts.h"
 
 HWND gPlaylistWindow;
 TouchPanelButtonTable* gTouchPanelButtons;
@@ -32,7 +32,7 @@ INT_PTR CALLBACK PlaylistDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
 // complete.
 void LoadPlaylist(int fillWindow) {
   FillPlaylistMenu();
-  AddShortcutTextsToMenu(gMainWindow);
+  gUiHooks.AddShortcutTextsToMenu(gMainWindow);
 }
 void StartPlaylist() {}
 void StartPlaylistTimetable(HWND mainWindow) {}

@@ -8,14 +8,10 @@
 #include "playback/playlist_gate.h"
 
 // Output buffers, the file and loop-back inputs.
-int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds);
 void StopPlayback(HWND mainWindow, uint8_t device);
 void ClearPlayingState(HWND window);
 int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double endSeconds,
                      int headerOnly = 0);
-// 1 when the file opens as a source: its format reads and its chunks walk as OpenPlaybackFile
-// walks them. Shows nothing.
-int IsReadableSourceFile(const char* path);
 int RefillPlaybackBuffer(HWND window, uint8_t device, int first, int* peak1, int* peak2,
                          int* peak3, int* peak4);
 void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1, int* peak2);
@@ -27,7 +23,6 @@ void SetAnalogOutputsToZero(HWND window, uint8_t device);
 int IsPlaybackInputUsed();
 void ResetPlaybackPeakHold();
 void WritePlaybackLogLine(const char* path);
-void LogTestSignalPlayback();
 // The record whose wave header this is (compared by address only, never read), -1 for a
 // header no record holds (a message of an output that was closed since).
 int FindOutputHeaderDevice(const void* header);

@@ -7,7 +7,6 @@
 #include "playback/playlist_file.h"
 #include "resources/resource.h"
 #include "settings/settings_blocks.h"
-#include "ui/shortcuts.h"
 
 namespace {
 
@@ -34,6 +33,13 @@ bool AppendEntryItem(int index, const char* path, void* context) {
 }
 
 }  // namespace
+
+void ClearPlaylistMenu() {
+  HMENU entries = FindPlaylistEntryMenu();
+  if (!entries) return;
+  for (int id = IDM_PLAYLIST_ENTRY_FIRST; DeleteMenu(entries, id, MF_BYCOMMAND); ++id) {
+  }
+}
 
 int FillPlaylistMenu() {
   ClearPlaylistMenu();

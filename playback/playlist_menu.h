@@ -4,3 +4,5 @@
 // Replaces the items of the "Play playlist entry" submenu by the entries of [Playlist] file;
 // the number of items made.
 int FillPlaylistMenu();
+// Deletes the playlist entry items 300, 301, ... from the last submenu of the Play menu.
+void ClearPlaylistMenu();

@@ -1,7 +1,5 @@
 #include "ui/buttons.h"
 
-MainButton gMainButtons[MAIN_BUTTON_COUNT];
-
 const MainButtonLayout gMainButtonLayouts[LAID_OUT_BUTTON_COUNT] = {
     {"BMP_RECORD", 9, 9, 1, 2},
     {"BMP_STOP", 49, 84, 0, 3},

@@ -7,8 +7,8 @@
 #include "settings/settings_blocks.h"
 #include "ui/button_layout.h"
 #include "engine/display_layout.h"
+#include "ui/display_drawing.h"
 #include "ui/monitor_display.h"
-#include "ui/pending.h"
 #include "ui/shared_gdi.h"
 #include "ui/startup.h"
 

@@ -4,21 +4,10 @@
 
 #include <cstdint>
 
-constexpr int MAIN_BUTTON_COUNT = 26;
+#include "common/main_buttons.h"
+
 constexpr int LAID_OUT_BUTTON_COUNT = 17;  // buttons 1..17 have a fixed place
 constexpr int HIDDEN_BUTTON_TOP = 10000;   // hidden buttons lie at (0, 10000)-(0, 10001)
-
-struct MainButton {
-  uint16_t Id;  // 1..26
-  HBITMAP Bitmap;
-  int32_t Left;
-  int32_t Top;
-  int32_t Right;
-  int32_t Bottom;
-  int32_t Down;      // drawn pressed
-  int32_t Latching;  // has a pressed state of its own
-  uint16_t HelpStringId;
-};
 
 // Fixed data of buttons 1..17 (index = id - 1).
 struct MainButtonLayout {
@@ -29,7 +18,6 @@ struct MainButtonLayout {
   uint16_t HelpStringId;
 };
 
-extern MainButton gMainButtons[MAIN_BUTTON_COUNT];  // button n at index n - 1
 extern const MainButtonLayout gMainButtonLayouts[LAID_OUT_BUTTON_COUNT];
 
 // Loads the bitmaps and fills gMainButtons with their start values (normal layout).

@@ -26,7 +26,6 @@
 #include "ui/defaults_windows.h"
 #include "ui/startup.h"
 
-DWORD gDdeInstance;
 int32_t gExitRequested;
 
 namespace {

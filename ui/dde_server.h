@@ -9,13 +9,11 @@
 
 #include <cstdint>
 
+#include "common/dde_client.h"  // gDdeInstance, WM_DDE_NO_RESPONSE
+
 // Posted to the main window when the first action enters an empty queue.
 constexpr UINT WM_DDE_ACTIONS_PENDING = WM_APP + 40;
-// Posted by the DDE client when no server answered: the main window shows the message
-// (wParam: the owner the caller named).
-constexpr UINT WM_DDE_NO_RESPONSE = WM_APP + 41;
 
-extern DWORD gDdeInstance;      // DDEML instance, 0 before the server started
 extern int32_t gExitRequested;  // set by "exit"; the timer tick runs the Exit command
 
 // 1 when the server runs; without it the program runs on without remote control.

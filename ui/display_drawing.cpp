@@ -14,7 +14,6 @@
 #include "ui/buttons.h"
 #include "engine/display_layout.h"
 #include "ui/main_window_handlers.h"
-#include "ui/mark_dragging.h"
 #include "ui/mark_positions.h"
 #include "ui/monitor_display.h"
 #include "ui/readout_text.h"

@@ -9,12 +9,12 @@
 #include "analysis/call_windows.h"
 #include "engine/block_road.h"
 #include "engine/block_road_state.h"
+#include "engine/monitoring.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
 #include "ui/config_file_windows.h"
 #include "settings/configuration.h"
 #include "ui/main_window_handlers.h"
-#include "ui/pending.h"
 #include "ui/startup.h"
 
 namespace {

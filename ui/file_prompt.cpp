@@ -18,11 +18,12 @@
 #include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/file_naming_dialog.h"
+#include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
 #include "ui/configuration_dialog.h"
-#include "ui/pending.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
+#include "ui/text_modules.h"
 
 HWND gFilePromptDialog;
 

@@ -13,6 +13,9 @@
 #include "engine/block_road_state.h"
 #include "engine/device_state.h"
 #include "engine/log_file.h"
+#include "engine/log_file_windows.h"
+#include "engine/monitoring.h"
+#include "engine/recording_tools_windows.h"
 #include "engine/trigger.h"
 #include "field/field_windows.h"
 #include "playback/playback_windows.h"
@@ -22,8 +25,10 @@
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "ui/commands.h"
-#include "ui/pending.h"
+#include "ui/main_status_texts.h"
+#include "ui/monitor_display.h"
 #include "ui/startup.h"
+#include "ui/status_window.h"
 
 InputStallCheck gInputStallCheck;
 

@@ -9,8 +9,8 @@
 #include "settings/settings_blocks.h"
 #include "ui/commands.h"
 #include "ui/monitor_display.h"
-#include "ui/pending.h"
 #include "ui/startup.h"
+#include "ui/text_modules.h"
 
 namespace {
 

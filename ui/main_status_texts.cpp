@@ -5,7 +5,7 @@
 #include "settings/settings_blocks.h"
 #include "ui/button_layout.h"
 #include "ui/buttons.h"
-#include "ui/pending.h"
+#include "ui/display_drawing.h"
 #include "ui/shared_gdi.h"
 
 namespace {

@@ -2,14 +2,14 @@
 
 #include <mmsystem.h>
 
+#include "common/dde_client.h"
 #include "ui/commands.h"
-#include "ui/dde_client.h"
 #include "ui/dde_server.h"
 #include "ui/input_block_road.h"
 #include "ui/main_window_handlers.h"
 #include "ui/shutdown.h"
-#include "ui/status.h"
 #include "ui/startup.h"
+#include "ui/status.h"
 #include "ui/timers.h"
 
 namespace {

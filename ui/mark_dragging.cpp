@@ -1,5 +1,6 @@
 #include "ui/mark_dragging.h"
 
+#include "engine/acoustic_monitor_windows.h"
 #include "engine/channel_state.h"
 #include "engine/fft.h"
 #include "settings/configuration.h"
@@ -9,7 +10,6 @@
 #include "engine/display_layout.h"
 #include "ui/main_window_handlers.h"
 #include "ui/mark_positions.h"
-#include "ui/pending.h"
 #include "ui/startup.h"
 #include "ui/status.h"
 
@@ -18,7 +18,6 @@ namespace {
 constexpr int READOUT_BAND_TOP = 15;  // the level readout band above a strip's top
 constexpr int READOUT_BAND_BOTTOM = 3;
 
-MarkGrab gGrab;
 int gMarkY;  // y of the held mark's ticks as last drawn (XOR: drawing again erases them)
 
 int GrabDistance() { return gGrabDistance; }
@@ -69,7 +68,7 @@ void DrawStripReadout(HWND window, int channel, int x, int y) {
 }  // namespace
 
 HCURSOR GrabChannelMark(int x, int y, HCURSOR cursor) {
-  gGrab = {};
+  gHeldMark = {};
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     if (!gConfig.Active[c] && !gChannelStates[c].UsedAsTriggerSource) continue;
     StripBox box = GetStripBox(c);
@@ -79,25 +78,23 @@ HCURSOR GrabChannelMark(int x, int y, HCURSOR cursor) {
       return cursor;
     }
   }
-  gGrab = FindMarkNear(x, y, GrabDistance());
-  if (gGrab.Kind == MARK_NONE) return cursor;
-  gMarkY = GetMarkY(gGrab.Channel, gGrab.Kind);
+  gHeldMark = FindMarkNear(x, y, GrabDistance());
+  if (gHeldMark.Kind == MARK_NONE) return cursor;
+  gMarkY = GetMarkY(gHeldMark.Channel, gHeldMark.Kind);
   return LoadCursorA(nullptr, IDC_SIZENS);
 }
 
-void ReleaseChannelMark() { gGrab = {}; }
-
-bool IsChannelMarkHeld() { return gGrab.Kind != MARK_NONE; }
+void ReleaseChannelMark() { gHeldMark = {}; }
 
 HCURSOR TrackPointerOverStrips(HWND window, int x, int y, HCURSOR cursor) {
-  if (gGrab.Kind != MARK_NONE) {
-    const ChannelState& state = gChannelStates[gGrab.Channel];
+  if (gHeldMark.Kind != MARK_NONE) {
+    const ChannelState& state = gChannelStates[gHeldMark.Channel];
     DrawChannelMarkTicks(window, state.StripX, gMarkY);  // erase
-    MoveGrabbedMark(gGrab, y);
-    if (gGrab.Kind == MARK_HETERODYNE) RefillMonitorOscillator(gGrab.Channel);
-    gMarkY = GetMarkY(gGrab.Channel, gGrab.Kind);
+    MoveGrabbedMark(gHeldMark, y);
+    if (gHeldMark.Kind == MARK_HETERODYNE) RefillMonitorOscillator(gHeldMark.Channel);
+    gMarkY = GetMarkY(gHeldMark.Channel, gHeldMark.Kind);
     DrawChannelMarkTicks(window, state.StripX, gMarkY);
-    ShowHelp(HelpOfMark(gGrab.Channel, gGrab.Kind));
+    ShowHelp(HelpOfMark(gHeldMark.Channel, gHeldMark.Kind));
     return LoadCursorA(nullptr, IDC_SIZENS);
   }
   MarkGrab hovered = FindMarkNear(x, y, GrabDistance());

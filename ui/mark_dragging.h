@@ -7,8 +7,6 @@
 HCURSOR GrabChannelMark(int x, int y, HCURSOR cursor);
 // Left release: no mark is held any more.
 void ReleaseChannelMark();
-// True while a trigger mark is being dragged.
-bool IsChannelMarkHeld();
 // Mouse move while monitoring: moves a held mark, draws the readout under the pointer and
 // chooses the cursor and help text.
 HCURSOR TrackPointerOverStrips(HWND window, int x, int y, HCURSOR cursor);

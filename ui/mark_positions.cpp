@@ -8,6 +8,10 @@
 #include "settings/settings_blocks.h"
 #include "engine/display_layout.h"
 
+MarkGrab gHeldMark;
+
+bool IsChannelMarkHeld() { return gHeldMark.Kind != MARK_NONE; }
+
 namespace {
 
 constexpr uint8_t HETERODYNE_MODE = 4;

@@ -19,6 +19,11 @@ struct MarkGrab {
   int Offset;  // pointer y minus the mark's y at the press
 };
 
+// The mark being dragged with the mouse; Kind NONE while none is held.
+extern MarkGrab gHeldMark;
+// True while a trigger mark is being dragged.
+bool IsChannelMarkHeld();
+
 // The strip of a channel in window pixels (from its ChannelState and the layout values).
 struct StripBox {
   int Left, Top, Height;

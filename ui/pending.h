@@ -1,6 +1,5 @@
-// Declarations of state and functions that later work builds in their own files; start-up and
-// shut-down call them already. Whoever builds one moves its declaration into its own header
-// and deletes it here and its stub in pending.cpp.
+// The topic headers that some engine and settings files still take in one include; the
+// windows include their topic headers themselves.
 #pragma once
 #include <windows.h>
 
@@ -18,7 +17,7 @@
 #include "engine/monitoring.h"
 
 // DDE server and client: built in ui/dde_server.h and ui/dde_client.h.
-#include "ui/dde_client.h"
+#include "common/dde_client.h"
 #include "ui/dde_server.h"
 
 // Configuration files: built in ui/config_file_windows.h.

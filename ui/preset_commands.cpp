@@ -7,12 +7,14 @@
 #include "field/daily_alarm.h"
 #include "field/field_windows.h"
 #include "resources/resource.h"
+#include "ui/config_file_windows.h"
 #include "settings/defaults.h"
+#include "settings/program_title.h"
 #include "ui/commands.h"
 #include "ui/configuration_dialog.h"
 #include "ui/defaults_windows.h"
 #include "ui/pending.h"
-#include "ui/program_title.h"
+#include "ui/monitor_display.h"
 #include "ui/startup.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "playback/playlist_menu.h"
 #include "resources/resource.h"
 #include "ui/shortcut_section.h"
 #include "ui/startup.h"
@@ -14,7 +15,6 @@ HACCEL gDialogAccelerators;
 
 namespace {
 
-constexpr int PLAY_MENU_POSITION = 3;
 constexpr int MENU_TEXT_SIZE = 512;
 constexpr int DIALOG_ACCELERATOR_COUNT = 12;  // F1..F12 of the file-name prompt
 
@@ -221,16 +221,6 @@ void BuildShortcutAccelerators(HWND mainWindow) {
   GlobalUnlock(gShortcuts);
   if (used > 0) gMainAccelerators = CreateAcceleratorTableA(table, used);
   delete[] table;
-}
-
-void ClearPlaylistMenu() {
-  HMENU play = GetSubMenu(GetMenu(gMainWindow), PLAY_MENU_POSITION);
-  if (!play) return;
-  HMENU entries = nullptr;
-  for (int i = GetMenuItemCount(play) - 1; i >= 0 && !entries; --i) entries = GetSubMenu(play, i);
-  if (!entries) return;
-  for (int id = IDM_PLAYLIST_ENTRY_FIRST; DeleteMenu(entries, id, MF_BYCOMMAND); ++id) {
-  }
 }
 
 void CreateDialogAccelerators() {

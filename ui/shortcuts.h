@@ -34,8 +34,6 @@ int GetTriggerKeyCode(int32_t stored);
 void GetShortcutKeyName(int key, char* name, size_t size);
 // One accelerator per list entry; replaces gMainAccelerators.
 void BuildShortcutAccelerators(HWND mainWindow);
-// Deletes the playlist entry items 300, 301, ... from the last submenu of the Play menu.
-void ClearPlaylistMenu();
 // Puts each command's key text behind its menu item text.
 void AddShortcutTextsToMenu(HWND mainWindow);
 

@@ -1,10 +1,11 @@
 #include "ui/shutdown.h"
 
 #include "analysis/call_windows.h"
+#include "engine/monitoring.h"
 #include "field/field_windows.h"
+#include "settings/config_file_windows.h"
 #include "ui/buttons.h"
 #include "ui/main_window_handlers.h"
-#include "ui/pending.h"
 #include "ui/startup.h"
 
 namespace {

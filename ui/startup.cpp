@@ -7,11 +7,15 @@
 
 #include "common/command_line.h"
 #include "common/program_names.h"
-#include "common/timer_ids.h"
 #include "common/time_controls.h"
+#include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
+#include "engine/digital_io.h"
+#include "engine/file_numbers.h"
+#include "engine/monitoring.h"
 #include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
+#include "engine/trigger.h"
 #include "engine/voice_messages_windows.h"
 #include "field/field_windows.h"
 #include "ui/defaults_windows.h"
@@ -23,18 +27,22 @@
 #include "settings/file_services_windows.h"
 #include "common/folder_paths.h"
 #include "settings/folders.h"
+#include "settings/loose_settings.h"
+#include "settings/program_title.h"
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"
-#include "ui/main_window.h"
+#include "ui/dde_server.h"
 #include "ui/file_prompt.h"
 #include "ui/input_block_road.h"
-#include "ui/pending.h"
-#include "ui/program_title.h"
+#include "ui/joystick.h"
+#include "ui/main_window.h"
+#include "ui/monitor_display.h"
 #include "ui/shared_gdi.h"
 #include "ui/shortcuts.h"
 #include "ui/status.h"
 #include "ui/status_window.h"
+#include "ui/ui_hooks_install.h"
 
 HWND gStatusBar;
 char gMainWindowClass[32];
@@ -234,6 +242,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   InitializeCriticalSection(&gProcessingLock);
   gProcessingLockReady = true;
   InstallWindowsPlatformHooks();
+  InstallUiHooks();
   InstallBlockRoadHooks();
   InstallFileServices();
   // A load must not hold an unattended start with a box.

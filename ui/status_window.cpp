@@ -23,8 +23,6 @@
 #include "ui/startup.h"
 #include "ui/status_cells.h"
 
-HWND gStatusWindow;
-
 namespace {
 
 constexpr char PLACE_SECTION[] = "Configuration";
@@ -161,8 +159,6 @@ void OnStatusWindowNotify(const NMHDR* header) {
 }
 
 }  // namespace
-
-HWND GetStatusList() { return gStatusWindow ? GetDlgItem(gStatusWindow, STATUS_LIST_ID) : nullptr; }
 
 int UpdateStatusWindow() {
   if (!gStatusEnabled) {

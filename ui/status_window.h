@@ -4,11 +4,10 @@
 #pragma once
 #include <windows.h>
 
-constexpr int STATUS_WINDOW_DIALOG_ID = 184;
-constexpr int STATUS_LIST_ID = 1145;
-constexpr UINT STATUS_DISPLAY_COMMAND = 241;
+#include "common/status_window_handle.h"
 
-extern HWND gStatusWindow;  // 0 while closed
+constexpr int STATUS_WINDOW_DIALOG_ID = 184;
+constexpr UINT STATUS_DISPLAY_COMMAND = 241;
 
 // bStatus off: destroys the window, returns 0. Otherwise creates it when missing (owned by
 // the main window), writes the free storage and the file numbers, returns 1 (0 when the
@@ -34,8 +33,5 @@ void AddStatusDuration(int channel, double seconds);
 // "since" = now, the alerts and every active channel's file count emptied, the recent
 // durations 0 (their cells keep the last text). Nothing while bStatus is off.
 void ResetStatusSince();
-
-// The window's list, or null.
-HWND GetStatusList();
 
 INT_PTR CALLBACK StatusWindowDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -52,13 +52,3 @@ DiskFullAction DecideDiskFullAction(bool switched, int32_t* diskErrorCount);
 
 // Any daily alarm action enabled (the daily alarm task runs only then).
 bool IsAnyDailyAlarmActionEnabled();
-
-// Wake-up target in seconds since 1970 for a fixed wake-up time: today at hour:minute:00 local
-// time, or tomorrow when that minute is earlier than the current one (nowLocal).
-int64_t ComputeFixedWakeUpTarget(const CalendarTime& nowLocal, int hour, int minute);
-
-// Wake-up target from a time program: the first whole minute after now at which the program
-// is active, searched for at most one year and a day; -1 when none.
-using TimeProgramQuery = int (*)(uint8_t program, int64_t time);
-constexpr int64_t WAKE_UP_SEARCH_MINUTES = 366LL * 24 * 60;
-int64_t FindTimeProgramWakeUpTarget(int64_t now, uint8_t program, TimeProgramQuery isActive);

@@ -15,8 +15,10 @@
 #include "engine/device_state.h"
 #include "engine/digital_io.h"
 #include "engine/log_file.h"
+#include "engine/monitoring.h"
 #include "engine/platform_hooks.h"
 #include "engine/strip_readouts.h"
+#include "engine/split_trigger.h"
 #include "engine/unattended_reports.h"
 #include "field/field_windows.h"
 #include "field/power_actions.h"
@@ -27,20 +29,17 @@
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "engine/display_layout.h"
+#include "settings/loose_settings.h"
+#include "ui/dde_server.h"
 #include "ui/housekeeping.h"
+#include "ui/joystick.h"
 #include "ui/key_triggers.h"
-#include "ui/pending.h"
 #include "ui/startup.h"
 #include "ui/tick_tasks.h"
 
 namespace {
 
 constexpr int EXIT_COMMAND = 258;
-// The computer wakes this long before the scheduled start.
-constexpr int64_t WAKE_UP_LEAD_SECONDS = 30;
-constexpr char WAKE_UP_ALERT[] = "WAKEUP";
-constexpr char WAKE_UP_FAILED[] = "Setting up the wake up timer failed!";
-constexpr char WAKE_UP_NOT_SUPPORTED[] = "Setting up the wake up timer failed! (not suppported)";
 bool IsPlaylistGatedByTimeProgram(int code) {
   return code >= TRIGGER_TIME_PROGRAM_FIRST && code < TRIGGER_DIO_FIRST;
 }
@@ -175,26 +174,3 @@ void ServiceNiDaqmxPlayback(HWND window) {
   ShowPlaybackLevels(peak1, peak2);
 }
 
-void CancelWakeUpTimer() { gPowerActions.CancelWakeUpTimer(); }
-
-int SetWakeUpTimer(HWND) {
-  CancelWakeUpTimer();
-  const int64_t now = ReadUnixSeconds();
-  int64_t target;
-  if (!gShutdown.WakeUp_advanced) {
-    target = ComputeFixedWakeUpTarget(LocalTimeOf(now), gShutdown.WakeUp_hour, gShutdown.WakeUp_min);
-  } else {
-    target = FindTimeProgramWakeUpTarget(now, gShutdown.WakeUp_timeprog, IsTimeProgramActive);
-    if (target < 0) {
-      ReportUnattendedProblem(WAKE_UP_ALERT, WAKE_UP_FAILED);
-      return 0;
-    }
-  }
-  // Told, never asked: the computer is on its way to sleep and nobody may be there to click.
-  const int result = gPowerActions.ArmWakeUpTimer(target - WAKE_UP_LEAD_SECONDS);
-  if (result == WAKE_TIMER_FAILED)
-    ReportUnattendedProblem(WAKE_UP_ALERT, WAKE_UP_FAILED);
-  else if (result == WAKE_TIMER_NOT_SUPPORTED)
-    ReportUnattendedProblem(WAKE_UP_ALERT, WAKE_UP_NOT_SUPPORTED);
-  return result != WAKE_TIMER_FAILED ? 1 : 0;
-}

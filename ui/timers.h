@@ -16,13 +16,6 @@ void ServiceNiDaqmxPlayback(HWND window);
 // The playback level meters and title after a refilled playback buffer.
 void ShowPlaybackLevels(int peak1, int peak2);
 
-// Sets the waitable timer that wakes the computer 30 s before the next scheduled start;
-// nonzero when it was set. A failure is told in the status window and the LOG, without a box:
-// the caller goes on to sleep.
-int SetWakeUpTimer(HWND window);
-// Cancels and closes the wake-up timer.
-void CancelWakeUpTimer();
-
 // Stops and starts monitoring again (watchdog): runs at once unless a device's block road is
 // suspended under this tick, then on a later tick.
 void RestartMonitoring(HWND window);

@@ -5,11 +5,11 @@
 #include "engine/monitoring_state.h"
 #include "resources/configuration_ids.h"
 #include "settings/configuration.h"
+#include "settings/control_states_windows.h"
 #include "settings/device_list.h"
 #include "settings/settings_blocks.h"
 #include "settings/trigger_control_rules.h"
 #include "ui/configuration_devices.h"
-#include "ui/control_states_windows.h"
 
 namespace {
 

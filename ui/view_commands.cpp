@@ -1,6 +1,7 @@
 // The Display menu: display mode, columns, grid and the other display toggles, contrast, the
 // heterodyne centre frequency and the pointer keys.
 #include "common/edition_constants.h"
+#include "engine/acoustic_monitor_windows.h"
 #include "engine/channel_state.h"
 #include "engine/monitoring_state.h"
 #include "settings/configuration.h"
@@ -11,7 +12,7 @@
 #include "engine/display_layout.h"
 #include "ui/mark_positions.h"
 #include "ui/monitor_display.h"
-#include "ui/pending.h"
+#include "ui/status_window.h"
 
 namespace {
 

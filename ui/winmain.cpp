@@ -2,7 +2,6 @@
 
 #include "field/field_windows.h"
 #include "ui/file_prompt.h"
-#include "ui/pending.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
 

@@ -11,6 +11,7 @@
 #include "common/clock.h"
 #include "common/main_window_handle.h"
 #include "common/ticks.h"
+#include "common/ui_hooks.h"
 #include "engine/block_processing.h"
 #include "engine/device_state.h"
 #include "engine/log_file.h"
@@ -21,11 +22,11 @@
 #include "field/field_windows.h"
 #include "playback/playback_services.h"
 #include "playback/playback_windows.h"
+#include "ui/config_file_windows.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/file_naming.h"
 #include "common/folder_paths.h"
-#include "ui/config_file_windows.h"
 #include "settings/old_recordings.h"
 #include "settings/settings_blocks.h"
 #include "tests/playback/wav_image.h"
@@ -37,6 +38,7 @@
 #include "ui/startup.h"
 #include "ui/status_window.h"
 #include "ui/timers.h"
+#include "ui/ui_hooks_install.h"
 
 namespace {
 
@@ -121,7 +123,8 @@ void AlarmTest::SetUp() {
                 gClockSource, gTickSource, gPlatformHooks, gCallStatisticsDate, gTrgCalTakeMax,
                 gMoveFilesPauseMs, gMainButtons, gTriggerFlags, gConfigPath, gCallSettings,
                 gPlayModeSettings, gPlaylistSettings, gFileNameSettings, gMainWindow,
-                gRunCommandWaitLimitMs, gConfigMessageBox);
+                gRunCommandWaitLimitMs, gConfigMessageBox, gUiHooks);
+  InstallUiHooks();
   root_ = TempFolder() + "alarm_" + std::to_string(GetCurrentProcessId()) + "_" +
           ::testing::UnitTest::GetInstance()->current_test_info()->name() + "\\";
   RemoveTestFolder(root_);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/dde_client.h"
 #include "common/ticks.h"
 #include "engine/block_road.h"
 #include "engine/block_road_state.h"
@@ -25,7 +26,6 @@
 #include "tests/dde/dde_test_support.h"
 #include "tests/support/reported_problems.h"
 #include "tools/probe/probe_lib.h"
-#include "ui/dde_client.h"
 #include "ui/dde_server.h"
 #include "ui/input_block_road.h"
 #include "ui/startup.h"

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "common/dde_client.h"
 #include "drivers/nidaqmx.h"
-#include "ui/dde_client.h"
 #include "ui/dde_server.h"
 #include "ui/input_block_road.h"
 

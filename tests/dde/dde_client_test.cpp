@@ -8,13 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/dde/dde_test_support.h"
+#include "common/dde_client.h"
 #include "engine/device_state.h"
 #include "engine/processing_lock.h"
 #include "playback/playback_windows.h"
 #include "settings/configuration.h"
+#include "tests/dde/dde_test_support.h"
 #include "tools/probe/probe_lib.h"
-#include "ui/dde_client.h"
 #include "ui/dde_server.h"
 #include "ui/startup.h"
 

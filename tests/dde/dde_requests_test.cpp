@@ -1,7 +1,7 @@
 // Parsing of the DDE server's execute texts and pokes, the play status reply, the service
 // name, the action queue, and the split of the client's command texts.
+#include "common/dde_command_text.h"
 #include "ui/dde_requests.h"
-#include "ui/dde_command_text.h"
 
 #include <cstring>
 #include <string>

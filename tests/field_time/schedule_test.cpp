@@ -11,6 +11,7 @@
 
 #include "common/clock.h"
 #include "common/ticks.h"
+#include "common/ui_hooks.h"
 #include "engine/block_road_state.h"
 #include "field/field_windows.h"
 #include "field/power_actions.h"
@@ -19,6 +20,7 @@
 #include "resources/time_interval_ids.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
+#include "settings/program_title.h"
 #include "settings/settings_blocks.h"
 #include "tests/support/caught_boxes.h"
 #include "tests/support/dialog_controls.h"
@@ -29,10 +31,10 @@
 #include "tests/support/scripted_dialog.h"
 #include "tests/support/test_clock.h"
 #include "ui/main_window_handlers.h"
-#include "ui/program_title.h"
 #include "ui/startup.h"
 #include "ui/tick_tasks.h"
 #include "ui/timers.h"
+#include "ui/ui_hooks_install.h"
 
 namespace {
 
@@ -60,7 +62,9 @@ class ScheduleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     kept_.Keep(gTimeIntervalTable, gTimeProgramSpans, gTimeTableLocation, gShutdown, gShutdownSchedule,
-               gSuspendPending, gResumeRestartTick, gFileNameSettings, gLastTrackResetHour, gProgramTitle);
+               gSuspendPending, gResumeRestartTick, gFileNameSettings, gLastTrackResetHour, gProgramTitle,
+               gUiHooks);
+    InstallUiHooks();
     savedInstance_ = gInstance;
     gInstance = GetModuleHandleA(nullptr);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_UPDOWN_CLASS};

@@ -32,9 +32,9 @@
 #include "ui/commands.h"
 #include "ui/defaults_windows.h"
 #include "ui/main_window.h"
-#include "ui/pending.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
+#include "ui/text_modules.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "resources/resource.h"
 #include "settings/defaults.h"
 #include "settings/folders.h"
+#include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
 #include "ui/buttons.h"
 #include "ui/commands.h"

@@ -1,7 +1,7 @@
 // The visibility rules of the control output, playlist and shut-down dialogs on dialogs built
 // in memory with the controls the rules touch. Every case runs from all controls shown and
 // again from all hidden, so a rule that forgets to show or to hide fails either way.
-#include "ui/dialog_visibility.h"
+#include "settings/dialog_visibility.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

@@ -9,17 +9,17 @@
 
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
+#include "engine/monitoring_state.h"
 #include "engine/processing_lock.h"
 #include "settings/defaults.h"
 #include "settings/settings_blocks.h"
+#include "tests/support/own_windows.h"
 #include "ui/buttons.h"
 #include "ui/defaults_windows.h"
 #include "ui/display_drawing.h"
 #include "engine/display_layout.h"
 #include "ui/monitor_display.h"
-#include "ui/pending.h"
 #include "ui/startup.h"
-#include "tests/support/own_windows.h"
 
 namespace {
 

@@ -42,7 +42,7 @@
 #include "ui/housekeeping.h"
 #include "ui/input_block_road.h"
 #include "ui/main_window.h"
-#include "ui/pending.h"
+#include "ui/monitor_display.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
 #include "ui/tick_tasks.h"

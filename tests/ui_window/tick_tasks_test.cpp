@@ -6,6 +6,7 @@
 
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
+#include "field/shutdown_rules.h"
 #include "tests/support/test_clock.h"
 #include "ui/tick_tasks.h"
 

@@ -18,6 +18,7 @@
 #include "analysis/call_windows.h"
 #include "analysis/usv_dialogs.h"
 #include "common/number_text.h"
+#include "common/ui_hooks.h"
 #include "engine/channel_state.h"
 #include "engine/digital_io.h"
 #include "engine/monitoring_state.h"
@@ -39,6 +40,7 @@
 #include "ui/configuration_dialog.h"
 #include "ui/defaults_windows.h"
 #include "ui/startup.h"
+#include "ui/ui_hooks_install.h"
 
 namespace {
 
@@ -94,6 +96,8 @@ class UsvDialogs : public ::testing::Test {
     maxFileSize_ = gMaxFileSize;
     fileSizeCh_ = gEnableFileSizeCh;
     paused_ = gPaused;
+    uiHooks_ = gUiHooks;
+    InstallUiHooks();
     pauseDown_ = gMainButtons[PAUSE_BUTTON_INDEX].Down;
     separator_ = gDecimalSeparator;
     gDecimalSeparator = ',';
@@ -121,6 +125,7 @@ class UsvDialogs : public ::testing::Test {
     gMaxFileSize = maxFileSize_;
     gEnableFileSizeCh = fileSizeCh_;
     gPaused = paused_;
+    gUiHooks = uiHooks_;
     gMainButtons[PAUSE_BUTTON_INDEX].Down = pauseDown_;
     SetActiveChannelsPaused(0);
     gDecimalSeparator = separator_;
@@ -186,6 +191,7 @@ class UsvDialogs : public ::testing::Test {
 
   std::unique_ptr<Configuration> config_, edit_;
   int32_t monitoring_, flags_, fileSizeCh_, paused_, pauseDown_;
+  UiHooks uiHooks_{};
   UsvWizardSettings wizard_;
   FileNameSettings naming_;
   RunTimes runTimes_;

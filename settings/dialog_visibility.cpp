@@ -1,9 +1,9 @@
-#include "ui/dialog_visibility.h"
+#include "settings/dialog_visibility.h"
 
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
+#include "settings/control_states_windows.h"
 #include "settings/dialog_visibility_rules.h"
 #include "settings/settings_blocks.h"
-#include "ui/control_states_windows.h"
 
 namespace {
 

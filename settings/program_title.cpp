@@ -1,9 +1,10 @@
-#include "ui/program_title.h"
+#include "settings/program_title.h"
 
 #include <windows.h>
 
+#include "common/main_window_handle.h"
 #include "common/program_names.h"
-#include "ui/startup.h"
+#include "settings/config_paths.h"
 
 char gProgramTitle[128];
 

@@ -7,6 +7,12 @@
 
 constexpr DWORD DDE_CLIENT_TIMEOUT_MS = 200;
 
+// Posted by the DDE client when no server answered: the main window shows the message
+// (wParam: the owner the caller named).
+constexpr UINT WM_DDE_NO_RESPONSE = WM_APP + 41;
+
+extern DWORD gDdeInstance;  // DDEML instance of the server, 0 before the server started
+
 // Pokes the text (with its NUL) to the item of the analysis program. 1 when a conversation
 // came about, whatever the program answered; 0 for a text shorter than 2 characters (nothing
 // is sent) and when no server answers (the caller then starts the program). Shows nothing.

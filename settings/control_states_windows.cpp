@@ -1,4 +1,4 @@
-#include "ui/control_states_windows.h"
+#include "settings/control_states_windows.h"
 
 void ShowControls(HWND dialog, const ControlStates& shown) {
   for (int i = 0; i < shown.Count; ++i) {

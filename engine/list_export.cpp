@@ -1,4 +1,4 @@
-#include "ui/list_export.h"
+#include "engine/list_export.h"
 
 #include <commctrl.h>
 
@@ -9,7 +9,7 @@
 #include "common/number_text.h"
 #include "engine/block_road_state.h"
 #include "engine/platform_hooks.h"
-#include "ui/program_title.h"
+#include "settings/program_title.h"
 
 namespace {
 

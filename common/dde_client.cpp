@@ -1,13 +1,14 @@
-#include "ui/dde_client.h"
+#include "common/dde_client.h"
 
 #include <ddeml.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "ui/dde_command_text.h"
-#include "ui/dde_server.h"
-#include "ui/startup.h"
+#include "common/dde_command_text.h"
+#include "common/main_window_handle.h"
+
+DWORD gDdeInstance;
 
 namespace {
 

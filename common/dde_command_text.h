@@ -1,5 +1,5 @@
 // The text of a user-defined DDE command of the control outputs, "service;topic;item;data",
-// split into its fields. Platform-free; ui/dde_client.h sends it.
+// split into its fields. Platform-free; common/dde_client.h sends it.
 #pragma once
 
 constexpr int DDE_COMMAND_NAME_SIZE = 64;    // service, topic and item: 63 characters

@@ -1,4 +1,4 @@
-#include "ui/dde_command_text.h"
+#include "common/dde_command_text.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,0 +1,3 @@
+#include "common/main_buttons.h"
+
+MainButton gMainButtons[MAIN_BUTTON_COUNT];

@@ -1,0 +1,20 @@
+#include "common/ui_hooks.h"
+
+namespace {
+
+void DrawNoButton(HWND, int) {}
+void PaintNothing(HWND, const char*) {}
+void HandleNoCommand(int, int, HWND) {}
+bool GoOn(HWND) { return true; }
+INT_PTR RunNoCalibration(HWND, int) { return 0; }
+void AddNoShortcutTexts(HWND) {}
+
+constexpr UiHooks DEFAULT_UI_HOOKS = {
+    DrawNoButton, PaintNothing, HandleNoCommand, GoOn, nullptr, RunNoCalibration, AddNoShortcutTexts,
+};
+
+}  // namespace
+
+UiHooks gUiHooks = DEFAULT_UI_HOOKS;
+
+void ResetUiHooks() { gUiHooks = DEFAULT_UI_HOOKS; }

@@ -1,0 +1,4 @@
+// Fills gUiHooks with the windows' versions (start-up calls it once).
+#pragma once
+
+void InstallUiHooks();
