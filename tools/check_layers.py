@@ -8,7 +8,11 @@ legacy/ with the same order among its own sub-folders (files directly in legacy/
 are its top); it includes nothing outside legacy/ but its resources in
 resources/ines/, and nothing outside legacy/ includes it.
 
-Usage: check_layers.py [--root DIR] [--count]
+Usage: check_layers.py [--root DIR] [--count] [--known FILE]
+
+--known names a file of "path -> included path" entries that are still allowed (includes that
+point upward today and wait to be untied); only others fail, and entries that no longer occur
+are reported so that the list shrinks.
 """
 import argparse
 import os
@@ -124,9 +128,21 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=os.path.join(os.path.dirname(__file__), ".."))
     parser.add_argument("--count", action="store_true", help="print counts by folder pair")
+    parser.add_argument("--known", help="file of allowed 'path -> included path' entries")
     args = parser.parse_args()
     root = os.path.abspath(args.root)
     faults = scan(root)
+    if args.known:
+        with open(args.known, encoding="utf-8") as f:
+            known = {line.strip() for line in f if line.strip() and not line.startswith("#")}
+        def key(fault):
+            return "%s -> %s" % (fault[0], INCLUDE.match(fault[2]).group(1))
+        found = {key(x) for x in faults}
+        for gone in sorted(known - found):
+            print("check_layers: no longer found, remove from %s: %s" % (args.known, gone))
+        faults = [x for x in faults if key(x) not in known]
+        if known - found and not faults:
+            return 1
     if args.count:
         pairs = {}
         for source, _, line, _ in faults:

@@ -56,6 +56,34 @@ class IncludeCheckTest(unittest.TestCase):
                     self.assertIn('%s:2: #include "%s": ' % (source, include), result.stdout)
                     self.assertIn(fault, result.stdout)
 
+    def test_known_entries_pass_others_fail_and_stale_ones_are_named(self):
+        with tempfile.TemporaryDirectory() as root:
+            for path, text in (("engine/a.cpp", '#include "ui/b.h"\n#include "ui/c.h"\n'), ("ui/b.h", ""), ("ui/c.h", "")):
+                os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+                with open(os.path.join(root, path), "w") as f:
+                    f.write(text)
+            known = os.path.join(root, "known.txt")
+            # (allowed entries, exit status, text expected in the output)
+            table = [
+                (["engine/a.cpp -> ui/b.h", "engine/a.cpp -> ui/c.h"], 0, ""),
+                (["engine/a.cpp -> ui/b.h"], 1, 'engine/a.cpp:2: #include "ui/c.h"'),
+                (["engine/a.cpp -> ui/b.h", "engine/a.cpp -> ui/c.h", "engine/x.cpp -> ui/b.h"], 1,
+                 "no longer found, remove from"),
+            ]
+            for entries, status, text in table:
+                with self.subTest(entries=entries):
+                    with open(known, "w") as f:
+                        f.write("# comment\n" + "\n".join(entries) + "\n")
+                    result = subprocess.run([sys.executable, CHECK, "--root", root, "--known", known],
+                                            capture_output=True, text=True)
+                    self.assertEqual(result.returncode, status, result.stdout)
+                    self.assertIn(text, result.stdout)
+
+    def test_the_project_adds_no_new_upward_include(self):
+        known = os.path.join(os.path.dirname(__file__), "known_upward_includes.txt")
+        result = subprocess.run([sys.executable, CHECK, "--known", known], capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout)
+
     def test_system_and_outside_includes_pass(self):
         result = self.run_check("engine/a.cpp", "gtest/gtest.h")
         self.assertEqual(result.returncode, 0, result.stdout)
