@@ -176,6 +176,7 @@ struct DialogSearch {
   DWORD ProcessId;
   std::vector<HWND> Dialogs;
   HWND Main = nullptr;
+  std::vector<HWND> StatusWindows;
 };
 
 inline BOOL CALLBACK CollectWindows(HWND window, LPARAM parameter) {
@@ -186,7 +187,8 @@ inline BOOL CALLBACK CollectWindows(HWND window, LPARAM parameter) {
   std::string className = GetClass(window);
   if (className == kMainClass) search->Main = window;
   // The status window (the bat presets show it) asks nothing of the user.
-  if (className == "#32770" && IsWindowVisible(window) && GetCaption(window) != kStatusWindowCaption)
+  if (className == "#32770" && GetCaption(window) == kStatusWindowCaption) search->StatusWindows.push_back(window);
+  else if (className == "#32770" && IsWindowVisible(window))
     search->Dialogs.push_back(window);
   return TRUE;
 }
@@ -587,6 +589,9 @@ class RecordingRoadTest : public ::testing::Test {
     DWORD start = GetTickCount();
     while (Running() && GetTickCount() - start < kTimeoutMs) {
       for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs) {
+        // The status window, while it is destroyed, may be seen with its caption already gone.
+        if (std::find(seen.StatusWindows.begin(), seen.StatusWindows.end(), dialog) != seen.StatusWindows.end())
+          continue;
         ADD_FAILURE() << "on closing: the program shows the dialog " << DescribeDialog(dialog);
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
       }
