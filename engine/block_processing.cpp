@@ -59,8 +59,6 @@ int64_t OffsetInRing(const DeviceState& d, const uint8_t* p) {
   return static_cast<int64_t>(reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(d.RingStart));
 }
 
-int64_t FrameBytes(const DeviceState& d) { return static_cast<int64_t>(d.BytesPerSample) * d.ChannelCount; }
-
 int64_t LeastCommonMultiple(int64_t a, int64_t b) {
   int64_t x = a, y = b;
   while (y) {
@@ -81,10 +79,6 @@ bool IsDeviceWalkable(const DeviceState& d, int fftLength, int overlap) {
   if (OffsetInRing(d, d.BlockData) % frame != 0) return false;
   if (fftLength < FFT_MIN_LENGTH || fftLength > FFT_MAX_LENGTH || (fftLength & (fftLength - 1))) return false;
   return overlap >= 1 && overlap <= fftLength / 2;
-}
-
-bool IsFileSource(uint8_t deviceType) {
-  return deviceType == WAV_FILE || deviceType == WAV_FILE_FOLDER || deviceType == PLAYBACK;
 }
 
 void UpdateTimerSources() {

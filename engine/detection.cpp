@@ -54,10 +54,6 @@ struct StepContext {
 // The device plays a WAV file or playback source file.
 bool PlaysFile(const DeviceState& device) { return device.SourceFile != nullptr; }
 
-bool IsFileSource(uint8_t type) {
-  return type == WAV_FILE || type == WAV_FILE_FOLDER || type == PLAYBACK;
-}
-
 // File sources that do not play through the loop-back are read as fast as processing goes.
 bool IsFreeRunningFileSource(const DeviceState& device) {
   if (!IsFileSource(device.DeviceType)) return false;

@@ -104,11 +104,19 @@ inline int64_t RingDistance(const DeviceState& d, const uint8_t* from, const uin
   return distance;
 }
 
+// Inputs read from a file: a WAV file, a folder of them, and the loop-back of the played file.
+inline bool IsFileSource(uint8_t deviceType) {
+  return deviceType == WAV_FILE || deviceType == WAV_FILE_FOLDER || deviceType == PLAYBACK;
+}
+
+// Bytes of one frame of the device: every channel's sample.
+inline int64_t FrameBytes(const DeviceState& d) { return static_cast<int64_t>(d.BytesPerSample) * d.ChannelCount; }
+
 // Bytes of the current block that hold input frames: the whole block but the padding behind
 // a file's end, in whole frames.
 inline int64_t BlockInputBytes(const DeviceState& d) {
   if (d.BlockPadBytes <= 0) return d.BufferBytes;
-  const int64_t frameBytes = static_cast<int64_t>(d.BytesPerSample) * d.ChannelCount;
+  const int64_t frameBytes = FrameBytes(d);
   int64_t bytes = static_cast<int64_t>(d.BufferBytes) - d.BlockPadBytes;
   if (bytes < 0) bytes = 0;
   return frameBytes > 0 ? bytes - bytes % frameBytes : bytes;

@@ -206,10 +206,6 @@ void PlayPendingOverloadSound(int channel) {
   if (gPlatformHooks.PlayVoiceSound(VOICE_SOUND_OVERLOAD, 1)) gOverloadSoundPending = 0;
 }
 
-bool IsFileInput(const DeviceState& d) {
-  return d.DeviceType == WAV_FILE || d.DeviceType == WAV_FILE_FOLDER || d.DeviceType == PLAYBACK;
-}
-
 // The hold counts down by the frames the block brought. A file input counts its own frames
 // (every channel of the file in a frame), so its hold is as long for any channel count; by the
 // samples of the heard channels alone, a file of three channels heard on one would run out
@@ -219,7 +215,7 @@ void CountDownHold(int channel, const DeviceState& d, int32_t blockSteps) {
   if (cs.HoldCountdown > 0) {
     const int64_t bytes = d.BytesPerSample > 0 ? d.BytesPerSample : 1;
     const int64_t assigned = d.AssignedCount > 0 ? d.AssignedCount : 1;
-    const int64_t perFrame = IsFileInput(d) && d.ChannelCount > 0 ? bytes * d.ChannelCount : bytes * assigned;
+    const int64_t perFrame = IsFileSource(d.DeviceType) && d.ChannelCount > 0 ? bytes * d.ChannelCount : bytes * assigned;
     const int64_t frames = static_cast<int64_t>(d.StepBytes) * blockSteps / perFrame;
     cs.HoldCountdown = static_cast<int32_t>(cs.HoldCountdown > frames ? cs.HoldCountdown - frames : 0);
   } else if (cs.RecordingOpen) {

@@ -53,8 +53,6 @@ int BytesPerSampleOfType(uint8_t type, uint8_t sampleFormat) {
   return sampleFormat < 4 ? 2 : sampleFormat - 1;
 }
 
-bool IsFileSource(uint8_t type) { return type == WAV_FILE || type == WAV_FILE_FOLDER || type == PLAYBACK; }
-
 // Rate, width and channels of a file source after its output type (the player devices).
 void ReadFileSourceFormat(const DeviceGroupingServices* services, DeviceState& device, int slot) {
   int32_t rate = 0, bytes = 0, channels = 0;
