@@ -84,8 +84,6 @@ def check_line(source, target_path):
         if src[0] == "ines":
             return "tolvane_ines includes only from legacy/ and resources/ines/"
         return "only tolvane_ines includes from legacy/ and resources/ines/"
-    if src[1] not in RANK and src[0] == "main":
-        return None
     src_rank = rank_of(*src)
     dst_rank = rank_of(*dst)
     if src_rank is None or dst_rank is None:
@@ -141,8 +139,9 @@ def main():
         for gone in sorted(known - found):
             print("check_layers: no longer found, remove from %s: %s" % (args.known, gone))
         faults = [x for x in faults if key(x) not in known]
-        if known - found and not faults:
-            return 1
+        stale = bool(known - found)
+    else:
+        stale = False
     if args.count:
         pairs = {}
         for source, _, line, _ in faults:
@@ -155,8 +154,7 @@ def main():
         print("%s:%d: %s: %s" % (source, number, line, fault))
     if faults:
         print("check_layers: %d include(s) point the wrong way" % len(faults), file=sys.stderr)
-        return 1
-    return 0
+    return 1 if faults or stale else 0
 
 
 if __name__ == "__main__":
