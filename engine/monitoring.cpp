@@ -320,7 +320,11 @@ int StartDevices(HWND window) {
 
 }  // namespace
 
-int StartMonitoring(HWND window) {
+namespace {
+
+int gStartDepth;
+
+int RunStart(HWND window) {
   if (gMonitoring) {
     FinishStart();
     return 1;
@@ -386,6 +390,17 @@ int StartMonitoring(HWND window) {
   FinishStart();
   return 1;
 }
+
+}  // namespace
+
+int StartMonitoring(HWND window) {
+  ++gStartDepth;
+  const int started = RunStart(window);
+  --gStartDepth;
+  return started;
+}
+
+bool IsMonitoringStarting() { return gStartDepth > 0; }
 
 void StopMonitoring(HWND window, int diskFull) {
   if (gMonitoring) {

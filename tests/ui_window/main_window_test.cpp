@@ -35,6 +35,7 @@
 #include "common/folder_paths.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
+#include "tests/support/modal_driver.h"
 #include "tests/support/own_windows.h"
 #include "ui/buttons.h"
 #include "engine/display_layout.h"
@@ -552,6 +553,76 @@ TEST_F(MainWindowTest, WatchdogRestartsASilentRunEveryHundredAndTwoTicks) {
   for (int tick = 1; tick <= 5; ++tick) RunEveryTickTasks(gWindow);
   EXPECT_EQ(gWatchdogTicks, ticksAtStop) << "no counting after a stop by hand";
   gWatchdogEnabled = 0;
+  ApplyConfigurationDefaults(&gConfig, 0);
+  lstrcpyA(gConfig.BaseDirectory, (gFolder.string() + "\\").c_str());
+}
+
+// 16-bit mono PCM of silence.
+void WriteSilentWavFile(const fs::path& path, uint32_t frames) {
+  std::string h = "RIFF";
+  auto u16 = [&](uint16_t v) { h += static_cast<char>(v & 0xFF), h += static_cast<char>(v >> 8); };
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) h += static_cast<char>(v >> (8 * i)); };
+  u32(36 + 2 * frames);
+  h += "WAVEfmt ";
+  u32(16), u16(1), u16(1), u32(48000), u32(96000), u16(2), u16(16);
+  h += "data";
+  u32(2 * frames);
+  h.append(2 * static_cast<size_t>(frames), '\0');
+  std::ofstream(path, std::ios::binary) << h;
+}
+
+// A file input asks for its file while the run starts, and the user may take his time. The
+// ticks of that dialog come before any device could deliver a block: the watchdog must not
+// count them, or it restarts the run from inside its own start (here 200 ticks, twice its
+// limit, reach the dialog before the file is given).
+TEST_F(MainWindowTest, WatchdogCountsNoTicksWhileTheStartAsksForTheInputFile) {
+  const fs::path input = gFolder / "input.wav";
+  WriteSilentWavFile(input, 24000);
+  char log[LOG_PATH_SIZE];
+  BuildLogFilePath(0, log, 0);
+  DeleteFileA(log);
+  std::memset(gConfig.Active, 0, sizeof gConfig.Active);
+  gConfig.Active[0] = 1;
+  gConfig.DeviceSlot[0] = 0;
+  gConfig.DeviceType[0] = WAV_FILE;
+  gConfig.OutType[0] = PLAYBACK;
+  gConfig.WavSourcePath[0][0] = 0;
+  gWatchdogEnabled = 1;
+  gWatchdogRestart = 0;
+  // The dialog moves the current folder to the file's; the test folder must go at the end.
+  char folder[MAX_PATH];
+  GetCurrentDirectoryA(sizeof folder, folder);
+  {
+    ModalDriver open("Open", IDOK, [&](HWND dialog) {
+      for (int i = 0; i < 2 * WATCHDOG_TICK_LIMIT; ++i) PostMessageA(gWindow, WM_TIMER, PLAYLIST_DELAY, 0);
+      HWND box = GetDlgItem(dialog, 1148);
+      if (!box) box = GetDlgItem(dialog, 1152);
+      SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(input.string().c_str()));
+    });
+    // Sent, not posted: the start runs to its end here, and nothing else runs after it.
+    SendMessageA(gWindow, WM_COMMAND, 98, 0);
+    EXPECT_TRUE(open.Shown());
+    EXPECT_EQ(open.Trouble(), "");
+  }
+  SetCurrentDirectoryA(folder);
+  const int32_t restarted = gWatchdogRestart;
+  gWatchdogEnabled = 0;  // a restarted run would restart on every tick from here on
+  EXPECT_EQ(restarted, 0) << "the watchdog restarted the run inside its start";
+  EXPECT_EQ(std::string(gConfig.WavSourcePath[0]), input.string());
+  // The file of half a second ends the run.
+  for (int i = 0; i < 600 && gMonitoring; ++i) PumpMessages(50);
+  EXPECT_EQ(gMonitoring, 0) << "the run of the file did not end";
+  Command(99);
+  PumpMessages(100);
+  const std::string text = ReadText(log);
+  auto count = [&](const std::string& word) {
+    int n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Monitoring_started"), 1) << text;
+  EXPECT_EQ(count("Monitoring_stopped"), 1) << text;
+  gWatchdogRestart = 0;
   ApplyConfigurationDefaults(&gConfig, 0);
   lstrcpyA(gConfig.BaseDirectory, (gFolder.string() + "\\").c_str());
 }
