@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/platform_hooks.h"
+#include "field/field_services.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
 
@@ -16,6 +17,8 @@ void BlockFixture::SetUp() {
   std::memset(gDeviceStates, 0, sizeof gDeviceStates);
   std::memset(gTriggerFlags, 0, sizeof gTriggerFlags);
   gTimeProgramBits = 0;
+  // Time programs are judged on the real clock: no row may be on at the hour the tests run.
+  std::memset(gTimeIntervalTable, 0, sizeof gTimeIntervalTable);
   gPlaybackTriggerUsed = 0;
   gDisplayFrozen = 0;
   gOverloadSoundPending = 0;
