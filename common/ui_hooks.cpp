@@ -8,9 +8,11 @@ void HandleNoCommand(int, int, HWND) {}
 bool GoOn(HWND) { return true; }
 INT_PTR RunNoCalibration(HWND, int) { return 0; }
 void AddNoShortcutTexts(HWND) {}
+int AcceptFileName(HWND, const char*, int) { return 1; }
 
 constexpr UiHooks DEFAULT_UI_HOOKS = {
     DrawNoButton, PaintNothing, HandleNoCommand, GoOn, nullptr, RunNoCalibration, AddNoShortcutTexts,
+    AcceptFileName,
 };
 
 }  // namespace

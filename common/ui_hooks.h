@@ -22,6 +22,9 @@ struct UiHooks {
   INT_PTR (*RunTimedTriggerCalibration)(HWND window, int seconds);
   // Puts each command's key text behind its menu item text.
   void (*AddShortcutTextsToMenu)(HWND mainWindow);
+  // 1 when the text may be part of a file or folder name (colon and backslash only with
+  // pathsAllowed); else shows which character is refused and returns 0. None: 1.
+  int (*ValidateFileNameText)(HWND owner, const char* text, int pathsAllowed);
 };
 
 extern UiHooks gUiHooks;

@@ -9,7 +9,7 @@
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
 #include "analysis/rat_batch.h"
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 #include "common/file_edit.h"
 #include "common/file_times.h"
 #include "common/main_window_handle.h"

@@ -17,7 +17,6 @@
 #include "settings/program_title.h"
 #include "ui/about_box.h"
 #include "ui/defaults_windows.h"
-#include "ui/pending.h"
 #include "ui/ring_buffer_dialog.h"
 #include "ui/shutdown.h"
 #include "ui/spectrogram_settings_dialog.h"

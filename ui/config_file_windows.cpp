@@ -19,7 +19,6 @@
 #include "ui/buttons.h"
 #include "ui/defaults_windows.h"
 #include "settings/program_title.h"
-#include "ui/pending.h"
 #include "ui/shortcuts.h"
 #include "common/main_window_handle.h"
 #include "common/program_names.h"
@@ -159,7 +158,7 @@ void ApplyLoadedConfigurationToWindows(HWND window, const IniDocument& document,
   BuildShortcutAccelerators(window);
   LoadWindowPosition(window, document);
   LayoutMainWindowButtons(window);
-  CheckDateFormatMenuItem(window);
+  CheckDateFormatMenuItem(window, gDateFormat);
   if (gDxml.Flags & DxmlFlags::ENABLED) OpenDxmlRecordWindow(window);
   StartGpsFromSettings(window);
   StartWeatherFromSettings();

@@ -13,7 +13,6 @@
 #include "ui/commands.h"
 #include "ui/configuration_dialog.h"
 #include "ui/defaults_windows.h"
-#include "ui/pending.h"
 #include "ui/monitor_display.h"
 #include "ui/startup.h"
 

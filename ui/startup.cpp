@@ -17,6 +17,7 @@
 #include "engine/processing_lock.h"
 #include "engine/trigger.h"
 #include "engine/voice_messages_windows.h"
+#include "field/field_hooks_install.h"
 #include "field/field_windows.h"
 #include "ui/defaults_windows.h"
 #include "ui/timers.h"
@@ -245,6 +246,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   InstallUiHooks();
   InstallBlockRoadHooks();
   InstallFileServices();
+  InstallFieldHooks();
   // A load must not hold an unattended start with a box.
   gConfigNoticeHook = TellWithoutBox;
 
@@ -304,7 +306,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   DragAcceptFiles(gMainWindow, TRUE);
   gJoystickPresent = static_cast<uint8_t>(StartJoystickCapture(gMainWindow));
   gDiskErrorCount = 0;
-  CheckDateFormatMenuItem(gMainWindow);
+  CheckDateFormatMenuItem(gMainWindow, gDateFormat);
   SetUpMonitorDisplay(gMainWindow, 0);
   GrayMakerHardwareItems();
 

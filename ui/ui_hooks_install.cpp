@@ -15,4 +15,5 @@ void InstallUiHooks() {
   gUiHooks.ConfigurationDlgProc = ConfigurationDlgProc;
   gUiHooks.RunTimedTriggerCalibration = RunTimedTriggerCalibration;
   gUiHooks.AddShortcutTextsToMenu = AddShortcutTextsToMenu;
+  gUiHooks.ValidateFileNameText = ValidateFileNameText;
 }
