@@ -36,7 +36,7 @@
 #include "engine/wav_recording.h"
 #include "field/field_services.h"
 #include "playback/playback_windows.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/config_paths.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"

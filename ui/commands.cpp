@@ -12,7 +12,7 @@
 #include "ui/split_trigger_dialog.h"
 #include "engine/monitoring.h"
 #include "resources/resource.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/defaults.h"
 #include "settings/program_title.h"
 #include "ui/about_box.h"

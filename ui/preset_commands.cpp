@@ -7,7 +7,7 @@
 #include "field/daily_alarm.h"
 #include "field/field_windows.h"
 #include "resources/resource.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/defaults.h"
 #include "settings/program_title.h"
 #include "ui/commands.h"

@@ -23,7 +23,7 @@
 #include "ui/timers.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/defaults.h"
 #include "settings/file_services_windows.h"
 #include "common/folder_paths.h"
