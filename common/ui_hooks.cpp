@@ -15,13 +15,11 @@ void PauseNothing(int) {}
 void WriteNothing(HWND, IniDocument&) {}
 void ApplyNoDefaults(Configuration*, uint16_t) {}
 void LoadNoFileNumbers() {}
-int NoOpenRecording(const char*) { return 0; }
-int NoRunDevice(int, const uint8_t**) { return 0; }
 
 constexpr UiHooks DEFAULT_UI_HOOKS = {
     DrawNoButton, PaintNothing, HandleNoCommand, GoOn, nullptr, RunNoCalibration, AddNoShortcutTexts,
     AcceptFileName, ApplyNoMenusOrShortcuts, DoNothing, DoNothing, PauseNothing, WriteNothing,
-    ApplyNoDefaults, LoadNoFileNumbers, NoOpenRecording, NoRunDevice,
+    ApplyNoDefaults, LoadNoFileNumbers,
 };
 
 }  // namespace

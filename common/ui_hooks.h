@@ -46,11 +46,6 @@ struct UiHooks {
   // with what the windows show of them; after it was loaded, each channel's file number.
   void (*ApplyConfigurationDefaults)(Configuration* record, uint16_t preset);
   void (*LoadFileNumbers)();
-  // The run's live recordings: 1 when path is a recording that a channel has open; the
-  // channels of the run's input device (0..7), their count, 0 for none or a device beyond the
-  // run's. None: no recording is open and no device runs.
-  int (*IsOpenRecording)(const char* path);
-  int (*GetRunDeviceChannels)(int device, const uint8_t** channels);
 };
 
 extern UiHooks gUiHooks;

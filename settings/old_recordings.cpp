@@ -5,7 +5,7 @@
 
 #include "common/file_edit.h"
 #include "common/paths.h"
-#include "common/ui_hooks.h"
+#include "engine/channel_state.h"
 #include "settings/file_naming.h"
 #include "settings/run_folders.h"
 #include "settings/settings_blocks.h"
@@ -55,6 +55,12 @@ bool BuildDestinationFolder(const char* folder, char* destination, size_t size) 
   return !IsSamePathText(destination, folder);
 }
 
+bool IsOpenRecording(const char* path) {
+  for (const ChannelState& state : gChannelStates)
+    if (state.RecordingOpen && IsSamePathText(state.FilePath, path)) return true;
+  return false;
+}
+
 bool EndsInWav(const char* name) {
   const size_t length = std::strlen(name);
   return length >= 4 && _stricmp(name + length - 4, ".wav") == 0;
@@ -67,7 +73,7 @@ int64_t FileSize(const char* path) {
 }
 
 void MoveOneFile(const char* source, const char* destinationFolder, const char* name) {
-  if (gUiHooks.IsOpenRecording(source)) return;
+  if (IsOpenRecording(source)) return;
   char target[FILE_NAME_PATH_SIZE];
   const int length = std::snprintf(target, sizeof target, "%s%s", destinationFolder, name);
   if (length <= 0 || static_cast<size_t>(length) >= sizeof target) return;

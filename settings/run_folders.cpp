@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "common/ui_hooks.h"
+#include "engine/device_state.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 
@@ -67,13 +67,13 @@ int CreateDataFolders(HWND owner, const Configuration* config, int checkOnly) {
 
   const bool firstOnly = gMultichannelFile && !(static_cast<uint32_t>(gCallSettings.Flags) &
                                                 CallFlags::MEASUREMENTS_ON);
-  for (int d = 0; d < CHANNEL_COUNT; ++d) {
-    const uint8_t* list = nullptr;
-    int count = gUiHooks.GetRunDeviceChannels(d, &list);
-    if (count > CHANNEL_COUNT) count = CHANNEL_COUNT;
+  const int devices = gDeviceCount < PLAYBACK_DEVICE_STATE ? gDeviceCount : PLAYBACK_DEVICE_STATE;
+  for (int d = 0; d < devices; ++d) {
+    const DeviceState& device = gDeviceStates[d];
+    int count = device.AssignedCount < CHANNEL_COUNT ? device.AssignedCount : CHANNEL_COUNT;
     if (firstOnly && count > 1) count = 1;
     for (int i = 0; i < count; ++i) {
-      const int channel = list[i];
+      const int channel = device.ChannelList[i];
       if (channel >= CHANNEL_COUNT || IsVoiceNoteChannel(channel)) continue;
       if (!MakeChannelFolder(config, runFolder, channel)) return 0;
     }

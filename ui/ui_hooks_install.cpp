@@ -1,9 +1,6 @@
 #include "ui/ui_hooks_install.h"
 
 #include "common/ui_hooks.h"
-#include "common/paths.h"
-#include "engine/channel_state.h"
-#include "engine/device_state.h"
 #include "engine/file_numbers.h"
 #include "engine/monitoring_state.h"
 #include "settings/configuration.h"
@@ -36,19 +33,6 @@ void LoadFileNumbers() {
   for (int c = 0; c < CHANNEL_COUNT; ++c) LoadFileNumber(c);
 }
 
-int IsOpenRecording(const char* path) {
-  for (const ChannelState& state : gChannelStates)
-    if (state.RecordingOpen && IsSamePathText(state.FilePath, path)) return 1;
-  return 0;
-}
-
-int GetRunDeviceChannels(int device, const uint8_t** channels) {
-  const int devices = gDeviceCount < PLAYBACK_DEVICE_STATE ? gDeviceCount : PLAYBACK_DEVICE_STATE;
-  if (device < 0 || device >= devices) return 0;
-  *channels = gDeviceStates[device].ChannelList;
-  return gDeviceStates[device].AssignedCount;
-}
-
 }  // namespace
 
 void InstallUiHooks() {
@@ -66,6 +50,4 @@ void InstallUiHooks() {
   gUiHooks.WriteMenuTextsAndShortcuts = WriteMenuTextsAndShortcuts;
   gUiHooks.ApplyConfigurationDefaults = ApplyConfigurationDefaults;
   gUiHooks.LoadFileNumbers = LoadFileNumbers;
-  gUiHooks.IsOpenRecording = IsOpenRecording;
-  gUiHooks.GetRunDeviceChannels = GetRunDeviceChannels;
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "common/ui_hooks.h"
 #include "engine/device_state.h"
 #include "settings/disk_space.h"
 #include "settings/file_naming.h"
@@ -16,7 +15,6 @@
 #include "tests/paths/temp_folder.h"
 #include "tests/support/blank_sections.h"
 #include "ui/startup.h"
-#include "ui/ui_hooks_install.h"
 
 namespace {
 
@@ -143,7 +141,6 @@ class RunFoldersTest : public TempFolderTest {
     gDeviceStates[0].ChannelList[1] = 2;
     gDeviceStates[1].AssignedCount = 1;
     gDeviceStates[1].ChannelList[0] = 1;
-    InstallUiHooks();  // the channels of the run's devices
   }
   void TearDown() override {
     gConfig = *savedConfig_;
@@ -154,7 +151,6 @@ class RunFoldersTest : public TempFolderTest {
     gDeviceCount = savedDeviceCount_;
     gMultichannelFile = savedMultichannel_;
     gSubfolderNumberWriter = savedWriter_;
-    ResetUiHooks();
     TempFolderTest::TearDown();
   }
   bool IsFolder(const char* relative) const { return std::filesystem::is_directory(PathOf(relative)); }

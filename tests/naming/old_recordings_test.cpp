@@ -4,13 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "common/ui_hooks.h"
 #include "engine/channel_state.h"
 #include "settings/block_defaults.h"
 #include "settings/old_recordings.h"
 #include "settings/settings_blocks.h"
 #include "tests/paths/temp_folder.h"
-#include "ui/ui_hooks_install.h"
 
 namespace {
 
@@ -49,7 +47,6 @@ class MoveFilesTest : public TempFolderTest {
                   (FolderText() + "dest\\").c_str());
     gDailyAlarm.MoveFiles_delete = 0;
     gChannelStates[0].RecordingOpen = 0;
-    InstallUiHooks();  // the open recordings of the channels
     std::filesystem::create_directories(PathOf("base/ch1"));
   }
   void TearDown() override {
@@ -57,7 +54,6 @@ class MoveFilesTest : public TempFolderTest {
     std::strcpy(gDailyAlarm.MoveFiles_path, savedTarget_.c_str());
     gDailyAlarm.MoveFiles_delete = savedDelete_;
     gChannelStates[0] = savedState_;
-    ResetUiHooks();
     TempFolderTest::TearDown();
   }
   // A file in base\ch1 last written that many hours ago.
