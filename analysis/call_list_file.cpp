@@ -13,6 +13,7 @@
 #include "analysis/call_list_file_format.h"
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
+#include "analysis/call_lists.h"
 #include "common/list_views.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 #include "common/number_text.h"
 #include "common/paths.h"
 #include "common/text.h"

@@ -25,7 +25,7 @@
 #include "resources/time_interval_ids.h"
 #include "resources/usv_setup_ids.h"
 #include "settings/block_defaults.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/configuration.h"
 #include "settings/configuration_edit.h"
 #include "settings/defaults.h"

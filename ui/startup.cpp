@@ -17,12 +17,13 @@
 #include "engine/processing_lock.h"
 #include "engine/trigger.h"
 #include "engine/voice_messages_windows.h"
+#include "field/field_hooks_install.h"
 #include "field/field_windows.h"
 #include "ui/defaults_windows.h"
 #include "ui/timers.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/defaults.h"
 #include "settings/file_services_windows.h"
 #include "common/folder_paths.h"
@@ -245,6 +246,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   InstallUiHooks();
   InstallBlockRoadHooks();
   InstallFileServices();
+  InstallFieldHooks();
   // A load must not hold an unattended start with a box.
   gConfigNoticeHook = TellWithoutBox;
 
@@ -304,7 +306,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   DragAcceptFiles(gMainWindow, TRUE);
   gJoystickPresent = static_cast<uint8_t>(StartJoystickCapture(gMainWindow));
   gDiskErrorCount = 0;
-  CheckDateFormatMenuItem(gMainWindow);
+  CheckDateFormatMenuItem(gMainWindow, gDateFormat);
   SetUpMonitorDisplay(gMainWindow, 0);
   GrayMakerHardwareItems();
 

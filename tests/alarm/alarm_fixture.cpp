@@ -22,7 +22,7 @@
 #include "field/field_windows.h"
 #include "playback/playback_services.h"
 #include "playback/playback_windows.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/file_naming.h"

@@ -15,7 +15,7 @@
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 #include "common/list_views.h"
 #include "engine/channel_state.h"
 #include "engine/monitoring.h"

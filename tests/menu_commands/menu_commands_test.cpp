@@ -21,7 +21,7 @@
 #include "playback/playback_services.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "common/folder_paths.h"

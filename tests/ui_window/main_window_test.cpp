@@ -27,7 +27,7 @@
 #include "settings/trigger_flags.h"
 #include "playback/playback_services.h"
 #include "resources/resource.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/device_list.h"

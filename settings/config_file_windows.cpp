@@ -1,4 +1,4 @@
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 
 #include <wincrypt.h>
 
@@ -6,26 +6,21 @@
 #include <cstring>
 #include <string>
 
-#include "common/time_controls.h"
-#include "common/window_clamps.h"
-#include "engine/file_numbers.h"
-#include "engine/monitoring_state.h"
-#include "field/field_windows.h"
-#include "resources/resource.h"
-#include "settings/config_file.h"
-#include "settings/defaults.h"
-#include "settings/loose_settings.h"
-#include "settings/run_folders.h"
-#include "ui/buttons.h"
-#include "ui/defaults_windows.h"
-#include "settings/program_title.h"
-#include "ui/pending.h"
-#include "ui/shortcuts.h"
+#include "common/file_dialogs.h"
+#include "common/main_buttons.h"
 #include "common/main_window_handle.h"
 #include "common/program_names.h"
+#include "common/time_controls.h"
+#include "common/ui_hooks.h"
+#include "common/window_clamps.h"
+#include "resources/resource.h"
+#include "settings/config_file.h"
 #include "settings/config_paths.h"
-#include "ui/text_modules.h"
-#include "common/file_dialogs.h"
+#include "settings/configuration.h"
+#include "settings/loose_settings.h"
+#include "settings/program_title.h"
+#include "settings/run_folders.h"
+#include "settings/settings_blocks.h"
 
 namespace {
 
@@ -113,38 +108,10 @@ void SaveWindowPosition(HWND window, IniDocument& document) {
   }
 }
 
-void StartGpsFromSettings(HWND window) {
-  while (gGpsSettings.SetupFlags & GpsSetupFlags::ENABLED) {
-    gGpsState.PortResult = OpenGpsPort(window, gGpsSettings.ComPort, gGpsSettings.BaudRate, 0);
-    if (gGpsSettings.SetupFlags & GpsSetupFlags::LOCATION_HELPER) return;
-    if (gGpsState.PortResult) {
-      gGpsState.ReaderThread = StartGpsReaderThread();
-      return;
-    }
-    const int answer = gConfigMessageBox(
-        window,
-        "GPS receiver not found!\n\nClick at Cancel to deactivate the GPS receiver communication.",
-        MESSAGE_CAPTION, MB_RETRYCANCEL | MB_ICONEXCLAMATION);
-    if (answer != IDRETRY) {
-      gGpsSettings.SetupFlags &= ~GpsSetupFlags::ENABLED;
-      EndGpsWindow();
-      return;
-    }
-  }
-}
-
-void StartWeatherFromSettings() {
-  gWeatherThread = nullptr;
-  gWeatherValues.LastValidTick = 0;
-  ResetWeatherValues();
-  if (gWeatherSettings.SetupFlags & WeatherSetupFlags::ENABLED)
-    gWeatherThread = StartWeatherReaderThread();
-}
-
 void ApplyPauseState(HWND window) {
-  SetActiveChannelsPaused(gPaused);
+  gUiHooks.SetActiveChannelsPaused(gPaused);
   gMainButtons[PAUSE_BUTTON - 1].Down = gPaused != 0;
-  DrawMainButton(window, PAUSE_BUTTON);
+  gUiHooks.DrawMainButton(window, PAUSE_BUTTON);
   if (HMENU menu = GetMenu(window))
     CheckMenuItem(menu, IDM_PAUSE, MF_BYCOMMAND | (gPaused ? MF_CHECKED : MF_UNCHECKED));
 }
@@ -152,17 +119,11 @@ void ApplyPauseState(HWND window) {
 // Steps 9 to 16 of a load: everything that lives in windows, ports and threads.
 void ApplyLoadedConfigurationToWindows(HWND window, const IniDocument& document,
                                        const char* path) {
-  for (int i = 0; i < TEXT_MODULE_COUNT; ++i)
-    if (gTextModules.Found[i]) SetTextModuleMenuItem(window, gTextModules.Text[i], i);
-  LoadShortcuts(path, window, 0);
-  AddShortcutTextsToMenu(window);
-  BuildShortcutAccelerators(window);
+  gUiHooks.ApplyLoadedMenusAndShortcuts(window, path);
   LoadWindowPosition(window, document);
-  LayoutMainWindowButtons(window);
-  CheckDateFormatMenuItem(window);
-  if (gDxml.Flags & DxmlFlags::ENABLED) OpenDxmlRecordWindow(window);
-  StartGpsFromSettings(window);
-  StartWeatherFromSettings();
+  gUiHooks.LayoutMainWindowButtons(window);
+  CheckDateFormatMenuItem(window, gDateFormat);
+  gUiHooks.StartFieldServices(window);
   ApplyPauseState(window);
 }
 
@@ -240,7 +201,7 @@ static void CreateConfigurationFolder(const char* path) {
 }
 
 void SaveConfiguration(HWND mainWindow) {
-  PaintIdleMainWindow(mainWindow, "Saving configuration file...");
+  gUiHooks.PaintIdleMainWindow(mainWindow, "Saving configuration file...");
   HCURSOR oldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   UseWindowsTextProtection();
   IniDocument document;
@@ -251,8 +212,7 @@ void SaveConfiguration(HWND mainWindow) {
   ConfigSaveReport report;
   SaveConfigurationValues(document, &report);
   // The text modules and shortcuts go into the same write, so that one save holds all of it.
-  WriteTextModules(mainWindow, document);
-  WriteShortcuts(document);
+  gUiHooks.WriteMenuTextsAndShortcuts(mainWindow, document);
   SaveWindowPosition(mainWindow, document);
   CreateConfigurationFolder(gConfigPath);
   if (!SaveIniFile(gConfigPath, document, &error)) {
@@ -260,12 +220,12 @@ void SaveConfiguration(HWND mainWindow) {
     const std::string text =
         std::string("Cannot save configuration file ") + gConfigPath + " !\n\n" + error;
     gConfigMessageBox(mainWindow, text.c_str(), MESSAGE_CAPTION, MB_OK | MB_ICONEXCLAMATION);
-    PaintIdleMainWindow(mainWindow, nullptr);
+    gUiHooks.PaintIdleMainWindow(mainWindow, nullptr);
     return;
   }
   gConfigFileUnread = false;
   SetCursor(oldCursor);
-  PaintIdleMainWindow(mainWindow, nullptr);
+  gUiHooks.PaintIdleMainWindow(mainWindow, nullptr);
   ShowReport(mainWindow, report.Messages);
 }
 
@@ -281,10 +241,10 @@ void SaveConfigurationAs(HWND owner) {
 int OpenChosenConfiguration(HWND owner, const char* path) {
   if (!CheckConfigurationFileType(path)) return 0;
   // Only now, with a file that will be read, the defaults replace the live settings.
-  ApplyConfigurationDefaults(&gConfig, 0);
+  gUiHooks.ApplyConfigurationDefaults(&gConfig, 0);
   lstrcpynA(gConfigPath, path, sizeof gConfigPath);
   LoadConfiguration(owner);
-  for (int c = 0; c < CHANNEL_COUNT; ++c) LoadFileNumber(c);
+  gUiHooks.LoadFileNumbers();
   return 1;
 }
 
