@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "analysis/call_hooks_install.h"
 #include "engine/platform_hooks.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
@@ -28,6 +29,7 @@ void BlockFixture::SetUp() {
   sNow = 100000;
   gIntervalDeadline = sNow + 1000;
   ResetPlatformHooks();
+  InstallCallHooks();
   gPlatformHooks.TickCountMs = [] { return sTick; };
   gPlatformHooks.CalendarSeconds = [] { return sNow; };
   gPlatformHooks.CopyDisplayToWindow = [](void*, int) { ++sCopies; };
