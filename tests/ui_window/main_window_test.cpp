@@ -102,6 +102,7 @@ class WindowEnvironment : public ::testing::Environment {
                             menu, gInstance, nullptr);
     ASSERT_NE(gWindow, nullptr);
     gMainWindow = gWindow;
+    InstallWindowsPlatformHooks();
     InstallBlockRoadHooks();
     gConfigMessageBox = CountConfigBox;
     ApplyConfigurationDefaults(&gConfig, 0);
@@ -648,7 +649,6 @@ TEST(PlatformTable, StartUpFillsEveryServiceButTheCalendarClock) {
   const PlatformHooks defaults = gPlatformHooks;
   InstallWindowsPlatformHooks();
   const PlatformHooks installed = gPlatformHooks;
-  ResetPlatformHooks();
   static_assert(sizeof(PlatformHooks) % sizeof(void*) == 0);
   constexpr size_t kEntries = sizeof(PlatformHooks) / sizeof(void*);
   void* before[kEntries];
