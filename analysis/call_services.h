@@ -4,6 +4,7 @@
 // work on the Detected Calls lists and dialogs are in call_windows.h.
 #pragma once
 #include <cstdint>
+#include "engine/call_flags.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
 
@@ -100,8 +101,6 @@ struct WavFolderBatch {
 };
 extern WavFolderBatch gWavFolderBatch;
 extern int32_t gFolderBatchRunning;  // a batch started over DDE runs
-extern int32_t gRunTriggered;        // some channel triggered in this monitoring run
-extern int32_t gDetectedCallsReady;  // see DetectedCallsDlgProc
 
 inline bool IsWavFolderBatchRunning() { return gWavFolderBatch.ListFile != 0; }
 

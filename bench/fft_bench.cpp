@@ -14,6 +14,7 @@
 #include <numbers>
 #include <vector>
 
+#include "analysis/call_hooks_install.h"
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
 #include "engine/detection.h"
@@ -22,6 +23,7 @@
 #include "engine/levels.h"
 #include "engine/platform_hooks.h"
 #include "engine/strip_columns.h"
+#include "field/field_engine_hooks.h"
 #include "settings/configuration.h"
 #include "settings/presets.h"
 #include "settings/settings_blocks.h"
@@ -177,6 +179,8 @@ std::vector<uint8_t> SetUpPath(const PathConfig& p, bool spectrumAndMeter) {
   gConfig.SpectrumDisplay = spectrumAndMeter ? 1 : 0;
   gConfig.MeterMode = spectrumAndMeter ? 1 : 0;
   ResetPlatformHooks();
+  InstallCallHooks();
+  InstallFieldEngineHooks();
   MarkTriggerSourceChannels();
   DeviceGroupingServices services{nullptr, nullptr, nullptr};
   if (SetUpDevices(&services) != DEVICES_READY) {

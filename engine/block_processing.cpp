@@ -10,11 +10,11 @@
 #include "engine/fft.h"
 #include "engine/levels.h"
 #include "engine/platform_hooks.h"
+#include "engine/playback_flags.h"
 #include "engine/strip_columns.h"
 #include "engine/strip_readouts.h"
 #include "engine/trigger.h"
 #include "field/field_services.h"
-#include "playback/playback_services.h"
 #include "settings/settings_blocks.h"
 #include "engine/display_layout.h"
 #include "engine/monitoring_state.h"
@@ -111,7 +111,7 @@ void UpdateTimerSources() {
   gPlatformHooks.ReadDigitalInputs(0);
   for (int n = 0; n < TIME_PROGRAM_COUNT; ++n)
     if (gTimeProgramBits & (1u << n))
-      TriggerSourceEntry(SOURCE_INDEX_TIME_PROGRAM_FIRST + n) = IsTimeProgramActive(static_cast<uint8_t>(n), 0);
+      TriggerSourceEntry(SOURCE_INDEX_TIME_PROGRAM_FIRST + n) = gPlatformHooks.IsTimeProgramActive(static_cast<uint8_t>(n), 0);
 }
 
 bool IsSpectrumNeeded(int c, const Configuration& config) {

@@ -19,9 +19,9 @@
 #include "engine/log_file.h"
 #include "engine/monitoring.h"
 #include "engine/platform_hooks.h"
+#include "engine/playback_flags.h"
 #include "engine/sample_conversion.h"
 #include "engine/trigger.h"
-#include "playback/playback_windows.h"
 #include "resources/resource.h"
 #include "settings/config_paths.h"
 #include "settings/configuration.h"
@@ -207,7 +207,7 @@ void CloseFileInput(HWND window, DeviceState& d) {
   if (d.SourceFile && d.SourceFile != INVALID_HANDLE_VALUE) CloseHandle(d.SourceFile);
   d.SourceFile = nullptr;
   gPlaybackRunning = 0;
-  gPlaylist.DelayPending = 0;
+  gPlatformHooks.PlaybackInputClosed();
 }
 
 void CloseNiDaqmxInput(HWND window, DeviceState& d) {
@@ -354,7 +354,7 @@ int StartFileInput(HWND window, int device) {
     return 0;
   }
   d.WarmUpBytes = 0;
-  int result = OpenPlaybackFile(window, static_cast<uint8_t>(device), 0, 0);
+  int result = gPlatformHooks.OpenPlaybackFile(window, static_cast<uint8_t>(device), 0, 0);
   if (result != 0) {
     // A refused file was closed again and told its own message; the sound card box is for an
     // output that would not open.
@@ -363,13 +363,11 @@ int StartFileInput(HWND window, int device) {
     return 0;
   }
   if (gConfig.OutType[DeviceSlot(d)] == PLAYBACK) {
-    RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 1, nullptr, nullptr, nullptr,
-                         nullptr);
+    gPlatformHooks.RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 1);
   } else {
     d.HeaderIndex = 0;
     for (int i = 0; i < d.HeaderCount; ++i) {
-      result = RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 1, nullptr, nullptr,
-                                    nullptr, nullptr);
+      result = gPlatformHooks.RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 1);
       if (result != 0) {
         if (d.DeviceType == WAV_FILE) ShowSoundcardError(window, static_cast<MMRESULT>(result));
         CloseFileInput(window, d);

@@ -14,9 +14,10 @@
 #include "engine/device_notes.h"
 #include "engine/device_state.h"
 #include "engine/digital_io.h"
+#include "engine/file_name_insertion.h"
 #include "engine/labels.h"
+#include "engine/platform_hooks.h"
 #include "engine/wav_recording.h"
-#include "field/field_services.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
 #include "settings/file_naming.h"
@@ -129,7 +130,7 @@ int WriteLogLine(int channel, const char* text, int reset) {
 void FormatLogStamp(char* text) {
   FormatLocalDateTime(text, 1);
   ConvertDateFormat(gDateFormat, text);
-  FormatGpsPositionText(text + std::strlen(text));
+  gPlatformHooks.FormatGpsPositionText(text + std::strlen(text));
   if (gWeatherTextSource) gWeatherTextSource(text + std::strlen(text));
 }
 

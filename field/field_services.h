@@ -5,6 +5,7 @@
 // daily alarm and shut-down settings blocks are in settings/settings_blocks.h.
 #pragma once
 #include <cstdint>
+#include "engine/monitoring_state.h"
 #include "settings/settings_blocks.h"
 
 // ---------------------------------------------------------------------------
@@ -199,6 +200,9 @@ int ComputeSunEventMinute(int kind, int dayOfYear, float latitude, float longitu
 // Rewrites the start (fromSide) or end times of the program's rows that have a time so that
 // they name the same moments of today under the new TimeFormat.
 void ConvertTimeProgramTimes(int program, int fromSide, int oldFormat, int newFormat);
+// A time program whose rows have no from (to) time while its from (to) reference is sun
+// relative gets offset 0 from the sun event in its first row.
+void SetSunRelativeDefaultTimes(int program);
 
 // The six fields of a row as the dialog shows them: day, hour, minute from, then to.
 constexpr int TIME_ROW_TEXT_SIZE = 16;
@@ -221,8 +225,6 @@ void FormatHoursMinutesSeconds(char* text, double seconds, int hours, int minute
 // ---------------------------------------------------------------------------
 // Daily alarm actions and shut-down (run-time state)
 
-extern int32_t gAlarmRunRequested;     // run the actions at the next tick while monitoring
-extern int32_t& gAlarmActionsPending;  // the same store
 extern int32_t gAlarmDoneThisMinute;
 extern uint64_t gPendingLogReset;      // tick-source ms stamps, 0 none
 extern uint64_t gPendingMoveFiles;
@@ -248,12 +250,8 @@ void SetDiLabelDefaults();
 // ---------------------------------------------------------------------------
 // File names and time texts
 
-// Each works in place on a path buffer of at least 2048 bytes.
-void InsertBeforeExtension(char* path, const char* text);
-void AddDateToFileName(char* path);
-// The same with the date given as YYYY-MM-DD.
-void AddDateTextToFileName(char* path, const char* isoDate);
-void PrefixFileName(char* path, char* prefix);
+// InsertBeforeExtension, AddDateToFileName, AddDateTextToFileName, PrefixFileName.
+#include "engine/file_name_insertion.h"
 
 // fileTime in 100-ns units since 1601. UTC: YYYY-MM-DDThh:mm:ssZ; local (after adding
 // the UTC offset in whole hours): YYYY-MM-DD hh:mm:ss.

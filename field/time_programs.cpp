@@ -157,3 +157,16 @@ void ConvertTimeProgramTimes(int program, int fromSide, int oldFormat, int newFo
     minute = minutes + base;
   }
 }
+
+void SetSunRelativeDefaultTimes(int program) {
+  if (program < 0 || program >= TIME_PROGRAM_COUNT) return;
+  bool anyFrom = false, anyTo = false;
+  for (int r = 0; r < TIME_PROGRAM_ROWS; ++r) {
+    const TimeIntervalRow& row = gTimeIntervalTable[r][program];
+    if (row.HourFrom >= 0 || row.MinuteFrom >= 0) anyFrom = true;
+    if (row.HourTo >= 0 || row.MinuteTo >= 0) anyTo = true;
+  }
+  TimeIntervalRow& first = gTimeIntervalTable[0][program];
+  if (!anyFrom && gTimeProgramSpans[program][0] != TIME_ABSOLUTE) first.HourFrom = first.MinuteFrom = SUN_OFFSET_BASE;
+  if (!anyTo && gTimeProgramSpans[program][1] != TIME_ABSOLUTE) first.HourTo = first.MinuteTo = SUN_OFFSET_BASE;
+}

@@ -4,6 +4,7 @@
 // settings/settings_blocks.h (gPlaylistSettings, gPlayModeSettings).
 #pragma once
 #include <cstdint>
+#include "engine/playback_flags.h"
 #include "settings/settings_blocks.h"
 
 constexpr int PLAYBACK_OUTPUT_DEVICE = 8;  // DeviceState record of the playback output
@@ -23,17 +24,14 @@ struct PlaylistState {
 };
 extern PlaylistState gPlaylist;
 
-extern char gPlayFilePath[2048];        // the file playback plays (slot 10's source)
 extern char gPlaybackLogPath[2048];     // data folder + "playback.log"
 extern char gMakerPlaybackLogPath[2048];// maker's folder + "playback.log"
-extern int32_t gPlayButtonDown;         // Play button pressed: a file plays
 extern int32_t gPauseButtonDown;        // playback paused (button 16)
 extern int32_t gLoopButtonDown;         // loop button (17)
 extern int32_t gButton3Down;
 extern int32_t gLoopPlaying;            // loop mode in force for the file being played
 extern int32_t gPlaybackMuted;          // refills use zero gains
 extern int32_t gPlaybackGateClosed;     // the playlist gate holds playback silent
-extern int32_t gPlaybackRunning;        // a playback runs; CloseInputDevice clears it
 
 // The n-th (from 0) .wav entry of the playlist file into path; 1 when found.
 int GetPlaylistEntryPath(int n, char* path);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "analysis/call_hooks_install.h"
 #include "engine/platform_hooks.h"
 #include "field/field_services.h"
 #include "settings/configuration.h"
@@ -31,6 +32,7 @@ void BlockFixture::SetUp() {
   sNow = 100000;
   gIntervalDeadline = sNow + 1000;
   ResetPlatformHooks();
+  InstallCallHooks();
   gPlatformHooks.TickCountMs = [] { return sTick; };
   gPlatformHooks.CalendarSeconds = [] { return sNow; };
   gPlatformHooks.CopyDisplayToWindow = [](void*, int) { ++sCopies; };

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "analysis/call_hooks_install.h"
 #include "analysis/call_services.h"
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
@@ -198,6 +199,7 @@ class Detection : public ::testing::Test {
     gEnvelopeSmoothing = 0.0;
 
     ResetPlatformHooks();
+    InstallCallHooks();
     gPlatformHooks.FinishCallMeasurement = RecordFinish;
     gPlatformHooks.EvaluateCall = RecordEvaluate;
     gPlatformHooks.UpdateUsvList = RecordUsv;

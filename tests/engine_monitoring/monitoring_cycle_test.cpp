@@ -18,6 +18,7 @@
 #include "engine/digital_io.h"
 #include "engine/log_file.h"
 #include "engine/monitoring.h"
+#include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
 #include "engine/trigger.h"
 #include "field/field_services.h"
@@ -83,6 +84,7 @@ class MonitoringCycleTest : public TempFolderTest {
     MoveWindow(window_, 0, 0, 640, 480, FALSE);
     gMainWindow = window_;
     gInstance = GetModuleHandleA(nullptr);
+    InstallWindowsPlatformHooks();
     StartCatchingMessageBoxes();
     ApplyConfigurationDefaults(&gConfig, 0);
     std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s", FolderText().c_str());

@@ -6,6 +6,7 @@
 #include <shlobj.h>  // DROPFILES
 
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "engine/digital_io.h"
 #include "engine/log_file.h"
 #include "engine/monitoring_state.h"
+#include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
 #include "engine/trigger.h"
 #include "settings/trigger_flags.h"
@@ -101,6 +103,7 @@ class WindowEnvironment : public ::testing::Environment {
                             menu, gInstance, nullptr);
     ASSERT_NE(gWindow, nullptr);
     gMainWindow = gWindow;
+    InstallWindowsPlatformHooks();
     InstallBlockRoadHooks();
     gConfigMessageBox = CountConfigBox;
     ApplyConfigurationDefaults(&gConfig, 0);
@@ -707,6 +710,29 @@ TEST_F(MainWindowTest, CloseRunsTheShutDownPathWithoutDestroyingTheWindow) {
   EXPECT_TRUE(IsWindow(gWindow));
   const std::string maker = ReadText(gFolder / "QUORVEL.CFG");
   EXPECT_NE(maker.find("config_file"), std::string::npos) << maker;
+}
+
+// Start-up fills every service of the platform table: an entry left at its default would drop
+// the service without a word (no position text in the LOG, no call measurement, no playback).
+// Only the calendar clock stays the core's.
+TEST(PlatformTable, StartUpFillsEveryServiceButTheCalendarClock) {
+  ResetPlatformHooks();
+  const PlatformHooks defaults = gPlatformHooks;
+  InstallWindowsPlatformHooks();
+  const PlatformHooks installed = gPlatformHooks;
+  static_assert(sizeof(PlatformHooks) % sizeof(void*) == 0);
+  constexpr size_t kEntries = sizeof(PlatformHooks) / sizeof(void*);
+  void* before[kEntries];
+  void* after[kEntries];
+  std::memcpy(before, &defaults, sizeof before);
+  std::memcpy(after, &installed, sizeof after);
+  const size_t calendar = offsetof(PlatformHooks, CalendarSeconds) / sizeof(void*);
+  for (size_t k = 0; k < kEntries; ++k) {
+    if (k == calendar)
+      EXPECT_EQ(after[k], before[k]);
+    else
+      EXPECT_NE(after[k], before[k]) << "entry " << k << " of the table keeps its default";
+  }
 }
 
 }  // namespace

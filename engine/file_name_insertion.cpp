@@ -1,10 +1,10 @@
-// Putting a text into the name of a file path, keeping folder and extension.
+#include "engine/file_name_insertion.h"
+
 #include <cstdio>
 #include <cstring>
 
 #include "common/clock.h"
 #include "common/time_stamps.h"
-#include "field/field_services.h"
 
 namespace {
 
