@@ -316,6 +316,17 @@ TEST_F(DdeTest, HandshakeAdvancesTheChannelsOfThatExactPathAndEndsTheWait) {
   gAwaitingHandshake = 0;
 }
 
+TEST_F(DdeTest, PlayTakesThePathPokedAndALongerTextChangesNothing) {
+  const std::string keep = gPlayFilePath;
+  EXPECT_TRUE(PokeFromOutside("main", "play", "C:\\Nächte\\call 1.wav"));
+  EXPECT_STREQ(gPlayFilePath, "C:\\Nächte\\call 1.wav");
+  EXPECT_FALSE(PokeFromOutside("main", "play", "C:\\" + std::string(600, 'y') + ".wav"));
+  EXPECT_STREQ(gPlayFilePath, "C:\\Nächte\\call 1.wav");
+  EXPECT_FALSE(PokeFromOutside("other", "play", "C:\\other.wav"));
+  EXPECT_STREQ(gPlayFilePath, "C:\\Nächte\\call 1.wav");
+  std::strcpy(gPlayFilePath, keep.c_str());
+}
+
 TEST_F(DdeTest, ClientPokesAndExecutesArriveAsTheFieldsSay) {
   FakePeer quibra("Quibra", (folder_ / "quibra.log").string());
   ASSERT_TRUE(quibra.Ready());
