@@ -17,6 +17,7 @@
 #include "legacy/ui/menu_marks.h"
 #include "legacy/ui/pending.h"
 #include "legacy/ui/road_hooks_windows.h"
+#include "legacy/ui/dde_client.h"
 #include "resources/ines/resource.h"
 
 namespace {

@@ -17,6 +17,8 @@
 #include "legacy/ui/pending.h"
 #include "legacy/ui/shutdown.h"
 #include "legacy/ui/timers.h"
+#include "legacy/ui/play_inputs.h"
+#include "legacy/engine/joystick_triggers.h"
 
 namespace {
 

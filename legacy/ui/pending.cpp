@@ -6,10 +6,6 @@
 #include "legacy/engine/monitoring_state.h"
 #include "legacy/ui/menu_marks.h"
 
-int StartDdeServer() { return 0; }
-void StopDdeServer() {}
-int PokeAnalysisProgram(HWND, const char*, const char*) { return 0; }
-
 void BuildDefaultShortcuts() {}
 void LoadShortcuts(const char*) {}
 void SaveShortcuts(const char*) {}

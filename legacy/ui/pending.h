@@ -5,11 +5,6 @@
 #pragma once
 #include <windows.h>
 
-// DDE server and client.
-int StartDdeServer();
-void StopDdeServer();
-int PokeAnalysisProgram(HWND window, const char* text, const char* item);
-
 // Keyboard shortcuts and the popup menu. SaveShortcuts leaves the file's [SHORTCUTS] as it is.
 void BuildDefaultShortcuts();
 void LoadShortcuts(const char* file);

@@ -18,6 +18,8 @@
 #include "legacy/settings/pending.h"
 #include "legacy/ui/drawing_objects.h"
 #include "legacy/ui/pending.h"
+#include "legacy/engine/voice_output.h"
+#include "legacy/ui/dde_client.h"
 #include "resources/ines/resource.h"
 
 namespace {
@@ -150,6 +152,15 @@ void ShowRoadReports(HWND window) {
       MessageBoxA(window, GetDigitalInputReportText(), MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
     if (reports & REPORT_WAV_UNREADABLE)
       MessageBoxA(window, "The specified .wav file can not be read!", ERROR_CAPTION, MB_OK | MB_ICONWARNING);
+    if (reports & REPORT_MONITOR_OUTPUT)
+      MessageBoxA(window, "The output device of the acoustic monitor can not be opened!", MESSAGE_CAPTION,
+                  MB_OK | MB_ICONINFORMATION);
+    if (reports & REPORT_DDE_NO_SERVER) {
+      char text[256];
+      if (LoadStringA(gInstance, IDS_DDE_NO_RESPONSE, text, sizeof text) <= 0)
+        CopyText(text, sizeof text, "DDE server does not respond!");
+      MessageBoxA(window, text, nullptr, MB_OK | MB_ICONWARNING);
+    }
   }
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
     if (!gPromptWaiting[channel]) continue;

@@ -9,6 +9,7 @@
 #include "legacy/settings/config_file_windows.h"
 #include "legacy/settings/configuration.h"
 #include "legacy/ui/startup.h"
+#include "legacy/engine/joystick_triggers.h"
 
 void ShutDownProgram(HWND window) {
   if (gMonitoring) {

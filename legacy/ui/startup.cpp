@@ -30,6 +30,9 @@
 #include "legacy/ui/pending.h"
 #include "legacy/ui/road_hooks_windows.h"
 #include "legacy/ui/timers.h"
+#include "legacy/engine/joystick_triggers.h"
+#include "legacy/engine/acoustic_monitor_output.h"
+#include "legacy/ui/dde_server.h"
 #include "resources/ines/resource.h"
 
 namespace {
