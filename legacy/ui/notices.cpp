@@ -8,6 +8,8 @@
 #include "legacy/settings/config_file_windows.h"
 #include "legacy/ui/main_buttons.h"
 #include "legacy/ui/pending.h"
+#include "legacy/ui/monitor_display.h"
+#include "legacy/ui/shortcuts.h"
 
 namespace {
 

@@ -150,6 +150,8 @@ void ShowRoadReports(HWND window) {
       MessageBoxA(window, GetDigitalInputReportText(), MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
     if (reports & REPORT_WAV_UNREADABLE)
       MessageBoxA(window, "The specified .wav file can not be read!", ERROR_CAPTION, MB_OK | MB_ICONWARNING);
+    if (reports & REPORT_PALETTE_MISSING) MessageBoxA(window, "gray.pal not found!", MESSAGE_CAPTION, MB_OK);
+    if (reports & REPORT_CONTRAST_MISSING) MessageBoxA(window, "char1.grd not found!", MESSAGE_CAPTION, MB_OK);
   }
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
     if (!gPromptWaiting[channel]) continue;
