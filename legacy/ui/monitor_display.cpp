@@ -288,7 +288,10 @@ int LoadPaletteFile(const char* path) {
 int ReadContrastFile(const char* path, double factor) {
   char bytes[DISPLAY_FILE_BYTES];
   const int read = ReadDisplayFile(path, bytes);
-  if (read < 0 || !gColourMapBlock) return 0;
+  if (read < 0) return 0;
+  // The block is made at start-up; a window made without it gets it here.
+  if (!gColourMapBlock) gColourMapBlock = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, COLOUR_MAP_BLOCK_BYTES);
+  if (!gColourMapBlock) return 0;
   return BuildContrastMap(bytes, static_cast<size_t>(read), factor, static_cast<uint8_t*>(gColourMapBlock),
                           COLOUR_MAP_BLOCK_BYTES)
              ? 1
