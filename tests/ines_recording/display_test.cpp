@@ -128,6 +128,13 @@ TEST_F(InesDisplayTest, EachDisplayModeShowsTheToneWhereItMustBe) {
   ASSERT_FALSE(c.Pixels.empty());
   const int quietTop = kTop + kRows + 20;
   EXPECT_GT(DarkShare(c, RowY(kTop, kToneBin)), 0.9);
+  // The tone lies on its bin: its row darker than both neighbours, which leak half of it.
+  int peaks = 0, columns = 0;
+  for (int x = kStripLeft + 2; x < client_.right - 14; ++x, ++columns) {
+    const int at = GetGValue(c.At(x, RowY(kTop, kToneBin)));
+    peaks += at < GetGValue(c.At(x, RowY(kTop, kToneBin - 1))) && at < GetGValue(c.At(x, RowY(kTop, kToneBin + 1)));
+  }
+  EXPECT_GT(peaks, columns * 9 / 10) << "the tone is not drawn at its own row";
   EXPECT_LT(DarkShare(c, RowY(kTop, 80)), 0.05);
   EXPECT_LT(DarkShare(c, RowY(kTop, 5)), 0.05);
   EXPECT_LT(DarkShare(c, RowY(quietTop, kToneBin)), 0.05);
