@@ -53,7 +53,6 @@ void StepRange(HWND window, bool up) {
 }
 
 void RunButtonAction(HWND window, int id) {
-  MainButton& button = gMainButtons[id - 1];
   switch (id) {
     case BUTTON_RECORD:
       if (!StartMonitoring(window)) Release(window, id);
@@ -101,9 +100,7 @@ void RunButtonAction(HWND window, int id) {
     int32_t& state = gChannelButtonStates[id - FIRST_CHANNEL_BUTTON];
     state = state ? 0 : 1;
     ShowMainButton(window, id, state);
-    return;
   }
-  (void)button;
 }
 
 void PressButtons(HWND window, int x, int y) {
