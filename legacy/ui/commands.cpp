@@ -15,7 +15,7 @@
 #include "legacy/ui/log_comment_dialog.h"
 #include "legacy/ui/main_window.h"
 #include "legacy/ui/menu_marks.h"
-#include "legacy/ui/pending.h"
+#include "legacy/ui/shortcuts.h"
 #include "legacy/ui/road_hooks_windows.h"
 #include "legacy/ui/dde_client.h"
 #include "resources/ines/resource.h"

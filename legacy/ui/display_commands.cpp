@@ -9,7 +9,8 @@
 #include "legacy/ui/commands.h"
 #include "legacy/ui/main_window.h"
 #include "legacy/ui/mouse_pointer.h"
-#include "legacy/ui/pending.h"
+#include "legacy/ui/monitor_display.h"
+#include "legacy/ui/display_marks.h"
 #include "resources/ines/resource.h"
 
 namespace {

@@ -17,7 +17,6 @@
 #include "legacy/settings/configuration.h"
 #include "legacy/settings/pending.h"
 #include "legacy/ui/drawing_objects.h"
-#include "legacy/ui/pending.h"
 #include "legacy/engine/voice_output.h"
 #include "legacy/ui/dde_client.h"
 #include "resources/ines/resource.h"
@@ -161,6 +160,8 @@ void ShowRoadReports(HWND window) {
         CopyText(text, sizeof text, "DDE server does not respond!");
       MessageBoxA(window, text, nullptr, MB_OK | MB_ICONWARNING);
     }
+    if (reports & REPORT_PALETTE_MISSING) MessageBoxA(window, "gray.pal not found!", MESSAGE_CAPTION, MB_OK);
+    if (reports & REPORT_CONTRAST_MISSING) MessageBoxA(window, "char1.grd not found!", MESSAGE_CAPTION, MB_OK);
   }
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
     if (!gPromptWaiting[channel]) continue;
