@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/xml_text.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
 
@@ -168,12 +169,7 @@ struct TextSink {
     Text[Length] = 0;
   }
   // The text with &, < and > as their HTML entities.
-  void AppendEscaped(const char* part) {
-    for (const char* p = part; *p; ++p) {
-      const char one[2] = {*p, 0};
-      Append(*p == '&' ? "&amp;" : *p == '<' ? "&lt;" : *p == '>' ? "&gt;" : one);
-    }
-  }
+  void AppendEscaped(const char* part) { Append(EscapeMarkupText(part).c_str()); }
 };
 
 constexpr int TRACE_TITLE_LIMIT = 10000;  // a call's trace never holds more points
