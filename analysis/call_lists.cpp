@@ -11,6 +11,7 @@
 #include "common/list_views.h"
 #include "common/paths.h"
 #include "common/time_stamps.h"
+#include "common/xml_text.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
@@ -182,12 +183,7 @@ struct TextSink {
     Text[Length] = 0;
   }
   // The text with &, < and > as their HTML entities.
-  void AppendEscaped(const char* part) {
-    for (const char* p = part; *p; ++p) {
-      const char one[2] = {*p, 0};
-      Append(*p == '&' ? "&amp;" : *p == '<' ? "&lt;" : *p == '>' ? "&gt;" : one);
-    }
-  }
+  void AppendEscaped(const char* part) { Append(EscapeMarkupText(part).c_str()); }
 };
 
 constexpr int TRACE_TITLE_LIMIT = 10000;  // a call's trace never holds more points

@@ -586,7 +586,11 @@ DetectionResult DetectChannelStep(int channel, const DetectionStep& step) {
   x.band = MeasureBand(step.Spectrum, x.lo, x.hi);
   x.callMeasurement = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON);
 
-  if (s.RecordingOpen || PlaysFile(device)) s.RecordingSteps += 1;
+  // A step that starts in the padding behind a file's end is no input: not elapsed time.
+  const int64_t frameBytes = FrameBytes(device);
+  const bool input = device.BlockPadBytes <= 0 || frameBytes <= 0 ||
+                     static_cast<int64_t>(step.StartSample - device.SampleCount) * frameBytes < BlockInputBytes(device);
+  if ((s.RecordingOpen || PlaysFile(device)) && input) s.RecordingSteps += 1;
 
   bool whistleFamily = cf.WhistleTracking[channel] || cf.WtBcf[channel];
   bool hit = false;

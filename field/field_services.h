@@ -197,6 +197,11 @@ int IsTimeProgramActive(uint8_t program, int64_t time);
 int ComputeSunriseSunset(int kind);
 // The same for a day of the year (0 = 1 January), a location and an offset from UTC.
 int ComputeSunEventMinute(int kind, int dayOfYear, float latitude, float longitude, int utcOffsetMinutes);
+// Whether the sun rises and sets on a day of the year at a latitude, or stays up or down.
+enum SunPolarState { SUN_POLAR_NIGHT = -1, SUN_RISES_AND_SETS = 0, SUN_POLAR_DAY = 1 };
+int ComputeSunPolarState(int dayOfYear, float latitude);
+// The same for today (UTC date) at the time table's location.
+int SunPolarStateToday();
 // Rewrites the start (fromSide) or end times of the program's rows that have a time so that
 // they name the same moments of today under the new TimeFormat.
 void ConvertTimeProgramTimes(int program, int fromSide, int oldFormat, int newFormat);

@@ -110,7 +110,10 @@ bool HandleSettingsCommand(int id, HWND window) {
       EditSpectrogramSettings(window);
       return true;
     case IDM_RING_BUFFER_SETTINGS:
-      DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_RING_BUFFER), window, RingBufferDlgProc, 0);
+      // The ring is set up at the start: a change made while monitoring needs a new one.
+      if (DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_RING_BUFFER), window, RingBufferDlgProc, 0) == IDOK &&
+          gMonitoring)
+        StopMonitoring(window, 0);
       return true;
     case IDM_ABOUT:
       ShowAboutBox(window);

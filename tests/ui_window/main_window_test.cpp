@@ -701,6 +701,28 @@ TEST_F(MainWindowTest, PlaybackCommentIgnoresTheEntryThatWasNewestAtTheSetUp) {
 }
 
 // Last: the clean-up of the shut-down path runs once per process.
+// A window resized while monitoring lays its strips out again for its new size, without a
+// stop and start.
+TEST_F(MainWindowTest, StripsFollowAResizeWhileMonitoring) {
+  const Configuration saved = gConfig;
+  ApplyConfigurationDefaults(&gConfig, PRESET_BAT_MONITORING);
+  lstrcpyA(gConfig.BaseDirectory, saved.BaseDirectory);
+  gConfig.Display = DISPLAY_WAVEFORM;
+  gMonitoring = 1;
+  ASSERT_EQ(SetUpMonitorDisplay(gWindow, 0), 1);
+  const int32_t before = gDisplayWidth;
+  MoveWindow(gWindow, 0, 0, 900, 600, TRUE);
+  RECT client;
+  GetClientRect(gWindow, &client);
+  ASSERT_NE(client.right, before);
+  for (DWORD wait = GetTickCount(); gDisplayWidth != client.right && GetTickCount() - wait < 5000;) PumpMessages(20);
+  EXPECT_EQ(gDisplayWidth, client.right);
+  gMonitoring = 0;
+  MoveWindow(gWindow, 0, 0, 515, 260, TRUE);
+  PumpMessages(50);
+  gConfig = saved;
+}
+
 TEST_F(MainWindowTest, CloseRunsTheShutDownPathWithoutDestroyingTheWindow) {
   CheckMenuItem(GetMenu(gWindow), IDM_SAVE_AUTOMATICALLY, MF_BYCOMMAND | MF_UNCHECKED);
   CheckMenuItem(GetMenu(gWindow), IDM_SAVE_PROMPT, MF_BYCOMMAND | MF_UNCHECKED);
