@@ -8,6 +8,7 @@
 #include "legacy/settings/configuration.h"
 #include "legacy/settings/pending.h"
 #include "legacy/ui/command_rules.h"
+#include "legacy/ui/dde_client.h"
 #include "legacy/ui/commands.h"
 #include "legacy/ui/main_buttons.h"
 #include "legacy/ui/main_window.h"

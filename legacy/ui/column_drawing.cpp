@@ -8,6 +8,7 @@
 
 #include "legacy/common/program_windows.h"
 #include "legacy/engine/block_processing.h"
+#include "legacy/engine/acoustic_monitor.h"
 #include "legacy/engine/channel_state.h"
 #include "legacy/engine/device_state.h"
 #include "legacy/engine/display_layout.h"

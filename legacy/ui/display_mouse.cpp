@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "legacy/engine/acoustic_monitor.h"
 #include "legacy/engine/channel_state.h"
 #include "legacy/engine/display_layout.h"
 #include "legacy/engine/monitoring_state.h"
