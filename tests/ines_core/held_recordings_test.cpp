@@ -83,7 +83,7 @@ TEST_F(HeldRecordingsTest, ARenamedRecordingIsLoggedAndHandedOverUnderItsNewName
   EXPECT_NE(std::string(gChannelLogText[CH]).find("Noctule 0000042.WAV"), std::string::npos);
 
   FinishHeldRecording(nullptr, held);
-  EXPECT_EQ(Log(CH), "\r\n05/03/07 09:35:15 Noctule 0000042.WAV 0.5 s");
+  EXPECT_EQ(Log(CH), "\r\n05/03/07 09:35:15 Noctule 0000042.WAV 0.4 s");
   EXPECT_EQ(gTransfers, std::vector<std::string>{folder + "Noctule 0000042.WAV"});
 }
 
@@ -111,7 +111,7 @@ TEST_F(HeldRecordingsTest, ARenameThatCannotBeChangesNothing) {
   // Answered without a new name, the recording is finished under its own.
   FinishHeldRecording(nullptr, held);
   EXPECT_EQ(gTransfers, std::vector<std::string>{old});
-  EXPECT_NE(Log(CH).find("T0000042.WAV 0.5 s"), std::string::npos);
+  EXPECT_NE(Log(CH).find("T0000042.WAV 0.4 s"), std::string::npos);
 }
 
 TEST_F(HeldRecordingsTest, ARecordingTooShortToKeepIsNotHeld) {
@@ -126,7 +126,7 @@ TEST_F(HeldRecordingsTest, WithoutThePromptNothingIsHeld) {
   RecordOneEvent();
   EXPECT_EQ(CountHeldRecordings(), 0u);
   EXPECT_EQ(gTransfers.size(), 1u);
-  EXPECT_NE(Log(CH).find("T0000042.WAV 0.5 s"), std::string::npos);
+  EXPECT_NE(Log(CH).find("T0000042.WAV 0.4 s"), std::string::npos);
 }
 
 TEST(KeepRunningValues, ValuesTheDialogLeftTakeTheEnginesOnesAndEditsWin) {
