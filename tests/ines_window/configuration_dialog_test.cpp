@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -312,6 +314,65 @@ TEST_F(ConfigurationDialogTest, OkWhileMonitoringKeepsWhatTheEngineWroteMeanwhil
   EXPECT_EQ(gConfig.FileNumber[0], 43) << "the next recording never takes a kept file's number";
   EXPECT_EQ(gConfig.TriggerFreqLow[5], 18000);
   EXPECT_EQ(gConfig.TriggerLevel[0], 12);
+}
+
+TEST_F(ConfigurationDialogTest, AWavFileChosenThroughTheFileEntryBecomesTheChannelsInput) {
+  const std::filesystem::path folder = UseFreshConfigurationFolder("configuration_wav");
+  const std::string wav = (folder / "Grand Caf\xE9 pips.wav").string();
+  {
+    // 0.1 s of 16-bit mono silence at 22050 Hz.
+    const uint32_t data = 4410;
+    std::ofstream out(wav, std::ios::binary);
+    auto put32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto put16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    put32(36 + data);
+    out.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1);
+    put16(1);
+    put32(22050);
+    put32(44100);
+    put16(2);
+    put16(16);
+    out.write("data", 4);
+    put32(data);
+    out.write(std::string(data, '\0').data(), data);
+  }
+  static std::string chosen;
+  chosen = wav;
+  const int wavSlot = BoardSlot() + 1;
+  std::vector<std::string> rates, formats, devices;
+  bool rateLocked = false;
+  EXPECT_EQ(RunDialog(
+                [&](HWND dialog) {
+                  Choose(dialog, IDC_CFG_DEVICE, wavSlot);
+                  Choose(dialog, IDC_CFG_INPUT_DEVICE, wavSlot);
+                  const UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+                    HWND open = FindWindowA("#32770", "Open");
+                    if (!open || !IsWindowVisible(open)) return;
+                    TypeFileName(open, chosen);
+                    PostMessageA(open, WM_COMMAND, IDOK, 0);
+                  });
+                  Press(dialog, IDC_CFG_WAV_FILE);
+                  KillTimer(nullptr, timer);
+                  rates = Entries(dialog, IDC_CFG_RATE);
+                  formats = Entries(dialog, IDC_CFG_FORMAT);
+                  devices = Entries(dialog, IDC_CFG_DEVICE);
+                  rateLocked = !Enabled(dialog, IDC_CFG_RATE);
+                },
+                IDOK),
+            IDOK);
+  EXPECT_EQ(std::string(gConfig.WavSourcePath[wavSlot]), wav);
+  EXPECT_EQ(gConfig.DeviceSlot[0], wavSlot);
+  EXPECT_EQ(gConfig.DeviceType[0], WAV_FILE);
+  EXPECT_EQ(gConfig.SampleRate[wavSlot], 22050);
+  EXPECT_EQ(gConfig.SampleFormat[wavSlot], 1);
+  EXPECT_EQ(rates, std::vector<std::string>{"22050"});
+  EXPECT_EQ(formats, std::vector<std::string>{"16 bit"});
+  EXPECT_TRUE(rateLocked);
+  ASSERT_FALSE(devices.empty());
+  EXPECT_EQ(devices.back(), "File : " + wav.substr(wav.find_last_of('\\') + 1));
 }
 
 }  // namespace
