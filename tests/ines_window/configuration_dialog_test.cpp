@@ -375,4 +375,60 @@ TEST_F(ConfigurationDialogTest, AWavFileChosenThroughTheFileEntryBecomesTheChann
   EXPECT_EQ(devices.back(), "File : " + wav.substr(wav.find_last_of('\\') + 1));
 }
 
+// Answers the next common file dialog of this caption with a path.
+class FileDialogAnswer {
+ public:
+  FileDialogAnswer(const char* caption, const std::string& path) {
+    Caption() = caption;
+    Path() = path;
+    timer_ = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      HWND dialog = FindWindowA("#32770", Caption().c_str());
+      if (!dialog || !IsWindowVisible(dialog)) return;
+      TypeFileName(dialog, Path());
+      PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    });
+  }
+  ~FileDialogAnswer() { KillTimer(nullptr, timer_); }
+
+ private:
+  static std::string& Caption() {
+    static std::string caption;
+    return caption;
+  }
+  static std::string& Path() {
+    static std::string path;
+    return path;
+  }
+  UINT_PTR timer_;
+};
+
+TEST_F(ConfigurationDialogTest, SaveAsThenOpenBringsThePageBack) {
+  const std::filesystem::path folder = UseFreshConfigurationFolder("configuration_save_as");
+  const std::string file = (folder / "Nacht 2026.ini").string();
+  std::string reopened;
+  EXPECT_EQ(RunDialog(
+                [&](HWND dialog) {
+                  Type(dialog, IDC_CFG_LEVEL, "27");
+                  {
+                    FileDialogAnswer answer("Save As", file);
+                    Press(dialog, IDC_CFG_SAVE_AS);
+                  }
+                  Type(dialog, IDC_CFG_LEVEL, "5");
+                  {
+                    FileDialogAnswer answer("Open", file);
+                    Press(dialog, IDC_CFG_OPEN);
+                  }
+                  reopened = Text(dialog, IDC_CFG_LEVEL);
+                },
+                IDOK),
+            IDOK);
+  EXPECT_EQ(std::string(gConfigPath), file);
+  EXPECT_EQ(ProfileValue("Configuration", "fpegel0").substr(0, 5), "27.00");
+  EXPECT_EQ(reopened, "27");
+  EXPECT_EQ(gConfig.TriggerLevel[0], 27);
+  char caption[256] = "";
+  GetWindowTextA(InesTestWindow(), caption, sizeof caption);
+  EXPECT_NE(std::string(caption).find("(Nacht 2026.ini)"), std::string::npos) << caption;
+}
+
 }  // namespace
