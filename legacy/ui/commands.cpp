@@ -12,6 +12,8 @@
 #include "legacy/settings/pending.h"
 #include "legacy/ui/about_box.h"
 #include "legacy/ui/command_rules.h"
+#include "legacy/ui/configuration_dialog.h"
+#include "legacy/ui/file_name_dialogs.h"
 #include "legacy/ui/log_comment_dialog.h"
 #include "legacy/ui/main_window.h"
 #include "legacy/ui/menu_marks.h"
