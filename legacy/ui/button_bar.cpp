@@ -10,6 +10,7 @@
 #include "legacy/ui/command_rules.h"
 #include "legacy/ui/dde_client.h"
 #include "legacy/ui/commands.h"
+#include "legacy/ui/configuration_dialog.h"
 #include "legacy/ui/main_buttons.h"
 #include "legacy/ui/main_window.h"
 #include "legacy/ui/monitor_display.h"
