@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/platform_hooks.h"
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
@@ -78,6 +79,7 @@ class DetectedCallsWindowTest : public ::testing::Test {
 
     main_ = CreateTestMainWindow("CallsWindowTestMain");
     ASSERT_NE(main_, nullptr);
+    InstallWindowsPlatformHooks();  // monitoring start and stop reach the call windows through it
   }
 
   void TearDown() override {
