@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "analysis/call_windows.h"
+#include "settings/call_settings.h"
 #include "common/file_edit.h"
 #include "common/file_times.h"
 #include "common/main_buttons.h"
