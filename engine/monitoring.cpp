@@ -40,7 +40,7 @@
 #include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/loose_settings.h"
-#include "settings/run_folders.h"
+#include "engine/run_folders.h"
 #include "settings/settings_blocks.h"
 #include "engine/voice_messages_windows.h"
 #include "engine/recording_tools_windows.h"
