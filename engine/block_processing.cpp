@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "analysis/call_services.h"
+#include "settings/call_settings.h"
 #include "engine/channel_state.h"
 #include "engine/detection.h"
 #include "engine/device_notes.h"
@@ -14,7 +14,7 @@
 #include "engine/strip_columns.h"
 #include "engine/strip_readouts.h"
 #include "engine/trigger.h"
-#include "field/field_services.h"
+#include "settings/field_records.h"
 #include "settings/settings_blocks.h"
 #include "engine/display_layout.h"
 #include "engine/monitoring_state.h"

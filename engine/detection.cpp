@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "analysis/call_services.h"
+#include "settings/call_settings.h"
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "analysis/call_windows.h"
+#include "settings/call_settings.h"
 #include "common/file_edit.h"
 #include "common/file_times.h"
 #include "common/main_buttons.h"
@@ -40,7 +40,7 @@
 #include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/loose_settings.h"
-#include "settings/run_folders.h"
+#include "engine/run_folders.h"
 #include "settings/settings_blocks.h"
 #include "engine/voice_messages_windows.h"
 #include "engine/recording_tools_windows.h"

@@ -13,7 +13,7 @@
 #include "common/paths.h"
 #include "engine/platform_hooks.h"
 #include "engine/wav_recording.h"
-#include "field/field_services.h"
+#include "settings/field_records.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
 #include "settings/file_naming.h"

@@ -19,7 +19,7 @@
 #include "engine/strip_readouts.h"
 #include "settings/trigger_flags.h"
 #include "engine/wav_recording.h"
-#include "field/field_services.h"
+#include "settings/field_records.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
 #include "settings/file_naming.h"

@@ -17,7 +17,7 @@
 #include "engine/platform_hooks.h"
 #include "engine/recording_io.h"
 #include "engine/wav_chunks.h"
-#include "field/field_services.h"
+#include "settings/field_records.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
 #include "settings/file_naming.h"

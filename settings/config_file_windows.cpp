@@ -19,7 +19,7 @@
 #include "settings/configuration.h"
 #include "settings/loose_settings.h"
 #include "settings/program_title.h"
-#include "settings/run_folders.h"
+#include "settings/folders.h"
 #include "settings/settings_blocks.h"
 
 namespace {

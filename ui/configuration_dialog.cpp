@@ -35,7 +35,7 @@
 #include "settings/folders.h"
 #include "settings/presets.h"
 #include "settings/program_title.h"
-#include "settings/run_folders.h"
+#include "engine/run_folders.h"
 #include "settings/settings_blocks.h"
 #include "ui/commands.h"
 #include "ui/configuration_devices.h"

@@ -27,7 +27,7 @@
 #include "settings/defaults.h"
 #include "settings/file_naming.h"
 #include "common/folder_paths.h"
-#include "settings/old_recordings.h"
+#include "engine/old_recordings.h"
 #include "settings/settings_blocks.h"
 #include "tests/playback/wav_image.h"
 #include "tests/support/playback_reset.h"

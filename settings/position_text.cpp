@@ -1,7 +1,7 @@
 // Position text of LOG lines and recording names.
 #include <cstdio>
 
-#include "field/field_services.h"
+#include "settings/field_records.h"
 
 // Three "%f" floats with their labels stay far below this.
 constexpr size_t POSITION_TEXT_MAX = 192;

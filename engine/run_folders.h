@@ -3,10 +3,7 @@
 #include <windows.h>
 
 #include "settings/configuration.h"
-
-// Creates every level of a path ending in '\'. 0 when a level cannot be made because its
-// parent does not exist; other failures (a level that exists, a drive) are passed over.
-int CreateDirectoryPath(const char* path);
+#include "settings/folders.h"
 
 // Makes the base directory of the record, the numbered subfolder and one folder per channel
 // of the run's devices. 1 when they exist or were made, 0 when a level's parent is missing.

@@ -1,4 +1,4 @@
-#include "settings/old_recordings.h"
+#include "engine/old_recordings.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "common/paths.h"
 #include "engine/channel_state.h"
 #include "settings/file_naming.h"
-#include "settings/run_folders.h"
+#include "settings/folders.h"
 #include "settings/settings_blocks.h"
 
 uint32_t gMoveFilesPauseMs = 2000;

@@ -1,57 +1,24 @@
-#include "settings/run_folders.h"
+#include "engine/run_folders.h"
 
-#include <direct.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/device_state.h"
+#include "settings/folders.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 
 namespace {
 
-// Index of the first '\' that ends a level which can be made: behind a drive ("C:\") or
-// the server and share of a network path ("\\server\share\").
-size_t FirstLevelEnd(const char* path) {
-  if (path[0] == '\\' && path[1] == '\\') {
-    int separators = 0;
-    for (size_t i = 2; path[i]; ++i)
-      if (path[i] == '\\' && ++separators == 2) return i + 1;
-    return std::strlen(path);
-  }
-  if (path[0] && path[1] == ':') return 3;
-  return 1;
-}
-
-// 0 only when the parent of the folder does not exist.
-int MakeFolder(const char* folder) {
-  if (_mkdir(folder) == 0) return 1;
-  return errno == ENOENT ? 0 : 1;
-}
-
 int MakeChannelFolder(const Configuration* config, const char* runFolder, int channel) {
   char path[FILE_NAME_PATH_SIZE];
   std::snprintf(path, sizeof path, "%s%s", runFolder, config->Name[channel]);
-  return MakeFolder(path);
+  return MakeFolderLevel(path);
 }
 
 bool IsVoiceNoteChannel(int channel) { return gConfig.Notes == channel + 1; }
 
 }  // namespace
-
-int CreateDirectoryPath(const char* path) {
-  char level[FILE_NAME_PATH_SIZE];
-  const size_t length = strnlen(path, sizeof level - 1);
-  for (size_t i = FirstLevelEnd(path); i < length; ++i) {
-    if (path[i] != '\\') continue;
-    std::memcpy(level, path, i);
-    level[i] = 0;
-    if (!MakeFolder(level)) return 0;
-  }
-  return 1;
-}
 
 int CreateDataFolders(HWND owner, const Configuration* config, int checkOnly) {
   if (checkOnly) return 1;

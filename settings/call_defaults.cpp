@@ -1,5 +1,5 @@
 // Defaults of the call analysis settings and the whole-record trigger presets.
-#include "analysis/call_services.h"
+#include "settings/call_settings.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "field/field_services.h"
+#include "settings/field_records.h"
 #include "common/folder_paths.h"
 
 namespace {
@@ -53,19 +53,13 @@ void SetGpsDefaults() {
   g.LastDataTick = 0;
 }
 
-void ResetWeatherValues() {
+void ClearWeatherValues() {
   WeatherValues& v = gWeatherValues;
   for (char* value : v.Value) value[0] = '\0';
   v.ValuesTime[0] = '\0';
   v.LoggedTime[0] = '\0';
   v.SourceStamp[0] = '\0';
   v.Valid = 0;
-  // A file source notes what it holds now, so that it is not taken as a new reading.
-  if (gWeatherSettings.Model == GENERIC_LOG_FILE) {
-    ReadGenericWeatherLogFile(1);
-  } else if (gWeatherSettings.Model == HEAVY_WEATHER_FILE) {
-    ReadWeatherIniFile(1);
-  }
 }
 
 void SetWeatherDefaults() {
@@ -85,7 +79,7 @@ void SetWeatherDefaults() {
   s.FieldIndex[1] = 3;
   memset(gWeatherValues.Receive, 0, sizeof gWeatherValues.Receive);
   gWeatherValues.ReceiveCount = 0;
-  ResetWeatherValues();
+  ClearWeatherValues();  // the default model has no file source to prime
 }
 
 // The command lines of the daily program, the error report and the signal level e-mail, the
