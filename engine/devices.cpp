@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "common/main_window_handle.h"
 #include "common/number_text.h"
+#include "common/paths.h"
 #include "common/program_names.h"
 #include "common/ticks.h"
 #include "common/timer_ids.h"
@@ -45,7 +47,7 @@ constexpr char SOUNDCARD_HINT[] =
 constexpr char FILE_NUMBER_FAILED_TEXT[] =
     "Write access to filenumber.txt failed!\n\nCheck whether there is any write-protection "
     "activated on this file or the current base directory or select a different folder from "
-    "Options > Configuration... > Base directory.";
+    "Settings > Configuration... > Base directory.";
 
 // {00000001-0000-0010-8000-00AA00389B71}: integer PCM inside the extensible format.
 constexpr GUID PCM_SUBFORMAT = {0x00000001, 0x0000, 0x0010,
@@ -398,7 +400,12 @@ int SaveActiveFileNumbers(HWND window) {
     if (!SaveFileNumber(c)) failed = true;
   }
   if (failed && !gMultichannelFile) {
-    MessageBoxA(window, FILE_NUMBER_FAILED_TEXT, MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
+    // A path Windows can't take is named as the cause instead of a write protection.
+    char cause[PATH_TEXT_SIZE + 256];
+    DescribeUnusableFolder(gConfig.BaseDirectory, cause, sizeof cause);
+    const std::string text = cause[0] ? std::string("Write access to filenumber.txt failed!\n\n") + cause
+                                      : std::string(FILE_NUMBER_FAILED_TEXT);
+    MessageBoxA(window, text.c_str(), MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
     return 0;
   }
   return 1;

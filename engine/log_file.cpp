@@ -50,11 +50,29 @@ bool IsVoiceNoteChannel(int channel) { return gConfig.Notes == channel + 1; }
 
 bool IsFileInput(uint8_t type) { return type == WAV_FILE || type == WAV_FILE_FOLDER; }
 
-void AppendToFile(const char* path, const char* text) {
+bool AppendToFile(const char* path, const char* text) {
   FILE* file = std::fopen(path, "ab");
-  if (!file) return;
-  std::fwrite(text, 1, std::strlen(text), file);
-  std::fclose(file);
+  if (!file) return false;
+  const size_t length = std::strlen(text);
+  const bool written = std::fwrite(text, 1, length, file) == length;
+  return std::fclose(file) == 0 && written;
+}
+
+// Lines of a channel that could not be written: the first of a run of them is told in the
+// status window (shown for it); once a line goes in again, the next failure is told again.
+bool gLogWriteFailing[CHANNEL_COUNT];
+
+void NoteLogWrite(int channel, bool written) {
+  if (written || gLogWriteFailing[channel]) {
+    gLogWriteFailing[channel] = !written;
+    return;
+  }
+  gLogWriteFailing[channel] = true;
+  if (!gStatusEnabled && gPlatformHooks.ShowStatusWindow) {
+    gStatusEnabled = 1;
+    gPlatformHooks.ShowStatusWindow(nullptr);
+  }
+  if (gPlatformHooks.AddStatusAlert) gPlatformHooks.AddStatusAlert(LOG_WRITE_ALERT);
 }
 
 // A note of the device code ends in ';', which the LOG leaves out.
@@ -122,8 +140,9 @@ int WriteLogLine(int channel, const char* text, int reset) {
     RetireRecentFile(recentPath);
     return 0;
   }
-  AppendToFile(path, text);
-  if (gLogResetEnabled) AppendToFile(recentPath, text);
+  bool written = AppendToFile(path, text);
+  if (gLogResetEnabled) written = AppendToFile(recentPath, text) && written;
+  NoteLogWrite(channel, written);
   return 1;
 }
 

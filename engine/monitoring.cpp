@@ -194,11 +194,15 @@ void AbandonStart(HWND window) {
 int PrepareDataFolders(HWND window) {
   if (CreateDataFolders(window, &gConfig, 0)) return 1;
   if (!SwitchBaseDirectoryToDefault(window, gConfig)) {
-    char text[512];
-    if (LoadStringA(gInstance, BASE_DIRECTORY_MISSING_TEXT, text, sizeof text) <= 0)
+    char text[PATH_TEXT_SIZE + 512];
+    if (LoadStringA(gInstance, BASE_DIRECTORY_MISSING_TEXT, text, 512) <= 0)
       std::snprintf(text, sizeof text, "%s",
                     "The base directory cannot be created! Enter a valid Base directory path on the "
                     "Configuration dialog box.");
+    // A folder that exists but is too long, or a name outside the code page, is named as such.
+    char cause[PATH_TEXT_SIZE + 256];
+    DescribeUnusableFolder(gConfig.BaseDirectory, cause, sizeof cause);
+    if (cause[0]) std::snprintf(text, sizeof text, "%s", cause);
     ShowEngineMessage(window, text, MB_OK);
     return 0;
   }
