@@ -58,20 +58,17 @@ bool AppendToFile(const char* path, const char* text) {
   return std::fclose(file) == 0 && written;
 }
 
-// Lines of a channel that could not be written: the first of a run of them is told in the
-// status window (shown for it); once a line goes in again, the next failure is told again.
+// Lines of an active channel that could not be written: the first of a run of them is told
+// in the status window; once a line goes in again, the next failure is told again.
 bool gLogWriteFailing[CHANNEL_COUNT];
 
 void NoteLogWrite(int channel, bool written) {
+  if (!gConfig.Active[channel]) return;
   if (written || gLogWriteFailing[channel]) {
     gLogWriteFailing[channel] = !written;
     return;
   }
   gLogWriteFailing[channel] = true;
-  if (!gStatusEnabled && gPlatformHooks.ShowStatusWindow) {
-    gStatusEnabled = 1;
-    gPlatformHooks.ShowStatusWindow(nullptr);
-  }
   if (gPlatformHooks.AddStatusAlert) gPlatformHooks.AddStatusAlert(LOG_WRITE_ALERT);
 }
 

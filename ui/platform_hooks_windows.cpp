@@ -74,10 +74,9 @@ int WindowsExportDetectedCalls(int channel, int logReset) {
 int WindowsSwitchBaseDirectory(void* window) {
   return SwitchBaseDirectoryToDefault(static_cast<HWND>(window), gConfig);
 }
-// Without a window given (the LOG writer has none), the main window's display makes room.
 void WindowsShowStatusWindow(void* window) {
   UpdateStatusWindow();
-  SetUpMonitorDisplay(window ? static_cast<HWND>(window) : gMainWindow, 1);
+  SetUpMonitorDisplay(static_cast<HWND>(window), 1);
 }
 
 void WindowsDrawTrackedFrequency(const char* text) {

@@ -150,8 +150,8 @@ TEST_F(LogFileTest, UnopenableLogFilesAreSkippedAndNothingGoesElsewhere) {
 std::vector<std::string> gAlerts;
 int gStatusShown;
 
-// A line that can't be written is told in the status window (shown for it) at the first
-// failure of a run of them, not at every line; after a line went in, again.
+// A line of an active channel that can't be written is told in the status window at the
+// first failure of a run of them, not at every line; after a line went in, again.
 TEST_F(LogFileTest, AFailedLineIsToldOnceUntilLinesGoInAgain) {
   const PlatformHooks savedHooks = gPlatformHooks;
   const int32_t savedStatus = gStatusEnabled;
@@ -159,7 +159,8 @@ TEST_F(LogFileTest, AFailedLineIsToldOnceUntilLinesGoInAgain) {
   gPlatformHooks.ShowStatusWindow = [](void*) { ++gStatusShown; };
   gAlerts.clear();
   gStatusShown = 0;
-  gStatusEnabled = 0;
+  gStatusEnabled = 1;
+  gConfig.Active[2] = 1;
   char path[LOG_PATH_SIZE];
   BuildLogFilePath(2, path, 0);
   const struct {
@@ -173,8 +174,7 @@ TEST_F(LogFileTest, AFailedLineIsToldOnceUntilLinesGoInAgain) {
     EXPECT_EQ(gAlerts.size(), step.Alerts);
   }
   EXPECT_EQ(gAlerts[0], "LOG");
-  EXPECT_EQ(gStatusShown, 1) << "shown once, then on";
-  EXPECT_EQ(gStatusEnabled, 1);
+  EXPECT_EQ(gStatusShown, 0) << "the window is not forced open";
   EXPECT_TRUE(std::filesystem::is_directory(path));
   std::filesystem::remove_all(path);
   WriteLogLine(2, "y", 0);  // leaves the channel's state as it found it
