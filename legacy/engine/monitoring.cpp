@@ -4,6 +4,7 @@
 #include <string>
 
 #include "legacy/common/text_utils.h"
+#include "legacy/engine/block_processing.h"
 #include "legacy/engine/channel_state.h"
 #include "legacy/engine/device_state.h"
 #include "legacy/engine/input_devices.h"
@@ -70,6 +71,8 @@ int StartMonitoring(HWND window) {
   SetActiveChannelsPaused(gPaused);
   gDisplayFrozen = 0;
   gOverloadPending = 0;
+  // A peak of the last run is neither shown nor spoken in this one.
+  for (ChannelTracking& track : gTracking) track = ChannelTracking{};
   gWindowNotices.MonitoringChanged(window);
   InitControlOutputMasks();
   if (!AllocateAnalysisBuffer()) {

@@ -1,5 +1,6 @@
 #include "legacy/engine/voice_messages.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,13 @@ void WriteU32(uint8_t* at, uint32_t value) {
 }
 
 uint32_t DataBytesOf(const std::vector<uint8_t>& file) { return ReadU32(file.data() + 40); }
+
+SpokenReadout gSpokenQueue[SPOKEN_READOUT_QUEUE];
+int gSpokenFirst;
+int gSpokenCount;
+
+// Whole kHz below this have a word of their own.
+constexpr int OWN_WORD_LIMIT = 75;
 
 }  // namespace
 
@@ -99,4 +107,32 @@ int ComposeVoiceMessage(const char* text, int whole, uint8_t* out, int capacity)
   WriteU32(out + 40, static_cast<uint32_t>(size - VOICE_HEADER_BYTES));
   WriteU32(out + 4, static_cast<uint32_t>(size - 8));
   return size;
+}
+
+bool ChooseSpokenReadout(const char* number, uint8_t sayFrequency, SpokenReadout* out) {
+  if (!number || !*number || !out) return false;
+  *out = SpokenReadout{-1, 0, ""};
+  std::snprintf(out->Text, sizeof out->Text, "%s", number);
+  if (!(sayFrequency & 2)) return true;
+  out->Whole = 1;
+  char* end = nullptr;
+  const double value = std::strtod(number, &end);
+  if (end != number && value >= 0 && value < OWN_WORD_LIMIT) {
+    const int n = static_cast<int>(value);
+    if (!gVoiceSlots[n].empty()) out->Slot = n;
+  }
+  return true;
+}
+
+void QueueSpokenReadout(const SpokenReadout& readout) {
+  if (gSpokenCount >= SPOKEN_READOUT_QUEUE) return;
+  gSpokenQueue[(gSpokenFirst + gSpokenCount++) % SPOKEN_READOUT_QUEUE] = readout;
+}
+
+bool TakeSpokenReadout(SpokenReadout* out) {
+  if (gSpokenCount == 0) return false;
+  *out = gSpokenQueue[gSpokenFirst];
+  gSpokenFirst = (gSpokenFirst + 1) % SPOKEN_READOUT_QUEUE;
+  --gSpokenCount;
+  return true;
 }

@@ -34,3 +34,23 @@ bool ListSpokenSlots(const char* text, int whole, std::vector<int>& slots);
 // The message of the text as one WAV image in out (slot 0's header, the words' data): its
 // bytes, cut at capacity; 0 when it is not spoken or a word it needs is empty.
 int ComposeVoiceMessage(const char* text, int whole, uint8_t* out, int capacity);
+
+// A frequency readout to be spoken: the word of a slot alone (Slot >= 0), or the number text
+// joined from the words (whole: without its decimals).
+struct SpokenReadout {
+  int Slot;
+  int Whole;
+  char Text[24];
+};
+
+// What a readout number says under the channel's sayf: without bit 1 the number with its
+// decimals; with bit 1 the word of its whole kHz n when n < 75 and that word is loaded, else
+// the number without decimals. False when the number is empty.
+bool ChooseSpokenReadout(const char* number, uint8_t sayFrequency, SpokenReadout* out);
+
+// The road leaves its readouts here; they are spoken after it has returned. A full queue drops
+// the new one (a voice that plays refuses the next ones anyway).
+constexpr int SPOKEN_READOUT_QUEUE = 8;
+void QueueSpokenReadout(const SpokenReadout& readout);
+// The oldest queued readout; false when none waits.
+bool TakeSpokenReadout(SpokenReadout* out);

@@ -17,6 +17,13 @@ int gNextVoiceBuffer;
 
 constexpr DWORD MEMORY_SOUND = SND_ASYNC | SND_MEMORY | SND_NODEFAULT;
 
+int PlayImage(const uint8_t* image, int noStop) {
+  const DWORD flags = MEMORY_SOUND | (noStop ? SND_NOSTOP | SND_NOWAIT : 0);
+  return PlaySoundA(reinterpret_cast<LPCSTR>(image), nullptr, flags) ? 1 : 0;
+}
+
+VoiceImagePlayer gPlayImage = PlayImage;
+
 }  // namespace
 
 std::vector<uint8_t> LoadVoiceFile(const char* word) {
@@ -54,16 +61,14 @@ int PlayMemorySound(const char* text, int whole) {
   if (buffer.empty()) return 0;
   // A buffer that may still be playing is not written: the other one takes the next message.
   if (ComposeVoiceMessage(text, whole, buffer.data(), static_cast<int>(buffer.size())) <= 0) return 0;
-  if (!PlaySoundA(reinterpret_cast<LPCSTR>(buffer.data()), nullptr, MEMORY_SOUND | SND_NOSTOP | SND_NOWAIT))
-    return 0;
+  if (!gPlayImage(buffer.data(), 1)) return 0;
   gNextVoiceBuffer ^= 1;
   return 1;
 }
 
 int PlayVoiceSlot(int slot, int noStop) {
   if (slot < 0 || slot >= VOICE_SLOTS || gVoiceSlots[slot].empty()) return 0;
-  const DWORD flags = MEMORY_SOUND | (noStop ? SND_NOSTOP : 0);
-  return PlaySoundA(reinterpret_cast<LPCSTR>(gVoiceSlots[slot].data()), nullptr, flags) ? 1 : 0;
+  return gPlayImage(gVoiceSlots[slot].data(), noStop);
 }
 
 void PlayStartStopSound(int channel) {
@@ -72,3 +77,14 @@ void PlayStartStopSound(int channel) {
 }
 
 int PlayOverloadSound(int) { return PlayVoiceSlot(VOICE_OVERLOAD, 1); }
+
+void SpeakQueuedReadouts() {
+  for (SpokenReadout readout; TakeSpokenReadout(&readout);) {
+    if (readout.Slot >= 0)
+      PlayVoiceSlot(readout.Slot, 1);
+    else
+      PlayMemorySound(readout.Text, readout.Whole);
+  }
+}
+
+void SetVoiceImagePlayer(VoiceImagePlayer player) { gPlayImage = player ? player : PlayImage; }

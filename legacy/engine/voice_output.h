@@ -19,3 +19,10 @@ int PlayVoiceSlot(int slot, int noStop);
 void PlayStartStopSound(int channel);
 // "overload"; 1 when it started.
 int PlayOverloadSound(int channel);
+// Speaks every readout the road queued (after it has returned), none stopping a sound that
+// plays.
+void SpeakQueuedReadouts();
+// What plays a voice image (PlaySound from memory, asynchronous); noStop leaves a sound that
+// plays alone. Tests put a recorder in; null puts PlaySound back.
+using VoiceImagePlayer = int (*)(const uint8_t* image, int noStop);
+void SetVoiceImagePlayer(VoiceImagePlayer player);

@@ -20,6 +20,7 @@
 #include "legacy/settings/configuration.h"
 #include "legacy/ui/drawing_objects.h"
 #include "legacy/ui/monitor_display.h"
+#include "legacy/ui/spoken_readouts.h"
 
 namespace {
 
@@ -230,9 +231,7 @@ void PutText(int x, int y, const std::string& text, COLORREF background) {
 
 void DrawChannelTexts(int channel, int64_t now) {
   const int top = gChannels[channel].DisplayY;
-  const int32_t rate = gConfig.ActualSampleRate[gConfig.DeviceSlot[channel] % SLOT_COUNT] > 0
-                           ? gConfig.ActualSampleRate[gConfig.DeviceSlot[channel] % SLOT_COUNT]
-                           : GetChannelDisplayRate(channel);
+  const int32_t rate = GetReadoutRate(channel);
   const int n = gConfig.FftLength;
   if (gTrackFrequency && gStripLeft + gStripWidth - METER_FROM_RIGHT > FREQUENCY_ROOM && rate > 0 && n > 0) {
     const ChannelTracking& track = gTracking[channel];
@@ -241,10 +240,7 @@ void DrawChannelTexts(int channel, int64_t now) {
     if (now - track.LastPeakTime >= 1) {
       text = std::string(20, ' ');
     } else if (bin != 0) {
-      char number[32];
-      std::snprintf(number, sizeof number, "%.3f", static_cast<double>(bin) / n * rate / 1000.0);
-      TruncateDecimals(number, GetLabelDecimals(rate / 1000.0 / n));
-      text = std::string(number) + " kHz    ";
+      text = FrequencyReadoutNumber(bin, n, rate) + " kHz    ";
     }
     if (!text.empty()) PutText(FREQUENCY_TEXT_X, top - 17, text, RGB(192, 192, 192));
   }
@@ -258,6 +254,8 @@ void DrawChannelTexts(int channel, int64_t now) {
 }
 
 void EndBlockDrawing(int device, int) {
+  // Spoken after the road has returned, also while the window is minimised.
+  QueueSpokenReadouts(device);
   if (!gBlockContext) return;
   DeviceState& record = gDevices[device];
   HGDIOBJ oldFont = SelectMainFont(gBlockContext);

@@ -222,6 +222,14 @@ void TruncateDecimals(char* text, int n) {
   }
 }
 
+std::string FrequencyReadoutNumber(int32_t bin, int fftLength, int32_t rate) {
+  if (bin == 0 || rate <= 0 || fftLength <= 0) return "";
+  char number[64];
+  std::snprintf(number, sizeof number, "%.3f", static_cast<double>(bin) / fftLength * rate / 1000.0);
+  TruncateDecimals(number, GetLabelDecimals(rate / 1000.0 / fftLength));
+  return number;
+}
+
 std::string CursorReadoutText(int32_t row, int enlarge, int fftLength, int32_t rate, int32_t x, int32_t referenceX) {
   if (rate <= 0 || fftLength <= 0) return "";
   const int32_t bin = row / (enlarge < 1 ? 1 : enlarge);

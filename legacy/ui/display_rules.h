@@ -85,6 +85,9 @@ int GetLabelDecimals(double x);
 // Cuts a number text to n decimals; n of 0 to -2 cut at the point, n <= -3 also zero the last
 // -n - 2 digits before it; nothing when n < -100 or there is no point.
 void TruncateDecimals(char* text, int n);
+// The frequency of a bin in kHz, "%.3f" cut to the decimals the bin spacing needs; empty for
+// bin 0 or without a rate.
+std::string FrequencyReadoutNumber(int32_t bin, int fftLength, int32_t rate);
 // The cursor readout: the frequency of a row of a spectrogram strip and, with a time
 // reference, the span between two x positions.
 std::string CursorReadoutText(int32_t row, int enlarge, int fftLength, int32_t rate, int32_t x, int32_t referenceX);

@@ -142,6 +142,7 @@ void InstallWindowsRoadHooks() {
 }
 
 void ShowRoadReports(HWND window) {
+  SpeakQueuedReadouts();
   if (gShowingReports) return;
   gShowingReports = true;
   // A box's message loop runs more blocks: what they note is shown in the next turn.

@@ -7,8 +7,8 @@
 // Fills gRoadHooks with the program's services (start-up calls it once).
 void InstallWindowsRoadHooks();
 
-// Shows what the road noted (each kind once per run) and runs the file-name prompts that
-// wait. Nothing while a box of it is already open.
+// Speaks the readouts the road queued, shows what it noted (each kind once per run) and runs
+// the file-name prompts that wait; no box while a box of it is already open.
 void ShowRoadReports(HWND window);
 
 // [Configuration] filenumber<channel> ("%li") into the configuration file at once.

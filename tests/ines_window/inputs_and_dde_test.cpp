@@ -1,10 +1,11 @@
 // The trigger inputs and the DDE side of tolvane_ines inside this test program: the joystick
 // sources through a recording joystick layer, the external play trigger, the DDE server's
 // handshake and the client's pokes and executes to a peer of our own, and word files read
-// from the program's "messages" folder.
+// from the program's "messages" folder, and the frequency readout they speak.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include <vector>
 
 #include "legacy/common/program_windows.h"
+#include "legacy/engine/block_processing.h"
 #include "legacy/engine/channel_state.h"
+#include "legacy/engine/device_state.h"
 #include "legacy/engine/joystick_triggers.h"
 #include "legacy/engine/monitoring_state.h"
 #include "legacy/engine/road_hooks.h"
@@ -25,7 +28,9 @@
 #include "legacy/settings/playlist_state.h"
 #include "legacy/ui/dde_client.h"
 #include "legacy/ui/dde_server.h"
+#include "legacy/ui/monitor_display.h"
 #include "legacy/ui/play_inputs.h"
+#include "legacy/ui/road_hooks_windows.h"
 #include "resources/ines/resource.h"
 #include "tests/ines_window/ines_window_fixture.h"
 #include "tools/probe/probe_lib.h"
@@ -416,6 +421,96 @@ TEST(VoiceFiles, TruncatedAndLyingWordsAreLeftOutAndTheOthersSpeak) {
   std::vector<uint8_t> out(VOICE_BUFFER_BYTES);
   EXPECT_EQ(ComposeVoiceMessage("5.05", 0, out.data(), VOICE_BUFFER_BYTES), 44 + 2000 * 4) << "\"5\" \"point\" \"0\" \"5\"";
   EXPECT_EQ(PlayMemorySound("5.05", 0), 1);
+  for (auto& slot : gVoiceSlots) slot.clear();
+  std::filesystem::remove_all(messages);
+}
+
+// ---- spoken readouts --------------------------------------------------------------------------
+
+// Each word file's samples are its slot number, so that a played image tells its words.
+constexpr int kWordBytes = 60;
+struct PlayedImage {
+  std::vector<int> Words;
+  int NoStop;
+};
+std::vector<PlayedImage> gPlayed;
+
+int RecordImage(const uint8_t* image, int noStop) {
+  uint32_t data = 0;
+  std::memcpy(&data, image + 40, 4);
+  PlayedImage played{{}, noStop};
+  for (uint32_t at = 0; at < data; at += kWordBytes) played.Words.push_back(image[44 + at]);
+  gPlayed.push_back(played);
+  return 1;
+}
+
+TEST(SpokenReadouts, TheVoiceSaysTheReadoutsWordsAfterTheRoadHasReturned) {
+  char folder[MAX_PATH];
+  GetModuleFileNameA(nullptr, folder, MAX_PATH);
+  const std::filesystem::path messages = std::filesystem::path(folder).parent_path() / "messages";
+  std::filesystem::remove_all(messages);
+  std::filesystem::create_directories(messages);
+  for (int slot = 0; slot < VOICE_SLOTS; ++slot) {
+    const std::string word = GetVoiceSlotWord(slot);
+    if (word.empty()) continue;
+    std::vector<uint8_t> file = WordFile(kWordBytes);
+    std::fill(file.begin() + 44, file.end(), static_cast<uint8_t>(slot));
+    std::ofstream((messages / (word + ".wav")).string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  }
+  LoadVoiceMessages();
+  SetVoiceImagePlayer(RecordImage);
+  InstallDisplayDrawingHooks();
+  TakeRoadReports();  // no box of an earlier test in the way
+
+  // Channel 3 alone on device 0 (slot 1), FFT 256, readout of the end of a peak.
+  constexpr int ch = 2;
+  const DeviceState savedDevice = gDevices[0];
+  const int savedCount = gDeviceCount;
+  gDeviceCount = 1;
+  gDevices[0] = DeviceState{};
+  gDevices[0].AssignedCount = 1;
+  gDevices[0].ChannelList[0] = ch;
+  gConfig.DeviceSlot[ch] = 1;
+  gConfig.FftLength = 256;
+  gTrackFrequency = 1;
+  const struct {
+    int32_t Rate;
+    int32_t Bin;
+    uint8_t Sayf;
+    std::vector<int> Words;
+  } cases[] = {
+      {250000, 41, 1, {40, VOICE_POINT, 0}},       // 40.039 kHz: "40.0"
+      {8000, 70, 1, {2, VOICE_POINT, 1, 8}},       // 2.1875 kHz: "2.18"
+      {250000, 125, 1, {80, 22, VOICE_POINT, 0}},  // "122.0": "100" "22" "point" "0"
+      {500000, 50, 1, {96, 7}},                    // "97": "90" "7"
+      {250000, 41, 3, {40}},                       // kHz only: the word "40" as it is
+      {250000, 80, 3, {94, 8}},                    // "78.1", kHz only: "70" "8"
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Bin) + " at " + std::to_string(c.Rate) + ", sayf " + std::to_string(c.Sayf));
+    gPlayed.clear();
+    gConfig.ActualSampleRate[1] = c.Rate;
+    gMonitorSettings[ch].SayFrequency = c.Sayf;
+    gTracking[ch] = ChannelTracking{c.Bin, 0, c.Bin, gRoadHooks.NowSeconds(), 2};
+    gRoadHooks.BeginBlockDrawing(InesTestWindow(), 0);
+    gRoadHooks.EndBlockDrawing(0, 0);
+    EXPECT_TRUE(gPlayed.empty()) << "nothing is played inside the road";
+    ShowRoadReports(InesTestWindow());
+    ASSERT_EQ(gPlayed.size(), 1u);
+    EXPECT_EQ(gPlayed[0].Words, c.Words);
+    EXPECT_EQ(gPlayed[0].NoStop, 1) << "a sound that plays is not cut";
+    ShowRoadReports(InesTestWindow());
+    EXPECT_EQ(gPlayed.size(), 1u) << "said once";
+  }
+
+  gTrackFrequency = 0;
+  gMonitorSettings[ch].SayFrequency = 2;
+  gConfig.ActualSampleRate[1] = 0;
+  gTracking[ch] = ChannelTracking{};
+  gDevices[0] = savedDevice;
+  gDeviceCount = savedCount;
+  SetVoiceImagePlayer(nullptr);
   for (auto& slot : gVoiceSlots) slot.clear();
   std::filesystem::remove_all(messages);
 }
