@@ -142,10 +142,12 @@ class BoardRunTest : public ::testing::Test {
             "fo" + n + "=120000",    "fpegel" + n + "=5",     "pretrigger" + n + "=0.1", "fhold" + n + "=0.3"};
   }
 
-  // Starts the copy with autostart; waits for its main window. With the driver, also for the
-  // first " Monitoring started" in the LOG of `firstChannel`.
-  void Start(bool withDriver, const std::string& firstChannel) {
-    const std::string program = work_ + "program\\tolvane_ines.exe";
+  // Starts the copy (under the file name given) with autostart; waits for its main window.
+  // With the driver and autostart, also for the first " Monitoring started" in the LOG of
+  // `firstChannel`; without autostart, until the loaded configuration names the caption.
+  void Start(bool withDriver, const std::string& firstChannel, bool autostart = true,
+             const std::string& fileName = "tolvane_ines.exe") {
+    const std::string program = work_ + "program\\" + fileName;
     ASSERT_TRUE(CopyFileA(ines_program::BuiltProgramPath().c_str(), program.c_str(), FALSE));
     for (const char* name : {"gray.pal", "char1.grd"})
       ASSERT_TRUE(CopyFileA((ines_program::TestFolder() + "..\\..\\legacy\\" + name).c_str(),
@@ -155,10 +157,12 @@ class BoardRunTest : public ::testing::Test {
                             (work_ + "program\\I516D32.dll").c_str(), FALSE));
     }
     // The backslash before the closing quote is doubled, or it would quote the quote.
-    const std::string line = "\"" + program + "\" /AUT \"/DIR=" + Base() + "\\\"";
+    const std::string line = "\"" + program + "\"" + (autostart ? " /AUT" : "") + " \"/DIR=" + Base() + "\\\"";
     ASSERT_TRUE(StartTestProcess(program, line, work_ + "program", &program_));
     ASSERT_TRUE(WaitFor([&] { return (window_ = MainWindow()) != nullptr; }, kStartMs)) << "no main window";
-    if (withDriver) {
+    if (!autostart) {
+      ASSERT_TRUE(WaitFor([&] { return ines_program::WindowText(window_).find(" (") != std::string::npos; }, kStartMs));
+    } else if (withDriver) {
       ASSERT_TRUE(WaitFor([&] { return Log(firstChannel).find(" Monitoring started") != std::string::npos; }, kStartMs))
           << "monitoring did not start:\n" << Log(firstChannel);
     }

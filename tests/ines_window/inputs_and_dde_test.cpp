@@ -427,10 +427,11 @@ TEST(VoiceFiles, TruncatedAndLyingWordsAreLeftOutAndTheOthersSpeak) {
 
 // ---- spoken readouts --------------------------------------------------------------------------
 
-// Each word file's samples are its slot number, so that a played image tells its words.
+// Each word file's samples are the number of a slot it fills (the tens words "20".."70" fill
+// two), so that a played image tells its words.
 constexpr int kWordBytes = 60;
 struct PlayedImage {
-  std::vector<int> Words;
+  std::vector<std::string> Words;
   int NoStop;
 };
 std::vector<PlayedImage> gPlayed;
@@ -439,7 +440,7 @@ int RecordImage(const uint8_t* image, int noStop) {
   uint32_t data = 0;
   std::memcpy(&data, image + 40, 4);
   PlayedImage played{{}, noStop};
-  for (uint32_t at = 0; at < data; at += kWordBytes) played.Words.push_back(image[44 + at]);
+  for (uint32_t at = 0; at < data; at += kWordBytes) played.Words.push_back(GetVoiceSlotWord(image[44 + at]));
   gPlayed.push_back(played);
   return 1;
 }
@@ -478,14 +479,14 @@ TEST(SpokenReadouts, TheVoiceSaysTheReadoutsWordsAfterTheRoadHasReturned) {
     int32_t Rate;
     int32_t Bin;
     uint8_t Sayf;
-    std::vector<int> Words;
+    std::vector<std::string> Words;
   } cases[] = {
-      {250000, 41, 1, {40, VOICE_POINT, 0}},       // 40.039 kHz: "40.0"
-      {8000, 70, 1, {2, VOICE_POINT, 1, 8}},       // 2.1875 kHz: "2.18"
-      {250000, 125, 1, {80, 22, VOICE_POINT, 0}},  // "122.0": "100" "22" "point" "0"
-      {500000, 50, 1, {96, 7}},                    // "97": "90" "7"
-      {250000, 41, 3, {40}},                       // kHz only: the word "40" as it is
-      {250000, 80, 3, {94, 8}},                    // "78.1", kHz only: "70" "8"
+      {250000, 41, 1, {"40", "point", "0"}},         // 40.039 kHz: "40.0"
+      {8000, 70, 1, {"2", "point", "1", "8"}},       // 2.1875 kHz: "2.18"
+      {250000, 125, 1, {"100", "22", "point", "0"}},  // 122.070 kHz: "122.0"
+      {500000, 50, 1, {"90", "7"}},                  // 97.656 kHz: "97"
+      {250000, 41, 3, {"40"}},                       // kHz only: the word as it is
+      {250000, 80, 3, {"70", "8"}},                  // 78.125 kHz, kHz only: "78"
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.Bin) + " at " + std::to_string(c.Rate) + ", sayf " + std::to_string(c.Sayf));
