@@ -1,7 +1,7 @@
 #include "ui/main_status_texts.h"
 
+#include "engine/recording_time_left.h"
 #include "settings/configuration.h"
-#include "settings/disk_space.h"
 #include "settings/settings_blocks.h"
 #include "ui/button_layout.h"
 #include "ui/buttons.h"
