@@ -17,6 +17,7 @@
 #include "analysis/call_lists.h"
 #include "common/list_views.h"
 #include "common/xml_text.h"
+#include "engine/call_file_names.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 

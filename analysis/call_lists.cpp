@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "analysis/call_windows.h"
+#include "engine/call_file_names.h"
 #include "settings/channel_list.h"
 #include "common/list_views.h"
 #include "common/paths.h"

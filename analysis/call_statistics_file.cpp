@@ -10,6 +10,7 @@
 #include "analysis/detected_calls_window.h"
 #include "common/list_views.h"
 #include "common/paths.h"
+#include "engine/call_file_names.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 

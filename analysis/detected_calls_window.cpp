@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "analysis/call_windows.h"
+#include "engine/call_file_names.h"
 #include "settings/channel_list.h"
 #include "common/window_placement.h"
 #include "common/windows_version.h"

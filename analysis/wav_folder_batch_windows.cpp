@@ -23,6 +23,7 @@
 #include "common/ui_hooks.h"
 #include "engine/block_processing.h"
 #include "engine/block_road_state.h"
+#include "engine/call_file_names.h"
 #include "engine/device_state.h"
 #include "engine/labels.h"
 #include "engine/log_file.h"

@@ -51,6 +51,12 @@ int GetUtcOffsetHours();
 // [-][h:][m:]s.sss; a value that is no finite number below 1e12 s is written as 0.
 void FormatDuration(char* text, double seconds, int alwaysShowHours);
 
+// [h:]mm:ss.s of seconds plus an hour and minute offset. Hours are written when not 0 or
+// with forceHours (then two digits each); "%.1f" seconds, trailing zeros and the point
+// dropped without keepDecimals; one integer digit of seconds gets a leading 0 after a colon.
+void FormatHoursMinutesSeconds(char* text, double seconds, int hours, int minutes,
+                               int forceHours, int keepDecimals);
+
 // The value of a day, hour, minute or second field as typed: one leading "0" dropped,
 // "%i", then limited to the field's range (see ClampTimeFieldValue).
 int ParseTimeFieldText(const char* text, int kind);

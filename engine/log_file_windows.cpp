@@ -7,6 +7,7 @@
 
 #include "common/help_pages.h"
 #include "common/window_placement.h"
+#include "engine/call_file_names.h"
 #include "resources/resource.h"
 #include "engine/log_file.h"
 #include "settings/configuration.h"

@@ -1,8 +1,13 @@
 #include "engine/recording_io.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #if defined(_WIN32)
+#include <direct.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -30,7 +35,44 @@ int64_t TellFile(FILE* f) {
 #endif
 }
 
+bool IsSeparator(char c) {
+#if defined(_WIN32)
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+// A folder named with or without its closing separator.
+bool IsFolder(std::string folder) {
+  while (folder.size() > 1 && IsSeparator(folder.back()) && folder[folder.size() - 2] != ':') folder.pop_back();
+  struct stat info {};
+  return stat(folder.c_str(), &info) == 0 && (info.st_mode & S_IFDIR);
+}
+
+bool MakeFolder(const std::string& folder) {
+#if defined(_WIN32)
+  return _mkdir(folder.c_str()) == 0;
+#else
+  return mkdir(folder.c_str(), 0777) == 0;
+#endif
+}
+
 }  // namespace
+
+int MakeMissingFoldersBelow(const char* base, const char* path) {
+  const size_t baseLength = std::strlen(base);
+  if (baseLength == 0 || std::strncmp(path, base, baseLength) != 0 || !IsFolder(base)) return 0;
+  int made = 0;
+  for (size_t i = baseLength; path[i]; ++i) {
+    if (!IsSeparator(path[i])) continue;
+    const std::string level(path, i);
+    if (IsFolder(level)) continue;
+    if (!MakeFolder(level)) return 0;
+    made = 1;
+  }
+  return made;
+}
 
 void* CreateRecordingFile(const char* path) { return std::fopen(path, "w+b"); }
 

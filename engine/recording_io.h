@@ -25,6 +25,11 @@ int64_t RecordingFileSize(void* file);
 int SetRecordingFileSize(void* file, int64_t size);
 // 1 when the file was deleted.
 int DeleteRecordingFile(const char* path);
+// Makes the folder levels of path below base (a folder ending in its separator) that are
+// missing; levels end in '\' or '/' (POSIX: '/' only). 1 when a level was missing and every
+// level is there now; 0 when none was missing, base itself is missing, path does not lie
+// below base, or a level cannot be made.
+int MakeMissingFoldersBelow(const char* base, const char* path);
 
 // Test hook that stands for a full disk: no file grows beyond this many bytes (bytes inside
 // it may still be overwritten); -1 (the default) = no limit. A write beyond is cut short.

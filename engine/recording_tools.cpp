@@ -11,6 +11,7 @@
 
 #include "common/file_edit.h"
 #include "common/paths.h"
+#include "engine/call_file_names.h"
 #include "engine/platform_hooks.h"
 #include "engine/wav_recording.h"
 #include "settings/field_records.h"

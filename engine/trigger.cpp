@@ -34,6 +34,8 @@ namespace {
 constexpr char ENGINE_CAPTION[] = "Quorvel TOLVANE";
 constexpr char OPEN_FAILED_TEXT[] = "Unable to create .wav file!";
 constexpr char WRITE_FAILED_TEXT[] = "An error occurred while writing data onto disk. Disk full?";
+constexpr char FOLDER_MADE_AGAIN_ALERT[] = "FOLDER";
+constexpr char FOLDER_MADE_AGAIN_WORD[] = " Recordings_folder_made_again";
 constexpr char STATUS_TRIGGERED[] = "TRG  ";
 constexpr char STATUS_GATE_CLOSED[] = "! ";
 constexpr char STATUS_WIND_RAIN[] = "w ";
@@ -97,9 +99,21 @@ void ReportBaseDirectorySwitch(void* window, int channel) {
   gPlatformHooks.OpenChannelLogFile(channel);
 }
 
-// OpenWavFile with the fall-back to the default data folder. 1 when a file is open.
+// The channel's recordings folder was removed while monitoring and has been made again: the
+// status window and the channel's LOG (in the new folder) say so, once for each removal.
+void ReportRemadeRecordingsFolder(int channel) {
+  gPlatformHooks.AddStatusAlert(FOLDER_MADE_AGAIN_ALERT);
+  WriteLogEvent(channel, FOLDER_MADE_AGAIN_WORD);
+}
+
+// OpenWavFile with the fall-back to the default data folder. 1 when a file is open. A missing
+// folder below the base directory is made again first: the drive is there and has room.
 int OpenWithFallback(void* window, int channel) {
   if (OpenWavFile(channel)) return 1;
+  if (MakeMissingFoldersBelow(gConfig.BaseDirectory, gChannelStates[channel].FilePath)) {
+    ReportRemadeRecordingsFolder(channel);
+    if (OpenWavFile(channel)) return 1;
+  }
   if (gPlatformHooks.SwitchBaseDirectoryToDefault(window)) {
     gDiskErrorCount += 1;
     int opened = OpenWavFile(channel);

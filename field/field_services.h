@@ -67,9 +67,6 @@ int GetSecondsOfDay();
 // stored in out and its low 32 bits returned.
 uint32_t GetNextTimeOfDay(int64_t* out, float secondsOfDay);
 float ParseTimeSeconds(const char* text);
-// [h:]mm:ss.s; see the definition for padding and the decimals.
-void FormatHoursMinutesSeconds(char* text, double seconds, int hours, int minutes,
-                               int forceHours, int keepDecimals);
 
 // ---------------------------------------------------------------------------
 // File names and time texts

@@ -25,39 +25,6 @@ void FormatIsoTime(uint64_t fileTime, char* text, int local) {
   FormatIsoTimeWithOffset(fileTime, text, local, local ? GetUtcOffsetHours() : 0);
 }
 
-void FormatHoursMinutesSeconds(char* text, double seconds, int hours, int minutes,
-                               int forceHours, int keepDecimals) {
-  const int64_t wholeMinutes = static_cast<int64_t>(seconds / 60.0);
-  const double rest = seconds - 60.0 * static_cast<double>(wholeMinutes);
-  int64_t m = minutes + wholeMinutes % 60;
-  int carry = 0;
-  if (m >= 60) {
-    m -= 60;
-    carry = 1;
-  }
-  const int64_t h = hours + wholeMinutes / 60 + carry;
-
-  char* out = text;
-  const bool hoursWritten = h != 0 || forceHours;
-  if (hoursWritten) out += sprintf(out, forceHours ? "%02lli:" : "%lli:", static_cast<long long>(h));
-  const bool minutesWritten = hoursWritten || m != 0;
-  if (minutesWritten) {
-    out += sprintf(out, (hoursWritten || forceHours) ? "%02lli:" : "%lli:",
-                   static_cast<long long>(m));
-  }
-  char secondsText[64];
-  snprintf(secondsText, sizeof secondsText, "%.1f", rest);
-  if (!keepDecimals) {
-    size_t length = strlen(secondsText);
-    while (length > 0 && secondsText[length - 1] == '0') secondsText[--length] = '\0';
-    if (length > 0 && secondsText[length - 1] == '.') secondsText[--length] = '\0';
-  }
-  // One integer digit gets a leading zero when something stands before it.
-  const bool oneDigit = secondsText[1] == '\0' || secondsText[1] == '.';
-  if (minutesWritten && oneDigit) *out++ = '0';
-  strcpy(out, secondsText);
-}
-
 float ParseTimeSeconds(const char* source) {
   char text[64];
   snprintf(text, sizeof text, "%s", source);

@@ -1,12 +1,9 @@
 #include "settings/disk_space.h"
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-#include "engine/device_state.h"
-#include "field/field_services.h"
 #include "settings/configuration.h"
 
 FreeDiskBytesQuery gFreeDiskBytesQuery = QueryFreeDiskBytes;
@@ -26,18 +23,4 @@ double QueryFreeDiskBytes(const char* folder) {
 double GetFreeDiskBytes() {
   const double bytes = gFreeDiskBytesQuery(gConfig.BaseDirectory);
   return bytes > 0.0 ? bytes : 0.0;
-}
-
-int FormatRemainingRecordingTime(char* text, int withHours) {
-  const double bytes = gFreeDiskBytesQuery(gConfig.BaseDirectory);
-  if (bytes < 0.0) return 0;
-  const DeviceState& device = gDeviceStates[0];
-  if (device.ConfigSlot >= 8) return 0;
-  const int rate = gConfig.SampleRate[device.ConfigSlot];
-  if (rate <= 0) return 0;
-  const double seconds = device.BytesPerSample ? bytes / rate / device.BytesPerSample
-                                               : bytes / rate * 0.5;
-  FormatHoursMinutesSeconds(text, seconds, 0, 0, withHours, 1);
-  if (char* dot = std::strchr(text, '.')) *dot = 0;
-  return 1;
 }

@@ -1,4 +1,4 @@
-// Free space on the drive of the base directory and the recording time it still holds.
+// Free space on the drive of the base directory.
 #pragma once
 
 // Bytes free for the caller in that folder (a path ending in '\'), after making its last
@@ -13,8 +13,3 @@ double QueryFreeDiskBytes(const char* folder);
 
 // Free bytes on the drive of gConfig.BaseDirectory; 0 when the base directory cannot be made.
 double GetFreeDiskBytes();
-
-// The time one channel of the first run device can still record, as [h:]mm:ss (hours
-// always shown with withHours). Returns 0, with text untouched, when the base directory
-// cannot be made or that device has no valid slot or rate.
-int FormatRemainingRecordingTime(char* text, int withHours);

@@ -8,7 +8,6 @@
 #include "common/file_reading.h"
 #include "common/paths.h"
 #include "common/time_stamps.h"
-#include "engine/channel_state.h"
 #include "settings/call_settings.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
@@ -156,14 +155,13 @@ int BuildWavFileName(int channel, char* path) {
   return folderLength + 1;
 }
 
-void BuildCallFileName(int channel, char* path, int kind, int recent) {
+void ComposeCallFileName(int channel, const char* recording, char* path, int kind, int recent) {
   const uint32_t flags = static_cast<uint32_t>(gCallSettings.Flags);
   const uint32_t flags2 = static_cast<uint32_t>(gCallSettings.Flags2);
   const char* source = FolderSourcePath();
   const bool perFile = (flags & CallFlags::LOG_PER_FILE) && !recent;
   // One file per recording follows the channel's recording, which the next recording's
   // name (a new time stamp) would not.
-  const char* recording = gChannelStates[channel].FilePath;
   if (source[0]) std::snprintf(path, FILE_NAME_PATH_SIZE, "%s", source);
   else if (perFile && recording[0]) std::snprintf(path, FILE_NAME_PATH_SIZE, "%s", recording);
   else BuildWavFileName(channel, path);

@@ -15,8 +15,10 @@ int BuildWavFileName(int channel, char* path);
 void AppendSubfolderName(char* path);
 
 // Path of a channel's call result file: kind 0 calls, 1 statistics ("_stat"), 2 files
-// ("_files"); recent 1 gives the "_RECENT" copy. path holds 2048 bytes.
-void BuildCallFileName(int channel, char* path, int kind, int recent);
+// ("_files"); recent 1 gives the "_RECENT" copy. recording is the channel's current
+// recording path (empty when none), which one file per recording is named after. path
+// holds 2048 bytes. BuildCallFileName of engine/call_file_names.h passes the channel's own.
+void ComposeCallFileName(int channel, const char* recording, char* path, int kind, int recent);
 
 // Call result file names: a blank and the date as YYYY-MM-DD.
 constexpr int CALL_STATISTICS_DATE_SIZE = 16;

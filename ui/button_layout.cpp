@@ -18,7 +18,10 @@ constexpr int LOWER_RANGE_TOP_LARGE = 26;
 constexpr int TIME_LEFT_BOX_WIDTH = 114;    // x0 = right - 114 with the box
 constexpr int STATUS_WINDOW_X0_OFFSET = 6;  // x0 = right + 6 without it
 constexpr int TIME_LEFT_ROOM = 127;
-constexpr int FILE_NUMBER_ROOM = 247;
+constexpr int FILE_NUMBER_LABEL_OFFSET = 125;
+constexpr int FILE_NUMBER_LABEL_ROOM = 114;  // label to number in a font that fits
+constexpr int FILE_NUMBER_GAP = 4;
+constexpr int FILE_NUMBER_TAIL = 8;
 constexpr int FILE_NUMBER_DIGIT_WIDTH = 11;
 
 }  // namespace
@@ -58,19 +61,22 @@ IdlePicturePlan PlanIdlePicture(int32_t right, int32_t bottom, int32_t logoWidth
 }
 
 StatusTextsPlan PlanMainWindowStatusTexts(int32_t right, int32_t loopButtonRight,
-                                          int statusWindowOn, int32_t digits) {
+                                          int statusWindowOn, int32_t digits, int32_t labelWidth) {
   StatusTextsPlan plan{};
   plan.X0 = statusWindowOn ? right + STATUS_WINDOW_X0_OFFSET : right - TIME_LEFT_BOX_WIDTH;
   if (loopButtonRight + TIME_LEFT_ROOM >= plan.X0) return plan;
   plan.TimeLeft = !statusWindowOn;
   plan.TimeLeftX = right - 110;
   plan.TimeLeftY = 8;
-  // 64-bit: a digits setting read from a file may be huge.
-  plan.FileNumber = int64_t{digits} * FILE_NUMBER_DIGIT_WIDTH + loopButtonRight + FILE_NUMBER_ROOM < plan.X0;
-  plan.LabelX = loopButtonRight + 125;
+  plan.LabelX = loopButtonRight + FILE_NUMBER_LABEL_OFFSET;
   plan.LabelY = 8;
-  plan.NumberX = loopButtonRight + 239;
+  // The number 114 right of the label, or behind the label's real width when it is wider.
+  const int64_t labelRoom = std::max<int64_t>(FILE_NUMBER_LABEL_ROOM, int64_t{labelWidth} + FILE_NUMBER_GAP);
+  const int64_t numberX = plan.LabelX + labelRoom;
+  plan.NumberX = static_cast<int32_t>(std::min<int64_t>(numberX, INT32_MAX));
   plan.NumberY = 4;
+  // 64-bit: a digits setting read from a file may be huge.
+  plan.FileNumber = int64_t{digits} * FILE_NUMBER_DIGIT_WIDTH + numberX + FILE_NUMBER_TAIL < plan.X0;
   return plan;
 }
 

@@ -42,7 +42,8 @@ struct IdlePicturePlan {
 IdlePicturePlan PlanIdlePicture(int32_t right, int32_t bottom, int32_t logoWidth,
                                 int32_t logoHeight, int32_t displayTop);
 
-// The time left and the current file number at the top right of a client area right wide.
+// The time left and the current file number at the top right of a client area right wide;
+// labelWidth is the drawn width of "current file number:" in the main font.
 struct StatusTextsPlan {
   int32_t X0;           // left edge of the free-space box
   bool TimeLeft;        // the time left is drawn in its box (status window off)
@@ -52,7 +53,7 @@ struct StatusTextsPlan {
   int32_t NumberX, NumberY;  // the number, in the large font
 };
 StatusTextsPlan PlanMainWindowStatusTexts(int32_t right, int32_t loopButtonRight,
-                                          int statusWindowOn, int32_t digits);
+                                          int statusWindowOn, int32_t digits, int32_t labelWidth);
 
 // The file number written with "%li", padded on the left with '0' to digits characters; a
 // number longer than digits is written whole. text holds size characters with the end mark.

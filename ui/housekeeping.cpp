@@ -120,7 +120,10 @@ void ShowDiskFullMessage(HWND window) {
 void CheckFreeDiskSpace(HWND window) {
   // Stopping frees the devices: never while a block road is suspended under this tick.
   if (IsAnyBlockRoadActive()) return;
-  if (GetFreeDiskBytes() >= DISK_FULL_LIMIT_BYTES) return;
+  // A base directory that cannot be made (a folder above it removed) is no full disk: the
+  // next recording makes its folder again or says that it cannot.
+  const double bytes = gFreeDiskBytesQuery(gConfig.BaseDirectory);
+  if (bytes < 0.0 || bytes >= DISK_FULL_LIMIT_BYTES) return;
   for (int device = 0; device < CHANNEL_COUNT && device < gDeviceCount; ++device) {
     int channel = FindRecordingChannelOfDevice(device);
     if (channel < 0) continue;

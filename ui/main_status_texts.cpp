@@ -1,7 +1,7 @@
 #include "ui/main_status_texts.h"
 
+#include "engine/recording_time_left.h"
 #include "settings/configuration.h"
-#include "settings/disk_space.h"
 #include "settings/settings_blocks.h"
 #include "ui/button_layout.h"
 #include "ui/buttons.h"
@@ -39,8 +39,11 @@ void DrawMainWindowStatusTexts(HWND window) {
   const COLORREF oldBack = SetBkColor(dc, RGB(192, 192, 192));
   RECT client;
   GetClientRect(window, &client);
-  const StatusTextsPlan plan = PlanMainWindowStatusTexts(
-      client.right, gMainButtons[LOOP_BUTTON_ID - 1].Right, gStatusEnabled, gFileNameSettings.digits);
+  SIZE label{};
+  GetTextExtentPoint32A(dc, FILE_NUMBER_LABEL, lstrlenA(FILE_NUMBER_LABEL), &label);
+  const StatusTextsPlan plan =
+      PlanMainWindowStatusTexts(client.right, gMainButtons[LOOP_BUTTON_ID - 1].Right, gStatusEnabled,
+                                gFileNameSettings.digits, label.cx);
   if (plan.TimeLeft) {
     char text[128];
     if (FormatRemainingRecordingTime(text, 1))

@@ -1,5 +1,6 @@
 #include "ui/monitor_display.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -41,6 +42,7 @@ namespace {
 constexpr UINT CHANNEL_BUTTON_FIRST_ID = 18;
 constexpr UINT LAST_BUTTON_ID = 26;
 constexpr COLORREF TEXT_BACKGROUND = RGB(192, 192, 192);
+constexpr int MIN_AXIS_LABEL_HEIGHT = 8;
 constexpr char SURFACE_FAILED_TEXT[] =
     "The display could not be created for this window size; monitoring and recording go on without it.";
 
@@ -240,12 +242,57 @@ void DrawTick(HDC dc, int x1, int x2, int y) {
   LineTo(dc, x2, y);
 }
 
-// Ticks at both strip edges (and at the spectrum panel) and the labels of one value axis.
+int WidestAxisLabel(HDC dc, const ValueAxis& axis) {
+  int widest = 0;
+  for (int i = 0; i < axis.Count; ++i) {
+    for (const char* text : {axis.Ticks[i].Label, axis.Ticks[i].NegativeLabel}) {
+      SIZE size{};
+      if (text[0] && GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size))
+        widest = std::max(widest, static_cast<int>(size.cx));
+    }
+  }
+  return widest;
+}
+
+// A smaller font of the same family when the widest label is wider than the room left of the
+// strip in the font selected; none when the labels fit as they are.
+HFONT CreateFittingLabelFont(HDC dc, const ValueAxis& axis, int room) {
+  if (WidestAxisLabel(dc, axis) <= room) return nullptr;
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  HGDIOBJ selected = GetCurrentObject(dc, OBJ_FONT);
+  HFONT font = nullptr;
+  for (int height = metrics.tmHeight - 1; height >= MIN_AXIS_LABEL_HEIGHT; --height) {
+    if (font) DeleteObject(font);
+    font = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, nullptr);
+    if (!font) break;
+    SelectObject(dc, font);
+    const bool fits = WidestAxisLabel(dc, axis) <= room;
+    SelectObject(dc, selected);
+    if (fits) break;
+  }
+  return font;
+}
+
+// Ticks at both strip edges (and at the spectrum panel) and the labels of one value axis. The
+// labels are right-aligned 4 pixels left of the strip and stay inside its column.
 void DrawValueAxis(HDC dc, int c, int colX, int colW, int y, int H, const ValueAxis& axis) {
   int labelX = colX + gStripLeft - 4;
   int leftFrom = colX + gStripLeft - 3;
   int right = colX + colW - gStripTextX - 10;
   HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_PEN));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  HFONT labelFont = CreateFittingLabelFont(dc, axis, labelX - colX - 1);
+  HGDIOBJ oldFont = labelFont ? SelectObject(dc, labelFont) : nullptr;
+  // A smaller font keeps its labels centred where the full-size ones stood.
+  int shift = 0;
+  if (labelFont) {
+    TEXTMETRICA smaller{};
+    GetTextMetricsA(dc, &smaller);
+    shift = (metrics.tmHeight - smaller.tmHeight) / 2;
+  }
   for (int i = 0; i < axis.Count; ++i) {
     const AxisTick& tick = axis.Ticks[i];
     int o = tick.Offset;
@@ -256,8 +303,9 @@ void DrawValueAxis(HDC dc, int c, int colX, int colW, int y, int H, const ValueA
           DrawTick(dc, leftFrom, colX + gStripLeft, ty);
           DrawTick(dc, colX + colW - 8, colX + colW - 11, ty);
         }
-        DrawLabel(dc, labelX, mid - o - 7, tick.Label, TA_RIGHT | TA_TOP);
-        if (tick.NegativeLabel[0]) DrawLabel(dc, labelX, mid + o - 7, tick.NegativeLabel, TA_RIGHT | TA_TOP);
+        DrawLabel(dc, labelX, mid - o - 7 + shift, tick.Label, TA_RIGHT | TA_TOP);
+        if (tick.NegativeLabel[0])
+          DrawLabel(dc, labelX, mid + o - 7 + shift, tick.NegativeLabel, TA_RIGHT | TA_TOP);
         break;
       }
       case DISPLAY_SPECTROGRAM: {
@@ -268,17 +316,21 @@ void DrawValueAxis(HDC dc, int c, int colX, int colW, int y, int H, const ValueA
           int panelLeft = colX + colW - gChannelStripWidth - 13;
           DrawTick(dc, panelLeft - 3, panelLeft, ty);
         }
-        if (tick.Label[0]) DrawLabel(dc, labelX, y + H - o - 8, tick.Label, TA_RIGHT | TA_TOP);
+        if (tick.Label[0]) DrawLabel(dc, labelX, y + H - o - 8 + shift, tick.Label, TA_RIGHT | TA_TOP);
         break;
       }
       default: {
         int ty = y + H - o;
         DrawTick(dc, leftFrom, colX + gStripLeft, ty);
         DrawTick(dc, colX + colW - 8, colX + colW - 11, ty);
-        DrawLabel(dc, labelX, ty - 7, tick.Label, TA_RIGHT | TA_TOP);
+        DrawLabel(dc, labelX, ty - 7 + shift, tick.Label, TA_RIGHT | TA_TOP);
         break;
       }
     }
+  }
+  if (labelFont) {
+    SelectObject(dc, oldFont);
+    DeleteObject(labelFont);
   }
   SelectObject(dc, old);
   (void)c;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "field/field_services.h"
+#include "common/time_stamps.h"
 
 const char* const STATUS_ROW_LABELS[STATUS_ROW_LIMIT] = {
     "file number:", "recent files:", "recent duration:", "free storage:",

@@ -76,30 +76,37 @@ TEST(IdlePicture, AddressAndLogoOnlyWhereTheyFit) {
 }
 
 struct StatusCase {
-  int Right, LoopRight, StatusWindow, Digits;
+  int Right, LoopRight, StatusWindow, Digits, LabelWidth;
   bool TimeLeft, FileNumber;
 };
 
 // Normal buttons end at 529, large ones at 836. Time left: Loop right + 127 < right - 114;
-// file number: digits x 11 + Loop right + 247 < x0, x0 = right + 6 with the status window.
+// file number: digits x 11 + its x + 8 < x0, x0 = right + 6 with the status window. The
+// number stands 114 right of the label, further when the label's drawn width and a 4-pixel
+// gap need more (a label drawn 114 or wider was overdrawn by the number).
 TEST(MainWindowStatusTexts, RoomRules) {
   const StatusCase cases[] = {
-      {515, 529, 0, 4, false, false},  {770, 529, 0, 4, false, false},
-      {771, 529, 0, 4, true, false},   {934, 529, 0, 4, true, false},
-      {935, 529, 0, 4, true, true},    {891, 529, 0, 0, true, true},
-      {1077, 836, 0, 4, false, false}, {1078, 836, 0, 4, true, false},
+      {515, 529, 0, 4, 100, false, false},  {770, 529, 0, 4, 100, false, false},
+      {771, 529, 0, 4, 100, true, false},   {934, 529, 0, 4, 110, true, false},
+      {935, 529, 0, 4, 110, true, true},    {891, 529, 0, 0, 100, true, true},
+      {1077, 836, 0, 4, 100, false, false}, {1078, 836, 0, 4, 100, true, false},
+      // A wider label moves the number and the room it needs.
+      {964, 529, 0, 4, 140, true, false},   {965, 529, 0, 4, 140, true, true},
       // With the status window the time left is never drawn, the file number has more room.
-      {771, 529, 1, 4, false, false},  {814, 529, 1, 4, false, false},
-      {815, 529, 1, 4, false, true},   {2000, 529, 1, INT_MAX, false, false},
+      {771, 529, 1, 4, 100, false, false},  {814, 529, 1, 4, 100, false, false},
+      {815, 529, 1, 4, 100, false, true},   {2000, 529, 1, INT_MAX, 100, false, false},
+      {2000, 529, 1, 4, INT_MAX, false, false},
   };
   for (const StatusCase& c : cases) {
-    const StatusTextsPlan plan = PlanMainWindowStatusTexts(c.Right, c.LoopRight, c.StatusWindow, c.Digits);
+    const StatusTextsPlan plan =
+        PlanMainWindowStatusTexts(c.Right, c.LoopRight, c.StatusWindow, c.Digits, c.LabelWidth);
     SCOPED_TRACE("right " + std::to_string(c.Right) + " loop " + std::to_string(c.LoopRight) +
-                 " status window " + std::to_string(c.StatusWindow) + " digits " + std::to_string(c.Digits));
+                 " status window " + std::to_string(c.StatusWindow) + " digits " +
+                 std::to_string(c.Digits) + " label " + std::to_string(c.LabelWidth));
     EXPECT_EQ(plan.TimeLeft, c.TimeLeft);
     EXPECT_EQ(plan.FileNumber, c.FileNumber);
   }
-  const StatusTextsPlan plan = PlanMainWindowStatusTexts(1000, 529, 0, 4);
+  const StatusTextsPlan plan = PlanMainWindowStatusTexts(1000, 529, 0, 4, 100);
   EXPECT_EQ(plan.X0, 886);
   EXPECT_EQ(plan.TimeLeftX, 890);
   EXPECT_EQ(plan.TimeLeftY, 8);
@@ -107,7 +114,8 @@ TEST(MainWindowStatusTexts, RoomRules) {
   EXPECT_EQ(plan.LabelY, 8);
   EXPECT_EQ(plan.NumberX, 768);
   EXPECT_EQ(plan.NumberY, 4);
-  EXPECT_EQ(PlanMainWindowStatusTexts(1000, 529, 1, 4).X0, 1006);
+  EXPECT_EQ(PlanMainWindowStatusTexts(1000, 529, 0, 4, 130).NumberX, 654 + 134);
+  EXPECT_EQ(PlanMainWindowStatusTexts(1000, 529, 1, 4, 100).X0, 1006);
 }
 
 TEST(MainWindowStatusTexts, FileNumberPaddedToTheDigits) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/device_state.h"
@@ -83,21 +84,24 @@ TEST_F(StatusTextsTest, WiderWindowDrawsTheTimeLeftInItsBoxOnly) {
 }
 
 TEST_F(StatusTextsTest, WideWindowAddsTheFileNumberPaddedToTheDigits) {
+  // The label whole, and the number behind it however wide the font draws the label.
+  const Picture label = RenderText(gMainFont, "current file number:", FACE_GREY);
+  const int numberX = 529 + 125 + std::max(114, label.Width + 4);
   const Capture c = Draw(1000);
-  // The number is drawn last, its box over the label's tail when the font is wide.
-  EXPECT_EQ(CheckPictureAt(c, RenderText(gMainFont, "current file number:", FACE_GREY), 529 + 125, 8, 529 + 239), "");
-  EXPECT_EQ(CheckPictureAt(c, RenderText(gTitleFont, "0007", FACE_GREY), 529 + 239, 4), "");
+  EXPECT_EQ(CheckPictureAt(c, label, 529 + 125, 8), "");
+  EXPECT_EQ(CheckPictureAt(c, RenderText(gTitleFont, "0007", FACE_GREY), numberX, 4), "");
   EXPECT_EQ(CheckPictureAt(c, RenderText(gMainFont, "02:03:04 left  ", FACE_GREY), 890, 8), "");
 
   gConfig.FileNumber[0] = 123456;  // more digits than the setting: shown whole
-  const Capture longer = Draw(1000);
-  EXPECT_EQ(CheckPictureAt(longer, RenderText(gTitleFont, "123456", FACE_GREY), 529 + 239, 4), "");
+  const Capture longer = Draw(1100);
+  EXPECT_EQ(CheckPictureAt(longer, RenderText(gTitleFont, "123456", FACE_GREY), numberX, 4), "");
 }
 
 TEST_F(StatusTextsTest, WithTheStatusWindowOnlyTheFileNumber) {
   gStatusEnabled = 1;
+  const int numberX = 529 + 125 + std::max(114, RenderText(gMainFont, "current file number:", FACE_GREY).Width + 4);
   const Capture c = Draw(1000);
-  EXPECT_EQ(CheckPictureAt(c, RenderText(gTitleFont, "0007", FACE_GREY), 529 + 239, 4), "");
+  EXPECT_EQ(CheckPictureAt(c, RenderText(gTitleFont, "0007", FACE_GREY), numberX, 4), "");
   EXPECT_EQ(CountOtherThan(c, RECT{880, 0, 1000, 40}, FACE_GREY), 0) << "no time left and no box";
   // Narrower, the status window leaves no room for the number either.
   const Capture narrow = Draw(814);

@@ -18,6 +18,7 @@
 #include "analysis/detected_calls_window.h"
 #include "common/list_views.h"
 #include "common/number_text.h"
+#include "engine/call_file_names.h"
 #include "engine/channel_state.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"

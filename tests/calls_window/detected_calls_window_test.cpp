@@ -16,6 +16,7 @@
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
+#include "engine/call_file_names.h"
 #include "settings/channel_list.h"
 #include "common/list_views.h"
 #include "engine/channel_state.h"

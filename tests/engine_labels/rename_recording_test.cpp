@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/call_file_names.h"
 #include "engine/digital_io.h"
 #include "engine/platform_hooks.h"
 #include "engine/recording_tools.h"

@@ -3,6 +3,7 @@
 // open and write failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -489,6 +490,54 @@ TEST_F(TriggerTest, AFileThatCannotBeCreatedIsNeverOpen) {
   EXPECT_EQ(gDiskErrorCount, 20);
   EXPECT_EQ(QueuedBoxes("Unable to create .wav file!"), 1);
   EXPECT_EQ(gTestSounds, std::vector<int>{});
+}
+
+// A channel's recordings folder removed while monitoring, between two recordings: the next
+// trigger makes it again and records there, with no box (the disk has room: neither "Disk
+// full?" nor "Unable to create"); the status window and the channel's new LOG tell it once,
+// and a later recording with the folder in place tells nothing more.
+TEST_F(TriggerTest, ARemovedRecordingsFolderIsMadeAgainAndToldOnce) {
+#ifndef _WIN32
+  GTEST_SKIP() << "the channel's folder is a level of a Windows path";
+#endif
+  gFileNameSettings.channelname = 0;  // <base>\Bat2\rec006.wav
+  MakeDevice(1, {1});
+  const std::string folder = FolderText() + "Bat2";
+  std::filesystem::create_directories(folder);
+  auto record = [&] {
+    SetLoud({0});
+    Deliver();
+    const bool opened = gChannelStates[1].RecordingOpen == 1;
+    SetLoud({});
+    for (int i = 0; i < 8 && gChannelStates[1].RecordingOpen; ++i) Deliver();
+    return opened && gChannelStates[1].RecordingOpen == 0;
+  };
+  auto count = [](const std::string& text, const std::string& word) {
+    int n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+  };
+  WarmUp();
+  ASSERT_TRUE(record());
+  ASSERT_EQ(WavFiles().size(), 1u);
+  const size_t firstBytes = DataOf(WavFiles()[0]).size();
+  ASSERT_GT(firstBytes, 0u);
+  std::filesystem::remove_all(folder);
+
+  EXPECT_TRUE(record()) << "recorded in the folder made again";
+  const std::vector<std::string> files = WavFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(files[0].find("Bat2"), std::string::npos) << files[0];
+  EXPECT_EQ(DataOf(files[0]).size(), firstBytes) << "as long as the recording before the removal";
+  EXPECT_EQ(QueuedMessageBoxCount(), 0);
+  EXPECT_EQ(gDiskErrorCount, 0);
+  EXPECT_EQ(gTestAlerts, std::vector<std::string>{"FOLDER"});
+  EXPECT_EQ(count(LogOf(1), "Recordings_folder_made_again"), 1) << LogOf(1);
+
+  ASSERT_TRUE(record());
+  EXPECT_EQ(WavFiles().size(), 2u);
+  EXPECT_EQ(gTestAlerts, std::vector<std::string>{"FOLDER"});
+  EXPECT_EQ(count(LogOf(1), "Recordings_folder_made_again"), 1) << LogOf(1);
 }
 
 TEST_F(TriggerTest, AFailedOpenMovesToTheDefaultFolderWithALogNote) {

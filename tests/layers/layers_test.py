@@ -79,9 +79,8 @@ class IncludeCheckTest(unittest.TestCase):
                     self.assertEqual(result.returncode, status, result.stdout)
                     self.assertIn(text, result.stdout)
 
-    def test_the_project_adds_no_new_upward_include(self):
-        known = os.path.join(os.path.dirname(__file__), "known_upward_includes.txt")
-        result = subprocess.run([sys.executable, CHECK, "--known", known], capture_output=True, text=True)
+    def test_the_project_has_no_upward_include(self):
+        result = subprocess.run([sys.executable, CHECK], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout)
 
     def test_system_and_outside_includes_pass(self):

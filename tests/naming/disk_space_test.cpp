@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/device_state.h"
+#include "engine/recording_time_left.h"
 #include "settings/configuration.h"
 #include "tests/paths/temp_folder.h"
 

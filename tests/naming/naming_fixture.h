@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/call_services.h"
+#include "engine/call_file_names.h"
 #include "engine/channel_state.h"
 #include "engine/digital_io.h"
 #include "engine/wav_recording.h"

@@ -7,6 +7,7 @@
 #include "../text/fixed_clock.h"
 #include "analysis/call_services.h"
 #include "common/calendar.h"
+#include "common/time_stamps.h"
 #include "field/field_services.h"
 
 namespace {

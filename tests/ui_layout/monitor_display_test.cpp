@@ -192,4 +192,49 @@ TEST_F(MonitorDisplayTest, PositionLineIsInvertedInTheDeviceStripsAndErasedByThe
   low.StripY = savedY;
 }
 
+// Every axis label is drawn whole inside its strip's left margin. Both strips have the same
+// axis, so the first column's right edge looks like the second one's, which has no column to
+// its right, unless the second column's labels reach into it: wide labels ("14.5" of the
+// energy axis at a 15 % range) lost their first digit there, under the first strip's picture.
+TEST_F(MonitorDisplayTest, AxisLabelsFitTheStripMargin) {
+  const struct {
+    int Display;
+    float RangeAmplitude;
+    const char* WideLabel;  // a label the axis must hold, so that the case is a wide one
+  } cases[] = {
+      {DISPLAY_ENERGY, 15.0f, "14.5"},
+      {DISPLAY_ENERGY, 100.0f, "100"},
+      {DISPLAY_WAVEFORM, 15.0f, "100"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("display " + std::to_string(c.Display) + " range " + std::to_string(c.RangeAmplitude));
+    gConfig.Display = static_cast<uint8_t>(c.Display);
+    gConfig.DisplayColumns = 2;
+    gConfig.DispRangeAmplitude = c.RangeAmplitude;
+    ASSERT_EQ(SetUpMonitorDisplay(gMainWindow, 0), 1);
+    const ChannelState& second = gChannelStates[1];
+    const int H = gChannelStripHeight;
+    ASSERT_GT(second.StripX, 0) << "channel 2 in the second column";
+    ValueAxis axis;
+    if (c.Display == DISPLAY_ENERGY) BuildEnergyAxis(H, gAmplitudeScale, false, &axis);
+    else BuildWaveformAxis(H, gWaveformScale, &axis);
+    bool wide = false;
+    for (int i = 0; i < axis.Count; ++i) wide = wide || std::string(axis.Ticks[i].Label) == c.WideLabel;
+    ASSERT_TRUE(wide) << c.WideLabel << " on the axis";
+
+    const int left = second.StripX, labelRight = second.StripX + gStripLeft - 4;
+    const int columnWidth = second.StripX - gChannelStates[0].StripX;
+    ASSERT_EQ(second.StripY, gChannelStates[0].StripY);
+    ASSERT_LE(left + columnWidth, gDisplayWidth);
+    int differing = 0, inside = 0;
+    for (int y = second.StripY - 10; y < second.StripY + H + 10; ++y) {
+      for (int x = left - 12; x < left; ++x) differing += Pixel(x, y) != Pixel(x + columnWidth, y);
+      for (int x = left; x < labelRight; ++x) inside += Pixel(x, y) == 0u;
+    }
+    EXPECT_EQ(differing, 0) << "the second column's labels reach into the first";
+    EXPECT_GT(inside, 0) << "the labels are drawn";
+    DeleteMonitorDisplay();
+  }
+}
+
 }  // namespace

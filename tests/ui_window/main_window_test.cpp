@@ -311,6 +311,20 @@ TEST_F(MainWindowTest, FreeSpaceBelowTheLimitStopsAnOpenRecordingAsDiskFull) {
   CheckFreeDiskSpace(gWindow);
   EXPECT_EQ(gMonitoring, 1);
 
+  // A base directory that cannot be made (a folder above it was removed) is no full disk: no
+  // stop and no message; the next recording tells what it meets.
+  gChannelStates[0].RecordingOpen = 1;
+  gFakeFreeBytes = -1.0;
+  {
+    BoxAnswerer answerer;
+    CheckFreeDiskSpace(gWindow);
+    answerer.Finish();
+    EXPECT_EQ(answerer.Answered, 0) << "no disk-full message";
+  }
+  EXPECT_EQ(gMonitoring, 1);
+  gMonitoring = 1;
+  gFakeFreeBytes = 3999999.0;
+
   // A full disk under an open recording: stop as disk full; the base directory cannot switch
   // (it is on the default drive), so the message comes.
   gChannelStates[0].RecordingOpen = 1;
