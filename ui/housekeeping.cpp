@@ -118,8 +118,9 @@ void ShowDiskFullMessage(HWND window) {
 }  // namespace
 
 void CheckFreeDiskSpace(HWND window) {
-  // Stopping frees the devices: never while a block road is suspended under this tick.
-  if (IsAnyBlockRoadActive()) return;
+  // Stopping frees the devices: never while a block road is suspended under this tick, nor
+  // while a start under it has yet to open them (the next tick after it checks).
+  if (IsAnyBlockRoadActive() || IsMonitoringStarting()) return;
   if (GetFreeDiskBytes() >= DISK_FULL_LIMIT_BYTES) return;
   for (int device = 0; device < CHANNEL_COUNT && device < gDeviceCount; ++device) {
     int channel = FindRecordingChannelOfDevice(device);
