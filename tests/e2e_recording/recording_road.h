@@ -718,6 +718,18 @@ class RecordingRoadTest : public ::testing::Test {
     return kept;
   }
 
+  // The program's windows on screen for a failure message: the main window's caption and
+  // every dialog with its texts (the status window too).
+  std::string DescribeShownWindows() {
+    const DialogSearch seen = LookAtWindows(info_.dwProcessId);
+    std::string text = "windows:";
+    if (seen.Main) text += " main \"" + GetCaption(seen.Main) + "\";";
+    for (HWND dialog : seen.Dialogs) text += " " + DescribeDialog(dialog) + ";";
+    for (HWND status : seen.StatusWindows) text += " " + DescribeDialog(status) + ";";
+    if (!Running()) text += " (the program has ended)";
+    return text + "\n";
+  }
+
   // The LOG text of the run; "" until a LOG file exists.
   std::string ReadLog() {
     std::vector<std::string> logs;
