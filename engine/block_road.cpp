@@ -152,7 +152,8 @@ void FeedAcousticMonitors(int device) {
 }
 
 void StopMonitoringSafely(HWND window, int diskFull) {
-  if (IsAnyBlockRoadActive()) {
+  // Under a start's dialogs the start has yet to open the devices: it stops at its end.
+  if (IsAnyBlockRoadActive() || IsMonitoringStarting()) {
     RequestStopMonitoring(diskFull);
     return;
   }

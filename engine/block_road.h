@@ -56,5 +56,6 @@ void FeedAcousticMonitors(int device);
 // Nothing while any road still runs.
 void RunActionsAfterBlocks(HWND window);
 
-// Stops monitoring now, or, while a block road runs, after it (the devices must outlive it).
+// Stops monitoring now, or, while a block road runs, after it (the devices must outlive it);
+// while a start runs, at the start's end.
 void StopMonitoringSafely(HWND window, int diskFull);

@@ -385,8 +385,18 @@ int RunStart(HWND window) {
 
 int StartMonitoring(HWND window) {
   ++gStartDepth;
-  const int started = RunStart(window);
+  int started = RunStart(window);
   --gStartDepth;
+  // A stop asked for under the start's dialogs waited for its end: the run is whole now, so
+  // the stop closes everything it opened.
+  if (!IsMonitoringStarting() && !IsAnyBlockRoadActive() && IsStopMonitoringRequested()) {
+    const int request = TakeStopMonitoringRequest();
+    if (gMonitoring) {
+      StopMonitoring(window, request == 2);
+      ClearDeferredDeviceBlocks();
+      started = 0;
+    }
+  }
   return started;
 }
 
@@ -458,7 +468,8 @@ void ResetButtonStates(HWND window) {
 }
 
 int StopMonitoringAtTimerEnd() {
-  if (!IsLimitedPermanentTriggerOver()) return 0;
+  // Under the start's dialogs the limited trigger has not started yet.
+  if (IsMonitoringStarting() || !IsLimitedPermanentTriggerOver()) return 0;
   StopMonitoring(gMainWindow, 0);
   if (gFileNameSettings.ratbatchmode) StartMonitoring(gMainWindow);
   return 1;

@@ -5,7 +5,8 @@
 #include "engine/monitoring_state.h"
 
 // 1 when monitoring runs (also when it already ran), 0 when it did not start; a failed start
-// leaves no device open and nothing of the run allocated.
+// leaves no device open and nothing of the run allocated. A safe stop asked for while the
+// start runs (under its dialogs) stops the run when the start is done.
 int StartMonitoring(HWND window);
 // A start is on its way (its dialogs may be up): no device of the run delivers yet.
 bool IsMonitoringStarting();
@@ -23,5 +24,5 @@ void TogglePauseMonitoring(HWND window);
 // Buttons button1..3 and the channel buttons released, their trigger states cleared.
 void ResetButtonStates(HWND window);
 // Stops monitoring when the limited permanent trigger of every active channel has run out
-// (and starts again in rat batch mode); 1 when it stopped.
+// (and starts again in rat batch mode); 1 when it stopped. Nothing while a start runs.
 int StopMonitoringAtTimerEnd();

@@ -78,9 +78,9 @@ void ActOnShutdownSchedule(HWND window) {
 
 void CheckShutdownSleepTime(HWND window, int manual) {
   // Ticks under the modal loop of the question wait for its answer, and a tick inside a
-  // suspended block road waits for the next one: acting stops monitoring and may end the
-  // program.
-  if (gShutdownSchedule.Asking || IsAnyBlockRoadActive()) return;
+  // suspended block road or under a start's dialogs waits for the next one: acting stops
+  // monitoring and may end the program.
+  if (gShutdownSchedule.Asking || IsAnyBlockRoadActive() || IsMonitoringStarting()) return;
   const int64_t nowSeconds = ReadUnixSeconds();
   const CalendarTime now = LocalTimeOf(nowSeconds);
   const bool usesProgram = gShutdown.WakeUp_advanced && (gShutdown.ShutDown_mode == ShutdownMode::SLEEP ||

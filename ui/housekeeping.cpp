@@ -118,8 +118,9 @@ void ShowDiskFullMessage(HWND window) {
 }  // namespace
 
 void CheckFreeDiskSpace(HWND window) {
-  // Stopping frees the devices: never while a block road is suspended under this tick.
-  if (IsAnyBlockRoadActive()) return;
+  // Stopping frees the devices: never while a block road is suspended under this tick, nor
+  // while a start under it has yet to open them (the next tick after it checks).
+  if (IsAnyBlockRoadActive() || IsMonitoringStarting()) return;
   // A base directory that cannot be made (a folder above it removed) is no full disk: the
   // next recording makes its folder again or says that it cannot.
   const double bytes = gFreeDiskBytesQuery(gConfig.BaseDirectory);

@@ -677,14 +677,18 @@ class RecordingRoadTest : public ::testing::Test {
     CloseAndExpectCleanEnd();
   }
 
-  // Runs a file input until its run stops or timeoutMs pass: the open-file dialog gets path,
-  // the preset chooser is cancelled, the window captioned keptCaption stays open and is
+  // Runs a file input until its run stops or timeoutMs pass: the open-file dialog gets path
+  // after a second on screen (a user takes that long, and the program's timers tick under it
+  // while monitoring is starting), the preset chooser is cancelled, the window captioned keptCaption stays open and is
   // returned, and any other dialog is described into seen and answered with OK. A file may be
   // processed to its end before the chooser comes: answering goes on for a while after the stop.
   HWND AnswerFileRunUntilStopped(const std::string& path, const std::string& keptCaption, DWORD timeoutMs,
                                  std::vector<std::string>* seen) {
     constexpr DWORD kAfterStopMs = 2000;
+    constexpr DWORD kChoosingMs = 1000;
     std::vector<HWND> answered;
+    HWND choosing = nullptr;
+    DWORD choosingSince = 0;
     HWND kept = nullptr;
     const DWORD start = GetTickCount();
     DWORD stoppedAt = 0;
@@ -696,13 +700,18 @@ class RecordingRoadTest : public ::testing::Test {
         for (HWND a : answered) again = again || (a == dialog && IsWindow(dialog));
         if (again) continue;
         if (GetCaption(dialog).empty()) continue;  // still being made: look again
+        HWND box = GetDlgItem(dialog, 1148);  // file name of the open-file dialog
+        if (!box) box = GetDlgItem(dialog, 1152);
+        if (box && dialog != choosing) {
+          choosing = dialog;
+          choosingSince = GetTickCount();
+        }
+        if (box && GetTickCount() - choosingSince < kChoosingMs) continue;
         answered.push_back(dialog);
         if (GetCaption(dialog) == keptCaption) {
           kept = dialog;
           continue;
         }
-        HWND box = GetDlgItem(dialog, 1148);  // file name of the open-file dialog
-        if (!box) box = GetDlgItem(dialog, 1152);
         if (box) {
           SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
           PostMessageA(dialog, WM_COMMAND, IDOK, 0);
@@ -716,6 +725,18 @@ class RecordingRoadTest : public ::testing::Test {
       Sleep(100);
     }
     return kept;
+  }
+
+  // The program's windows on screen for a failure message: the main window's caption and
+  // every dialog with its texts (the status window too).
+  std::string DescribeShownWindows() {
+    const DialogSearch seen = LookAtWindows(info_.dwProcessId);
+    std::string text = "windows:";
+    if (seen.Main) text += " main \"" + GetCaption(seen.Main) + "\";";
+    for (HWND dialog : seen.Dialogs) text += " " + DescribeDialog(dialog) + ";";
+    for (HWND status : seen.StatusWindows) text += " " + DescribeDialog(status) + ";";
+    if (!Running()) text += " (the program has ended)";
+    return text + "\n";
   }
 
   // The LOG text of the run; "" until a LOG file exists.

@@ -195,7 +195,8 @@ TEST_F(UsvMonitoringRunTest, SixWhistlesGiveTheirStatisticsInTheWindowOnTheClipb
   ASSERT_NE(WaitForMainWindow(), nullptr);
   std::vector<std::string> seen;
   HWND usv = AnswerFileRunUntilStopped(path, kUsvCaption, 40000, &seen);
-  ASSERT_NE(ReadLog().find(kStoppedLine), std::string::npos) << "the file's run did not end; LOG:\n" << ReadLog();
+  ASSERT_NE(ReadLog().find(kStoppedLine), std::string::npos)
+      << "the file's run did not end; " << DescribeShownWindows() << "LOG:\n" << ReadLog();
   for (const std::string& d : seen) ADD_FAILURE() << "unexpected dialog " << d;
   Sleep(500);
   // A short file may end before the loop above looked again; the window stays after the run.
@@ -339,7 +340,8 @@ TEST_F(UsvMonitoringRunTest, WizardFileRunRecordsAndWritesItsStatistics) {
   AnswerFileRunUntilStopped(path, kUsvCaption, 40000, &seen);
   const std::string log = ReadLog();
   EXPECT_NE(log.find("Monitoring_started"), std::string::npos) << "no LOG of the run:\n" << log;
-  ASSERT_NE(log.find(kStoppedLine), std::string::npos) << "the file's run did not end; LOG:\n" << log;
+  ASSERT_NE(log.find(kStoppedLine), std::string::npos)
+      << "the file's run did not end; " << DescribeShownWindows() << "LOG:\n" << log;
   for (const std::string& d : seen) ADD_FAILURE() << "unexpected dialog " << d;
   for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs)
     if (GetCaption(dialog) == kUsvCaption) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);

@@ -53,6 +53,17 @@ int CountOwnThreads() {
   return count;
 }
 
+std::ostream& operator<<(std::ostream& out, const ResourceCounts& c);
+
+// Nothing held on to: the same handles and objects, and no thread more. Wine's own helper
+// threads may end at any time, so fewer threads is no fault.
+::testing::AssertionResult NothingLeaked(const ResourceCounts& after, const ResourceCounts& before) {
+  if (after.Handles == before.Handles && after.GdiObjects == before.GdiObjects &&
+      after.UserObjects == before.UserObjects && after.Threads <= before.Threads)
+    return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "before: " << before << "\nafter:  " << after;
+}
+
 ResourceCounts CountResources() {
   ResourceCounts counts;
   GetProcessHandleCount(GetCurrentProcess(), &counts.Handles);
@@ -143,7 +154,7 @@ TEST_F(MonitoringCycleTest, HundredCyclesLeaveNothingBehind) {
   }
   PumpMessagesFor(200);
   const ResourceCounts after = CountResources();
-  EXPECT_EQ(after, before);
+  EXPECT_TRUE(NothingLeaked(after, before));
   EXPECT_EQ(BoxTexts(), "");
 
   const std::string log = LogOf(0);
@@ -193,7 +204,7 @@ TEST_F(MonitoringCycleTest, StartWhileRunningChangesNothing) {
 TEST_F(MonitoringCycleTest, StopWhileStoppedIsHarmless) {
   const ResourceCounts before = CountResources();
   StopMonitoring(window_, 0);
-  EXPECT_EQ(CountResources(), before);
+  EXPECT_TRUE(NothingLeaked(CountResources(), before));
   EXPECT_EQ(LogOf(0), "<missing>");
 }
 
@@ -286,7 +297,7 @@ TEST_F(MonitoringCycleTest, FailingSecondDeviceLeavesNothingOpen) {
   EXPECT_EQ(gMonitoring, 0);
   for (int d = 0; d < gDeviceCount; ++d) EXPECT_EQ(gDeviceStates[d].Handle, nullptr) << d;
   PumpMessagesFor(100);
-  EXPECT_EQ(CountResources(), before);
+  EXPECT_TRUE(NothingLeaked(CountResources(), before));
   EXPECT_EQ(CountOccurrences(LogOf(0), "\tMonitoring_started"), 1);
   EXPECT_EQ(CountOccurrences(LogOf(0), "\tMonitoring_stopped"), 1);
   EXPECT_EQ(CountOccurrences(LogOf(1), "\tMonitoring_stopped"), 1);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,7 @@
 #include "ui/input_block_road.h"
 #include "ui/main_window.h"
 #include "ui/monitor_display.h"
+#include "ui/shared_gdi.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
 #include "ui/tick_tasks.h"
@@ -113,6 +115,8 @@ class WindowEnvironment : public ::testing::Environment {
     BuildDefaultShortcuts();
     BuildShortcutAccelerators(gWindow);
     LoadMainButtons(gInstance);
+    // The display set-up of a started run fills these, as start-up makes them.
+    ASSERT_TRUE(AllocateDisplayTables());
     // A plain child stands in for the status bar: the help texts are its window text.
     gStatusBar = CreateWindowA("STATIC", "", WS_CHILD, 0, 0, 10, 10, gWindow, nullptr, gInstance, nullptr);
     lstrcpyA(gUserDataFolderPath, (gFolder.string() + "\\").c_str());
@@ -261,11 +265,20 @@ TEST_F(MainWindowTest, HousekeepingTimerRunsItsTasksAtItsPeriod) {
 struct BoxAnswerer {
   std::atomic<bool> Stop{false};
   std::atomic<int> Answered{0};
+  std::mutex Guard;
+  std::vector<std::string> Texts;  // read after Finish
   std::thread Thread;
   BoxAnswerer() {
     Thread = std::thread([this] {
       while (!Stop) {
         if (HWND box = FindOwnWindow("#32770", MESSAGE_CAPTION)) {
+          // The box's message; a box still being made may have none yet.
+          char text[1024] = "";
+          for (int i = 0; i < 20 && !GetDlgItemTextA(box, 0xFFFF, text, sizeof text); ++i) Sleep(20);
+          {
+            std::lock_guard<std::mutex> lock(Guard);
+            Texts.push_back(text);
+          }
           PostMessageA(box, WM_COMMAND, IDOK, 0);
           ++Answered;
           Sleep(200);
@@ -589,61 +602,90 @@ void WriteSilentWavFile(const fs::path& path, uint32_t frames) {
 }
 
 // A file input asks for its file while the run starts, and the user may take his time. The
-// ticks of that dialog come before any device could deliver a block: the watchdog must not
-// count them, or it restarts the run from inside its own start (here 200 ticks, twice its
-// limit, reach the dialog before the file is given).
-// Disabled: since the start reaches the display and playback through the platform table, this
-// start blocks in a wait outside any message loop once the file is chosen; the cause is open.
-TEST_F(MainWindowTest, DISABLED_WatchdogCountsNoTicksWhileTheStartAsksForTheInputFile) {
+// timers tick under that dialog before any device could deliver a block, with monitoring
+// already on: no tick task may act on the half-started run. The watchdog must not count
+// those ticks (200 ticks, twice its limit, reach the dialog) or it restarts the run from
+// inside its own start; the end of a limited permanent trigger is not checked before the
+// trigger has started; and a stop that comes meanwhile waits for the end of the start, or
+// the start goes on opening the input of a run that was already stopped and nothing ever
+// ends it.
+TEST_F(MainWindowTest, TicksAndStopsUnderTheStartsFileDialogWaitForTheStart) {
   const fs::path input = gFolder / "input.wav";
   WriteSilentWavFile(input, 24000);
-  char log[LOG_PATH_SIZE];
-  BuildLogFilePath(0, log, 0);
-  DeleteFileA(log);
-  std::memset(gConfig.Active, 0, sizeof gConfig.Active);
-  gConfig.Active[0] = 1;
-  gConfig.DeviceSlot[0] = 0;
-  gConfig.DeviceType[0] = WAV_FILE;
-  gConfig.OutType[0] = PLAYBACK;
-  gConfig.WavSourcePath[0][0] = 0;
-  gWatchdogEnabled = 1;
-  gWatchdogRestart = 0;
-  // The dialog moves the current folder to the file's; the test folder must go at the end.
-  char folder[MAX_PATH];
-  GetCurrentDirectoryA(sizeof folder, folder);
-  {
-    ModalDriver open("Open", IDOK, [&](HWND dialog) {
-      for (int i = 0; i < 2 * WATCHDOG_TICK_LIMIT; ++i) PostMessageA(gWindow, WM_TIMER, PLAYLIST_DELAY, 0);
-      HWND box = GetDlgItem(dialog, 1148);
-      if (!box) box = GetDlgItem(dialog, 1152);
-      SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(input.string().c_str()));
-    });
-    // Sent, not posted: the start runs to its end here, and nothing else runs after it.
-    SendMessageA(gWindow, WM_COMMAND, 98, 0);
-    EXPECT_TRUE(open.Shown());
-    EXPECT_EQ(open.Trouble(), "");
-  }
-  SetCurrentDirectoryA(folder);
-  const int32_t restarted = gWatchdogRestart;
-  gWatchdogEnabled = 0;  // a restarted run would restart on every tick from here on
-  EXPECT_EQ(restarted, 0) << "the watchdog restarted the run inside its start";
-  EXPECT_EQ(std::string(gConfig.WavSourcePath[0]), input.string());
-  // The file of half a second ends the run.
-  for (int i = 0; i < 600 && gMonitoring; ++i) PumpMessages(50);
-  EXPECT_EQ(gMonitoring, 0) << "the run of the file did not end";
-  Command(99);
-  PumpMessages(100);
-  const std::string text = ReadText(log);
-  auto count = [&](const std::string& word) {
-    int n = 0;
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
-    return n;
+  struct Case {
+    const char* What;
+    uint8_t TriggerSource;
+    UINT_PTR Timer;  // posted 2 x WATCHDOG_TICK_LIMIT times while the dialog shows
+    int Command;     // posted once while the dialog shows (0: none)
+    bool RunsToTheEnd;
   };
-  EXPECT_EQ(count("Monitoring_started"), 1) << text;
-  EXPECT_EQ(count("Monitoring_stopped"), 1) << text;
-  gWatchdogRestart = 0;
-  ApplyConfigurationDefaults(&gConfig, 0);
-  lstrcpyA(gConfig.BaseDirectory, (gFolder.string() + "\\").c_str());
+  const Configuration saved = gConfig;  // the defaults keep the device choice
+  const uint8_t plainSource = gConfig.TriggerSource[0];
+  const Case cases[] = {
+      {"watchdog ticks", plainSource, PLAYLIST_DELAY, 0, true},
+      {"housekeeping ticks with a limited permanent trigger", TRIGGER_PERMANENT_LIMITED, HOUSEKEEPING, 0, true},
+      {"Monitoring > Stop", plainSource, PLAYLIST_DELAY, IDM_STOP_MONITORING, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    char log[LOG_PATH_SIZE];
+    BuildLogFilePath(0, log, 0);
+    DeleteFileA(log);
+    std::memset(gConfig.Active, 0, sizeof gConfig.Active);
+    gConfig.Active[0] = 1;
+    gConfig.DeviceSlot[0] = 0;
+    gConfig.DeviceType[0] = WAV_FILE;
+    gConfig.OutType[0] = PLAYBACK;
+    gConfig.TriggerSource[0] = c.TriggerSource;
+    gConfig.WavSourcePath[0][0] = 0;
+    gRunTimes.TimerPeriod = 3600;
+    // As in a new program, or after a limited run that has ended.
+    TriggerSourceEntry(TRIGGER_PERMANENT_LIMITED - 1) = 0;
+    gWatchdogEnabled = 1;
+    gWatchdogRestart = 0;
+    // Boxes would hold the test; each one answered is named as a failure.
+    BoxAnswerer boxes;
+    // The dialog moves the current folder to the file's; the test folder must go at the end.
+    char folder[MAX_PATH];
+    GetCurrentDirectoryA(sizeof folder, folder);
+    {
+      ModalDriver open("Open", IDOK, [&](HWND dialog) {
+        for (int i = 0; i < 2 * WATCHDOG_TICK_LIMIT; ++i) PostMessageA(gWindow, WM_TIMER, c.Timer, 0);
+        if (c.Command) PostMessageA(gWindow, WM_COMMAND, c.Command, 0);
+        HWND box = GetDlgItem(dialog, 1148);
+        if (!box) box = GetDlgItem(dialog, 1152);
+        SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(input.string().c_str()));
+      });
+      // Sent, not posted: the start runs to its end here, and nothing else runs after it.
+      SendMessageA(gWindow, WM_COMMAND, IDM_START_MONITORING, 0);
+      EXPECT_TRUE(open.Shown());
+      EXPECT_EQ(open.Trouble(), "");
+    }
+    SetCurrentDirectoryA(folder);
+    const int32_t restarted = gWatchdogRestart;
+    gWatchdogEnabled = 0;  // a restarted run would restart on every tick from here on
+    EXPECT_EQ(restarted, 0) << "the watchdog restarted the run inside its start";
+    EXPECT_EQ(std::string(gConfig.WavSourcePath[0]), input.string());
+    EXPECT_EQ(gMonitoring, c.RunsToTheEnd ? 1 : 0) << "right after the start";
+    // The file of half a second ends the run.
+    for (int i = 0; i < 600 && gMonitoring; ++i) PumpMessages(50);
+    EXPECT_EQ(gMonitoring, 0) << "the run of the file did not end";
+    EXPECT_EQ(gDeviceStates[0].SourceFile, nullptr) << "the input stays open";
+    Command(IDM_STOP_MONITORING);
+    PumpMessages(100);
+    boxes.Finish();
+    for (const std::string& text : boxes.Texts) ADD_FAILURE() << "a box: " << text;
+    const std::string text = ReadText(log);
+    auto count = [&](const std::string& word) {
+      int n = 0;
+      for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(count("Monitoring_started"), 1) << text;
+    EXPECT_EQ(count("Monitoring_stopped"), 1) << text;
+    gWatchdogRestart = 0;
+    gConfig = saved;
+  }
 }
 
 // The playback trigger source reacts to files played during the run: the newest playback log
