@@ -61,15 +61,7 @@ void WindowsRecordingOpened(int channel) {
 }
 
 void WindowsEmptyRecordingRemoved(int channel) {
-  const uint32_t gps = static_cast<uint32_t>(gGpsSetupFlags);
-  if ((gps & GPS_ON) && !(gps & GPS_INDIVIDUAL_LOGS)) {
-    switch (gGpsSettings.RecordingsLogFormat) {
-      case GPX: RemoveLastTrackElement(gGpsState.RecordingsLogPath, "wpt"); break;
-      case KML: RemoveLastTrackElement(gGpsState.RecordingsLogPath, "Placemark"); break;
-      case SHAPEFILE: RemoveLastShapefilePoint(gGpsState.RecordingsLogPath); break;
-      default: break;
-    }
-  }
+  RemoveRecordingFromTrackLog(gChannelStates[channel].FilePath);
   SaveFileNumber(channel);
 }
 
