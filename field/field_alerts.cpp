@@ -36,6 +36,11 @@ void DeliverFieldAlerts() {
   }
 }
 
+void DropFieldAlerts() {
+  std::lock_guard<std::mutex> hold(gAlertsLock);
+  gAlerts.clear();
+}
+
 int QueuedFieldAlertCount() {
   std::lock_guard<std::mutex> hold(gAlertsLock);
   return static_cast<int>(gAlerts.size());

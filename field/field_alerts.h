@@ -9,3 +9,5 @@ void QueueFieldAlert(const char* alert, const char* note);
 void DeliverFieldAlerts();
 // Alerts kept and not yet handed on.
 int QueuedFieldAlertCount();
+// Forgets what is kept without handing it on.
+void DropFieldAlerts();

@@ -86,9 +86,10 @@ class GpsTest : public ::testing::Test {
     gGpsInputHooks.OpenSerialPort = OpenFakeGpsPort;
     gGpsInputHooks.CloseSerialPort = CloseFakeGpsPort;
     gGpsInputHooks.ReadSerialPort = ReadFakeGpsPort;
-    DeliverFieldAlerts();  // none left from before
+    DropFieldAlerts();
   }
   void TearDown() override {
+    DropFieldAlerts();
     CloseGpsInput();
     std::free(gGpsState.TrackPoints);
     gGpsSettings = savedSettings_;

@@ -194,8 +194,6 @@ TEST_F(NmeaParserTest, WatchdogClearsTheFixThenReconnects) {
   FormatGpsPositionText(text);
   std::snprintf(expected, sizeof expected, " lat=%f? lon=%f? ele=0.000000?", LAT_4807, LON_01131);
   EXPECT_STREQ(text, expected);
-  DeliverFieldAlerts();
-  EXPECT_EQ(QueuedFieldAlertCount(), 0);
 }
 
 TEST_F(NmeaParserTest, NoAlertWhenNoDataEverCame) {

@@ -254,7 +254,6 @@ TEST_F(ShapefilesTest, TwoStructureChangesKeepBothEarlierSets) {
   EXPECT_EQ(Read(Path("route_old2.dbf")), second);
   EXPECT_EQ(ReadLe16(Read(Path("route.dbf")), 10), 72);
   EXPECT_EQ(ReadBe32(Read(Path("route.shp")), 100), 1u);
-  DeliverFieldAlerts();
 }
 
 TEST_F(ShapefilesTest, RenameMovesTheWholeSetOrNothing) {

@@ -3,6 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#if defined(_WIN32)
+#include <direct.h>
+#else
+#include <sys/stat.h>
+#endif
 #include <string>
 
 #include "engine/monitoring_state.h"
@@ -161,9 +166,14 @@ TEST_F(TrackLogsTest, TwoRunsMakeTwoTracksInOneValidFile) {
 }
 
 TEST_F(TrackLogsTest, FolderWithMarkupAndUmlautPassesXmllint) {
-  const std::filesystem::path base = std::filesystem::path(Folder()) / "R&D \xfc";
-  std::filesystem::create_directories(base);
-  const std::string baseText = (base / "").string();
+  // The folder's name in the code page, as the program has it (Windows-1252 in the tests).
+#if defined(_WIN32)
+  const std::string baseText = Folder() + "R&D \xfc\\";
+  ASSERT_EQ(_mkdir(baseText.c_str()), 0);
+#else
+  const std::string baseText = Folder() + "R&D \xfc/";
+  ASSERT_EQ(mkdir(baseText.c_str(), 0700), 0);
+#endif
   const std::string wav = baseText + "Grand Caf\xe9 \xfc.wav";
   for (int format : {GPX, KML}) {
     SCOPED_TRACE(format);
