@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,6 @@ namespace {
 using namespace recording_road;
 
 constexpr int kComPort = 7;
-constexpr float kMinutes = 0.016666668f;
 
 class GpsRecordingTest : public RecordingRoadTest {
  protected:
@@ -40,19 +41,23 @@ class GpsRecordingTest : public RecordingRoadTest {
     ASSERT_TRUE(WriteWholeFile(control_ + "position", position));
     const std::string driveC = UnixPathOf("C:\\");
     ASSERT_FALSE(driveC.empty());
-    // drive_c/ and dosdevices/ lie side by side in the prefix.
-    std::string prefix = driveC;
-    while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
-    prefix = prefix.substr(0, prefix.find_last_of('/'));
-    dosdevices_ = ConvertToWindowsPath(prefix + "/dosdevices");
+    // C: is dosdevices/c: of the prefix (or its drive_c beside dosdevices).
+    std::string devices = driveC;
+    while (!devices.empty() && devices.back() == '/') devices.pop_back();
+    const bool viaDrive = devices.size() >= 7 && devices.compare(devices.size() - 7, 7, "drive_c") == 0;
+    devices = devices.substr(0, devices.find_last_of('/'));
+    if (viaDrive) devices += "/dosdevices";
+    dosdevices_ = ConvertToWindowsPath(devices);
     const std::string feeder = UnixPathOf(SelfFolder() + "gps_feeder.py");
-    ASSERT_TRUE(RunUnixShell("/usr/bin/python3 '" + feeder + "' '" + UnixPathOf(control_) + "' '" + prefix +
-                                 "/dosdevices' " + std::to_string(kComPort) + " > /dev/null 2>&1 &",
+    ASSERT_TRUE(RunUnixShell("/usr/bin/python3 '" + feeder + "' '" + UnixPathOf(control_) + "' '" + devices +
+                                 "' " + std::to_string(kComPort) + " > '" + UnixPathOf(control_) + "feeder.log' 2>&1 &",
                              10000));
     std::string ready;
     for (DWORD start = GetTickCount(); !ReadWholeFile(control_ + "ready", &ready) && GetTickCount() - start < kTimeoutMs;)
       Sleep(100);
-    ASSERT_EQ(ready, "ok\n") << "the GPS feeder (socat, python3) did not start";
+    std::string log;
+    ReadWholeFile(control_ + "feeder.log", &log);
+    ASSERT_EQ(ready, "ok\n") << "the GPS feeder (socat, python3) did not start: " << UnixPathOf(control_) << "\n" << log;
   }
 
   // Plays the one-burst signal and waits for the recording it makes.
@@ -75,6 +80,24 @@ class GpsRecordingTest : public RecordingRoadTest {
   std::string control_;
   std::string dosdevices_;
 };
+
+std::string Unblanked(std::string text) {
+  for (char& c : text)
+    if (c == '_') c = ' ';
+  return text;
+}
+std::string Tabbed(std::string text) {
+  for (char& c : text)
+    if (c == ' ') c = '\t';
+  return text;
+}
+// The number behind label ("lat=") in text, "" when none.
+std::string NumberAfter(const std::string& text, const char* label) {
+  const size_t at = text.find(label);
+  if (at == std::string::npos) return "";
+  const size_t from = at + std::strlen(label);
+  return text.substr(from, text.find_first_not_of("-.0123456789", from) - from);
+}
 
 // The sub-chunk texts of a recording's "GPS " chunk.
 bool ReadGpsChunk(const std::string& path, std::string texts[4]) {
@@ -108,24 +131,24 @@ TEST_F(GpsRecordingTest, RecordingsCarryTheFedPositionUntilTheReceiverFallsSilen
   ASSERT_TRUE(WriteMonoWavFile(signalPath, kRate, signal));
   ASSERT_NO_FATAL_FAILURE(StartMonitoring());
 
-  char lat[32], lon[32];
-  std::snprintf(lat, sizeof lat, "%f", 59.0f + 20.0755f * kMinutes);
-  std::snprintf(lon, sizeof lon, "%f", 18.0f + 3.7944f * kMinutes);
-  const std::string fed = std::string("lat=") + lat + " lon=" + lon + " ele=28.500000";
-  // The first recording after the fix came in.
-  std::string first;
+  // The first recording after the fix came in (blanks in names may have become "_").
+  std::string first, name;
   for (DWORD start = GetTickCount(); GetTickCount() - start < kTimeoutMs && Running();) {
     std::vector<std::string> before;
     FindFiles(recordings_, ".wav", &before);
     first = RecordOneBurst(signalPath, before.size());
-    if (first.empty() || first.find(fed) != std::string::npos) break;
+    name = Unblanked(first.substr(first.find_last_of('\\') + 1));
+    if (first.empty() || name.find("lat=59.") != std::string::npos) break;
   }
-  ASSERT_NE(first.find(fed), std::string::npos) << first;
+  const std::string lat = NumberAfter(name, "lat="), lon = NumberAfter(name, "lon=");
+  ASSERT_FALSE(lat.empty()) << first;
+  // What was fed, to the four decimals of the minutes and the float of the fix.
+  EXPECT_NEAR(std::atof(lat.c_str()), 59.3345917, 5e-6) << name;
+  EXPECT_NEAR(std::atof(lon.c_str()), 18.06324, 5e-6) << name;
+  const std::string fed = "lat=" + lat + " lon=" + lon + " ele=28.500000";
+  ASSERT_NE(name.find(fed + " "), std::string::npos) << name;
   const std::string firstName = first.substr(first.find_last_of('\\') + 1);
-  std::string logFed = fed;
-  for (char& c : logFed)
-    if (c == ' ') c = '\t';
-  EXPECT_NE(ReadLog().find(logFed + "\t" + firstName), std::string::npos) << ReadLog();
+  EXPECT_NE(ReadLog().find(Tabbed(fed) + "\t" + firstName), std::string::npos) << ReadLog();
   std::string chunk[4];
   ASSERT_TRUE(ReadGpsChunk(first, chunk)) << first;
   EXPECT_EQ(chunk[0], lat);
@@ -135,22 +158,23 @@ TEST_F(GpsRecordingTest, RecordingsCarryTheFedPositionUntilTheReceiverFallsSilen
   // The common recordings log in the base folder names the recording at the fed position.
   std::string gpx;
   ASSERT_TRUE(ReadWholeFile(recordings_ + "recordings.gpx", &gpx)) << ListFiles(folder_);
-  EXPECT_NE(gpx.find(std::string("<wpt lat=\"") + lat + "\" lon=\"" + lon + "\">"), std::string::npos) << gpx;
+  EXPECT_NE(gpx.find("<wpt lat=\"" + lat + "\" lon=\"" + lon + "\">"), std::string::npos) << gpx;
+  EXPECT_NE(gpx.find("<name>" + firstName + "</name>"), std::string::npos) << gpx;
   EXPECT_EQ(CheckXmlWithXmllint(recordings_ + "recordings.gpx"), "0");
 
   // The receiver falls silent: within a few seconds the position is marked as old.
   ASSERT_TRUE(WriteWholeFile(control_ + "position", "silent"));
-  const std::string old = std::string("lat=") + lat + "u lon=" + lon + "u ele=28.500000u";
-  std::string late;
+  const std::string old = "lat=" + lat + "u lon=" + lon + "u ele=28.500000u";
+  std::string late, lateName;
   for (DWORD start = GetTickCount(); GetTickCount() - start < kTimeoutMs && Running();) {
     std::vector<std::string> before;
     FindFiles(recordings_, ".wav", &before);
     late = RecordOneBurst(signalPath, before.size());
-    if (late.empty() || late.find(old) != std::string::npos) break;
+    lateName = late.substr(late.find_last_of('\\') + 1);
+    if (late.empty() || Unblanked(lateName).find(old) != std::string::npos) break;
   }
-  ASSERT_NE(late.find(old), std::string::npos) << late;
-  const std::string lateName = late.substr(late.find_last_of('\\') + 1);
-  std::string logOld = std::string("lat=") + lat + "?\tlon=" + lon + "?\tele=28.500000?\t" + lateName;
+  ASSERT_NE(Unblanked(lateName).find(old), std::string::npos) << late;
+  const std::string logOld = "lat=" + lat + "?\tlon=" + lon + "?\tele=28.500000?\t" + lateName;
   EXPECT_NE(ReadLog().find(logOld), std::string::npos) << ReadLog();
   ExpectNoDialog("while monitoring");
   CloseAndExpectCleanEnd();
