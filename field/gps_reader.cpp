@@ -1,5 +1,6 @@
 #include "field/gps_reader.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/time_stamps.h"
@@ -22,6 +23,10 @@ void CloseNothing(void*) {}
 int ReadNothing(void*, char*, int) { return 0; }
 void NoWindow(void*) {}
 int NoLocationService() { return -LOCATION_SERVICE_NOT_AVAILABLE; }
+
+// Bytes read since the last sentence with data: a receiver at another rate, or one that
+// sends no NMEA, fills them.
+uint64_t gBytesWithoutData;
 
 uint32_t Flags() { return static_cast<uint32_t>(gGpsSettings.SetupFlags); }
 
@@ -55,6 +60,7 @@ int OpenGpsInput(void* parent, int port, int baudRate, int noWindow) {
   g.DateText[0] = '\0';
   g.ReceiveCount = 0;
   g.ReceiveBuffer[0] = '\0';
+  gBytesWithoutData = 0;
   if (Flags() & GpsSetupFlags::LOCATION_HELPER) return gGpsInputHooks.LaunchLocationHelper();
   g.PortHandle = gGpsInputHooks.OpenSerialPort(port, baudRate);
   return g.PortHandle ? 1 : 0;
@@ -76,8 +82,16 @@ void CheckGpsDataTimeout() {
   if (since > FIX_TIMEOUT_MS) g.FixValid = 0;
   if (since <= RECONNECT_TIMEOUT_MS) return;
   CloseGpsInput();
-  if (g.LastDataTick != 0)
+  if (gBytesWithoutData > 0) {
+    char note[160];
+    std::snprintf(note, sizeof note,
+                  "GPS receiver on COM%i: bytes arrive but no valid NMEA sentence; check the rate (%i bit/s).",
+                  static_cast<int>(gGpsSettings.ComPort), static_cast<int>(gGpsSettings.BaudRate));
+    QueueFieldAlert("GPS", note);
+  } else if (g.LastDataTick != 0) {
     QueueFieldAlert("GPS", "GPS receiver: no data for 5 s, the port was opened again.");
+  }
+  gBytesWithoutData = 0;
   ResetGpsState();
   g.PortResult = OpenGpsInput(nullptr, gGpsSettings.ComPort, gGpsSettings.BaudRate, 1);
   // A failed attempt is repeated 2 s later.
@@ -99,7 +113,9 @@ int ReadGpsPort() {
     const int count = g.ReceiveCount + got;
     g.ReceiveBuffer[count] = '\0';
     int keepFrom = 0;
+    const uint64_t dataTick = g.LastDataTick;
     if (got > 0) keepFrom = ScanNmeaSentences(g.ReceiveBuffer);
+    gBytesWithoutData = g.LastDataTick != dataTick ? 0 : gBytesWithoutData + static_cast<uint64_t>(got);
     // The scan cut the sentences it handled into pieces; only the rest is kept.
     std::memmove(g.ReceiveBuffer, g.ReceiveBuffer + keepFrom, static_cast<size_t>(count - keepFrom));
     g.ReceiveCount = count - keepFrom;

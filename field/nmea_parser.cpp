@@ -334,6 +334,9 @@ int ScanNmeaSentences(char* text) {
     if (!start) break;
     char* end = std::strchr(start, '\r');
     if (!end) break;
+    // A sentence cut off by another one's "$" is dropped: the sentence is the last start.
+    for (char* q = start + 1; q < end; ++q)
+      if (*q == '$') start = q;
     char* star = std::strchr(start, '*');
     bool valid = true;
     if (star && star < end) {

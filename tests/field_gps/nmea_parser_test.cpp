@@ -55,6 +55,8 @@ TEST_F(NmeaParserTest, SentencesGiveTheFix) {
        {RMC, "$GPRMC,256099,A,4807.038,N,01131.000,E,,,230394,,*11\r\n"}, LAT_4807, LON_01131, 0, t1994, 1},
       {"proprietary sentence ignored, the next one taken", {std::string("$PGRME,15.0,M,45.0,M,25.0,M*1C\r\n") + RMC},
        LAT_4807, LON_01131, 0, t1994, 1},
+      {"a sentence cut off by the next one's start", {std::string("$GPRMC,101010,A,5007.0") + RMC},
+       LAT_4807, LON_01131, 0, t1994, 1},
       {"control bytes and noise around sentences", {std::string("\x01\xff garbage $$ *zz\r\n") + RMC + "\x00\x7f"},
        LAT_4807, LON_01131, 0, t1994, 1},
   };
@@ -194,6 +196,22 @@ TEST_F(NmeaParserTest, WatchdogClearsTheFixThenReconnects) {
   FormatGpsPositionText(text);
   std::snprintf(expected, sizeof expected, " lat=%f? lon=%f? ele=0.000000?", LAT_4807, LON_01131);
   EXPECT_STREQ(text, expected);
+}
+
+// A receiver at another rate sends bytes but no sentence: the reconnection says so, also when
+// no data ever came; the position stays marked as unknown.
+TEST_F(NmeaParserTest, BytesWithoutSentencesAreTold) {
+  gStatusEnabled = 1;
+  Open();
+  gGpsState.LastDataTick = 0;
+  for (int i = 0; i < 12; ++i) {
+    gFakeGpsTick += 500;
+    Feed("\xf0\x0f\x9c$G\x80\x80\r\n" + std::string(RMC).substr(0, 40));
+  }
+  EXPECT_EQ(gFakeGpsPort.Opens, 2);
+  EXPECT_EQ(QueuedFieldAlertCount(), 1);
+  EXPECT_EQ(gGpsState.FixTime, 0u);
+  EXPECT_EQ(gGpsState.FixValid, 0);
 }
 
 TEST_F(NmeaParserTest, NoAlertWhenNoDataEverCame) {
