@@ -6,6 +6,8 @@
 #include "common/clock.h"
 
 constexpr int64_t FILE_TIME_TICKS_PER_SECOND = 10000000;
+// Seconds from 1601-01-01 to 1970-01-01.
+constexpr int64_t FILE_TIME_UNIX_EPOCH_SECONDS = 11644473600;
 
 // Days since 1970-01-01 of a proleptic Gregorian date (negative before it).
 int64_t DaysFromCivil(int year, int month, int day);

@@ -40,6 +40,7 @@ void DefaultTextService(char*) {}
 int DefaultPathService(const char*) { return 0; }
 int DefaultPathPairService(const char*, const char*) { return 0; }
 int DefaultAppendTrackLog(int, int) { return 0; }
+int DefaultForgetLoggedRecording(const char*) { return 1; }
 int DefaultStartRecordingsLog(int, const char*, const char*) { return 0; }
 int DefaultIsTimeProgramActive(uint8_t, int64_t) { return 0; }
 void DefaultRunCommandLine(const char*, int, int) {}
@@ -101,6 +102,7 @@ constexpr PlatformHooks kDefaultHooks = {
     .RemoveLastShapefilePoint = DefaultPathService,
     .RenameShapefileSet = DefaultPathPairService,
     .ReadDbfRecordLength = DefaultPathService,
+    .ForgetLoggedRecording = DefaultForgetLoggedRecording,
     .IsTimeProgramActive = DefaultIsTimeProgramActive,
     .RunCommandLine = DefaultRunCommandLine,
     .OpenPlaybackFile = DefaultOpenPlaybackFile,

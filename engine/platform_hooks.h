@@ -90,6 +90,9 @@ struct PlatformHooks {
   int (*RemoveLastShapefilePoint)(const char* shpPath);
   int (*RenameShapefileSet)(const char* oldShpPath, const char* newShpPath);
   int (*ReadDbfRecordLength)(const char* dbfPath);
+  // A recording ends without a file: the recordings log forgets it; 1 when the log's last
+  // entry is that recording's, so that it may be removed.
+  int (*ForgetLoggedRecording)(const char* recordingPath);
   // 1 when time program (0..7) is on at time (seconds since 1970, 0 = now).
   int (*IsTimeProgramActive)(uint8_t program, int64_t time);
   // Starts a command line (hidden: no console window; wait: until it ends).

@@ -172,9 +172,11 @@ int RemoveLastTrackElement(const char* path, const char* name) {
   return cut;
 }
 
-int RemoveRecordingFromTrackLog() {
+int RemoveRecordingFromTrackLog(const char* recordingPath) {
   const uint32_t flags = static_cast<uint32_t>(gGpsSetupFlags);
-  if (!(flags & GpsSetupFlags::ENABLED) || (flags & GpsSetupFlags::INDIVIDUAL_LOGS)) return 0;
+  if (!(flags & GpsSetupFlags::ENABLED)) return 0;
+  // Another recording's entry may stand last (channels open and close apart).
+  if (!gPlatformHooks.ForgetLoggedRecording(recordingPath) || (flags & GpsSetupFlags::INDIVIDUAL_LOGS)) return 0;
   const char* log = gGpsState.RecordingsLogPath;
   switch (gGpsSettings.RecordingsLogFormat) {
     case GPX: return RemoveLastTrackElement(log, "wpt");

@@ -11,9 +11,9 @@ int RemoveLastTrackElement(const char* path, const char* name);
 
 // A rejected or empty recording leaves the GPS recordings track log: while GPS input is on
 // and there is one common log (no per-recording logs), its last entry is removed by the
-// log's format (GPX "wpt", KML "Placemark", shapefile point; NMEA text none). 1 when an
-// entry was removed.
-int RemoveRecordingFromTrackLog();
+// log's format (GPX "wpt", KML "Placemark", shapefile point; NMEA text none), when that entry
+// is the recording's own. 1 when an entry was removed.
+int RemoveRecordingFromTrackLog(const char* recordingPath);
 
 // Renames the closed recording of the channel and puts the new file name into the channel's
 // LOG text, its call result files (when call lists name files) and the GPS recordings log;

@@ -194,7 +194,7 @@ void CloseExpiredRecording(int channel) {
     DiscardWavFile(channel);
     PlayStartStopSound(channel, VOICE_SOUND_STOP);
     if (gFileNameSettings.track) gConfig.FileNumber[channel] -= 1;
-    RemoveRecordingFromTrackLog();
+    RemoveRecordingFromTrackLog(cs.FilePath);
     SaveFileNumber(channel);
   } else {
     CloseWavFile(channel, 1);

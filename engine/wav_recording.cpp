@@ -31,8 +31,6 @@ int32_t gNoteNumber = 1;
 char gChannelLogText[8][4096];
 char gRunStartTexts[8][RUN_START_TEXT_SIZE];
 
-// Will append the "GPS " chunk; appends nothing for now.
-int AppendGpsChunk(int channel, void* file) { return 0; }
 RecordingHooks gRecordingHooks;
 
 namespace {
@@ -449,6 +447,37 @@ bool KeepsLabelsForSource(int channel) {
 }
 
 }  // namespace
+
+int AppendGpsChunk(int channel, void* file) {
+  GpsState& g = gGpsState;
+  size_t length = std::strlen(g.ChunkLatitude) + std::strlen(g.ChunkLongitude) + std::strlen(g.ChunkElevation) +
+                  std::strlen(g.ChunkTime);
+  // An even chunk size: the elevation text gives up its last character.
+  if (length % 2 != 0) {
+    const size_t elevation = std::strlen(g.ChunkElevation);
+    if (elevation > 0) g.ChunkElevation[elevation - 1] = '\0';
+    length = std::strlen(g.ChunkLatitude) + std::strlen(g.ChunkLongitude) + std::strlen(g.ChunkElevation) +
+             std::strlen(g.ChunkTime);
+  }
+  uint8_t chunk[8 + 4 * 8 + sizeof g.ChunkLatitude + sizeof g.ChunkLongitude + sizeof g.ChunkElevation +
+                sizeof g.ChunkTime];
+  size_t at = 0;
+  auto put = [&](const char* id, const char* text, size_t size) {
+    std::memcpy(chunk + at, id, 4);
+    PutLe32(static_cast<uint32_t>(size), chunk + at + 4);
+    std::memcpy(chunk + at + 8, text, size);
+    at += 8 + size;
+  };
+  std::memcpy(chunk, "GPS ", 4);
+  PutLe32(static_cast<uint32_t>(length + 32), chunk + 4);
+  at = 8;
+  put("lat ", g.ChunkLatitude, std::strlen(g.ChunkLatitude));
+  put("lon ", g.ChunkLongitude, std::strlen(g.ChunkLongitude));
+  put("ele ", g.ChunkElevation, std::strlen(g.ChunkElevation));
+  put("time", g.ChunkTime, std::strlen(g.ChunkTime));
+  (void)channel;
+  return AppendChunkAndPatchRiff(file, chunk, at);
+}
 
 int RecordingFileChannels(int channel) {
   if (!gMultichannelFile) return 1;

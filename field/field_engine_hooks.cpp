@@ -12,5 +12,6 @@ void InstallFieldEngineHooks() {
   gPlatformHooks.RemoveLastShapefilePoint = RemoveLastShapefilePoint;
   gPlatformHooks.RenameShapefileSet = RenameShapefileSet;
   gPlatformHooks.ReadDbfRecordLength = ReadDbfRecordLength;
+  gPlatformHooks.ForgetLoggedRecording = ForgetLoggedRecording;
   gPlatformHooks.IsTimeProgramActive = IsTimeProgramActive;
 }

@@ -50,6 +50,7 @@ void StartFieldServices(HWND window) {
 }  // namespace
 
 void InstallFieldHooks() {
+  InstallGpsSerialPort();
   gUiHooks.StartFieldServices = StartFieldServices;
   // The weather values of the station in recording names.
   gWeatherTextSource = FormatWeatherValuesText;

@@ -21,6 +21,10 @@ int AppendRecordingsLog(int format, int kind);
 int RemoveLastShapefilePoint(const char* shpPath);
 int RenameShapefileSet(const char* oldShpPath, const char* newShpPath);
 int ReadDbfRecordLength(const char* dbfPath);
+// A recording ends without a file (discarded): the per-recording log forgets it. 1 when the
+// log's last entry is that recording's start entry (the caller removes it); null path: the
+// recording being logged, whichever it is.
+int ForgetLoggedRecording(const char* recordingPath);
 
 // ---------------------------------------------------------------------------
 // Weather
@@ -74,7 +78,9 @@ float ParseTimeSeconds(const char* text);
 // InsertBeforeExtension, AddDateToFileName, AddDateTextToFileName, PrefixFileName.
 #include "engine/file_name_insertion.h"
 
-// fileTime in 100-ns units since 1601. UTC: YYYY-MM-DDThh:mm:ssZ; local (after adding
-// the UTC offset in whole hours): YYYY-MM-DD hh:mm:ss.
+// fileTime in 100-ns units since 1601. UTC: YYYY-MM-DDThh:mm:ssZ; local: YYYY-MM-DD hh:mm:ss
+// in the zone's offset at that moment (to the minute).
 void FormatIsoTime(uint64_t fileTime, char* text, int local);
+// The same with a given offset in whole hours.
 void FormatIsoTimeWithOffset(uint64_t fileTime, char* text, int local, int utcOffsetHours);
+void FormatIsoTimeWithOffsetMinutes(uint64_t fileTime, char* text, int local, int utcOffsetMinutes);

@@ -14,10 +14,6 @@ INT_PTR EndAtOnce(HWND hwnd, UINT message) {
 
 }  // namespace
 
-int OpenGpsPort(HWND mainWindow, int port, int baudRate, int noWindow) { return 0; }
-void CloseGpsPort() { gGpsState.PortHandle = nullptr; }
-HANDLE StartGpsReaderThread() { return nullptr; }
-void StopGpsReaderThread() {}
 void UpdateGpsWindow(HWND gpsWindow) {}
 void PollLocationHelper() {}
 void StopLocationHelper() {}

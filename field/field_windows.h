@@ -8,6 +8,8 @@
 
 // GPS.
 extern HWND gGpsWindow;  // GPS status window (dialog 165)
+// The Win32 serial port behind the GPS input (start-up).
+void InstallGpsSerialPort();
 int OpenGpsPort(HWND mainWindow, int port, int baudRate, int noWindow);
 void CloseGpsPort();
 HANDLE StartGpsReaderThread();

@@ -9,7 +9,11 @@
 #include "field/field_services.h"
 
 void FormatIsoTimeWithOffset(uint64_t fileTime, char* text, int local, int utcOffsetHours) {
-  if (local) fileTime += static_cast<int64_t>(utcOffsetHours) * 3600 * FILE_TIME_TICKS_PER_SECOND;
+  FormatIsoTimeWithOffsetMinutes(fileTime, text, local, utcOffsetHours * 60);
+}
+
+void FormatIsoTimeWithOffsetMinutes(uint64_t fileTime, char* text, int local, int utcOffsetMinutes) {
+  if (local) fileTime += static_cast<int64_t>(utcOffsetMinutes) * 60 * FILE_TIME_TICKS_PER_SECOND;
   CalendarTime t{};
   FileTimeToCalendarTime(fileTime, &t);
   if (local) {
@@ -22,7 +26,12 @@ void FormatIsoTimeWithOffset(uint64_t fileTime, char* text, int local, int utcOf
 }
 
 void FormatIsoTime(uint64_t fileTime, char* text, int local) {
-  FormatIsoTimeWithOffset(fileTime, text, local, local ? GetUtcOffsetHours() : 0);
+  int offsetMinutes = 0;
+  if (local) {
+    const int64_t seconds = static_cast<int64_t>(fileTime / FILE_TIME_TICKS_PER_SECOND) - FILE_TIME_UNIX_EPOCH_SECONDS;
+    offsetMinutes = static_cast<int>((UtcFieldsToUnixSeconds(LocalTimeOf(seconds)) - seconds) / 60);
+  }
+  FormatIsoTimeWithOffsetMinutes(fileTime, text, local, offsetMinutes);
 }
 
 float ParseTimeSeconds(const char* source) {

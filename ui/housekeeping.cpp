@@ -17,6 +17,7 @@
 #include "engine/monitoring.h"
 #include "engine/recording_tools_windows.h"
 #include "engine/trigger.h"
+#include "field/field_alerts.h"
 #include "field/field_windows.h"
 #include "playback/playback_windows.h"
 #include "settings/configuration.h"
@@ -148,6 +149,7 @@ void RunHousekeeping(HWND window) {
   WriteChangedStatisticsOfActiveChannels();
   AdvancePlayback(window);
   RunDelayedStarts(window);
+  DeliverFieldAlerts();
   if (gGpsSetupFlags & GpsSetupFlags::ENABLED) UpdateGpsWindow(gGpsWindow);
   StopMonitoringAtTimerEnd();
   UpdateStatusWindow();

@@ -37,8 +37,6 @@ namespace {
 
 constexpr uint32_t CALL_LOG_ON = CallFlags::MEASUREMENTS_ON | CallFlags::CLASSIFY;
 constexpr uint32_t CONTROL_OUTPUT_FOLLOWS_TRIGGER = 2;
-constexpr uint32_t GPS_ON = 0x20;
-constexpr uint32_t GPS_INDIVIDUAL_LOGS = 0x100;
 constexpr int USV_LIST_ID = 1145;
 
 bool CallLogOn() { return (static_cast<uint32_t>(gCallSettings.Flags) & CALL_LOG_ON) == CALL_LOG_ON; }
@@ -61,15 +59,7 @@ void WindowsRecordingOpened(int channel) {
 }
 
 void WindowsEmptyRecordingRemoved(int channel) {
-  const uint32_t gps = static_cast<uint32_t>(gGpsSetupFlags);
-  if ((gps & GPS_ON) && !(gps & GPS_INDIVIDUAL_LOGS)) {
-    switch (gGpsSettings.RecordingsLogFormat) {
-      case GPX: RemoveLastTrackElement(gGpsState.RecordingsLogPath, "wpt"); break;
-      case KML: RemoveLastTrackElement(gGpsState.RecordingsLogPath, "Placemark"); break;
-      case SHAPEFILE: RemoveLastShapefilePoint(gGpsState.RecordingsLogPath); break;
-      default: break;
-    }
-  }
+  RemoveRecordingFromTrackLog(gChannelStates[channel].FilePath);
   SaveFileNumber(channel);
 }
 

@@ -92,7 +92,7 @@ TEST_F(TrackLogTest, RejectedRecordingLeavesTheCommonLogByItsFormat) {
     std::snprintf(gGpsState.RecordingsLogPath, sizeof gGpsState.RecordingsLogPath, "%s", path.c_str());
     gGpsSettings.SetupFlags = c.flags;
     gGpsSettings.RecordingsLogFormat = c.format;
-    EXPECT_EQ(RemoveRecordingFromTrackLog(), c.removed);
+    EXPECT_EQ(RemoveRecordingFromTrackLog("T0001.wav"), c.removed);
     EXPECT_EQ(ReadFile(path), c.removed ? "ab" : "a" + element + "b");
   }
 }
