@@ -13,6 +13,7 @@
 #include "common/timer_ids.h"
 #include "engine/device_state.h"
 #include "engine/playback_flags.h"
+#include "engine/unattended_reports.h"
 #include "field/field_services.h"
 #include "playback/playback_windows.h"
 #include "playback/playlist_file.h"
@@ -23,6 +24,8 @@
 #include "settings/settings_blocks.h"
 
 namespace {
+
+constexpr char PLAYLIST_ALERT[] = "PLAYLIST";
 
 void ShowPlaying(const char* text) {
   if (gPlaylistWindow) SetDlgItemTextA(gPlaylistWindow, IDC_PL_PLAYING, text);
@@ -47,10 +50,20 @@ int64_t MomentOfRow(int row) {
   return ComputePlaylistMoment(gPlaylistSettings.StartBase, gPlaylist.StartTime, GetEntryStartSeconds(row));
 }
 
+// A playlist may run with nobody at the machine: a file that cannot be read is reported in the
+// status window and the LOG instead of the engine's box, which would hold the list until a click.
+bool IsEntryReadable(const char* path) {
+  if (IsReadableSourceFile(path)) return true;
+  char text[PLAYLIST_TOKEN_SIZE + 64];
+  std::snprintf(text, sizeof text, "%s can not be read: the playlist was stopped.", path);
+  ReportUnattendedProblem(PLAYLIST_ALERT, text);
+  return false;
+}
+
 // Starts the playlist's next file; 0 when it did not start.
 int StartEntryPlayback(const char* path) {
   const bool wasRunning = gPlaylist.Running != 0;
-  if (!StartPlayback(gMainWindow, 0, 0)) {
+  if (!IsEntryReadable(path) || !StartPlayback(gMainWindow, 0, 0)) {
     EndAfterFailedStart(wasRunning);
     return 0;
   }
@@ -183,10 +196,9 @@ void ServicePlaylistTimetable(HWND) {
       return;
     }
     CopyPlayPath(path);
-    // A moment that comes while a file still plays is passed over. Nobody may be there to
-    // close the engine's box about an unreadable file: such a file ends the table at once.
+    // A moment that comes while a file still plays is passed over.
     if (!gPlaybackRunning) {
-      if (!IsReadableSourceFile(path) || !StartPlayback(gMainWindow, 0, 0)) {
+      if (!IsEntryReadable(path) || !StartPlayback(gMainWindow, 0, 0)) {
         EndAfterFailedStart(true);
         return;
       }

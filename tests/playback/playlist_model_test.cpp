@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#else
+#include <unistd.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,13 +36,36 @@ bool CollectTimed(int, const char* path, float start, void* context) {
   return true;
 }
 
-fs::path Folder() {
-  fs::path folder = fs::temp_directory_path() / fs::u8path(u8"Nächte 2026 playlist");
-  fs::create_directories(folder);
+// Names in the narrow code page the program's file calls use: the ANSI page under Windows,
+// UTF-8 elsewhere.
+#ifdef _WIN32
+const std::string NAECHTE = "N\xE4" "chte 2026 playlist", CAFE = "Grand Caf\xE9 \xFC";
+#else
+const std::string NAECHTE = "N\xC3\xA4" "chte 2026 playlist", CAFE = "Grand Caf\xC3\xA9 \xC3\xBC";
+#endif
+
+void MakeFolder(const std::string& folder) {
+#ifdef _WIN32
+  _mkdir(folder.c_str());
+#else
+  mkdir(folder.c_str(), 0777);
+#endif
+}
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+std::string Folder() {
+  std::string folder = fs::temp_directory_path().string();
+  if (folder.back() != '/' && folder.back() != '\\') folder += '/';
+  folder += NAECHTE + "/";
+  MakeFolder(folder);
   return folder;
 }
 
-std::string ReadAll(const fs::path& file) {
+std::string ReadAll(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -44,16 +73,16 @@ std::string ReadAll(const fs::path& file) {
 }
 
 std::vector<Entry> TimedEntriesOf(const std::string& text) {
-  const fs::path file = Folder() / "timed.m3u";
+  const std::string file = Folder() + "timed.m3u";
   { std::ofstream(file, std::ios::binary) << text; }
   std::vector<Entry> entries;
-  ScanPlaylistEntries(file.string().c_str(), CollectTimed, &entries);
-  fs::remove(file);
+  ScanPlaylistEntries(file.c_str(), CollectTimed, &entries);
+  std::remove(file.c_str());
   return entries;
 }
 
 TEST(PlaylistFileTimes, StartTokensGoToTheNextEntry) {
-  const std::string cafe = "d:\\N\xC3\xA4" "chte 2026\\Grand Caf\xC3\xA9 \xC3\xBC.wav";
+  const std::string cafe = "d:\\" + NAECHTE + "\\" + CAFE + ".wav";
   const std::string longStart = "00:01:30" + std::string(1500, ' ');
   const std::string overlongStart = "00:01:30" + std::string(2992, ' ');
   const struct Case {
@@ -87,7 +116,7 @@ TEST(PlaylistFileTimes, StartTokensGoToTheNextEntry) {
 }
 
 TEST(PlaylistFileTimes, SavedRowsLoadWithTheirStartTimes) {
-  const fs::path file = Folder() / fs::u8path(u8"Grand Café ü.txt");
+  const std::string file = Folder() + CAFE + ".txt";
   const std::string cafe = "d:\\N\xC3\xA4" "chte 2026\\Grand Caf\xC3\xA9 \xC3\xBC.wav";
   for (int format : {0, 1}) {
     const float starts[] = {0.0f, 90.0f, 3725.5f};
@@ -98,13 +127,13 @@ TEST(PlaylistFileTimes, SavedRowsLoadWithTheirStartTimes) {
       FormatPlaylistTime(starts[i], format, 0, texts[i]);
       rows[i] = {texts[i], paths[i]};
     }
-    ASSERT_TRUE(WritePlaylistFile(file.string().c_str(), rows, 3, 1));
+    ASSERT_TRUE(WritePlaylistFile(file.c_str(), rows, 3, 1));
     if (format == 0)
       EXPECT_EQ(ReadAll(file), "0 s\ta.wav\r\n90 s\t" + cafe + "\r\n3725.5 s\tc.wav\r\n");
     else
       EXPECT_EQ(ReadAll(file), "0.0\ta.wav\r\n1:30.0\t" + cafe + "\r\n1:02:05.5\tc.wav\r\n");
     std::vector<Entry> entries;
-    ScanPlaylistEntries(file.string().c_str(), CollectTimed, &entries);
+    ScanPlaylistEntries(file.c_str(), CollectTimed, &entries);
     ASSERT_EQ(entries.size(), 3u) << format;
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(entries[i].first, paths[i]);
@@ -113,27 +142,27 @@ TEST(PlaylistFileTimes, SavedRowsLoadWithTheirStartTimes) {
   }
   // Without a time table only the paths are written.
   PlaylistFileRow plain[] = {{"5 s", "a.wav"}, {"", "b.wav"}};
-  ASSERT_TRUE(WritePlaylistFile(file.string().c_str(), plain, 2, 0));
+  ASSERT_TRUE(WritePlaylistFile(file.c_str(), plain, 2, 0));
   EXPECT_EQ(ReadAll(file), "a.wav\r\nb.wav\r\n");
-  EXPECT_FALSE(fs::exists(file.string() + ".new"));
-  EXPECT_FALSE(fs::exists(file.string() + ".old"));
-  fs::remove(file);
+  EXPECT_FALSE(Exists(file + ".new"));
+  EXPECT_FALSE(Exists(file + ".old"));
+  std::remove(file.c_str());
 }
 
 TEST(PlaylistFileTimes, FailedSaveKeepsTheOldFile) {
-  const fs::path file = Folder() / "kept.txt";
+  const std::string file = Folder() + "kept.txt";
   { std::ofstream(file, std::ios::binary) << "old.wav\r\n"; }
   // The new file cannot be made: a folder holds its name.
-  fs::create_directories(file.string() + ".new");
+  MakeFolder(file + ".new");
   PlaylistFileRow rows[] = {{"", "new.wav"}};
-  EXPECT_FALSE(WritePlaylistFile(file.string().c_str(), rows, 1, 0));
+  EXPECT_FALSE(WritePlaylistFile(file.c_str(), rows, 1, 0));
   EXPECT_EQ(ReadAll(file), "old.wav\r\n");
-  fs::remove(file.string() + ".new");
+  rmdir((file + ".new").c_str());
   // A folder that does not exist.
-  const fs::path missing = Folder() / "no such folder" / "list.txt";
-  EXPECT_FALSE(WritePlaylistFile(missing.string().c_str(), rows, 1, 0));
-  EXPECT_FALSE(fs::exists(missing));
-  fs::remove(file);
+  const std::string missing = Folder() + "no such folder/list.txt";
+  EXPECT_FALSE(WritePlaylistFile(missing.c_str(), rows, 1, 0));
+  EXPECT_FALSE(Exists(missing));
+  std::remove(file.c_str());
 }
 
 TEST(PlaylistOrder, NextEntry) {

@@ -117,12 +117,6 @@ std::vector<std::string> LogWords(const std::string& text) {
   return words;
 }
 
-size_t CountLines(const std::string& text) {
-  size_t lines = 0;
-  for (char c : text) lines += c == '\n';
-  return lines;
-}
-
 // A file of one constant sample value, so that each entry can be found in the sink.
 void WriteConstantWav(const std::string& path, int16_t value, double seconds, int rate = RIG_SAMPLE_RATE) {
   const size_t frames = static_cast<size_t>(seconds * rate);
@@ -407,8 +401,8 @@ TEST_F(PlaylistWindowTest, EntriesPlayInOrderAndALoggedRunEnds) {
   Press(IDC_PL_START);
   EXPECT_EQ(gPlaylist.Running, 0);
   EXPECT_EQ(LogWords(ReadText(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
-  EXPECT_EQ(gBoxes.size(), 1u);
-  gBoxes.clear();
+  // Told in the status window and the LOG, never by a box that would wait for a click.
+  EXPECT_TRUE(gBoxes.empty());
   PumpMessagesFor(300);
   EXPECT_EQ(gPlaybackRunning, 0);
   DeleteFileA(listPath_.c_str());
@@ -473,8 +467,6 @@ TEST_F(PlaylistWindowTest, FailedDelayedStartEndsTheList) {
   EXPECT_EQ(gPlaybackRunning, 0);
   EXPECT_EQ(PlayedFiles(), (std::vector<std::string>{wavs_[0]}));
   EXPECT_EQ(LogWords(ReadText(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
-  EXPECT_EQ(gBoxes.size(), 1u);
-  gBoxes.clear();
   DeleteFileA(listPath_.c_str());
 }
 
@@ -586,6 +578,21 @@ TEST_F(PlaylistTimetableTest, SunsetRowStartsBeforeSunset) {
   clock_.Advance(1);
   TickAndFinish();
   EXPECT_EQ(PlayedFiles(), (std::vector<std::string>{wavs_[0]}));
+  DeleteFileA(listPath_.c_str());
+}
+
+TEST_F(PlaylistTimetableTest, AFileThatCannotBeReadEndsTheTableWithoutABox) {
+  clock_.SetLocal(2026, 6, 10, 12, 0);
+  OpenList("0\t" + folder_ + "missing.wav\r\n5\t" + wavs_[0] + "\r\n");
+  Press(IDC_PL_START);
+  clock_.Advance(1);
+  Tick();
+  EXPECT_EQ(gPlaylist.Running, 0);
+  EXPECT_EQ(gPlaybackRunning, 0);
+  clock_.Advance(10);
+  Tick();
+  EXPECT_TRUE(PlayedFiles().empty());
+  EXPECT_EQ(LogWords(ReadText(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
   DeleteFileA(listPath_.c_str());
 }
 
