@@ -81,3 +81,12 @@ void FormatHoursMinutesSeconds(char* text, double seconds, int hours, int minute
 // the UTC offset in whole hours): YYYY-MM-DD hh:mm:ss.
 void FormatIsoTime(uint64_t fileTime, char* text, int local);
 void FormatIsoTimeWithOffset(uint64_t fileTime, char* text, int local, int utcOffsetHours);
+
+// ---------------------------------------------------------------------------
+// Dialogs the other side folders open (Win32 only; HWND__ is the window type as windows.h
+// declares it). Each returns the dialog's result.
+struct HWND__;
+// Dialog 148 "Delay settings" of the playlist.
+int ShowDelaySettingsDialog(HWND__* owner);
+// Dialog 107 for time program 0..7.
+int ShowTimeProgramDialog(HWND__* owner, int program);

@@ -20,13 +20,11 @@
 #include "common/paths.h"
 #include "common/window_placement.h"
 #include "field/field_services.h"
-#include "field/field_windows.h"
 #include "playback/playback_windows.h"
 #include "playback/playlist_file.h"
 #include "playback/playlist_rows.h"
 #include "playback/playlist_times.h"
 #include "resources/playback_dialog_ids.h"
-#include "resources/time_interval_ids.h"
 #include "settings/config_paths.h"
 #include "settings/dialog_visibility.h"
 #include "settings/field_records.h"
@@ -311,12 +309,11 @@ void ChooseGate(HWND dialog) {
 void EditGateTimeProgram(HWND dialog) {
   const int program = gPlaylistSettings.Gate - FIRST_TIME_PROGRAM_CODE;
   if (program < 0 || program > LAST_TIME_PROGRAM_CODE - FIRST_TIME_PROGRAM_CODE) return;
-  DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TIME_INTERVAL), dialog,
-                  TimeIntervalDefinitionDlgProc, program);
+  ShowTimeProgramDialog(dialog, program);
 }
 
 void SetDelay(HWND dialog) {
-  DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_DELAY_SETTINGS), dialog, DelaySettingsDlgProc, 0);
+  ShowDelaySettingsDialog(dialog);
   ShowDelayText(dialog);
 }
 
