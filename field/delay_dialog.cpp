@@ -3,6 +3,7 @@
 
 #include "common/help_pages.h"
 #include "field/automation_rules.h"
+#include "field/field_services.h"
 #include "field/field_windows.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "settings/settings_blocks.h"
@@ -62,4 +63,9 @@ INT_PTR CALLBACK DelaySettingsDlgProc(HWND dialog, UINT message, WPARAM wParam, 
       return FALSE;
   }
   return FALSE;
+}
+
+int ShowDelaySettingsDialog(HWND owner) {
+  return static_cast<int>(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_DELAY_SETTINGS), owner,
+                                          DelaySettingsDlgProc, 0));
 }

@@ -84,3 +84,12 @@ void FormatIsoTime(uint64_t fileTime, char* text, int local);
 // The same with a given offset in whole hours.
 void FormatIsoTimeWithOffset(uint64_t fileTime, char* text, int local, int utcOffsetHours);
 void FormatIsoTimeWithOffsetMinutes(uint64_t fileTime, char* text, int local, int utcOffsetMinutes);
+
+// ---------------------------------------------------------------------------
+// Dialogs the other side folders open (Win32 only; HWND__ is the window type as windows.h
+// declares it). Each returns the dialog's result.
+struct HWND__;
+// Dialog 148 "Delay settings" of the playlist.
+int ShowDelaySettingsDialog(HWND__* owner);
+// Dialog 107 for time program 0..7.
+int ShowTimeProgramDialog(HWND__* owner, int program);

@@ -7,6 +7,7 @@
 #include "common/help_pages.h"
 #include "common/number_text.h"
 #include "engine/monitoring_state.h"
+#include "field/field_services.h"
 #include "field/field_windows.h"
 #include "resources/time_interval_ids.h"
 
@@ -187,4 +188,9 @@ INT_PTR CALLBACK TimeIntervalDefinitionDlgProc(HWND dialog, UINT message, WPARAM
       return TRUE;
   }
   return FALSE;
+}
+
+int ShowTimeProgramDialog(HWND owner, int program) {
+  return static_cast<int>(DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TIME_INTERVAL), owner,
+                                          TimeIntervalDefinitionDlgProc, program));
 }

@@ -9,6 +9,7 @@
 
 #include "common/calendar.h"
 #include "common/clock.h"
+#include "common/time_stamps.h"
 #include "common/xml_text.h"
 #include "field/shapefiles.h"
 #include "field/track_log_files.h"

@@ -33,7 +33,8 @@ INT_PTR CALLBACK PlaylistDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 void LoadPlaylist(int fillWindow);
 void StartPlaylist();
 void StartPlaylistTimetable(HWND mainWindow);
-void PlayNextPlaylistEntry(int first);
+// 0 when the entry could not start (the list has ended).
+int PlayNextPlaylistEntry(int immediate);
 void PlayDelayedPlaylistEntry();
 void ServicePlaylistTimetable(HWND window);
 void StopPlaylist();
@@ -52,6 +53,10 @@ void ShowPlaybackVolumeWindow(HWND window);
 void ShowPlaybackVolumeTexts(HWND volumeWindow);
 INT_PTR CALLBACK PlaybackSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 int ShowPlaybackOutputDeviceDialog(HWND window);
+// Fills and arranges dialog 140 from gEditConfig for slot gSelectedDeviceSlot.
+void FillOutputDeviceList(HWND dialog, int allowNoOutput);
+// The delay text (1175) of the playlist window.
+void ShowDelayText(HWND window);
 INT_PTR CALLBACK OutputDeviceSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam,
                                              LPARAM lParam);
 

@@ -23,7 +23,7 @@ HMENU FindPlaylistEntryMenu() {
   return nullptr;
 }
 
-bool AppendEntryItem(int index, const char* path, void* context) {
+bool AppendEntryItem(int index, const char* path, float, void* context) {
   // Commands past 999 would fall into other ranges.
   if (IDM_PLAYLIST_ENTRY_FIRST + index > LAST_ENTRY_COMMAND) return false;
   char text[ENTRY_TEXT_LENGTH * 2 + 8];

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool Collect(int index, const char* path, void* context) {
+bool Collect(int index, const char* path, float, void* context) {
   auto* paths = static_cast<std::vector<std::string>*>(context);
   EXPECT_EQ(index, static_cast<int>(paths->size()));
   paths->push_back(path);
