@@ -19,6 +19,14 @@ bool ReadPlaylistFile(const char* path, PlaylistFileContents* contents) {
     if (!SeekDataFile(file, offset, 0)) break;
     const size_t got = ReadDataFile(file, window, sizeof window);
     if (got < 3) break;
+    // Separators at the window's start (a CR LF split by the window's end) end a long token.
+    size_t start = 0;
+    while (start < got && IsControl(window[start])) ++start;
+    if (start > 0) {
+      skippingLong = false;
+      offset += static_cast<int64_t>(start);
+      continue;
+    }
     size_t end = 1;
     while (end < got && !IsControl(window[end])) ++end;
     if (end == sizeof window) {
@@ -29,12 +37,9 @@ bool ReadPlaylistFile(const char* path, PlaylistFileContents* contents) {
       continue;
     }
     const std::string token(window, end);
-    size_t next = end;
-    while (next < got && IsControl(window[next])) ++next;
-    if (!skippingLong && token.size() >= 3 && token[0] != '#' && !IsControl(token[0]))
-      contents->Entries.push_back(token);
+    if (!skippingLong && token.size() >= 3 && token[0] != '#') contents->Entries.push_back(token);
     skippingLong = false;
-    offset += static_cast<int64_t>(next);
+    offset += static_cast<int64_t>(end);
   }
   CloseDataFile(file);
   return true;
