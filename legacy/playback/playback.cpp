@@ -73,12 +73,12 @@ int StartPlaybackQuietly(HWND window, std::string* refusal) {
   gOutOfMemory = false;
   gSoundcardError = MMSYSERR_NOERROR;
   DeviceState& record = gDevices[PLAYBACK_DEVICE];
-  record.EndBlocks = 0;
-  if (record.SourceFile) {
+  if (IsPlaybackOutputBusy()) {
     // The file that plays goes on.
     ReleasePlayButton(window);
     return 0;
   }
+  record.EndBlocks = 0;
   record.ConfigSlot = PLAYBACK_SLOT;
   int32_t rate = 0, bytesPerSample = 0, channels = 0;
   if (!ReadWavFormatInfo(gPlayFilePath, &rate, &bytesPerSample, &channels)) {
@@ -152,8 +152,13 @@ int StartPlayback(HWND window) {
   return started;
 }
 
+bool IsPlaybackOutputBusy() {
+  const DeviceState& record = gDevices[PLAYBACK_DEVICE];
+  return record.SourceFile != nullptr || record.Handle != nullptr;
+}
+
 void StopPlayback(HWND window) {
-  if (!gDevices[PLAYBACK_DEVICE].SourceFile) return;
+  if (!IsPlaybackOutputBusy()) return;
   CloseInputDevice(window, PLAYBACK_DEVICE);
   gDevices[PLAYBACK_DEVICE].SourceFile = nullptr;
   ReleasePlayButton(window);

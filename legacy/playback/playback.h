@@ -6,7 +6,8 @@
 #include <string>
 
 // The main window's message that starts playback of gPlayFilePath after the message that asked
-// for it (a DDE poke), so that no box of a refusal opens inside a DDE callback.
+// for it (a DDE poke, the echo of a recording), so that no box opens inside a DDE callback or
+// the block road. wParam 1: a refusal is not shown.
 constexpr UINT WM_START_PLAYBACK = WM_APP + 41;
 
 // What the windows above draw of playback; does nothing until the main window fills it.
@@ -18,12 +19,15 @@ struct PlaybackNotices {
 };
 extern PlaybackNotices gPlaybackNotices;
 
+// The output is in use: a file is read, or its last blocks still play after the file was read
+// to its end and closed.
+bool IsPlaybackOutputBusy();
 // Plays gPlayFilePath; non-zero when playing. A refusal is shown in a box.
 int StartPlayback(HWND window);
 // The same without boxes: a refusal's text goes into refusal (empty for a failure that is
 // not reported, such as an output that cannot be opened).
 int StartPlaybackQuietly(HWND window, std::string* refusal);
-// Stops at once (only while a file plays); the level meter stays, a running playlist too.
+// Stops at once (only while the output is busy); the level meter stays, a running playlist too.
 void StopPlayback(HWND window);
 // gPlaying = 0 and the Play button is drawn up.
 void ReleasePlayButton(HWND window);

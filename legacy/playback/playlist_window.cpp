@@ -327,7 +327,7 @@ void PlayDelayedPlaylistEntry() {
   // The delay stays pending until the file ends, so that timer 1 does not move on meanwhile.
   PlayEntryNow(path);
   // An entry that did not start leaves nothing to wait for: the list goes on.
-  if (!gDevices[PLAYBACK_DEVICE].SourceFile) gPlaylist.DelayPending = 0;
+  if (!IsPlaybackOutputBusy()) gPlaylist.DelayPending = 0;
 }
 
 void ClearPlaylistMenu() {

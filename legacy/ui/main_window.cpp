@@ -4,6 +4,8 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <string>
+
 #include "legacy/common/program_windows.h"
 #include "legacy/common/text_utils.h"
 #include "legacy/engine/trigger_sources.h"
@@ -113,7 +115,12 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       ShowRoadReports(window);
       return 0;
     case WM_START_PLAYBACK:
-      StartPlayback(window);
+      if (wParam) {
+        std::string refusal;
+        StartPlaybackQuietly(window, &refusal);
+      } else {
+        StartPlayback(window);
+      }
       return 0;
     case WM_DROPFILES:
       HandleDroppedFiles(window, reinterpret_cast<HDROP>(wParam));

@@ -52,7 +52,8 @@ void QueueFileNamePrompt(int) {}
 
 void PlayRecordingEcho(const char* path) {
   CopyText(gPlayFilePath, sizeof gPlayFilePath, path);
-  StartPlayback(gMainWindow);
+  // After the road, and without a box: a recording the checks delete is simply not echoed.
+  PostMessageA(gMainWindow, WM_START_PLAYBACK, 1, 0);
 }
 
 void PutText(HDC context, int x, int y, const char* text) {

@@ -8,6 +8,7 @@
 #include "legacy/engine/monitor_records.h"
 #include "legacy/engine/monitoring.h"
 #include "legacy/engine/shutdown_time.h"
+#include "legacy/playback/playback.h"
 #include "legacy/playback/playlist_window.h"
 #include "legacy/settings/configuration.h"
 #include "legacy/settings/playlist_state.h"
@@ -27,7 +28,8 @@ bool ExternalPlayTriggerOnDigitalInput() {
 }
 
 void RunHousekeepingTick(HWND window) {
-  if (!gDevices[PLAYBACK_DEVICE].SourceFile && !gPlaylist.DelayPending) PlayNextPlaylistEntry(0);
+  // Idle only once the last blocks have played: the file itself closes when it is read.
+  if (!IsPlaybackOutputBusy() && !gPlaylist.DelayPending) PlayNextPlaylistEntry(0);
   DrawRemainingTime(window);
   StopMonitoringWhenDiskFull(window);
 }

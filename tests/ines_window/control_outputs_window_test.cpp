@@ -30,6 +30,7 @@
 #include "legacy/settings/defaults.h"
 #include "legacy/settings/shutdown_time_dialog.h"
 #include "legacy/ui/control_outputs_windows.h"
+#include "legacy/ui/dde_server.h"
 #include "legacy/ui/road_hooks_windows.h"
 #include "resources/ines/resource.h"
 #include "tests/ines_window/ines_window_fixture.h"
@@ -96,6 +97,39 @@ class FakePeer {
   bool ready_ = false;
 };
 
+// Answers every message box of this thread with OK and keeps its text: a box left open would
+// hold the test.
+class Boxes {
+ public:
+  Boxes() {
+    Texts().clear();
+    timer_ = SetTimer(nullptr, 0, 30, &Boxes::Tick);
+  }
+  ~Boxes() { KillTimer(nullptr, timer_); }
+  static std::vector<std::string>& Texts() {
+    static std::vector<std::string> texts;
+    return texts;
+  }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM) -> BOOL {
+          char name[32] = "";
+          GetClassNameA(window, name, sizeof name);
+          if (!IsWindowVisible(window) || std::string(name) != "#32770" || !GetDlgItem(window, 0xFFFF)) return TRUE;
+          char text[512] = "";
+          GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+          Texts().push_back(text);
+          PostMessageA(window, WM_COMMAND, IDOK, 0);
+          return FALSE;
+        },
+        0);
+  }
+  UINT_PTR timer_;
+};
+
 constexpr char kPath[] = "C:\\Nächte 2026\\Grand Café ü\\T0000001.WAV";
 
 class ControlOutputWindowTest : public ::testing::Test {
@@ -103,6 +137,7 @@ class ControlOutputWindowTest : public ::testing::Test {
   void SetUp() override {
     InesTestWindow();
     InstallWindowsRoadHooks();
+    ASSERT_EQ(StartDdeServer(), 1);  // the client's DDE instance
     folder_ = UseFreshConfigurationFolder("control outputs");
     saved_ = gCtrlOutSettings;
     std::memcpy(active_, gConfig.Active, sizeof active_);
@@ -116,11 +151,13 @@ class ControlOutputWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     PumpMessagesFor(50);
+    EXPECT_EQ(Boxes::Texts(), std::vector<std::string>{});
     gCtrlOutSettings = saved_;
     gControlOutputs = ControlOutputState{};
     std::memcpy(gConfig.Active, active_, sizeof active_);
     for (ChannelState& channel : gChannels) channel.FilePath[0] = 0;
     ResetRoadReports();
+    StopDdeServer();
   }
   void Set(int32_t action, int32_t flags, const std::string& start, const std::string& end) {
     gCtrlOutSettings.Action = action;
@@ -133,6 +170,7 @@ class ControlOutputWindowTest : public ::testing::Test {
   fs::path folder_, lamp_;
   CtrlOutSettings saved_{};
   int32_t active_[CHANNEL_COUNT]{};
+  Boxes boxes_;
 };
 
 TEST_F(ControlOutputWindowTest, ProgramsAndDdePeersGetOneActionPerEdge) {

@@ -32,7 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteWav(const fs::path& path, int rate, int channels, int bytesPerSample, int frames) {
+// Paths with letters beyond ASCII are kept as the program's narrow (ANSI) texts, never as
+// std::filesystem paths, whose conversions differ.
+void WriteWav(const std::string& path, int rate, int channels, int bytesPerSample, int frames) {
   std::vector<uint8_t> f;
   auto put = [&](uint32_t v, int n) {
     for (int i = 0; i < n; ++i) f.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -119,8 +121,8 @@ class PlaybackWindowTest : public ::testing::Test {
   void SetUp() override {
     InesTestWindow();
     folder_ = UseFreshConfigurationFolder("playback");
-    calls_ = folder_ / "Nächte 2026";
-    fs::create_directories(calls_);
+    calls_ = folder_.string() + "\\Nächte 2026";
+    CreateDirectoryA(calls_.c_str(), nullptr);
     std::strcpy(gPlaybackLogPath, (folder_ / "playback.log").string().c_str());
     gConfig.OutType[PLAYBACK_SLOT] = SOUND_CARD;
     gConfig.OutDeviceNumber[PLAYBACK_SLOT] = 0;
@@ -138,9 +140,9 @@ class PlaybackWindowTest : public ::testing::Test {
     gPlaylist = PlaylistState{};
   }
   std::string Wav(const std::string& name, int rate = 22050, int channels = 1, int frames = 2205) {
-    const fs::path path = calls_ / name;
+    const std::string path = calls_ + "\\" + name;
     WriteWav(path, rate, channels, 2, frames);
-    return path.string();
+    return path;
   }
   std::string Log() const { return (folder_ / "playback.log").string(); }
   std::string Playing() const {
@@ -148,17 +150,19 @@ class PlaybackWindowTest : public ::testing::Test {
     GetDlgItemTextA(gPlaylistWindow, IDC_LIST_PLAYING, text, sizeof text);
     return text;
   }
-  bool FilePlays() const { return gDevices[PLAYBACK_DEVICE].SourceFile != nullptr; }
+  bool FilePlays() const { return IsPlaybackOutputBusy(); }
   void Tick(UINT_PTR timer) { SendMessageA(gMainWindow, WM_TIMER, timer, 0); }
-  fs::path folder_, calls_;
+  fs::path folder_;
+  std::string calls_;
   PlaylistSettings savedPlaylist_{};
   int (*savedRandom_)() = gPlaylistRandom;
 };
 
 TEST_F(PlaybackWindowTest, StartedFilesAreLoggedOnceAndRefusalsAreToldAndNotLogged) {
-  const std::string mono = Wav("Grand Café ü.wav");
-  const std::string stereo = Wav("stereo 44.wav", 44100, 2);
-  const fs::path text = calls_ / "notes.txt";
+  // Long enough to be still playing when started again.
+  const std::string mono = Wav("Grand Café ü.wav", 22050, 1, 22050 * 4);
+  const std::string stereo = Wav("stereo 44.wav", 44100, 2, 44100 * 4);
+  const std::string text = calls_ + "\\notes.txt";
   std::ofstream(text) << "not a sound";
   const struct {
     std::string Path;
@@ -168,8 +172,8 @@ TEST_F(PlaybackWindowTest, StartedFilesAreLoggedOnceAndRefusalsAreToldAndNotLogg
   } cases[] = {
       {mono, 1, 22050, 32768, ""},
       {stereo, 1, 44100, 131072, ""},
-      {text.string(), 0, 0, 0, "The specified .wav file can not be read!"},
-      {(calls_ / "missing.wav").string(), 0, 0, 0, "The specified .wav file can not be read!"},
+      {text, 0, 0, 0, "The specified .wav file can not be read!"},
+      {calls_ + "\\missing.wav", 0, 0, 0, "The specified .wav file can not be read!"},
   };
   for (const auto& c : cases) {
     Boxes boxes;
@@ -336,8 +340,11 @@ TEST_F(PlaylistWindowTest, WithDelayTheFirstPlaysAtOnceAndTheNextAfterTheDelayOn
   EXPECT_TRUE(FilePlays());
   EXPECT_EQ(Playing(), a);
   EXPECT_EQ(gPlaylist.DelayPending, 0);
-  // While it plays, timer 1 moves nothing.
+  // While it plays, timer 1 moves nothing, also once the short file was read and closed and
+  // only its last blocks are still playing.
   Tick(HOUSEKEEPING_TIMER);
+  EXPECT_EQ(gPlaylist.DelayPending, 0);
+  EXPECT_EQ(Playing(), a);
   EXPECT_EQ(LoggedPaths(Log()), std::vector<std::string>{a});
   ASSERT_TRUE(PumpUntil([&] { return !FilePlays(); }, 20000)) << "the first file ends";
   EXPECT_EQ(gPlaying, 0);
@@ -383,12 +390,12 @@ TEST_F(PlaylistWindowTest, RandomOrderEndsOnlyWithTheHighestDraw) {
 
 TEST_F(PlaylistWindowTest, BadEntriesAreToldInTheLabelAndSkippedWithoutABox) {
   const std::string a = Wav("Grand Café ü.wav"), d = Wav("Waldkauz 2.wav");
-  const fs::path text = calls_ / "notes.txt";
+  const std::string text = calls_ + "\\notes.txt";
   std::ofstream(text) << "not a sound";
-  const std::string missing = (calls_ / "missing.wav").string();
+  const std::string missing = calls_ + "\\missing.wav";
   const std::string tooLong = "C:\\" + std::string(2100, 'x') + ".wav";
-  OpenOn(a + "\r\n" + missing + "\r\n" + tooLong + "\r\n" + text.string() + "\r\n" + d + "\r\n");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{a, missing, text.string(), d})) << "the long line is skipped";
+  OpenOn(a + "\r\n" + missing + "\r\n" + tooLong + "\r\n" + text + "\r\n" + d + "\r\n");
+  EXPECT_EQ(Entries(), (std::vector<std::string>{a, missing, text, d})) << "the long line is skipped";
   EXPECT_NE(Playing().find("longer than 2047 characters skipped"), std::string::npos) << Playing();
   Boxes boxes;
   Press(IDC_LIST_START);
@@ -396,7 +403,7 @@ TEST_F(PlaylistWindowTest, BadEntriesAreToldInTheLabelAndSkippedWithoutABox) {
   const struct {
     std::string Path;
     bool Plays;
-  } steps[] = {{missing, false}, {text.string(), false}, {d, true}};
+  } steps[] = {{missing, false}, {text, false}, {d, true}};
   for (const auto& s : steps) {
     StopPlayback(gMainWindow);
     Tick(HOUSEKEEPING_TIMER);
