@@ -109,22 +109,29 @@ TEST(PlaybackSink, TheSinkGetsTheFileAtTheChosenRate) {
     std::vector<int16_t> sink;
     ASSERT_TRUE(ReadRigSinkRecording(raw, &sink));
     std::remove(raw.c_str());
-    const int64_t onset = FirstLoud(sink);
-    ASSERT_GE(onset, 0) << "nothing was played";
-    // Place the file by its first loud frame, then the shift near it that fits best.
+    ASSERT_GE(FirstLoud(sink), 0) << "nothing was played";
+    // The sink may begin with what the sound server held before: the file is placed at the
+    // shift where its first loud frames match, then compared whole there.
     const int64_t fileOnset = FirstLoud(signal);
-    int64_t bestShift = 0;
-    int bestDifference = 1 << 30;
-    for (int64_t d = -8; d <= 8; ++d) {
-      const int64_t shift = onset - fileOnset + d;
-      int difference = 0;
-      for (int64_t i = 0; i < frames * 2 && difference < bestDifference; ++i) {
+    const int64_t sinkFrames = static_cast<int64_t>(sink.size() / 2);
+    auto difference = [&](int64_t shift, int64_t frameCount) {
+      int largest = 0;
+      for (int64_t i = 0; i < frameCount * 2; ++i) {
         const int64_t at = shift * 2 + i;
         const int got = at >= 0 && at < static_cast<int64_t>(sink.size()) ? sink[at] : 0;
-        difference = std::max(difference, std::abs(got - signal[i]));
+        largest = std::max(largest, std::abs(got - signal[i]));
       }
-      if (difference < bestDifference) {
-        bestDifference = difference;
+      return largest;
+    };
+    int64_t bestShift = 0;
+    int bestDifference = 1 << 30;
+    for (int64_t shift = -fileOnset; shift + fileOnset < sinkFrames; ++shift) {
+      const int64_t onsetAt = (shift + fileOnset) * 2;
+      if (std::abs(sink[onsetAt] - signal[fileOnset * 2]) > 2) continue;
+      if (difference(shift, fileOnset + 64) > 2) continue;
+      const int whole = difference(shift, frames);
+      if (whole < bestDifference) {
+        bestDifference = whole;
         bestShift = shift;
       }
     }
