@@ -25,10 +25,12 @@
 #include "legacy/engine/monitoring_state.h"
 #include "legacy/engine/road_hooks.h"
 #include "legacy/engine/shutdown_time.h"
+#include "legacy/settings/config_file_windows.h"
 #include "legacy/settings/configuration.h"
 #include "legacy/settings/control_output_state.h"
 #include "legacy/settings/defaults.h"
 #include "legacy/settings/shutdown_time_dialog.h"
+#include "legacy/ui/configuration_dialog.h"
 #include "legacy/ui/control_outputs_windows.h"
 #include "legacy/ui/dde_server.h"
 #include "legacy/ui/road_hooks_windows.h"
@@ -250,6 +252,64 @@ TEST_F(ControlOutputWindowTest, TooLongACommandRunsNothingAndIsToldOnce) {
   EXPECT_FALSE(fs::exists(LampLog()));
   EXPECT_EQ(gControlOutputs.State, 1u << 5) << "the state still follows";
   EXPECT_EQ(TakeRoadReports(), static_cast<uint32_t>(REPORT_COMMAND_TOO_LONG));
+}
+
+// Works dialog 150 when it shows: what it showed, then the new settings and OK.
+struct ControlDialogVisit {
+  bool Shown = false;
+  int Action = -1;
+  std::string Start;
+  bool SelectShownForProgram = false, FormShownForPoke = true, SelectShownForPoke = true;
+};
+ControlDialogVisit gVisit;
+
+void CALLBACK WorkControlDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA("#32770", "Control Output settings");
+  if (!dialog || !IsWindowVisible(dialog) || gVisit.Shown) return;
+  KillTimer(nullptr, timer);
+  gVisit.Shown = true;
+  auto visible = [&](int id) { return IsWindowVisible(GetDlgItem(dialog, id)) != FALSE; };
+  gVisit.Action = static_cast<int>(SendDlgItemMessageA(dialog, IDC_CTRL_ACTION, CB_GETCURSEL, 0, 0));
+  char text[256] = "";
+  GetDlgItemTextA(dialog, IDC_CTRL_START, text, sizeof text);
+  gVisit.Start = text;
+  gVisit.SelectShownForProgram = visible(IDC_CTRL_SELECT_START);
+  SendDlgItemMessageA(dialog, IDC_CTRL_ACTION, CB_SETCURSEL, CTRL_OUT_DDE_POKE, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CTRL_ACTION, CBN_SELCHANGE), 0);
+  gVisit.SelectShownForPoke = visible(IDC_CTRL_SELECT_START);
+  gVisit.FormShownForPoke = visible(IDC_CTRL_START_FORM) && visible(IDC_CTRL_APPEND_FILE);
+  SetDlgItemTextA(dialog, IDC_CTRL_START, "Camera;main;shutter;open");
+  CheckRadioButton(dialog, IDC_CTRL_TRIGGER_STATE, IDC_CTRL_FILE_STATE, IDC_CTRL_FILE_STATE);
+  CheckDlgButton(dialog, IDC_CTRL_APPEND_FILE, BST_CHECKED);
+  CheckDlgButton(dialog, IDC_CTRL_APPEND_CHANNEL, BST_CHECKED);
+  PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+}
+
+TEST_F(ControlOutputWindowTest, CtrlOutButtonOfTheConfigurationDialogOpensTheControlOutputSettings) {
+  ApplyConfigurationDefaults(&gConfig);  // values the Configuration dialog accepts
+  Set(CTRL_OUT_RUN_EXE, 1 | TRIGGER_STATE_FLAG, Lamp() + " on", Lamp() + " off");
+  gVisit = ControlDialogVisit{};
+  const UINT_PTR timer = SetTimer(nullptr, 0, 50, WorkControlDialog);
+  bool enabled = false;
+  ModalDriver driver("Configuration", IDCANCEL, [&](HWND dialog) {
+    enabled = IsWindowEnabled(GetDlgItem(dialog, IDC_CFG_CTRL_OUT)) != FALSE;
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CFG_CTRL_OUT, BN_CLICKED), 0);
+  }, 20000);
+  DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_CONFIGURATION), gMainWindow, ConfigurationDlgProc, 0);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(driver.Trouble(), "");
+  EXPECT_TRUE(enabled);
+  ASSERT_TRUE(gVisit.Shown);
+  EXPECT_EQ(gVisit.Action, CTRL_OUT_RUN_EXE);
+  EXPECT_EQ(gVisit.Start, Lamp() + " on");
+  EXPECT_TRUE(gVisit.SelectShownForProgram);
+  EXPECT_FALSE(gVisit.SelectShownForPoke);
+  EXPECT_TRUE(gVisit.FormShownForPoke);
+  EXPECT_EQ(gCtrlOutSettings.Action, CTRL_OUT_DDE_POKE);
+  EXPECT_EQ(gCtrlOutSettings.Flags, 1 | CTRL_OUT_APPEND_FILE_NAME | CTRL_OUT_APPEND_CHANNEL)
+      << "file saving state; the hidden DIO bit is kept";
+  EXPECT_STREQ(gCtrlOutSettings.Start, "Camera;main;shutter;open");
+  EXPECT_EQ(gCtrlOutSettings.End, Lamp() + " off");
 }
 
 // ---- shut-down time --------------------------------------------------------------------------
