@@ -4,6 +4,7 @@
 // the timer messages, random draws from a sequence of the test).
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstdint>
 #include <cstring>
@@ -416,6 +417,38 @@ TEST_F(PlaylistWindowTest, BadEntriesAreToldInTheLabelAndSkippedWithoutABox) {
   }
   EXPECT_TRUE(Boxes::Texts().empty()) << Boxes::Texts().front();
   EXPECT_EQ(LoggedPaths(Log()), (std::vector<std::string>{a, d}));
+}
+
+// A drop of one file at a point of the playlist window's client area, as Explorer sends it.
+void DropOn(HWND window, const std::string& file, POINT at) {
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + file.size() + 2);
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->pt = at;
+  drop->fNC = FALSE;
+  drop->fWide = FALSE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), file.c_str(), file.size());
+  GlobalUnlock(memory);
+  SendMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+}
+
+TEST_F(PlaylistWindowTest, DroppedFileGoesBeforeTheEntryItLandsOnOrAtTheEnd) {
+  const std::string a = Wav("a call.wav"), b = Wav("b call.wav"), c = Wav("c call.wav");
+  const std::string d = calls_ + "\\Grand Café ü.wav", e = calls_ + "\\notes.txt";
+  OpenOn(a + "\r\n" + b + "\r\n" + c + "\r\n");
+  HWND list = GetDlgItem(gPlaylistWindow, IDC_LIST_ENTRIES);
+  RECT third{};
+  ASSERT_NE(SendMessageA(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third)), LB_ERR);
+  POINT onThird{(third.left + third.right) / 2, (third.top + third.bottom) / 2};
+  MapWindowPoints(list, gPlaylistWindow, &onThird, 1);
+  DropOn(gPlaylistWindow, d, onThird);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{a, b, d, c}));
+  RECT last{};
+  SendMessageA(list, LB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&last));
+  POINT below{(last.left + last.right) / 2, last.bottom + 20};
+  MapWindowPoints(list, gPlaylistWindow, &below, 1);
+  DropOn(gPlaylistWindow, e, below);  // any file type is taken
+  EXPECT_EQ(Entries(), (std::vector<std::string>{a, b, d, c, e}));
 }
 
 }  // namespace
