@@ -68,7 +68,10 @@ void HandleTimerMessage(HWND window, UINT_PTR id) {
     ReadDigitalInputs(1);
     PollPlaybackControlInputs(window);
   }
-  if (gShutdown.Enable) CheckShutdownTime(window);
+  if (gShutdown.Enable) {
+    CheckShutdownTime(window);
+    if (!IsWindow(window)) return;  // the shut-down has closed the program
+  }
   switch (id) {
     case HOUSEKEEPING_TIMER:
       RunHousekeepingTick(window);
