@@ -67,3 +67,20 @@ bool BrowseForPlaylistSave(HWND owner, char* path, size_t size) {
   CopyText(path, size, dialog.File);
   return true;
 }
+
+bool BrowseForFileWithFilter(HWND owner, HINSTANCE instance, char* path, size_t size, UINT stringId) {
+  char filter[256] = "";
+  const int length = LoadStringA(instance, stringId, filter, sizeof filter - 1);
+  if (length <= 0) return false;
+  const char separator = filter[length - 1];
+  for (int i = 0; i < length; ++i)
+    if (filter[i] == separator) filter[i] = 0;
+  filter[length] = 0;  // the list ends with two NULs
+  FileDialog dialog;
+  PrepareFileDialog(&dialog, owner, filter, path + GetFileNameOffset(path), std::strchr(path, '\\') ? path : "",
+                    sizeof dialog.File);
+  dialog.Fields.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameA(&dialog.Fields)) return false;
+  CopyText(path, size, dialog.File);
+  return true;
+}

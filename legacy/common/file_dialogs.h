@@ -12,3 +12,7 @@ void BrowseForFolder(HWND owner, char* folder, size_t size);
 bool BrowseForOpenFile(HWND owner, char* path, size_t size);
 // A playlist file to save, starting in the folder of path; true when one was chosen.
 bool BrowseForPlaylistSave(HWND owner, char* path, size_t size);
+// A file to open with the filter of string id (its last character separates the fields),
+// starting at path's folder and file name; true, with the path, when one was chosen. False
+// when the string is missing.
+bool BrowseForFileWithFilter(HWND owner, HINSTANCE instance, char* path, size_t size, UINT stringId);

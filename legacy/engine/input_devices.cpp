@@ -12,7 +12,7 @@
 #include "legacy/engine/monitor_records.h"
 #include "legacy/engine/monitoring.h"
 #include "legacy/engine/monitoring_state.h"
-#include "legacy/engine/pending.h"
+#include "legacy/engine/control_outputs.h"
 #include "legacy/engine/road_hooks.h"
 #include "legacy/engine/timer_ids.h"
 #include "legacy/engine/trigger_sources.h"
@@ -297,7 +297,8 @@ int OpenPlaybackFile(HWND window, int device) {
   const WavSourceOpening opening = OpenWavSource(record, gConfig.WavSourcePath[slot], &info);
   if (opening == WAV_SOURCE_NOT_RIFF || opening == WAV_SOURCE_NOT_PCM)
     MessageBoxA(window, "This is not a valid .WAV file!", MESSAGE_CAPTION, MB_OK);
-  if (opening == WAV_SOURCE_CANNOT_OPEN) PostRoadReport(REPORT_WAV_UNREADABLE);
+  // Playback says it itself (or, in a playlist, in the window): only file inputs report here.
+  if (opening == WAV_SOURCE_CANNOT_OPEN && device != PLAYBACK_DEVICE) PostRoadReport(REPORT_WAV_UNREADABLE);
   if (opening != WAV_SOURCE_OPEN) return 1;
   const int rate = gConfig.OutSampleRate[slot] > 0 ? gConfig.OutSampleRate[slot] : info.SampleRate;
   switch (gConfig.OutType[slot]) {

@@ -11,7 +11,7 @@
 #include "legacy/engine/log_texts.h"
 #include "legacy/engine/monitor_records.h"
 #include "legacy/engine/monitoring_state.h"
-#include "legacy/engine/pending.h"
+#include "legacy/engine/control_outputs.h"
 #include "legacy/engine/recording_files.h"
 #include "legacy/engine/road_hooks.h"
 #include "legacy/engine/trigger_sources.h"

@@ -67,6 +67,7 @@ enum RoadReport : uint32_t {
   REPORT_DDE_NO_SERVER = 32,     // string 316: a control output's DDE server does not answer
   REPORT_PALETTE_MISSING = 64,   // "gray.pal" can't be read
   REPORT_CONTRAST_MISSING = 128, // "char1.grd" can't be read
+  REPORT_COMMAND_TOO_LONG = 256, // a control output's text with its appends is too long
 };
 
 // Notes a report (a text only for REPORT_DIGITAL_INPUTS, the driver's).

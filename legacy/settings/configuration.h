@@ -150,6 +150,9 @@ struct CtrlOutSettings {
 };
 // Flags bit: the outputs follow the trigger state instead of the opening and closing of files.
 constexpr int32_t TRIGGER_STATE_FLAG = 2;
+// Flags bits: the action's text gets the recording path, the channel index.
+constexpr int32_t CTRL_OUT_APPEND_FILE_NAME = 4;
+constexpr int32_t CTRL_OUT_APPEND_CHANNEL = 8;
 
 extern MonitorSettings gMonitorSettings[CHANNEL_COUNT];
 extern MonitorOptions gMonitorOptions;

@@ -6,6 +6,7 @@
 #include "legacy/settings/channel_marks.h"
 #include "legacy/settings/config_keys.h"
 #include "legacy/settings/configuration.h"
+#include "legacy/settings/control_output_state.h"
 #include "legacy/settings/name_rules.h"
 #include "legacy/settings/playlist_state.h"
 
@@ -56,6 +57,8 @@ void ResetControlOutputSettings() {
   gCtrlOutSettings.Flags = 0;
   gCtrlOutSettings.Start[0] = 0;
   gCtrlOutSettings.End[0] = 0;
+  gControlOutputs.State = 0;
+  gControlOutputs.Previous = 0;
 }
 
 void ApplyConfigurationDefaultsTo(Configuration* record, const char* documentsFolder) {

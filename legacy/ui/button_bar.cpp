@@ -6,7 +6,6 @@
 #include "legacy/engine/trigger_sources.h"
 #include "legacy/settings/channel_marks.h"
 #include "legacy/settings/configuration.h"
-#include "legacy/settings/pending.h"
 #include "legacy/ui/command_rules.h"
 #include "legacy/ui/dde_client.h"
 #include "legacy/ui/commands.h"

@@ -15,7 +15,6 @@
 #include "legacy/engine/log_texts.h"
 #include "legacy/engine/monitor_records.h"
 #include "legacy/engine/monitoring_state.h"
-#include "legacy/engine/pending.h"
 #include "legacy/engine/road_hooks.h"
 #include "legacy/settings/configuration.h"
 #include "legacy/ui/drawing_objects.h"

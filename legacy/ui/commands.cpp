@@ -9,7 +9,7 @@
 #include "legacy/engine/recording_files.h"
 #include "legacy/settings/config_file_windows.h"
 #include "legacy/settings/configuration.h"
-#include "legacy/settings/pending.h"
+#include "legacy/settings/shutdown_time_dialog.h"
 #include "legacy/ui/about_box.h"
 #include "legacy/ui/command_rules.h"
 #include "legacy/ui/configuration_dialog.h"

@@ -19,7 +19,8 @@
 #include "legacy/engine/input_devices.h"
 #include "legacy/engine/monitoring_state.h"
 #include "legacy/engine/wav_format.h"
-#include "legacy/playback/pending.h"
+#include "legacy/playback/output_device_dialog.h"
+#include "legacy/ui/control_outputs_windows.h"
 #include "legacy/settings/config_file_windows.h"
 #include "legacy/settings/config_keys.h"
 #include "legacy/settings/configuration_merge.h"
@@ -860,8 +861,6 @@ void OnInitConfiguration(HWND dialog) {
                       reinterpret_cast<LPARAM>(TAB_STOPS));
   for (int ch = 0; ch < CHANNEL_COUNT; ++ch) SendDlgItemMessageA(dialog, IDC_CFG_CHANNELS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(""));
   SendDlgItemMessageA(dialog, IDC_CFG_CHANNELS, LB_SETCURSEL, gDialogChannel % CHANNEL_COUNT, 0);
-  // The control output settings come with their own dialog.
-  EnableItem(dialog, IDC_CFG_CTRL_OUT, false);
   gFilling = false;
   SelectChannel(dialog);
 }
@@ -1017,12 +1016,13 @@ bool OnConfigurationCommand(HWND dialog, int id, int code) {
     case IDC_CFG_OUT_DEVICE: {
       const int slot = Selection(dialog, IDC_CFG_INPUT_DEVICE);
       if (slot >= 0 && slot < SLOT_COUNT - 1) gSelectedDeviceSlot = static_cast<uint8_t>(slot);
-      ShowPlaybackOutputDeviceDialog(dialog);
+      RunOutputDeviceDialog(dialog, 1);
       Refill(dialog);
       return true;
     }
     case IDC_CFG_MONITOR:
-    case IDC_CFG_FILE_NAMES: {
+    case IDC_CFG_FILE_NAMES:
+    case IDC_CFG_CTRL_OUT: {
       RefusedValues refused;
       ReadChannelControls(dialog, &refused);
       if (!refused.Message.empty()) {
@@ -1031,8 +1031,10 @@ bool OnConfigurationCommand(HWND dialog, int id, int code) {
       }
       if (id == IDC_CFG_MONITOR)
         ShowMonitorSettingsDialog(dialog, gDialogChannel % CHANNEL_COUNT, gSelectedDeviceSlot % SLOT_COUNT);
-      else
+      else if (id == IDC_CFG_FILE_NAMES)
         ShowFileNameOptionsDialog(dialog, &gEditConfig);
+      else
+        ShowControlOutputDialog(dialog);  // edits the live control output settings
       FillConfigurationDialog(dialog);
       return true;
     }

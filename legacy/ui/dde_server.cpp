@@ -6,7 +6,7 @@
 #include "legacy/common/text_utils.h"
 #include "legacy/engine/channel_state.h"
 #include "legacy/engine/monitoring_state.h"
-#include "legacy/playback/pending.h"
+#include "legacy/playback/playback.h"
 #include "legacy/settings/configuration.h"
 
 DWORD gDdeInstance;
@@ -70,7 +70,8 @@ HDDEDATA CALLBACK DdeCallback(UINT type, UINT format, HCONV, HSZ string1, HSZ st
 
 int HandlePlayPoke(const char* path) {
   CopyText(gPlayFilePath, sizeof gPlayFilePath, path);
-  StartPlayback(gMainWindow);
+  // Started after the callback: a refusal's box must not open inside it.
+  PostMessageA(gMainWindow, WM_START_PLAYBACK, 0, 0);
   return 1;
 }
 

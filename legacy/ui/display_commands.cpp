@@ -3,7 +3,6 @@
 #include "legacy/engine/acoustic_monitor_output.h"
 #include "legacy/engine/channel_state.h"
 #include "legacy/engine/display_layout.h"
-#include "legacy/engine/pending.h"
 #include "legacy/settings/configuration.h"
 #include "legacy/ui/command_rules.h"
 #include "legacy/ui/commands.h"

@@ -6,7 +6,6 @@
 #include "legacy/engine/channel_state.h"
 #include "legacy/engine/display_layout.h"
 #include "legacy/engine/monitoring_state.h"
-#include "legacy/engine/pending.h"
 #include "legacy/settings/configuration.h"
 #include "legacy/ui/button_bar.h"
 #include "legacy/ui/display_marks.h"

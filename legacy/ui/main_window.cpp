@@ -4,11 +4,13 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include <string>
+
 #include "legacy/common/program_windows.h"
 #include "legacy/common/text_utils.h"
-#include "legacy/engine/pending.h"
 #include "legacy/engine/trigger_sources.h"
-#include "legacy/playback/pending.h"
+#include "legacy/playback/playback.h"
+#include "legacy/ui/control_outputs_windows.h"
 #include "legacy/settings/configuration.h"
 #include "legacy/ui/block_road.h"
 #include "legacy/ui/command_rules.h"
@@ -19,6 +21,7 @@
 #include "legacy/ui/status_bar.h"
 #include "legacy/ui/monitor_display.h"
 #include "legacy/ui/shortcuts.h"
+#include "legacy/ui/road_hooks_windows.h"
 #include "legacy/ui/shutdown.h"
 #include "legacy/ui/timers.h"
 #include "legacy/ui/play_inputs.h"
@@ -106,6 +109,18 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_RBUTTONDOWN:
       ShowShortcutPopupMenu(window, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+      return 0;
+    case WM_RUN_CONTROL_OUTPUTS:
+      RunQueuedControlOutputs(window);
+      ShowRoadReports(window);
+      return 0;
+    case WM_START_PLAYBACK:
+      if (wParam) {
+        std::string refusal;
+        StartPlaybackQuietly(window, &refusal);
+      } else {
+        StartPlayback(window);
+      }
       return 0;
     case WM_DROPFILES:
       HandleDroppedFiles(window, reinterpret_cast<HDROP>(wParam));

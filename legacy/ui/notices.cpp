@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "legacy/engine/pending.h"
 #include "legacy/engine/window_notices.h"
-#include "legacy/playback/pending.h"
+#include "legacy/playback/playback.h"
+#include "legacy/playback/playlist_window.h"
 #include "legacy/settings/config_file_windows.h"
 #include "legacy/ui/main_buttons.h"
 #include "legacy/ui/dde_client.h"
@@ -33,5 +33,6 @@ void TellAnalysisProgramFileClosed(HWND window) { PokeAnalysisProgram(window, "*
 void InstallMainWindowNotices() {
   gConfigurationFileNotices = {ReadShortcuts, SaveShortcuts, ResetAcousticMonitorRunState};
   gWindowNotices = {SetUpDisplayForRun, ShowRecordButton, ShowPauseButton, ResetButtonStates,
-                    TellAnalysisProgramFileClosed, ReleasePlayButton};
+                    TellAnalysisProgramFileClosed, EndPlayback};
+  gPlaybackNotices = {ShowMainButton, AddShortcutTextsToMenu};
 }

@@ -4,7 +4,7 @@
 
 #include "legacy/common/program_windows.h"
 #include "legacy/engine/trigger_sources.h"
-#include "legacy/playback/pending.h"
+#include "legacy/playback/playlist_window.h"
 #include "legacy/settings/configuration.h"
 #include "legacy/settings/playlist_state.h"
 #include "resources/ines/resource.h"

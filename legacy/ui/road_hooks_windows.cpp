@@ -11,9 +11,9 @@
 #include "legacy/engine/display_layout.h"
 #include "legacy/engine/held_recordings.h"
 #include "legacy/engine/monitor_records.h"
-#include "legacy/engine/pending.h"
+#include "legacy/ui/control_outputs_windows.h"
 #include "legacy/engine/road_hooks.h"
-#include "legacy/playback/pending.h"
+#include "legacy/playback/playback.h"
 #include "legacy/settings/config_file_windows.h"
 #include "legacy/settings/configuration.h"
 #include "legacy/ui/drawing_objects.h"
@@ -52,7 +52,8 @@ void QueueFileNamePrompt(int) {}
 
 void PlayRecordingEcho(const char* path) {
   CopyText(gPlayFilePath, sizeof gPlayFilePath, path);
-  StartPlayback(gMainWindow);
+  // After the road, and without a box: a recording the checks delete is simply not echoed.
+  PostMessageA(gMainWindow, WM_START_PLAYBACK, 1, 0);
 }
 
 void PutText(HDC context, int x, int y, const char* text) {
@@ -164,6 +165,11 @@ void ShowRoadReports(HWND window) {
     }
     if (reports & REPORT_PALETTE_MISSING) MessageBoxA(window, "gray.pal not found!", MESSAGE_CAPTION, MB_OK);
     if (reports & REPORT_CONTRAST_MISSING) MessageBoxA(window, "char1.grd not found!", MESSAGE_CAPTION, MB_OK);
+    if (reports & REPORT_COMMAND_TOO_LONG)
+      MessageBoxA(window,
+                  "The control output command with the file name and channel number is longer than 2047 "
+                  "characters; it was not run.",
+                  MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
   }
   // Recording goes on while a prompt is open; what closes meanwhile waits for the next one.
   while (CountHeldRecordings() > 0) {

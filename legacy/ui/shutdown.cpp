@@ -5,7 +5,7 @@
 #include "legacy/engine/held_recordings.h"
 #include "legacy/engine/input_devices.h"
 #include "legacy/engine/monitoring_state.h"
-#include "legacy/engine/pending.h"
+#include "legacy/ui/control_outputs_windows.h"
 #include "legacy/engine/recording_files.h"
 #include "legacy/settings/config_file_windows.h"
 #include "legacy/settings/configuration.h"
@@ -17,6 +17,8 @@ void ShutDownProgram(HWND window) {
     ReleaseJoystickCapture();
     for (int device = 0; device < gDeviceCount; ++device) CloseInputDevice(window, device);
   }
+  // The end actions of the channels that were on still run.
+  RunQueuedControlOutputs(window);
   // Every open recording gets its header, chunks and LOG line; no stop line on this path.
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
     ChannelState& state = gChannels[channel];

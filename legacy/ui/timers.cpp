@@ -7,8 +7,9 @@
 #include "legacy/engine/digital_inputs.h"
 #include "legacy/engine/monitor_records.h"
 #include "legacy/engine/monitoring.h"
-#include "legacy/engine/pending.h"
-#include "legacy/playback/pending.h"
+#include "legacy/engine/shutdown_time.h"
+#include "legacy/playback/playback.h"
+#include "legacy/playback/playlist_window.h"
 #include "legacy/settings/configuration.h"
 #include "legacy/settings/playlist_state.h"
 #include "legacy/ui/block_road.h"
@@ -27,7 +28,8 @@ bool ExternalPlayTriggerOnDigitalInput() {
 }
 
 void RunHousekeepingTick(HWND window) {
-  if (!gDevices[PLAYBACK_DEVICE].SourceFile && !gPlaylist.DelayPending) PlayNextPlaylistEntry(0);
+  // Idle only once the last blocks have played: the file itself closes when it is read.
+  if (!IsPlaybackOutputBusy() && !gPlaylist.DelayPending) PlayNextPlaylistEntry(0);
   DrawRemainingTime(window);
   StopMonitoringWhenDiskFull(window);
 }
@@ -66,7 +68,10 @@ void HandleTimerMessage(HWND window, UINT_PTR id) {
     ReadDigitalInputs(1);
     PollPlaybackControlInputs(window);
   }
-  if (gShutdown.Enable) CheckShutdownTime(window);
+  if (gShutdown.Enable) {
+    CheckShutdownTime(window);
+    if (!IsWindow(window)) return;  // the shut-down has closed the program
+  }
   switch (id) {
     case HOUSEKEEPING_TIMER:
       RunHousekeepingTick(window);

@@ -11,10 +11,12 @@ int RunMessageLoop() {
   BOOL got;
   while ((got = GetMessageA(&message, nullptr, 0, 0)) != 0) {
     if (got == -1) return 0;
-    // The one accelerator table serves the main window; dialogs get no dialog-message handling.
+    // The one accelerator table serves the main window.
     const bool accelerated = message.hwnd == gMainWindow && gMainAccelerators &&
                              TranslateAcceleratorA(gMainWindow, gMainAccelerators, &message);
     if (accelerated) continue;
+    // The modeless playlist window moves its focus with the keyboard.
+    if (gPlaylistWindow && IsDialogMessageA(gPlaylistWindow, &message)) continue;
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }

@@ -321,10 +321,34 @@ TEST_F(DdeTest, HandshakeAdvancesTheChannelsOfThatExactPathAndEndsTheWait) {
   gAwaitingHandshake = 0;
 }
 
+std::vector<std::string> gPlayBoxes;
+
+// Closes the message boxes of this thread and keeps their texts.
+void CALLBACK CloseBoxes(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM) -> BOOL {
+        char name[32] = "", text[512] = "";
+        GetClassNameA(window, name, sizeof name);
+        if (!IsWindowVisible(window) || std::string(name) != "#32770" || !GetDlgItem(window, 0xFFFF)) return TRUE;
+        GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+        gPlayBoxes.push_back(text);
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        return FALSE;
+      },
+      0);
+}
+
 TEST_F(DdeTest, PlayTakesThePathPokedAndALongerTextChangesNothing) {
   const std::string keep = gPlayFilePath;
+  gPlayBoxes.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, CloseBoxes);
+  // The poke is answered first; the file, which does not exist, is refused in a box after it.
   EXPECT_TRUE(PokeFromOutside("main", "play", "C:\\Nächte\\call 1.wav"));
   EXPECT_STREQ(gPlayFilePath, "C:\\Nächte\\call 1.wav");
+  for (int i = 0; i < 100 && gPlayBoxes.empty(); ++i) PumpMessagesFor(20);
+  KillTimer(nullptr, timer);
+  EXPECT_EQ(gPlayBoxes, std::vector<std::string>{"The specified .wav file can not be read!"});
   EXPECT_FALSE(PokeFromOutside("main", "play", "C:\\" + std::string(600, 'y') + ".wav"));
   EXPECT_STREQ(gPlayFilePath, "C:\\Nächte\\call 1.wav");
   EXPECT_FALSE(PokeFromOutside("other", "play", "C:\\other.wav"));

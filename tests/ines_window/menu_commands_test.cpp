@@ -226,7 +226,28 @@ TEST_F(MenuCommandTest, CursorMovesOnePixel) {
   EXPECT_EQ(point.y, 301);
 }
 
+std::vector<std::string> gPlayRefusals;
+
+// Closes the message boxes of this thread and keeps their texts.
+void CALLBACK ClosePlayRefusals(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM) -> BOOL {
+        char name[32] = "", text[512] = "";
+        GetClassNameA(window, name, sizeof name);
+        if (!IsWindowVisible(window) || std::string(name) != "#32770" || !GetDlgItem(window, 0xFFFF)) return TRUE;
+        GetDlgItemTextA(window, 0xFFFF, text, sizeof text);
+        gPlayRefusals.push_back(text);
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+        return FALSE;
+      },
+      0);
+}
+
 TEST_F(MenuCommandTest, PlayStartTakesTheLastRecordingOrTheChosenFile) {
+  // None of the files exists: each start that is tried is refused in a box.
+  gPlayRefusals.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, ClosePlayRefusals);
   gPlayMode.PlayButton = 1;
   gLastRecordedChannel = 2;
   std::strcpy(gChannels[2].FilePath, "C:\\rec\\channel3\\T0000003.WAV");
@@ -241,6 +262,9 @@ TEST_F(MenuCommandTest, PlayStartTakesTheLastRecordingOrTheChosenFile) {
   Command(IDM_PLAY_START);
   Command(IDM_PLAYLIST_ENTRY_FIRST + 4);
   EXPECT_STREQ(gPlayFilePath, "C:\\calls\\pip.wav");
+  KillTimer(nullptr, timer);
+  const std::string refused = "The specified .wav file can not be read!";
+  EXPECT_EQ(gPlayRefusals, (std::vector<std::string>{refused, refused})) << "the last recording and the chosen file";
 }
 
 TEST_F(MenuCommandTest, HighlightedItemsShowTheirHelpOnce) {
@@ -277,8 +301,13 @@ TEST_F(MenuCommandTest, TheFirstDroppedFileIsPlayed) {
   std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), names, sizeof names);
   GlobalUnlock(memory);
   std::strcpy(gPlayFilePath, "C:\\old.wav");
+  gPlayRefusals.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 30, ClosePlayRefusals);
   SendMessageA(InesTestWindow(), WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+  KillTimer(nullptr, timer);
   EXPECT_STREQ(gPlayFilePath, "C:\\notes\\list.txt");
+  // Playback takes whatever is dropped and refuses what it cannot play.
+  EXPECT_EQ(gPlayRefusals, std::vector<std::string>{"The specified .wav file can not be read!"});
 }
 
 }  // namespace

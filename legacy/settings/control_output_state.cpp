@@ -1,0 +1,3 @@
+#include "legacy/settings/control_output_state.h"
+
+ControlOutputState gControlOutputs;
