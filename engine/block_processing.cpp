@@ -238,6 +238,7 @@ bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
 
   // GDI text of the last block may still be queued for the surface the columns write into.
   if (plan.Steps > 0 && config.Display != 0 && !gDisplayFrozen) gPlatformHooks.FlushDisplayDrawing();
+  BeginColumnTiles();
   for (int s = 0; s < plan.Steps; ++s) {
     if (envelopes.Channels > 0) FollowBatchEnvelopes(d, envelopes, readOffset + frameBytes * scanStart, scanCount);
     for (int k = 0; k < positions; ++k) {
@@ -316,6 +317,7 @@ bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
     }
     readOffset = WrapRingOffset(d, readOffset + plan.StepBytes);
   }
+  EndColumnTiles();
 
   if (plan.Steps)
     for (int k = 0; k < positions; ++k)

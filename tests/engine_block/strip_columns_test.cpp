@@ -702,6 +702,10 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
       {"128 rows, enlarge 1, grid, whistle peaks, two row bands", 128, 1, true, 2, 70, 0, true, false, true, false, 0x5d1f88b1ee09a7b7ull},
       {"255 rows, enlarge 2, grid, overload at a wrap", 255, 2, true, 0, 74, 0, false, false, false, true, 0x5720460ac23e89fbull},
       {"17 rows, enlarge 1, grid, wide strip", 17, 1, true, 0, 300, 0, true, false, true, false, 0x21f17f8bc3ed0405ull},
+      {"64 rows, enlarge 1, grid, overload, rows of whole lines", 64, 1, true, 0, 198, 0, true, false, false, true,
+       0xc9ef0d75e967d3b0ull},
+      {"128 rows, enlarge 2, two row bands, rows of whole lines", 128, 2, false, 2, 70, 6, false, true, false, false,
+       0x76768ce62f3a438dull},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.Name);
@@ -724,10 +728,16 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
     const int width = gStripLeft + t.Gap + 30;
     const int spacing = (t.Rows ? 2 : 1) * (t.Height + 4) + 30;
     const int height = 30 + kChannels * spacing + 30;
-    std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0x5a5a5a5au);
+    // The surface ends on a 64-byte boundary, as a bitmap's memory does: with a width of a
+    // multiple of 16 its rows are whole cache lines.
+    std::vector<uint32_t> memory(static_cast<size_t>(width) * height + 16, 0x5a5a5a5au);
+    uint32_t* end = memory.data() + memory.size();
+    end -= (reinterpret_cast<uintptr_t>(end) & 63) / 4;
+    std::vector<uint32_t> pixels;
     gDisplayWidth = width;
     gDisplayHeight = height;
-    gDisplayBits = reinterpret_cast<uint8_t*>(pixels.data() + pixels.size());
+    gDisplayBits = reinterpret_cast<uint8_t*>(end);
+    auto surface = [&] { return std::vector<uint32_t>(end - static_cast<size_t>(width) * height, end); };
     uint32_t palette[16];
     for (int i = 0; i < 16; ++i) palette[i] = 0x02000000u | (static_cast<uint32_t>(i) << 4) | 4u;
     std::vector<uint8_t> contrast(65536, 15);
@@ -762,10 +772,11 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
       PlaceBlock(static_cast<int64_t>(b + 1) * kBlockSteps * kStepBytes % (kRingSteps * kStepBytes),
                  kBlockSteps * kStepBytes);
       Process(t.Overload && b == 2 ? 2u : 0u);
-      hash = HashPixels(pixels, hash);
+      hash = HashPixels(surface(), hash);
       rowBandChanged = rowBandChanged || gCurrentStripRow != 0;
     }
     SelectFftVectorWidth(lanes);
+    pixels = surface();
     const int64_t changed = static_cast<int64_t>(pixels.size()) - CountPixels(pixels, 0x5a5a5a5au);
     EXPECT_GE(changed, static_cast<int64_t>(kChannels) * std::min(t.Gap, 5 * kBlockSteps) * (t.Height / 2))
         << "the strips hold a spectrogram";
