@@ -694,6 +694,7 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
     int Rows, Gap, TextX;
     bool Band, Monitor, Whistle, Overload;
     uint64_t Hash;
+    int BlockSteps = kBlockSteps;  // more than a run of frames holds: read across runs and the ring's end
   };
   const Case cases[] = {
       {"32 rows, enlarge 1, no grid", 32, 1, false, 0, 60, 0, false, false, false, false, 0xa5fc59d355f212f5ull},
@@ -706,6 +707,8 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
        0xc9ef0d75e967d3b0ull},
       {"128 rows, enlarge 2, two row bands, rows of whole lines", 128, 2, false, 2, 70, 6, false, true, false, false,
        0x76768ce62f3a438dull},
+      {"blocks of 150 steps across the ring's end", 64, 1, true, 0, 120, 0, true, false, true, true,
+       0xa2f208ad7f8266a2ull, 150},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.Name);
@@ -769,8 +772,8 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
     uint64_t hash = 0xcbf29ce484222325ull;
     bool rowBandChanged = false;
     for (int b = 0; b < 5; ++b) {
-      PlaceBlock(static_cast<int64_t>(b + 1) * kBlockSteps * kStepBytes % (kRingSteps * kStepBytes),
-                 kBlockSteps * kStepBytes);
+      PlaceBlock(static_cast<int64_t>(b + 1) * t.BlockSteps * kStepBytes % (kRingSteps * kStepBytes),
+                 static_cast<int64_t>(t.BlockSteps) * kStepBytes);
       Process(t.Overload && b == 2 ? 2u : 0u);
       hash = HashPixels(surface(), hash);
       rowBandChanged = rowBandChanged || gCurrentStripRow != 0;
@@ -778,7 +781,7 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
     SelectFftVectorWidth(lanes);
     pixels = surface();
     const int64_t changed = static_cast<int64_t>(pixels.size()) - CountPixels(pixels, 0x5a5a5a5au);
-    EXPECT_GE(changed, static_cast<int64_t>(kChannels) * std::min(t.Gap, 5 * kBlockSteps) * (t.Height / 2))
+    EXPECT_GE(changed, static_cast<int64_t>(kChannels) * std::min(t.Gap, 5 * t.BlockSteps) * (t.Height / 2))
         << "the strips hold a spectrogram";
     // The overload mark and the whistle peaks are both red.
     EXPECT_EQ(CountStripPixels(t.Rows, OVERLOAD_MARK_PIXEL) > 0, t.Overload || t.Whistle);
