@@ -544,68 +544,64 @@ int FirstBinOf(const int16_t* spectrum, int from, int to, int16_t value) {
 
 }  // namespace
 
-// The band sums take the exact integer path as long as every band bin is 0 .. 2^12 and the
-// squares stay within 2^24 (where a float sum in bin order is exact), then go on in float bin
-// by bin: the same values as MeasureBand's.
-SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner) {
+// Where every band bin is 0 .. 2^12 and the squares add up to at most 2^24, a float sum in bin
+// order is exact at every step, so the integer sums are MeasureBand's values; a louder band
+// takes MeasureBand itself.
+SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, bool outside) {
   constexpr int32_t EXACT_LIMIT = 1 << 24;
   constexpr int32_t EXACT_BIN = 1 << 12;
   SpectrumValues v{};
   const int wideEnd = bins - 1;  // one past bins - 2
   const bool band = hi > lo;
-  const int first = band ? std::min(lo, 1) : 1;
-  const int end = std::max(band ? hi : 0, wideEnd);
+  if (!band && !outside) return v;
+  const int first = outside ? (band ? std::min(lo, 1) : 1) : lo;
+  const int end = outside ? std::max(band ? hi : 0, wideEnd) : hi;
   int32_t bandMax = 0, lowMax = 0, highMax = 0, wideMax = 0;
-  int32_t exactSum = 0, exactSquares = 0;
-  bool exact = band;
-  int exactEnd = lo;  // first band bin not in the exact sums
+  int64_t sum = 0, squares = 0;
+  bool exact = true;
   int b = first;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1), limit = _mm_set1_epi16(EXACT_BIN);
-  const __m128i eight = _mm_set1_epi16(8);
+  const __m128i squaresLimit = _mm_set1_epi32(EXACT_LIMIT), eight = _mm_set1_epi16(8);
   const __m128i bandFrom = _mm_set1_epi16(static_cast<int16_t>(lo - 1)), bandTo = _mm_set1_epi16(static_cast<int16_t>(hi));
   const __m128i cornerFrom = _mm_set1_epi16(static_cast<int16_t>(corner - 1));
   const __m128i cornerTo = _mm_set1_epi16(static_cast<int16_t>(corner));
-  const __m128i wideTo = _mm_set1_epi16(static_cast<int16_t>(wideEnd));
-  const __m128i one = _mm_set1_epi16(1), zeroIndex = zero;
+  const __m128i wideTo = _mm_set1_epi16(static_cast<int16_t>(wideEnd)), one = _mm_set1_epi16(1);
   __m128i index = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(first)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-  __m128i bandHigh = zero, lowHigh = zero, highHigh = zero, wideHigh = zero, sums = zero;
+  __m128i bandHigh = zero, lowHigh = zero, highHigh = zero, wideHigh = zero, sums = zero, squareSums = zero;
+  __m128i bad = zero;
   for (; b + 8 <= end; b += 8, index = _mm_add_epi16(index, eight)) {
     const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spectrum + b));
     const __m128i inBand = _mm_and_si128(_mm_cmpgt_epi16(index, bandFrom), _mm_cmplt_epi16(index, bandTo));
-    const __m128i belowWide = _mm_cmplt_epi16(index, wideTo);
-    const __m128i inLow = _mm_and_si128(_mm_cmpgt_epi16(index, zeroIndex), _mm_cmplt_epi16(index, cornerTo));
-    const __m128i inHigh = _mm_and_si128(_mm_cmpgt_epi16(index, cornerFrom), belowWide);
-    const __m128i inWide = _mm_and_si128(_mm_cmpgt_epi16(index, one), belowWide);
     const __m128i bandBins = _mm_and_si128(m, inBand);
     bandHigh = _mm_max_epi16(bandHigh, bandBins);
-    lowHigh = _mm_max_epi16(lowHigh, _mm_and_si128(m, inLow));
-    highHigh = _mm_max_epi16(highHigh, _mm_and_si128(m, inHigh));
-    wideHigh = _mm_max_epi16(wideHigh, _mm_and_si128(m, inWide));
-    if (!exact) continue;
-    const __m128i outside = _mm_or_si128(_mm_cmplt_epi16(bandBins, zero), _mm_cmpgt_epi16(bandBins, limit));
-    __m128i squares = _mm_madd_epi16(bandBins, bandBins);
-    squares = _mm_add_epi32(squares, _mm_shuffle_epi32(squares, 0x4E));
-    squares = _mm_add_epi32(squares, _mm_shuffle_epi32(squares, 0xB1));
-    const int32_t chunkSquares = _mm_cvtsi128_si32(squares);
-    if (_mm_movemask_epi8(outside) || exactSquares + chunkSquares > EXACT_LIMIT) {
-      exact = false;
-      exactEnd = std::max(b, lo);
-      continue;
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmplt_epi16(bandBins, zero), _mm_cmpgt_epi16(bandBins, limit)));
+    // Clamped so that no lane can overflow before the limit shows; a clamped bin is bad anyway.
+    const __m128i clamped = _mm_min_epi16(_mm_max_epi16(bandBins, zero), limit);
+    squareSums = _mm_add_epi32(squareSums, _mm_madd_epi16(clamped, clamped));
+    bad = _mm_or_si128(bad, _mm_cmpgt_epi32(squareSums, squaresLimit));
+    sums = _mm_add_epi32(sums, _mm_madd_epi16(clamped, ones));
+    if (outside) {
+      const __m128i belowWide = _mm_cmplt_epi16(index, wideTo);
+      lowHigh = _mm_max_epi16(lowHigh, _mm_and_si128(m, _mm_and_si128(_mm_cmpgt_epi16(index, zero), _mm_cmplt_epi16(index, cornerTo))));
+      highHigh = _mm_max_epi16(highHigh, _mm_and_si128(m, _mm_and_si128(_mm_cmpgt_epi16(index, cornerFrom), belowWide)));
+      wideHigh = _mm_max_epi16(wideHigh, _mm_and_si128(m, _mm_and_si128(_mm_cmpgt_epi16(index, one), belowWide)));
     }
-    exactSquares += chunkSquares;
-    sums = _mm_add_epi32(sums, _mm_madd_epi16(bandBins, ones));
-    exactEnd = std::clamp(b + 8, lo, hi);
   }
-  sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0x4E));
-  sums = _mm_add_epi32(sums, _mm_shuffle_epi32(sums, 0xB1));
-  exactSum = _mm_cvtsi128_si32(sums);
+  auto total = [](__m128i x) {
+    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4E));
+    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xB1));
+    return static_cast<int64_t>(_mm_cvtsi128_si32(x));
+  };
   auto highest = [](__m128i h) {
     h = _mm_max_epi16(h, _mm_shuffle_epi32(h, 0x4E));
     h = _mm_max_epi16(h, _mm_shuffle_epi32(h, 0xB1));
     h = _mm_max_epi16(h, _mm_shufflelo_epi16(h, 0xB1));
     return static_cast<int32_t>(static_cast<int16_t>(_mm_cvtsi128_si32(h)));
   };
+  exact = _mm_movemask_epi8(bad) == 0;
+  sum = total(sums);
+  squares = total(squareSums);
   bandMax = highest(bandHigh);
   lowMax = highest(lowHigh);
   highMax = highest(highHigh);
@@ -613,36 +609,31 @@ SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi
 #endif
   for (; b < end; ++b) {
     const int32_t m = spectrum[b];
-    const bool inBand = b >= lo && b < hi;
-    if (inBand && m > bandMax) bandMax = m;
+    if (b >= lo && b < hi) {
+      if (m > bandMax) bandMax = m;
+      if (m < 0 || m > EXACT_BIN) exact = false;
+      sum += m;
+      squares += static_cast<int64_t>(m) * m;
+    }
+    if (!outside) continue;
     if (b >= 1 && b < corner && m > lowMax) lowMax = m;
     if (b >= corner && b < wideEnd && m > highMax) highMax = m;
     if (b >= 2 && b < wideEnd && m > wideMax) wideMax = m;
-    if (!exact || !inBand) continue;
-    if (m < 0 || m > EXACT_BIN || exactSquares + m * m > EXACT_LIMIT) {
-      exact = false;
-      exactEnd = b;
-      continue;
-    }
-    exactSum += m;
-    exactSquares += m * m;
-    exactEnd = b + 1;
   }
   if (band) {
-    float sum = static_cast<float>(exactSum), squares = static_cast<float>(exactSquares);
-    for (int k = exactEnd; k < hi; ++k) {
-      const float m = spectrum[k];
-      sum += m;
-      squares += m * m;
+    if (exact && squares <= EXACT_LIMIT) {
+      const float count = static_cast<float>(hi - lo);
+      v.Band.Maximum = bandMax;
+      v.Band.Mean = static_cast<float>(sum) / count;
+      v.Band.Power = static_cast<float>(squares) / count;
+      const float root = std::sqrt(v.Band.Power);
+      v.Band.EntropyRatio = root > 0.0f ? v.Band.Mean / root : 0.0f;
+    } else {
+      v.Band = MeasureBand(spectrum, lo, hi);
     }
-    const float count = static_cast<float>(hi - lo);
-    v.Band.Maximum = bandMax;
-    v.Band.Mean = sum / count;
-    v.Band.Power = squares / count;
-    const float root = std::sqrt(v.Band.Power);
-    v.Band.EntropyRatio = root > 0.0f ? v.Band.Mean / root : 0.0f;
     v.BandPeakBin = bandMax > 0 ? FirstBinOf(spectrum, lo, hi, static_cast<int16_t>(bandMax)) : 0;
   }
+  if (!outside) return v;
   v.LowMaximum = lowMax;
   v.HighMaximum = highMax;
   v.WideMaximum = wideMax;
@@ -695,7 +686,10 @@ DetectionResult DetectChannelStep(int channel, const DetectionStep& step) {
   x.hi = s.UpperBin / enlarge;
   if (x.hi > x.n / 2) x.hi = x.n / 2;
   if (x.lo < 0) x.lo = 0;
-  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, RatioCorner(s, x.n));
+  // The maxima around the corner and the wide peak only for the whistle analysis that reads them.
+  const bool outside = (cf.WhistleTracking[channel] || cf.WtBcf[channel] || gUsvMonitoring) &&
+                       (cf.HiLowRatioEnable[channel] || cf.WtOutside[channel]);
+  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, RatioCorner(s, x.n), outside);
   x.band = x.spectrum.Band;
   x.callMeasurement = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON);
 

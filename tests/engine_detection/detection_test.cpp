@@ -456,7 +456,12 @@ TEST_F(Detection, OnePassOverTheSpectrumGivesTheSeparateMeasurements) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.Name);
     const std::vector<int16_t> s = t.Make(t.Bins);
-    const SpectrumValues v = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner);
+    const SpectrumValues v = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, true);
+    const SpectrumValues bandOnly = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, false);
+    EXPECT_EQ(bandOnly.Band.Mean, v.Band.Mean);
+    EXPECT_EQ(bandOnly.Band.Power, v.Band.Power);
+    EXPECT_EQ(bandOnly.Band.Maximum, v.Band.Maximum);
+    EXPECT_EQ(bandOnly.BandPeakBin, v.BandPeakBin);
     const BandValues band = MeasureBand(s.data(), t.Lo, t.Hi);
     EXPECT_EQ(v.Band.Maximum, band.Maximum);
     EXPECT_EQ(v.Band.Mean, band.Mean);
