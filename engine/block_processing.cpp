@@ -210,6 +210,7 @@ struct ChannelRuns {
   int Frames;                     // frames the runs hold
 };
 int16_t gRunMemory[CHANNEL_COUNT][RUN_FRAMES];
+bool gRunMemoryInUse;  // a block processed inside another's steps copies its frames step by step
 
 template <int Bytes>
 inline int16_t Top16Of(const uint8_t* sample) {
@@ -297,7 +298,9 @@ bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
     gBlockFirstMark[c] = nullptr;
   }
 
-  // One frame buffer for the whole call (8-bit devices); the largest FFT length.
+  // One frame buffer for the whole call (8-bit devices, or the run memory in use); the largest
+  // FFT length.
+  int16_t frameBuffer[FRAME_MAX_SAMPLES];
   uint8_t frame8[FRAME_MAX_SAMPLES];
   const int scanCount = fftLength / overlap;
   const int scanStart = fftLength / 2 - (fftLength / 2) / overlap;
@@ -306,7 +309,9 @@ bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   const int stepFrames = static_cast<int>(plan.StepBytes / frameBytes);
   ChannelRuns runs{};
   int16_t* runOf[CHANNEL_COUNT] = {};
-  for (int k = 0; k < positions && !eightBit; ++k) {
+  const bool fromRuns = !eightBit && !gRunMemoryInUse;
+  if (fromRuns) gRunMemoryInUse = true;
+  for (int k = 0; k < positions && fromRuns; ++k) {
     const int slot = DeviceFrameChannel(d, k);
     if (d.ChannelList[k] >= CHANNEL_COUNT || slot < 0) continue;
     runs.Offsets[runs.Count] = slot * d.BytesPerSample;
@@ -320,18 +325,19 @@ bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   BeginColumnTiles();
   for (int s = 0; s < plan.Steps; ++s) {
     if (envelopes.Channels > 0) FollowBatchEnvelopes(d, envelopes, readOffset + frameBytes * scanStart, scanCount);
-    if (!eightBit && s >= runs.FirstStep + runs.Steps)
+    if (fromRuns && s >= runs.FirstStep + runs.Steps)
       FillChannelRuns(d, runs, readOffset, s, plan.Steps, stepFrames, fftLength);
     for (int k = 0; k < positions; ++k) {
       int c = d.ChannelList[k];
       const int slot = DeviceFrameChannel(d, k);
       if (c >= CHANNEL_COUNT || slot < 0) continue;
       ChannelState& cs = gChannelStates[c];
-      const int16_t* frame16 = nullptr;
-      if (eightBit)
-        ExtractChannelFrame(d, readOffset + static_cast<int64_t>(slot) * d.BytesPerSample, fftLength, nullptr, frame8);
-      else
+      const int16_t* frame16 = frameBuffer;
+      if (fromRuns)
         frame16 = runOf[k] + static_cast<ptrdiff_t>(s - runs.FirstStep) * stepFrames;
+      else
+        ExtractChannelFrame(d, readOffset + static_cast<int64_t>(slot) * d.BytesPerSample, fftLength, frameBuffer,
+                            frame8);
 
       ChannelStep step{};
       step.Device = device;
@@ -403,6 +409,7 @@ bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
     readOffset = WrapRingOffset(d, readOffset + plan.StepBytes);
   }
   EndColumnTiles();
+  if (fromRuns) gRunMemoryInUse = false;
 
   if (plan.Steps)
     for (int k = 0; k < positions; ++k)
