@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "analysis/call_rows.h"
+#include "common/xml_text.h"
 #include "settings/settings_blocks.h"
 
 namespace {
@@ -52,7 +53,7 @@ void AppendCell(std::string& record, int format, const char* title, const char* 
   } else if (format == CALL_FILE_XML) {
     const std::string name = GetCallXmlElementName(title);
     record += "<" + name + ">";
-    record += EscapeMarkupText(value);
+    record += EncodeXmlText(value);
     record += "</" + name + ">";
   } else {
     record += value;
@@ -110,7 +111,7 @@ std::string FormatCallStatisticsStart(int format, const char* folder, const char
   std::string start;
   if (format == CALL_FILE_XML) {
     start = XmlDocumentStart("callclasses");
-    if (folder) start += "<path>" + EscapeMarkupText(folder) + "</path>";
+    if (folder) start += "<path>" + EncodeXmlText(folder) + "</path>";
     return start;
   }
   if (format == CALL_FILE_HTML) {
@@ -165,17 +166,4 @@ std::string GetCallXmlElementName(const char* title) {
   const char first = name[0];
   if ((first >= '0' && first <= '9') || first == '-' || first == '.') name.insert(name.begin(), '_');
   return name;
-}
-
-std::string EscapeMarkupText(const char* text) {
-  std::string escaped;
-  for (const char* p = text; *p; ++p) {
-    switch (*p) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      default: escaped += *p;
-    }
-  }
-  return escaped;
 }

@@ -41,12 +41,10 @@ unsigned GetCallStatisticsColumnMask(int recent);
 
 // One record of count cells (titles name the XML elements), written whole. traceChannel
 // >= 0 adds that channel's trace points after the cells ("t0", "t1", ... in XML). HTML
-// and XML values are escaped (&, <, >).
+// and XML values are escaped (&, <, >); XML values are UTF-8 (common/xml_text.h).
 std::string FormatCallFileRecord(int format, const char* const* cells, const char* const* titles, int count,
                                  int traceChannel);
 
 // The XML element name of a column title: blanks as "_", "?" as "unknown", and any other
 // character that a name may not hold as "_" ("_" before a leading digit, "-" or ".").
 std::string GetCallXmlElementName(const char* title);
-// The text with &, < and > as "&amp;", "&lt;" and "&gt;".
-std::string EscapeMarkupText(const char* text);

@@ -3,10 +3,6 @@
 
 #include <cstring>
 
-CallMeasurement gCallMeasurements[CHANNEL_COUNT];
-UsvWizardSettings gUsvWizard;
-WavFolderBatch gWavFolderBatch;
-int32_t gFolderBatchRunning;
 int32_t gRunTriggered;
 int32_t gDetectedCallsReady;
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "analysis/call_windows.h"
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 #include "common/window_placement.h"
 #include "common/windows_version.h"
 #include "settings/configuration.h"

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-// Control ids of the window (the per-position list ids are in common/channel_list.h).
+// Control ids of the window (the per-position list ids are in settings/channel_list.h).
 constexpr int DETECTED_CALLS_DIALOG_ID = 1895;
 constexpr int DETECTED_CALLS_TAB_ID = 1274;
 constexpr int CALL_CLASS_TABLE_ID = 1161;

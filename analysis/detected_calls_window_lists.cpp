@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "analysis/call_windows.h"
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 #include "common/list_views.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"

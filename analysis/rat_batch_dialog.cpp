@@ -5,7 +5,7 @@
 
 #include "analysis/call_windows.h"
 #include "analysis/rat_batch.h"
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 #include "common/help_pages.h"
 #include "resources/rat_batch_ids.h"
 #include "settings/configuration.h"

@@ -244,7 +244,8 @@ void ApplyWizard(HWND dialog) {
     c.WavSourcePath[0][0] = '\0';
     c.OutType[0] = PLAYBACK;
   }
-  SetChannelsPaused(gUsvWizard.file);
+  // A trial from a file runs as any start: paused channels would let the file go by unrecorded.
+  SetChannelsPaused(0);
   gWizardUndo.Applied = true;
   for (uint8_t& source : c.TriggerSource) source = TRIGGER_PERMANENT_LIMITED;
 }

@@ -3,6 +3,8 @@
 // path) and the texts of the batch. Platform-free; the Win32 side is in call_windows.h.
 #pragma once
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "common/text.h"
 
@@ -42,6 +44,9 @@ bool IsBatchCopyPath(const char* path);
 void FormatBatchConfirmation(char* text, size_t size, const char* batchFolder, int files,
                              int folderChanges, int corrupt);
 // filesSkipped of filesRead could not be read: they are counted apart and not as rejected.
+// The files not read (those refused before the batch as well) are named, the first
+// BATCH_NAMED_UNREADABLE of them, then how many more.
+constexpr size_t BATCH_NAMED_UNREADABLE = 5;
 void FormatBatchReport(char* text, size_t size, const char* batchFolder, int filesRead,
                        int folderChanges, int endedEarly, int copyFiles, int filesAccepted,
-                       int filesSkipped);
+                       int filesSkipped, const std::vector<std::string>& unreadable = {});

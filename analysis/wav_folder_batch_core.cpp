@@ -115,7 +115,7 @@ void FormatBatchConfirmation(char* text, size_t size, const char* batchFolder, i
 
 void FormatBatchReport(char* text, size_t size, const char* batchFolder, int filesRead,
                        int folderChanges, int endedEarly, int copyFiles, int filesAccepted,
-                       int filesSkipped) {
+                       int filesSkipped, const std::vector<std::string>& unreadable) {
   if (size == 0) return;
   text[0] = '\0';
   // Skipped files were taken from the list but never analysed.
@@ -128,6 +128,13 @@ void FormatBatchReport(char* text, size_t size, const char* batchFolder, int fil
     Append(text, size, "%s", "\n\n1 file could not be read and was skipped.");
   else if (filesSkipped > 1)
     AppendInt(text, size, "\n\n%i files could not be read and were skipped.", filesSkipped);
+  if (!unreadable.empty()) {
+    Append(text, size, "%s", "\n\nFiles not read:");
+    for (size_t i = 0; i < unreadable.size() && i < BATCH_NAMED_UNREADABLE; ++i)
+      Append(text, size, "\n%s", unreadable[i].c_str());
+    if (unreadable.size() > BATCH_NAMED_UNREADABLE)
+      AppendInt(text, size, "\nand %i more", static_cast<int>(unreadable.size() - BATCH_NAMED_UNREADABLE));
+  }
   if (endedEarly) Append(text, size, "%s", "\n\nThe batch process has ended prematurely!");
   if (copyFiles) {
     AppendInt(text, size, "\n\n%i files accepted\n", filesAccepted);

@@ -25,6 +25,7 @@
 #include "engine/block_road_state.h"
 #include "engine/device_state.h"
 #include "engine/labels.h"
+#include "engine/log_file.h"
 #include "engine/monitoring.h"
 #include "playback/playback_services.h"
 #include "resources/wav_folder_batch_ids.h"
@@ -40,6 +41,15 @@ namespace {
 constexpr char LIST_NAME[] = "filelist.$$$";
 // Restarts monitoring with the next file once the block road that ended the last one is left.
 constexpr UINT_PTR NEXT_FILE_TIMER = 0x5746;
+
+// The files of this batch that were not read, in the order met: named in the LOG at once and
+// in the report.
+std::vector<std::string> gUnreadableBatchFiles;
+
+void NoteUnreadableBatchFile(const char* path) {
+  gUnreadableBatchFiles.push_back(path);
+  QueueLogNote((std::string("File not read, skipped: ") + path).c_str());
+}
 
 HANDLE ListHandle() { return reinterpret_cast<HANDLE>(gWavFolderBatch.ListFile); }
 
@@ -182,6 +192,7 @@ int CreateWavFileList(const char* folder) {
   CloseList();
   batch.FilesListed = batch.FilesRead = batch.FilesAccepted = batch.FolderChanges = 0;
   batch.FilesSkipped = batch.ListOffset = 0;
+  gUnreadableBatchFiles.clear();
   std::snprintf(batch.BatchFolder, sizeof batch.BatchFolder, "%s", folder);
   char data[PATH_TEXT_SIZE];
   GetUserDataFolder(data, sizeof data, 0);
@@ -235,6 +246,7 @@ int ReadNextPlayableBatchFile(char* path) {
   while (ReadNextBatchFile(path)) {
     if (IsReadableSourceFile(path)) return 1;
     ++gWavFolderBatch.FilesSkipped;
+    NoteUnreadableBatchFile(path);
   }
   return 0;
 }
@@ -268,6 +280,7 @@ int RemoveCorruptBatchFiles() {
   while (ReadNextBatchFile(path)) {
     if (!IsRiffFile(path)) {
       ++dropped;
+      NoteUnreadableBatchFile(path);
       continue;
     }
     char line[BATCH_LINE_BYTES];
@@ -531,11 +544,13 @@ void FinishWavFolderBatch(HWND window, int showReport, int endedEarly) {
     ShowWindow(window, SW_RESTORE);
     if (gDetectedCallsWindow) ShowWindow(gDetectedCallsWindow, SW_RESTORE);
   }
+  // A file passed over after the last run has no start left to write its note.
+  WriteQueuedLogNotes();
   if (showReport && !gFolderBatchRunning) {
-    char text[PATH_TEXT_SIZE + 512];
+    char text[PATH_TEXT_SIZE * (BATCH_NAMED_UNREADABLE + 1) + 512];
     FormatBatchReport(text, sizeof text, batch.BatchFolder, batch.FilesRead, batch.FolderChanges,
                       endedEarly, gFileNameSettings.copyfiles, batch.FilesAccepted,
-                      batch.FilesSkipped);
+                      batch.FilesSkipped, gUnreadableBatchFiles);
     MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK);
   }
   // The source names the batch's folder again (not its last file), so that the next Start

@@ -19,6 +19,7 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/call_hooks_install.h"
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
 #include "engine/detection.h"
@@ -29,6 +30,7 @@
 #include "engine/platform_hooks.h"
 #include "engine/strip_columns.h"
 #include "engine/wav_recording.h"
+#include "field/field_engine_hooks.h"
 #include "settings/configuration.h"
 #include "settings/presets.h"
 #include "settings/settings_blocks.h"
@@ -254,6 +256,8 @@ std::vector<uint8_t> SetUpPath(const PathConfig& p, bool spectrumAndMeter, Signa
   gConfig.SpectrumDisplay = spectrumAndMeter ? 1 : 0;
   gConfig.MeterMode = spectrumAndMeter ? 1 : 0;
   ResetPlatformHooks();
+  InstallCallHooks();
+  InstallFieldEngineHooks();
   MarkTriggerSourceChannels();
   DeviceGroupingServices services{nullptr, nullptr, nullptr};
   if (SetUpDevices(&services) != DEVICES_READY) {

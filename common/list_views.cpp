@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "settings/configuration.h"
-#include "settings/settings_blocks.h"
 
 constexpr int CALL_CLASS_LIST_ID = 1145;
 constexpr int NUMBER_CELL_SIZE = 64;
@@ -139,84 +137,3 @@ void ScrollListViewToRow(HWND list, int row) {
 }
 
 void ScrollListViewToItem(HWND list, int row) { ScrollListViewToRow(list, row); }
-
-void FillChannelNameRows(HWND list, unsigned shownChannels) {
-  int row = 0;
-  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
-    if (!(shownChannels >> channel & 1)) continue;
-    char text[LIST_CELL_TEXT_SIZE + 16];
-    std::snprintf(text, sizeof text, "%d : %.*s", row + 1, static_cast<int>(sizeof gConfig.Name[channel] - 1),
-                  gConfig.Name[channel]);
-    SetListCellText(list, row++, 0, text);
-  }
-}
-
-namespace {
-
-// Appends to a bounded text; what does not fit is dropped.
-struct TextSink {
-  char* Text;
-  int Size;
-  int Length;
-  void Append(const char* part) {
-    const int room = Size - 1 - Length;
-    int n = static_cast<int>(std::strlen(part));
-    if (n > room) n = room;
-    if (n <= 0) return;
-    std::memcpy(Text + Length, part, n);
-    Length += n;
-    Text[Length] = 0;
-  }
-  // The text with &, < and > as their HTML entities.
-  void AppendEscaped(const char* part) {
-    for (const char* p = part; *p; ++p) {
-      const char one[2] = {*p, 0};
-      Append(*p == '&' ? "&amp;" : *p == '<' ? "&lt;" : *p == '>' ? "&gt;" : one);
-    }
-  }
-};
-
-constexpr int TRACE_TITLE_LIMIT = 10000;  // a call's trace never holds more points
-
-}  // namespace
-
-void FormatCallListHeader(HWND list, int kind, char* out, unsigned columnMask, int outSize) {
-  if (outSize <= 0) return;
-  out[0] = 0;
-  if (kind != CALL_LIST_HEADER_TEXT && kind != CALL_LIST_HEADER_HTML) return;
-  TextSink sink{out, outSize, 0};
-  const bool html = kind == CALL_LIST_HEADER_HTML;
-  auto appendTitle = [&](const char* title) {
-    if (html) {
-      sink.Append("<TD>");
-      sink.AppendEscaped(title);
-      sink.Append("</TD>");
-    } else {
-      sink.Append(title);
-      sink.Append("\t");
-    }
-  };
-  if (html) sink.Append("<TR>");
-  char title[LIST_CELL_TEXT_SIZE];
-  const int columns = GetListColumnCount(list);
-  const unsigned mask = columnMask & 0xFF;
-  for (int column = 0; column < columns; ++column) {
-    if (mask != 0 && !(column < 8 && (mask >> column & 1))) continue;
-    GetListColumnTitle(list, column, title, sizeof title);
-    appendTitle(title);
-  }
-  if (gCallSettings.Flags & CallFlags::TRACE) {
-    const int points = gCallSettings.TraceMaxEntries < TRACE_TITLE_LIMIT ? gCallSettings.TraceMaxEntries
-                                                                          : TRACE_TITLE_LIMIT;
-    for (int point = 0; point < points; ++point) {
-      char name[16];
-      std::snprintf(name, sizeof name, "t%d", point);
-      appendTitle(name);
-    }
-  }
-  if (html) {
-    sink.Append("</TR>");
-  } else if (sink.Length > 0 && out[sink.Length - 1] == '\t') {
-    out[--sink.Length] = 0;
-  }
-}

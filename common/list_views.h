@@ -45,17 +45,3 @@ void AutoSizeListViewColumns(HWND list);
 // Scrolls by (row - top row) x the height of row 0, so that the row becomes the top row.
 void ScrollListViewToItem(HWND list, int row);
 void ScrollListViewToRow(HWND list, int row);
-
-// Column 0 of rows 0, 1, ... (the rows exist) gets "k : name" (gConfig's Name) for each
-// channel whose bit is set in shownChannels, in channel order, k counting the rows from 1.
-// FillChannelNameColumn (list) is this with the channels that are active or used as a
-// trigger source.
-void FillChannelNameRows(HWND list, unsigned shownChannels);
-
-enum CallListHeaderKind { CALL_LIST_HEADER_TEXT = 0, CALL_LIST_HEADER_HTML = 1 };
-
-// The header line of a call list file from the column titles: tab-separated (kind 0) or
-// as an HTML table row (kind 1), with the trace titles "t0", "t1", ... when the call
-// settings ask for traces. A non-zero mask takes only the columns 0..7 whose bits are
-// set. out holds outSize bytes; a longer header is cut there.
-void FormatCallListHeader(HWND list, int kind, char* out, unsigned columnMask, int outSize);

@@ -1,5 +1,6 @@
 #include "common/paths.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/folder_paths.h"
@@ -132,4 +133,21 @@ int IsSamePathText(const char* a, const char* b) {
 
 int BuildHelpPagePath(const char* topic, char* out, size_t outSize) {
   return JoinPath(out, outSize, {gProgramFolderPath, "help\\TOLVANE\\", topic, ".htm"});
+}
+
+void DescribeUnusableFolder(const char* path, char* text, size_t size) {
+  if (size == 0) return;
+  text[0] = 0;
+  const size_t length = std::strlen(path);
+  if (length > static_cast<size_t>(MAX_FOLDER_PATH_LENGTH)) {
+    std::snprintf(text, size,
+                  "The path %s is too long: %zu characters, Windows takes at most %d for a "
+                  "folder. Choose a shorter base directory.",
+                  path, length, MAX_FOLDER_PATH_LENGTH);
+  } else if (std::strchr(path, '?')) {
+    std::snprintf(text, size,
+                  "The path %s holds a letter that the ANSI code page of this Windows can't "
+                  "represent (shown as ?). Choose a folder whose name has none.",
+                  path);
+  }
 }

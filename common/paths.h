@@ -45,3 +45,10 @@ int IsSamePathText(const char* a, const char* b);
 // The help page of a topic: the program folder, "help\TOLVANE\", the topic and ".htm".
 // Returns 0, with out empty, when it does not fit.
 int BuildHelpPagePath(const char* topic, char* out, size_t outSize);
+
+// The longest folder path Windows makes (260 less room for an 8.3 file name and the end).
+constexpr int MAX_FOLDER_PATH_LENGTH = 247;
+// Why Windows can't use the folder path, for messages: longer than MAX_FOLDER_PATH_LENGTH, or
+// holding '?', which the ANSI conversion puts for letters outside the code page. Empty when
+// neither holds.
+void DescribeUnusableFolder(const char* path, char* text, size_t size);

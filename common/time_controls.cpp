@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "common/time_stamps.h"
-#include "settings/settings_blocks.h"
 
 // Menu commands of the date formats, in DateFormat order.
 static const UINT DATE_FORMAT_COMMANDS[] = {231, 232, 233, 259, 270, 271};
@@ -26,9 +25,9 @@ int StepTimeEditValue(HWND edit, int kind, int step) {
   return value;
 }
 
-void CheckDateFormatMenuItem(HWND mainWindow) {
+void CheckDateFormatMenuItem(HWND mainWindow, unsigned dateFormat) {
   HMENU menu = GetMenu(mainWindow);
   for (UINT i = 0; i < sizeof DATE_FORMAT_COMMANDS / sizeof DATE_FORMAT_COMMANDS[0]; ++i) {
-    CheckMenuItem(menu, DATE_FORMAT_COMMANDS[i], MF_BYCOMMAND | (i == gDateFormat ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(menu, DATE_FORMAT_COMMANDS[i], MF_BYCOMMAND | (i == dateFormat ? MF_CHECKED : MF_UNCHECKED));
   }
 }

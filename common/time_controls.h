@@ -15,5 +15,5 @@ void SetTimeEditValue(HWND edit, int value, uint8_t kind);
 // returned for the setting.
 int StepTimeEditValue(HWND edit, int kind, int step);
 
-// Checks the date format menu item of gDateFormat and unchecks the other five.
-void CheckDateFormatMenuItem(HWND mainWindow);
+// Checks the menu item of the date format (DateFormat order) and unchecks the other five.
+void CheckDateFormatMenuItem(HWND mainWindow, unsigned dateFormat);

@@ -164,18 +164,17 @@ void AddSecondsToDateText(char* text, double seconds) {
   text[BASE_STAMP_LENGTH] = 0;
 }
 
-void AddOffsetToMinuteOfDay(int* minuteOfDay, int storedHours, int storedMinutes) {
+int StoredOffsetMinutes(int storedHours, int storedMinutes) {
   const int hours = storedHours == -10000 ? 0 : storedHours - 10000;
   const int minutes = storedMinutes == -10000 ? 0 : storedMinutes - 10000;
-  int result = *minuteOfDay + 60 * hours;
   // A negative offset below an hour is given as minutes alone.
-  if (hours < 0) {
-    result -= std::abs(minutes);
-  } else if (hours > 0) {
-    result += std::abs(minutes);
-  } else {
-    result += minutes;
-  }
+  if (hours < 0) return 60 * hours - std::abs(minutes);
+  if (hours > 0) return 60 * hours + std::abs(minutes);
+  return minutes;
+}
+
+void AddOffsetToMinuteOfDay(int* minuteOfDay, int storedHours, int storedMinutes) {
+  int result = *minuteOfDay + StoredOffsetMinutes(storedHours, storedMinutes);
   if (result > 1440) result -= 1440;
   if (result < 0) result += 1440;
   *minuteOfDay = result;

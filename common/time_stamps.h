@@ -43,6 +43,8 @@ void AddSecondsToDateText(char* text, double seconds);
 
 // Offsets are stored as 10000 + value; -10000 stands for none.
 void AddOffsetToMinuteOfDay(int* minuteOfDay, int storedHours, int storedMinutes);
+// The stored offset in minutes, as the above adds it (before the wrap into the day).
+int StoredOffsetMinutes(int storedHours, int storedMinutes);
 
 int GetUtcOffsetHours();
 

@@ -6,6 +6,7 @@ enum TimerId : unsigned {
   ACQUISITION_POLL = 2,  // NI-DAQmx and WAV file inputs
   PLAYLIST_DELAY = 3,    // fires the next playlist entry
   PLAYBACK_SERVICE = 4,  // 20 ms, NI-DAQmx analog output playback
+  DISPLAY_RELAYOUT = 5,  // once, after the window's size changed while monitoring
 };
 
 constexpr unsigned HOUSEKEEPING_PERIOD_MS = 50;

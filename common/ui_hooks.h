@@ -5,6 +5,11 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+
+struct Configuration;
+struct IniDocument;
+
 struct UiHooks {
   // Draws main-window button id (1..26) as gMainButtons says.
   void (*DrawMainButton)(HWND window, int id);
@@ -22,6 +27,25 @@ struct UiHooks {
   INT_PTR (*RunTimedTriggerCalibration)(HWND window, int seconds);
   // Puts each command's key text behind its menu item text.
   void (*AddShortcutTextsToMenu)(HWND mainWindow);
+  // 1 when the text may be part of a file or folder name (colon and backslash only with
+  // pathsAllowed); else shows which character is refused and returns 0. None: 1.
+  int (*ValidateFileNameText)(HWND owner, const char* text, int pathsAllowed);
+  // Steps of a configuration load that live in the windows: the text module menu items and
+  // the shortcuts of the file at path (keys, menu texts, accelerators); the main-window
+  // buttons laid out again; the field services started as the settings say (the dXML record
+  // window, the GPS receiver, the weather station); the paused state given to the active
+  // channels.
+  void (*ApplyLoadedMenusAndShortcuts)(HWND mainWindow, const char* path);
+  void (*LayoutMainWindowButtons)(HWND mainWindow);
+  void (*StartFieldServices)(HWND mainWindow);
+  void (*SetActiveChannelsPaused)(int paused);
+  // Writes the text modules and the shortcuts into a configuration document being saved;
+  // none: the document keeps what the file held.
+  void (*WriteMenuTextsAndShortcuts)(HWND mainWindow, IniDocument& document);
+  // Before another configuration file is opened: the defaults of the preset into the record,
+  // with what the windows show of them; after it was loaded, each channel's file number.
+  void (*ApplyConfigurationDefaults)(Configuration* record, uint16_t preset);
+  void (*LoadFileNumbers)();
 };
 
 extern UiHooks gUiHooks;

@@ -5,18 +5,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include "analysis/call_services.h"
+#include "settings/call_settings.h"
 #include "engine/channel_state.h"
 #include "engine/detection.h"
 #include "engine/device_notes.h"
 #include "engine/fft.h"
 #include "engine/levels.h"
 #include "engine/platform_hooks.h"
+#include "engine/playback_flags.h"
 #include "engine/strip_columns.h"
 #include "engine/strip_readouts.h"
 #include "engine/trigger.h"
-#include "field/field_services.h"
-#include "playback/playback_services.h"
+#include "settings/field_records.h"
 #include "settings/settings_blocks.h"
 #include "engine/display_layout.h"
 #include "engine/monitoring_state.h"
@@ -71,6 +71,20 @@ int64_t LeastCommonMultiple(int64_t a, int64_t b) {
   return a / x * b;
 }
 
+// A file source without output is fed as fast as its blocks are processed, and so is the
+// decimated device behind it: their steps never follow the time a step took.
+bool IsReadAsFastAsProcessed(const DeviceState& d, uint8_t outType) {
+  if (IsFileSource(d.DeviceType)) return outType == PLAYBACK;
+  if (d.DeviceType != DECIMATED) return false;
+  const auto at = reinterpret_cast<uintptr_t>(&d);
+  const auto first = reinterpret_cast<uintptr_t>(&gDeviceStates[1]);
+  const auto end = reinterpret_cast<uintptr_t>(&gDeviceStates[PLAYBACK_DEVICE_STATE]);
+  if (at < first || at >= end) return false;
+  const DeviceState& source = gDeviceStates[(at - first) / sizeof(DeviceState)];
+  return IsFileSource(source.DeviceType) && source.ConfigSlot < SLOT_COUNT &&
+         gConfig.OutType[source.ConfigSlot] == PLAYBACK;
+}
+
 // The values the step walk divides by or indexes with; the monitoring start refuses a device
 // that fails them, this only keeps a broken record from being walked.
 bool IsDeviceWalkable(const DeviceState& d, int fftLength, int overlap) {
@@ -99,7 +113,7 @@ void UpdateTimerSources() {
   gPlatformHooks.ReadDigitalInputs(0);
   for (int n = 0; n < TIME_PROGRAM_COUNT; ++n)
     if (gTimeProgramBits & (1u << n))
-      TriggerSourceEntry(SOURCE_INDEX_TIME_PROGRAM_FIRST + n) = IsTimeProgramActive(static_cast<uint8_t>(n), 0);
+      TriggerSourceEntry(SOURCE_INDEX_TIME_PROGRAM_FIRST + n) = gPlatformHooks.IsTimeProgramActive(static_cast<uint8_t>(n), 0);
 }
 
 bool IsSpectrumNeeded(int c, const Configuration& config) {
@@ -472,7 +486,7 @@ StepPlan PlanBlockSteps(const DeviceState& d, int fftLength, uint8_t outType) {
   plan.Steps = plan.BlockSteps;
   plan.StepBytes = d.StepBytes;
 
-  bool exempt = IsFileSource(d.DeviceType) && outType == PLAYBACK;
+  bool exempt = IsReadAsFastAsProcessed(d, outType);
   if (exempt || plan.Steps == 0 || !(d.StepTimeMs > d.AvailableTimeMs) || !(d.AvailableTimeMs > 0.0f)) return plan;
 
   double grown = static_cast<double>(d.StepBytes) * d.StepTimeMs * 1.2 / d.AvailableTimeMs;

@@ -12,7 +12,6 @@
 #include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
 #include "engine/wav_recording.h"
-#include "playback/playback_windows.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
 
@@ -42,8 +41,7 @@ void RunWaveInBlock(HWND window, int device, const WAVEHDR* header) {
 void RunLoopbackBlock(HWND window, int device, const WAVEHDR* header) {
   if (gDeviceStates[device].ChannelCount == 0) return;
   uint32_t overload = TakeBlockIntoDevice(window, device, header);
-  RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 0, nullptr, nullptr, nullptr,
-                       nullptr);
+  gPlatformHooks.RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 0);
   if (!gMonitoring) return;
   ProcessInputBlock(window, device, overload);
   if (gMonitoring) FeedAcousticMonitors(device);

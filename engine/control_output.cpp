@@ -1,7 +1,9 @@
 #include "engine/control_output.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int32_t gControlOutputMasks[CONTROL_OUTPUT_CHANNELS] = {1, 2, 4, 8, 16, 32, 64, 128};
 void* gControlOutputTask;
@@ -15,6 +17,35 @@ namespace {
 void Append(char* text, size_t size, const char* format, const char* value) {
   size_t used = std::strlen(text);
   if (used + 1 < size) std::snprintf(text + used, size - used, format, value);
+}
+
+// Whether a command line's program is cmd or a batch file, which cmd runs: its first word (in
+// quotes or up to a blank) is cmd / cmd.exe, alone or behind a '\', or ends in .bat or .cmd.
+bool RunsThroughCmd(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  std::string program;
+  if (*text == '"') {
+    const char* end = std::strchr(text + 1, '"');
+    program.assign(text + 1, end ? end : text + std::strlen(text));
+  } else {
+    program.assign(text, text + std::strcspn(text, " \t"));
+  }
+  const size_t slash = program.find_last_of("\\/");
+  std::string name = slash == std::string::npos ? program : program.substr(slash + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto endsWith = [&name](const char* end) {
+    const size_t n = std::strlen(end);
+    return name.size() >= n && name.compare(name.size() - n, n, end) == 0;
+  };
+  return name == "cmd" || name == "cmd.exe" || endsWith(".bat") || endsWith(".cmd");
+}
+
+// cmd drops the quotes around an appended argument: the characters it acts on become '_'.
+std::string ForCmd(const char* path) {
+  std::string safe = path;
+  for (char& c : safe)
+    if (std::strchr("&|<>^%", c)) c = '_';
+  return safe;
 }
 
 }  // namespace
@@ -42,8 +73,10 @@ bool StepControlOutput(const CtrlOutSettings& settings, int channel, int on,
     const uint32_t flags = static_cast<uint32_t>(settings.flags);
     if (action != PLAY_SOUND) {
       const char* path = recordingPath ? recordingPath : "";
-      if (flags & CtrlOutFlags::APPEND_FILE_NAME)
-        Append(step->Command, sizeof step->Command, action == RUN_EXE ? " \"%s\"" : " %s", path);
+      if (flags & CtrlOutFlags::APPEND_FILE_NAME) {
+        const std::string argument = action == RUN_EXE && RunsThroughCmd(text) ? ForCmd(path) : path;
+        Append(step->Command, sizeof step->Command, action == RUN_EXE ? " \"%s\"" : " %s", argument.c_str());
+      }
       if (flags & CtrlOutFlags::APPEND_CHANNEL) {
         char number[16];
         std::snprintf(number, sizeof number, "%i", channel);

@@ -10,9 +10,7 @@
 #include "engine/block_road_state.h"
 #include "engine/devices.h"
 #include "engine/platform_hooks.h"
-#include "field/field_windows.h"
-#include "playback/playback_services.h"
-#include "playback/playback_windows.h"
+#include "engine/playback_flags.h"
 #include "settings/configuration.h"
 #include "common/dde_client.h"
 
@@ -23,14 +21,14 @@ void PlaySoundFile(const char* path) {
   std::snprintf(gPlayFilePath, sizeof gPlayFilePath, "%s", path);
   // A playback that feeds an input restarts monitoring: never from inside a block, where the
   // devices would be freed under the running road.
-  if (IsAnyBlockRoadActive() && IsPlaybackInputUsed()) return;
-  StartPlayback(gMainWindow, 0, 0);
+  if (IsAnyBlockRoadActive() && gPlatformHooks.IsPlaybackInputUsed()) return;
+  gPlatformHooks.StartPlayback(gMainWindow, 0, 0);
 }
 
 void RunAction(const ControlOutputStep& step) {
   switch (step.Action) {
     case RUN_EXE:
-      RunCommandLine(step.Command, 1, 0);
+      gPlatformHooks.RunCommandLine(step.Command, 1, 0);
       break;
     case DDE_POKE:
     case DDE_EXECUTE:

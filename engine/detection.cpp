@@ -9,8 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "analysis/bat_call_filter.h"
-#include "analysis/call_services.h"
+#include "settings/call_settings.h"
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
@@ -223,10 +222,10 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   // Course of the peak.
   int d = p - s.LastPeakBin;
   bool ok1, ok2;
-  if (UsesBatCallFilterOnly(cf, c, gUsvMonitoring)) {
-    BatCallSweepMatch sweep = MatchBatCallSweep(cf, c, d);
-    ok1 = sweep.Fm;
-    ok2 = sweep.Cf;
+  if (gPlatformHooks.UsesBatCallFilterOnly(&cf, c, gUsvMonitoring)) {
+    const int sweep = gPlatformHooks.MatchBatCallSweep(&cf, c, d);
+    ok1 = (sweep & BAT_SWEEP_FM) != 0;
+    ok2 = (sweep & BAT_SWEEP_CF) != 0;
   } else if (cf.WtSlope[c] && !gUsvMonitoring) {
     ok1 = cf.WtMinChange[c] <= d && d <= cf.WtMaxChange[c];
     ok2 = false;
@@ -251,7 +250,7 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
     s.RunSteps1 += 1;
     if (s.EventAge1 == 0) {
       s.EventAge1 = 1;
-      if (s.EventAge2 == 0) BeginCallMeasurement(c, x.step->StartSample, 1);
+      if (s.EventAge2 == 0) gPlatformHooks.BeginCallMeasurement(c, x.step->StartSample, 1);
     }
     if (s.RunSteps1 > s.WtMinDurSteps) {
       s.HoldSteps1 = s.WtHoldSteps;
@@ -275,7 +274,7 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
     s.RunSteps2 += 1;
     if (s.EventAge2 == 0) {
       s.EventAge2 = 1;
-      if (s.EventAge1 == 0) BeginCallMeasurement(c, x.step->StartSample, 1);
+      if (s.EventAge1 == 0) gPlatformHooks.BeginCallMeasurement(c, x.step->StartSample, 1);
     }
     if (s.RunSteps2 > s.WtMinDur2Steps) {
       s.HoldSteps2 = s.WtHoldSteps;
@@ -414,12 +413,12 @@ bool RunLevelTrigger(const StepContext& x, bool whistleRan, int32_t* levelOut) {
       gPeakTrackingFlag[c] = TRACKING_ON;
     }
     if (x.callMeasurement && !whistleRan && callStep) {
-      if (measurement.StepCount == 0) BeginCallMeasurement(c, x.step->StartSample, 1);
+      if (measurement.StepCount == 0) gPlatformHooks.BeginCallMeasurement(c, x.step->StartSample, 1);
       int32_t amplitude = running;
       double energy = 0.0;
       if (gCallSettings.Flags2 & PEAK_TO_PEAK_ENERGY) MeasureFrameEnergy(x, &amplitude, &energy);
       s.HoldSteps1 = s.WtHoldSteps;
-      AddCallMeasurementStep(c, gCurrentPeakBin[c], amplitude, 1, 0, energy);
+      gPlatformHooks.AddCallMeasurementStep(c, gCurrentPeakBin[c], amplitude, 1, 0, energy);
     }
   } else {
     EndPeakTracking(c);
@@ -693,7 +692,11 @@ DetectionResult DetectChannelStep(int channel, const DetectionStep& step) {
   x.band = x.spectrum.Band;
   x.callMeasurement = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON);
 
-  if (s.RecordingOpen || PlaysFile(device)) s.RecordingSteps += 1;
+  // A step that starts in the padding behind a file's end is no input: not elapsed time.
+  const int64_t frameBytes = FrameBytes(device);
+  const bool input = device.BlockPadBytes <= 0 || frameBytes <= 0 ||
+                     static_cast<int64_t>(step.StartSample - device.SampleCount) * frameBytes < BlockInputBytes(device);
+  if ((s.RecordingOpen || PlaysFile(device)) && input) s.RecordingSteps += 1;
 
   bool whistleFamily = cf.WhistleTracking[channel] || cf.WtBcf[channel];
   bool hit = false;

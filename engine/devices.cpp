@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "common/main_window_handle.h"
 #include "common/number_text.h"
+#include "common/paths.h"
 #include "common/program_names.h"
 #include "common/ticks.h"
 #include "common/timer_ids.h"
@@ -19,9 +21,9 @@
 #include "engine/log_file.h"
 #include "engine/monitoring.h"
 #include "engine/platform_hooks.h"
+#include "engine/playback_flags.h"
 #include "engine/sample_conversion.h"
 #include "engine/trigger.h"
-#include "playback/playback_windows.h"
 #include "resources/resource.h"
 #include "settings/config_paths.h"
 #include "settings/configuration.h"
@@ -45,7 +47,7 @@ constexpr char SOUNDCARD_HINT[] =
 constexpr char FILE_NUMBER_FAILED_TEXT[] =
     "Write access to filenumber.txt failed!\n\nCheck whether there is any write-protection "
     "activated on this file or the current base directory or select a different folder from "
-    "Options > Configuration... > Base directory.";
+    "Settings > Configuration... > Base directory.";
 
 // {00000001-0000-0010-8000-00AA00389B71}: integer PCM inside the extensible format.
 constexpr GUID PCM_SUBFORMAT = {0x00000001, 0x0000, 0x0010,
@@ -207,7 +209,7 @@ void CloseFileInput(HWND window, DeviceState& d) {
   if (d.SourceFile && d.SourceFile != INVALID_HANDLE_VALUE) CloseHandle(d.SourceFile);
   d.SourceFile = nullptr;
   gPlaybackRunning = 0;
-  gPlaylist.DelayPending = 0;
+  gPlatformHooks.PlaybackInputClosed();
 }
 
 void CloseNiDaqmxInput(HWND window, DeviceState& d) {
@@ -354,7 +356,7 @@ int StartFileInput(HWND window, int device) {
     return 0;
   }
   d.WarmUpBytes = 0;
-  int result = OpenPlaybackFile(window, static_cast<uint8_t>(device), 0, 0);
+  int result = gPlatformHooks.OpenPlaybackFile(window, static_cast<uint8_t>(device), 0, 0);
   if (result != 0) {
     // A refused file was closed again and told its own message; the sound card box is for an
     // output that would not open.
@@ -363,13 +365,11 @@ int StartFileInput(HWND window, int device) {
     return 0;
   }
   if (gConfig.OutType[DeviceSlot(d)] == PLAYBACK) {
-    RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 1, nullptr, nullptr, nullptr,
-                         nullptr);
+    gPlatformHooks.RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 1);
   } else {
     d.HeaderIndex = 0;
     for (int i = 0; i < d.HeaderCount; ++i) {
-      result = RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 1, nullptr, nullptr,
-                                    nullptr, nullptr);
+      result = gPlatformHooks.RefillPlaybackBuffer(window, static_cast<uint8_t>(device), 1);
       if (result != 0) {
         if (d.DeviceType == WAV_FILE) ShowSoundcardError(window, static_cast<MMRESULT>(result));
         CloseFileInput(window, d);
@@ -400,7 +400,12 @@ int SaveActiveFileNumbers(HWND window) {
     if (!SaveFileNumber(c)) failed = true;
   }
   if (failed && !gMultichannelFile) {
-    MessageBoxA(window, FILE_NUMBER_FAILED_TEXT, MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
+    // A path Windows can't take is named as the cause instead of a write protection.
+    char cause[PATH_TEXT_SIZE + 256];
+    DescribeUnusableFolder(gConfig.BaseDirectory, cause, sizeof cause);
+    const std::string text = cause[0] ? std::string("Write access to filenumber.txt failed!\n\n") + cause
+                                      : std::string(FILE_NUMBER_FAILED_TEXT);
+    MessageBoxA(window, text.c_str(), MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
     return 0;
   }
   return 1;

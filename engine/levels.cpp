@@ -14,7 +14,7 @@
 #include "engine/digital_io.h"
 #include "engine/labels.h"
 #include "settings/trigger_flags.h"
-#include "field/field_services.h"
+#include "settings/field_records.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
 #include "settings/settings_blocks.h"

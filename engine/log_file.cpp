@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 #include "common/number_text.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -14,9 +14,10 @@
 #include "engine/device_notes.h"
 #include "engine/device_state.h"
 #include "engine/digital_io.h"
+#include "engine/file_name_insertion.h"
 #include "engine/labels.h"
+#include "engine/platform_hooks.h"
 #include "engine/wav_recording.h"
-#include "field/field_services.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
 #include "settings/file_naming.h"
@@ -49,11 +50,26 @@ bool IsVoiceNoteChannel(int channel) { return gConfig.Notes == channel + 1; }
 
 bool IsFileInput(uint8_t type) { return type == WAV_FILE || type == WAV_FILE_FOLDER; }
 
-void AppendToFile(const char* path, const char* text) {
+bool AppendToFile(const char* path, const char* text) {
   FILE* file = std::fopen(path, "ab");
-  if (!file) return;
-  std::fwrite(text, 1, std::strlen(text), file);
-  std::fclose(file);
+  if (!file) return false;
+  const size_t length = std::strlen(text);
+  const bool written = std::fwrite(text, 1, length, file) == length;
+  return std::fclose(file) == 0 && written;
+}
+
+// Lines of an active channel that could not be written: the first of a run of them is told
+// in the status window; once a line goes in again, the next failure is told again.
+bool gLogWriteFailing[CHANNEL_COUNT];
+
+void NoteLogWrite(int channel, bool written) {
+  if (!gConfig.Active[channel]) return;
+  if (written || gLogWriteFailing[channel]) {
+    gLogWriteFailing[channel] = !written;
+    return;
+  }
+  gLogWriteFailing[channel] = true;
+  if (gPlatformHooks.AddStatusAlert) gPlatformHooks.AddStatusAlert(LOG_WRITE_ALERT);
 }
 
 // A note of the device code ends in ';', which the LOG leaves out.
@@ -121,15 +137,16 @@ int WriteLogLine(int channel, const char* text, int reset) {
     RetireRecentFile(recentPath);
     return 0;
   }
-  AppendToFile(path, text);
-  if (gLogResetEnabled) AppendToFile(recentPath, text);
+  bool written = AppendToFile(path, text);
+  if (gLogResetEnabled) written = AppendToFile(recentPath, text) && written;
+  NoteLogWrite(channel, written);
   return 1;
 }
 
 void FormatLogStamp(char* text) {
   FormatLocalDateTime(text, 1);
   ConvertDateFormat(gDateFormat, text);
-  FormatGpsPositionText(text + std::strlen(text));
+  gPlatformHooks.FormatGpsPositionText(text + std::strlen(text));
   if (gWeatherTextSource) gWeatherTextSource(text + std::strlen(text));
 }
 

@@ -14,6 +14,8 @@ constexpr int CHANNEL_LOG_TEXT_SIZE = 4096;
 constexpr int COMMENT_TEXT_SIZE = 256;    // 255 characters and the terminator
 constexpr int COMMENT_LABEL_LENGTH = 30;  // characters of a comment label
 constexpr char RECENT_SUFFIX[] = "_RECENT";
+// The status window's alert word for a LOG line that could not be written.
+constexpr char LOG_WRITE_ALERT[] = "LOG";
 
 // Comment state.
 extern char gCommentText[COMMENT_TEXT_SIZE];

@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "analysis/call_windows.h"
-#include "analysis/detected_calls_window.h"
 #include "common/help_pages.h"
 #include "common/window_placement.h"
 #include "resources/resource.h"
@@ -19,9 +17,9 @@
 #include "engine/digital_io.h"
 #include "common/main_window_handle.h"
 #include "common/program_names.h"
+#include "common/status_window_handle.h"
+#include "engine/platform_hooks.h"
 #include "settings/config_paths.h"
-#include "ui/status_window.h"
-#include "ui/text_modules.h"
 
 namespace {
 constexpr uint32_t CALL_MEASUREMENT_ON = 0x200000;
@@ -36,7 +34,7 @@ void OpenChannelLogFile(int channel) {
 }
 
 void ResetRecentLogFiles() {
-  if (gStatusWindow) ResetStatusSince();
+  if (gStatusWindow) gPlatformHooks.ResetStatusSince();
   const uint32_t flags = static_cast<uint32_t>(gCallSettingsFlags);
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     if (!gConfig.Active[c]) continue;
@@ -49,13 +47,11 @@ void ResetRecentLogFiles() {
         BuildCallFileName(c, path, 1, 1);
         RetireRecentFile(path);
       }
-      if (gDetectedCallsWindow) {
-        if (flags & CALL_GROUPS) {
-          ClearCallListColumn(gDetectedCallsWindow, c, 4);
-          ClearCallListColumn(gDetectedCallsWindow, c, 5);
-        } else {
-          ClearCallListColumn(gDetectedCallsWindow, c, 2);
-        }
+      if (flags & CALL_GROUPS) {
+        gPlatformHooks.ClearCallStatisticsColumn(c, 4);
+        gPlatformHooks.ClearCallStatisticsColumn(c, 5);
+      } else {
+        gPlatformHooks.ClearCallStatisticsColumn(c, 2);
       }
     }
     WriteLogCreatedLine(c);
@@ -120,7 +116,7 @@ void AcceptComment(HWND dialog) {
 
 void SaveCommentAsTextModule(HWND dialog) {
   GetDlgItemTextA(dialog, IDC_COMMENT_TEXT, gCommentText, COMMENT_TEXT_SIZE);
-  if (gTextModuleNumber >= 1) SetTextModuleMenuItem(gMainWindow, gCommentText, gTextModuleNumber - 1);
+  if (gTextModuleNumber >= 1) gPlatformHooks.SetTextModuleMenuItem(gCommentText, gTextModuleNumber - 1);
   EndDialog(dialog, IDOK);
 }
 

@@ -5,21 +5,20 @@
 #include <cstring>
 #include <ctime>
 
-#include "analysis/call_log.h"
-#include "analysis/call_windows.h"
-#include "analysis/detected_calls_window.h"
-#include "analysis/rat_batch.h"
-#include "common/channel_list.h"
+#include "settings/call_settings.h"
 #include "common/file_edit.h"
 #include "common/file_times.h"
+#include "common/main_buttons.h"
 #include "common/main_window_handle.h"
 #include "common/paths.h"
 #include "common/program_names.h"
 #include "common/text.h"
+#include "common/ui_hooks.h"
 #include "common/time_stamps.h"
 #include "engine/analysis_buffer.h"
 #include "engine/block_processing.h"
 #include "engine/block_road_state.h"
+#include "engine/call_flags.h"
 #include "engine/channel_state.h"
 #include "engine/control_output.h"
 #include "engine/decimator.h"
@@ -34,23 +33,19 @@
 #include "engine/processing_checks.h"
 #include "engine/wav_reading.h"
 #include "engine/wav_recording.h"
-#include "field/field_services.h"
-#include "playback/playback_windows.h"
-#include "ui/config_file_windows.h"
+#include "settings/channel_list.h"
+#include "settings/config_file_windows.h"
 #include "settings/config_paths.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/loose_settings.h"
-#include "settings/run_folders.h"
+#include "engine/run_folders.h"
 #include "settings/settings_blocks.h"
-#include "ui/buttons.h"
-#include "ui/monitor_display.h"
 #include "engine/voice_messages_windows.h"
 #include "engine/recording_tools_windows.h"
 #include "engine/acoustic_monitor_windows.h"
 #include "engine/monitoring_state.h"
-#include "ui/status_window.h"
 
 namespace {
 
@@ -59,8 +54,6 @@ constexpr int START_BUTTON = 1;
 constexpr int PAUSE_BUTTON = 3;
 constexpr int PAUSE_MENU_ITEM = 101;
 constexpr uint32_t CALL_MEASUREMENT_ON = 0x200000;
-constexpr int USV_MONITORING_DIALOG = 161;
-constexpr int RAT_MICE_BATCH_DIALOG = 168;
 constexpr int SOURCE_INDEX_PERMANENT = 23;  // trigger source 24 "permanent (unlimited)"
 constexpr int BASE_DIRECTORY_MISSING_TEXT = 93;
 constexpr int DEVICE_PATH_SIZE = 2048;
@@ -75,7 +68,7 @@ void ShowEngineMessage(HWND window, const char* text, UINT type) { MessageBoxA(w
 
 void DrawButton(HWND window, int id, int down) {
   gMainButtons[id - 1].Down = down;
-  DrawMainButton(window, id);
+  gUiHooks.DrawMainButton(window, id);
 }
 
 }  // namespace
@@ -96,9 +89,8 @@ int PrepareRunNumbering(HWND window) {
     return 1;
   }
   if (naming.incsubfolderno && naming.subfolders) nextSubfolder();
-  gRatBatchBase = NextFirstRatId(gRatBatchBase, CountActiveChannels());
   // A dialog that could not be shown (-1) does not start either.
-  if (DialogBoxParamA(gInstance, MAKEINTRESOURCEA(RAT_MICE_BATCH_DIALOG), window, RatMiceBatchDlgProc, 0) <= 0) {
+  if (gPlatformHooks.RunRatMiceBatchDialog(window, CountActiveChannels()) <= 0) {
     naming.subfoldernumber = savedSubfolder;
     gRatBatchBase = savedBase;
     return 0;
@@ -180,11 +172,11 @@ void FinishCallMeasurementRun() {
   if (!CallMeasurementOn()) return;
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     if (!gConfig.Active[c]) continue;
-    ReleaseCallTraceBuffers(c);
+    gPlatformHooks.ReleaseCallTraceBuffers(c);
     if (CallFlagsSet(CALL_MEASUREMENT_ON | CallFlags::GROUPS)) gCallMeasurements[c].GroupNumber += 1;
-    if (CallFlagsSet(CALL_MEASUREMENT_ON | CallFlags::GROUPS | CallFlags::CLASSIFY)) CloseCallGroup(c);
+    if (CallFlagsSet(CALL_MEASUREMENT_ON | CallFlags::GROUPS | CallFlags::CLASSIFY)) gPlatformHooks.CloseCallGroup(c);
     // The timers write changed counts only while monitoring runs; the last ones go now.
-    if (CallFlagsSet(CALL_MEASUREMENT_ON | CallFlags::CLASSIFY)) WriteChangedCallStatistics(c);
+    if (CallFlagsSet(CALL_MEASUREMENT_ON | CallFlags::CLASSIFY)) gPlatformHooks.WriteChangedCallStatistics(c);
   }
 }
 
@@ -194,7 +186,7 @@ void AbandonStart(HWND window) {
   gMonitoring = 0;
   StopControlOutputs();
   FreeAnalysisBuffer();
-  SetUpMonitorDisplay(window, 0);
+  gPlatformHooks.SetUpMonitorDisplay(window, 0);
 }
 
 // Steps 9: the data folders, or the default data folder when the base directory cannot be
@@ -202,21 +194,24 @@ void AbandonStart(HWND window) {
 int PrepareDataFolders(HWND window) {
   if (CreateDataFolders(window, &gConfig, 0)) return 1;
   if (!SwitchBaseDirectoryToDefault(window, gConfig)) {
-    char text[512];
-    if (LoadStringA(gInstance, BASE_DIRECTORY_MISSING_TEXT, text, sizeof text) <= 0)
+    char text[PATH_TEXT_SIZE + 512];
+    if (LoadStringA(gInstance, BASE_DIRECTORY_MISSING_TEXT, text, 512) <= 0)
       std::snprintf(text, sizeof text, "%s",
                     "The base directory cannot be created! Enter a valid Base directory path on the "
                     "Configuration dialog box.");
+    // A folder that exists but is too long, or a name outside the code page, is named as such.
+    char cause[PATH_TEXT_SIZE + 256];
+    DescribeUnusableFolder(gConfig.BaseDirectory, cause, sizeof cause);
+    if (cause[0]) std::snprintf(text, sizeof text, "%s", cause);
     ShowEngineMessage(window, text, MB_OK);
     return 0;
   }
   CreateDataFolders(window, &gConfig, 0);
   if (!gStatusEnabled) {
     gStatusEnabled = 1;
-    UpdateStatusWindow();
-    SetUpMonitorDisplay(window, 1);
+    gPlatformHooks.ShowStatusWindow(window);
   }
-  AddStatusAlert("HDD");
+  gPlatformHooks.AddStatusAlert("HDD");
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     if (!gConfig.Active[c]) continue;
     WriteBaseDirectorySwitchedLines(c);
@@ -227,12 +222,7 @@ int PrepareDataFolders(HWND window) {
 
 // Steps 17 to 19: the run's modeless windows.
 void OpenRunWindows(HWND window) {
-  if (gUsvMonitoring) {
-    if (gUsvWindow) DestroyWindow(gUsvWindow);
-    gUsvWindow = CreateDialogParamA(gInstance, MAKEINTRESOURCEA(USV_MONITORING_DIALOG), window, UsvMonitoringDlgProc, 0);
-    SetForegroundWindow(window);
-  }
-  OpenDetectedCallsWindow(window);
+  gPlatformHooks.OpenCallWindows(window);
 }
 
 // Steps 21 and 22, which every start reaches.
@@ -240,16 +230,16 @@ void FinishStart() {
   if (gDeviceCount > 0 && gDeviceStates[0].DeviceType == WAV_FILE_FOLDER && CallMeasurementOn()) {
     const uint8_t slot = gDeviceStates[0].ConfigSlot;
     const char* folder = slot < SLOT_COUNT ? gConfig.WavSourcePath[slot] : "";
-    if (gDetectedCallsReady == 1) AppendCallLogEntry(0, folder);
+    if (gDetectedCallsReady == 1) gPlatformHooks.AppendCallLogEntry(0, folder);
     if (CallFlags2Set(0x40)) {
       char before[CALL_STATISTICS_DATE_SIZE];
       std::memcpy(before, gCallStatisticsDate, sizeof before);
       SetCallStatisticsDate(gRunStartTexts[0]);
-      if (std::memcmp(before, gCallStatisticsDate, sizeof before) != 0 && gDetectedCallsWindow)
-        ClearCallListColumn(gDetectedCallsWindow, 0, 1);
+      if (std::memcmp(before, gCallStatisticsDate, sizeof before) != 0)
+        gPlatformHooks.ClearCallStatisticsColumn(0, 1);
     }
   }
-  StartRouteLog(gConfig.BaseDirectory);
+  gPlatformHooks.StartRouteLog(gConfig.BaseDirectory);
   if (gDailyAlarm.TestSignal_autorun) gAlarmRunRequested = 1;
 }
 
@@ -320,7 +310,11 @@ int StartDevices(HWND window) {
 
 }  // namespace
 
-int StartMonitoring(HWND window) {
+namespace {
+
+int gStartDepth;
+
+int RunStart(HWND window) {
   if (gMonitoring) {
     FinishStart();
     return 1;
@@ -335,7 +329,7 @@ int StartMonitoring(HWND window) {
   gRunTriggered = 0;
   if (CallMeasurementOn())
     for (int c = 0; c < CHANNEL_COUNT; ++c)
-      if (gConfig.Active[c]) CallReset(c);
+      if (gConfig.Active[c]) gPlatformHooks.ResetCallMeasurement(c);
   if (!PrepareRunNumbering(window)) return 0;
   // Each run gets call files of its own number.
   if (CallMeasurementOn() && CallFlags2Set(CallFlags2::LOG_PER_SESSION))
@@ -346,16 +340,16 @@ int StartMonitoring(HWND window) {
   SetActiveChannelsPaused(gPaused);
   gDisplayFrozen = 0;
   gOverloadSoundPending = 0;
-  if (!SetUpMonitorDisplay(window, 0)) {
+  if (!gPlatformHooks.SetUpMonitorDisplay(window, 0)) {
     gMonitoring = 0;
     return 0;
   }
   if (!CheckWavFileInputs(window)) {
     gMonitoring = 0;
-    SetUpMonitorDisplay(window, 0);
+    gPlatformHooks.SetUpMonitorDisplay(window, 0);
     return 0;
   }
-  StartControlOutputTask();
+  gPlatformHooks.StartControlOutputTask();
   if (!AllocateAnalysisBuffer()) {
     ShowOutOfMemoryError(window);
     AbandonStart(window);
@@ -387,6 +381,17 @@ int StartMonitoring(HWND window) {
   return 1;
 }
 
+}  // namespace
+
+int StartMonitoring(HWND window) {
+  ++gStartDepth;
+  const int started = RunStart(window);
+  --gStartDepth;
+  return started;
+}
+
+bool IsMonitoringStarting() { return gStartDepth > 0; }
+
 void StopMonitoring(HWND window, int diskFull) {
   if (gMonitoring) {
     gMonitoring = 0;
@@ -411,8 +416,8 @@ void StopMonitoring(HWND window, int diskFull) {
   FinishCallMeasurementRun();
   DrawButton(window, START_BUTTON, 0);
   if (gResetButtons) ResetButtonStates(window);
-  AppendRouteLog(gGpsSettings.RouteLogFormat, 2);
-  SetUpMonitorDisplay(window, 0);
+  gPlatformHooks.AppendRouteLog(gGpsSettings.RouteLogFormat, 2);
+  gPlatformHooks.SetUpMonitorDisplay(window, 0);
 }
 
 void TogglePauseMonitoring(HWND window) {

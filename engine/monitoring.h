@@ -7,6 +7,8 @@
 // 1 when monitoring runs (also when it already ran), 0 when it did not start; a failed start
 // leaves no device open and nothing of the run allocated.
 int StartMonitoring(HWND window);
+// A start is on its way (its dialogs may be up): no device of the run delivers yet.
+bool IsMonitoringStarting();
 // The subfolder and track numbers of a start; in rat/mice batch mode also the rat IDs, asked
 // with dialog 168. 0 when that dialog was cancelled (the numbers are then as before).
 int PrepareRunNumbering(HWND window);

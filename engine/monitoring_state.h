@@ -7,6 +7,9 @@ extern int32_t gMonitoring;       // monitoring runs
 extern int32_t gSkipInputBlocks;  // returned buffers are not processed
 // Timer ticks since the last processed block; block processing and StartMonitoring clear it.
 extern int32_t gWatchdogTicks;
+// Daily alarm actions: run at the next tick while monitoring (the two names share one store).
+extern int32_t gAlarmRunRequested;
+extern int32_t& gAlarmActionsPending;
 
 // Armed of every active channel = not paused.
 void SetActiveChannelsPaused(int paused);
@@ -14,10 +17,6 @@ void SetActiveChannelsPaused(int paused);
 // Channels of a device that get their own LOG lines and recordings: every assigned channel,
 // or only the first in multichannel-file mode.
 int CountLoggedChannels(int device);
-
-// A time program whose rows have no from (to) time while its from (to) reference is sun
-// relative gets offset 0 from the sun event in its first row.
-void SetSunRelativeDefaultTimes(int program);
 
 // Every active channel uses the limited permanent trigger and its run time is over.
 bool IsLimitedPermanentTriggerOver();

@@ -29,64 +29,95 @@ int DefaultPlayVoiceSound(int, int) { return 0; }
 void DefaultRunControlOutputAction(int, int) {}
 void DefaultDrawTrackedFrequency(const char*) {}
 int DefaultPlayMemorySound(const char*, int) { return 0; }
+void DefaultBeginCallMeasurement(int, uint64_t, int) {}
+void DefaultAddCallMeasurementStep(int, int, int, int, int, double) {}
+int DefaultBatCallFilter(const Configuration*, int, int32_t) { return 0; }
+int DefaultMatchBatCallSweep(const Configuration*, int, int) { return 0; }
+void DefaultClearCallStatisticsColumn(int, int) {}
+void DefaultAppendCallLogEntry(int, const char*) {}
+int DefaultRunRatMiceBatchDialog(void*, int) { return 0; }
+void DefaultTextService(char*) {}
+int DefaultPathService(const char*) { return 0; }
+int DefaultPathPairService(const char*, const char*) { return 0; }
+int DefaultAppendTrackLog(int, int) { return 0; }
+int DefaultStartRecordingsLog(int, const char*, const char*) { return 0; }
+int DefaultIsTimeProgramActive(uint8_t, int64_t) { return 0; }
+void DefaultRunCommandLine(const char*, int, int) {}
+// A playback that cannot open reports the general error (MMSYSERR_ERROR).
+int DefaultOpenPlaybackFile(void*, uint8_t, double, double) { return 1; }
+int DefaultRefillPlaybackBuffer(void*, uint8_t, int) { return 0; }
+int DefaultNoPlayback() { return 0; }
+int DefaultStartPlayback(void*, double, double) { return 0; }
+void DefaultNothing() {}
+int DefaultSetUpMonitorDisplay(void*, int) { return 0; }
+void DefaultSetTextModuleMenuItem(const char*, int) {}
 
 QueuedMessageBox gMessageQueue[MESSAGE_QUEUE_SIZE];
 int gMessageQueueCount = 0;
 
+// Named entries: the table grows as services are added.
+constexpr PlatformHooks kDefaultHooks = {
+    .TickCountMs = DefaultTickCountMs,
+    .CalendarSeconds = DefaultCalendarSeconds,
+    .EnterProcessingLock = DefaultLockNothing,
+    .LeaveProcessingLock = DefaultLockNothing,
+    .CopyDisplayToWindow = DefaultCopyDisplayToWindow,
+    .DrawDisplayText = DefaultDrawDisplayText,
+    .DrawDisplayTextStyled = DefaultDrawDisplayTextStyled,
+    .FlushDisplayDrawing = DefaultFlushDisplayDrawing,
+    .ShowMessageBox = DefaultShowMessageBox,
+    .ReadDigitalInputs = DefaultReadDigitalInputs,
+    .FinishCallMeasurement = DefaultCallService,
+    .EvaluateCall = DefaultCallService,
+    .UpdateUsvList = DefaultCallService,
+    .GetLastCallListField = DefaultGetLastCallListField,
+    .DrawDeviceChannelLinks = DefaultDrawDeviceChannelLinks,
+    .ExportDetectedCalls = DefaultExportDetectedCalls,
+    .SwitchBaseDirectoryToDefault = DefaultSwitchBaseDirectory,
+    .ShowStatusWindow = DefaultWindowService,
+    .AddStatusAlert = DefaultAddStatusAlert,
+    .OpenChannelLogFile = DefaultCallService,
+    .PlayVoiceSound = DefaultPlayVoiceSound,
+    .RunControlOutputAction = DefaultRunControlOutputAction,
+    .DrawTrackedFrequency = DefaultDrawTrackedFrequency,
+    .PlayMemorySound = DefaultPlayMemorySound,
+    .BeginCallMeasurement = DefaultBeginCallMeasurement,
+    .AddCallMeasurementStep = DefaultAddCallMeasurementStep,
+    .ResetCallMeasurement = DefaultCallService,
+    .ReleaseCallTraceBuffers = DefaultCallService,
+    .UsesBatCallFilterOnly = DefaultBatCallFilter,
+    .MatchBatCallSweep = DefaultMatchBatCallSweep,
+    .CloseCallGroup = DefaultCallService,
+    .WriteChangedCallStatistics = DefaultCallService,
+    .ClearCallStatisticsColumn = DefaultClearCallStatisticsColumn,
+    .AppendCallLogEntry = DefaultAppendCallLogEntry,
+    .OpenCallWindows = DefaultWindowService,
+    .RunRatMiceBatchDialog = DefaultRunRatMiceBatchDialog,
+    .FormatGpsPositionText = DefaultTextService,
+    .StartRouteLog = DefaultPathService,
+    .AppendRouteLog = DefaultAppendTrackLog,
+    .StartRecordingsLog = DefaultStartRecordingsLog,
+    .AppendRecordingsLog = DefaultAppendTrackLog,
+    .RemoveLastShapefilePoint = DefaultPathService,
+    .RenameShapefileSet = DefaultPathPairService,
+    .ReadDbfRecordLength = DefaultPathService,
+    .IsTimeProgramActive = DefaultIsTimeProgramActive,
+    .RunCommandLine = DefaultRunCommandLine,
+    .OpenPlaybackFile = DefaultOpenPlaybackFile,
+    .RefillPlaybackBuffer = DefaultRefillPlaybackBuffer,
+    .IsPlaybackInputUsed = DefaultNoPlayback,
+    .StartPlayback = DefaultStartPlayback,
+    .StartControlOutputTask = DefaultNothing,
+    .PlaybackInputClosed = DefaultNothing,
+    .SetUpMonitorDisplay = DefaultSetUpMonitorDisplay,
+    .ResetStatusSince = DefaultNothing,
+    .SetTextModuleMenuItem = DefaultSetTextModuleMenuItem};
+
 }  // namespace
 
-// Named entries: the table grows as services are added.
-PlatformHooks gPlatformHooks = {.TickCountMs = DefaultTickCountMs,
-                                .CalendarSeconds = DefaultCalendarSeconds,
-                                .EnterProcessingLock = DefaultLockNothing,
-                                .LeaveProcessingLock = DefaultLockNothing,
-                                .CopyDisplayToWindow = DefaultCopyDisplayToWindow,
-                                .DrawDisplayText = DefaultDrawDisplayText,
-                                .DrawDisplayTextStyled = DefaultDrawDisplayTextStyled,
-                                .FlushDisplayDrawing = DefaultFlushDisplayDrawing,
-                                .ShowMessageBox = DefaultShowMessageBox,
-                                .ReadDigitalInputs = DefaultReadDigitalInputs,
-                                .FinishCallMeasurement = DefaultCallService,
-                                .EvaluateCall = DefaultCallService,
-                                .UpdateUsvList = DefaultCallService,
-                                .GetLastCallListField = DefaultGetLastCallListField,
-                                .DrawDeviceChannelLinks = DefaultDrawDeviceChannelLinks,
-                                .ExportDetectedCalls = DefaultExportDetectedCalls,
-                                .SwitchBaseDirectoryToDefault = DefaultSwitchBaseDirectory,
-                                .ShowStatusWindow = DefaultWindowService,
-                                .AddStatusAlert = DefaultAddStatusAlert,
-                                .OpenChannelLogFile = DefaultCallService,
-                                .PlayVoiceSound = DefaultPlayVoiceSound,
-                                .RunControlOutputAction = DefaultRunControlOutputAction,
-                                .DrawTrackedFrequency = DefaultDrawTrackedFrequency,
-                                .PlayMemorySound = DefaultPlayMemorySound};
+PlatformHooks gPlatformHooks = kDefaultHooks;
 
-void ResetPlatformHooks() {
-  gPlatformHooks.TickCountMs = DefaultTickCountMs;
-  gPlatformHooks.CalendarSeconds = DefaultCalendarSeconds;
-  gPlatformHooks.EnterProcessingLock = DefaultLockNothing;
-  gPlatformHooks.LeaveProcessingLock = DefaultLockNothing;
-  gPlatformHooks.CopyDisplayToWindow = DefaultCopyDisplayToWindow;
-  gPlatformHooks.DrawDisplayText = DefaultDrawDisplayText;
-  gPlatformHooks.DrawDisplayTextStyled = DefaultDrawDisplayTextStyled;
-  gPlatformHooks.FlushDisplayDrawing = DefaultFlushDisplayDrawing;
-  gPlatformHooks.ShowMessageBox = DefaultShowMessageBox;
-  gPlatformHooks.ReadDigitalInputs = DefaultReadDigitalInputs;
-  gPlatformHooks.FinishCallMeasurement = DefaultCallService;
-  gPlatformHooks.EvaluateCall = DefaultCallService;
-  gPlatformHooks.UpdateUsvList = DefaultCallService;
-  gPlatformHooks.GetLastCallListField = DefaultGetLastCallListField;
-  gPlatformHooks.DrawDeviceChannelLinks = DefaultDrawDeviceChannelLinks;
-  gPlatformHooks.ExportDetectedCalls = DefaultExportDetectedCalls;
-  gPlatformHooks.SwitchBaseDirectoryToDefault = DefaultSwitchBaseDirectory;
-  gPlatformHooks.ShowStatusWindow = DefaultWindowService;
-  gPlatformHooks.AddStatusAlert = DefaultAddStatusAlert;
-  gPlatformHooks.OpenChannelLogFile = DefaultCallService;
-  gPlatformHooks.PlayVoiceSound = DefaultPlayVoiceSound;
-  gPlatformHooks.RunControlOutputAction = DefaultRunControlOutputAction;
-  gPlatformHooks.DrawTrackedFrequency = DefaultDrawTrackedFrequency;
-  gPlatformHooks.PlayMemorySound = DefaultPlayMemorySound;
-}
+void ResetPlatformHooks() { gPlatformHooks = kDefaultHooks; }
 
 int QueueMessageBox(const char* text, const char* caption, uint32_t type) {
   if (gMessageQueueCount >= MESSAGE_QUEUE_SIZE) return 0;

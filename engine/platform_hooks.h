@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct Configuration;
+
 struct PlatformHooks {
   // Milliseconds since some fixed start, never going back.
   uint64_t (*TickCountMs)();
@@ -56,9 +58,65 @@ struct PlatformHooks {
   // without its decimals), 1 when the sound started.
   void (*DrawTrackedFrequency)(const char* text);
   int (*PlayMemorySound)(const char* text, int whole);
+  // Call analysis of the detector: a new tracked call begins at startSample; one step of it.
+  // Call measurement runs at monitoring start (CallReset) and its trace buffers go at the stop.
+  void (*BeginCallMeasurement)(int channel, uint64_t startSample, int newCall);
+  void (*AddCallMeasurementStep)(int channel, int bin, int amplitude, int live, int index, double energy);
+  void (*ResetCallMeasurement)(int channel);
+  void (*ReleaseCallTraceBuffers)(int channel);
+  // The bat-call trigger filter alone drives the tracked detector (0 when it does not); the
+  // structures a step of the peak bin changing by change continues (BAT_SWEEP_* bits).
+  int (*UsesBatCallFilterOnly)(const Configuration* config, int channel, int32_t usvMonitoring);
+  int (*MatchBatCallSweep)(const Configuration* config, int channel, int change);
+  // Monitoring stop: the channel's call group ends; changed call statistics are written.
+  void (*CloseCallGroup)(int channel);
+  void (*WriteChangedCallStatistics)(int channel);
+  // Empties a column of the channel's call statistics in the Detected Calls window (none: nothing).
+  void (*ClearCallStatisticsColumn)(int channel, int column);
+  // A row of a new file or folder in the channel's call log.
+  void (*AppendCallLogEntry)(int channel, const char* path);
+  // Monitoring start: the USV monitoring and Detected Calls windows of the run.
+  void (*OpenCallWindows)(void* window);
+  // Rat/mice batch start: the first rat ID proposed for that many active channels, then the
+  // batch dialog; the dialog's result (0 or less: cancelled or not shown).
+  int (*RunRatMiceBatchDialog)(void* window, int activeChannels);
+  // Field data: the GPS position text appended at text (nothing while GPS is off); the route
+  // and recordings track logs; the recordings log's shapefile set.
+  void (*FormatGpsPositionText)(char* text);
+  int (*StartRouteLog)(const char* baseDirectory);
+  int (*AppendRouteLog)(int format, int kind);
+  int (*StartRecordingsLog)(int individual, const char* recordingPath, const char* baseDirectory);
+  int (*AppendRecordingsLog)(int format, int kind);
+  int (*RemoveLastShapefilePoint)(const char* shpPath);
+  int (*RenameShapefileSet)(const char* oldShpPath, const char* newShpPath);
+  int (*ReadDbfRecordLength)(const char* dbfPath);
+  // 1 when time program (0..7) is on at time (seconds since 1970, 0 = now).
+  int (*IsTimeProgramActive)(uint8_t program, int64_t time);
+  // Starts a command line (hidden: no console window; wait: until it ends).
+  void (*RunCommandLine)(const char* commandLine, int hidden, int wait);
+  // Playback: opens the device's file or loop-back input (0 when opened, else the error);
+  // refills its next output buffer (0 or the error); 1 when a playback feeds an input; starts
+  // playing gPlayFilePath (1 when it started); the control output task at monitoring start.
+  int (*OpenPlaybackFile)(void* window, uint8_t device, double startSeconds, double endSeconds);
+  int (*RefillPlaybackBuffer)(void* window, uint8_t device, int first);
+  int (*IsPlaybackInputUsed)();
+  int (*StartPlayback)(void* window, double startSeconds, double endSeconds);
+  void (*StartControlOutputTask)();
+  // A file or loop-back input was closed: a playlist entry waiting for its delay is dropped.
+  void (*PlaybackInputClosed)();
+  // Windows: lays the monitor display out (keepDevices as SetUpMonitorDisplay; 0 when
+  // monitoring was refused); the status window's counts start again; puts a LOG comment text
+  // into its text module menu item (module 0..11).
+  int (*SetUpMonitorDisplay)(void* window, int keepDevices);
+  void (*ResetStatusSince)();
+  void (*SetTextModuleMenuItem)(const char* text, int module);
 };
 
 extern PlatformHooks gPlatformHooks;
+
+// MatchBatCallSweep bits: the step continues an FM sweep, a CF part.
+constexpr int BAT_SWEEP_FM = 1;
+constexpr int BAT_SWEEP_CF = 2;
 
 constexpr uint32_t DISPLAY_TEXT_RIGHT = 1;       // x is the right end of the text
 constexpr uint32_t DISPLAY_TEXT_OPAQUE = 2;      // the text cell is filled with the background

@@ -13,7 +13,7 @@
 #include "common/paths.h"
 #include "engine/platform_hooks.h"
 #include "engine/wav_recording.h"
-#include "field/field_services.h"
+#include "settings/field_records.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
 #include "settings/file_naming.h"
@@ -110,7 +110,7 @@ int RenameInGpsLogs(const char* oldName, const char* newName, const char* newPat
     char oldPadded[DBF_NAME_WIDTH + 1], newPadded[DBF_NAME_WIDTH + 1];
     PadToDbfWidth(oldName, oldPadded);
     PadToDbfWidth(newName, newPadded);
-    ReplaceTextInFile(dbf, oldPadded, newPadded, REPLACE_OFFSET - ReadDbfRecordLength(dbf));
+    ReplaceTextInFile(dbf, oldPadded, newPadded, REPLACE_OFFSET - gPlatformHooks.ReadDbfRecordLength(dbf));
   } else if (format == GPX || format == KML) {
     ReplaceTextInFile(log, oldName, newName, REPLACE_OFFSET);
   }
@@ -119,7 +119,7 @@ int RenameInGpsLogs(const char* oldName, const char* newName, const char* newPat
   char renamed[FILE_NAME_PATH_SIZE];
   if (format == SHAPEFILE) {
     ReplaceExtension(newPath, ".shp", renamed, sizeof renamed);
-    RenameShapefileSet(log, renamed);
+    gPlatformHooks.RenameShapefileSet(log, renamed);
   } else {
     const char* extension = format == KML ? ".kml" : ".gpx";
     ReplaceExtension(newPath, extension, renamed, sizeof renamed);
@@ -178,7 +178,7 @@ int RemoveRecordingFromTrackLog() {
   switch (gGpsSettings.RecordingsLogFormat) {
     case GPX: return RemoveLastTrackElement(log, "wpt");
     case KML: return RemoveLastTrackElement(log, "Placemark");
-    case SHAPEFILE: return RemoveLastShapefilePoint(log) ? 1 : 0;
+    case SHAPEFILE: return gPlatformHooks.RemoveLastShapefilePoint(log) ? 1 : 0;
     default: return 0;
   }
 }

@@ -7,7 +7,7 @@
 
 #include "settings/file_naming.h"
 #include "settings/folders.h"
-#include "settings/run_folders.h"
+#include "engine/run_folders.h"
 
 namespace {
 

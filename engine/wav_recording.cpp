@@ -14,9 +14,10 @@
 #include "engine/digital_io.h"
 #include "engine/labels.h"
 #include "engine/log_file.h"
+#include "engine/platform_hooks.h"
 #include "engine/recording_io.h"
 #include "engine/wav_chunks.h"
-#include "field/field_services.h"
+#include "settings/field_records.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
 #include "settings/file_naming.h"
@@ -154,9 +155,9 @@ void BuildLogText(int channel) {
     FormatLocalDateTime(gFileTimeTexts[channel], 1);
     std::snprintf(text, sizeof text, "%s", gFileTimeTexts[channel]);
     ConvertDateFormat(gDateFormat, text);
-    FormatGpsPositionText(text + std::strlen(text));
+    gPlatformHooks.FormatGpsPositionText(text + std::strlen(text));
     if (gWeatherTextSource) gWeatherTextSource(text + std::strlen(text));
-    StartRecordingsLog((static_cast<uint32_t>(gGpsSetupFlags) & GPS_INDIVIDUAL_LOGS) != 0,
+    gPlatformHooks.StartRecordingsLog((static_cast<uint32_t>(gGpsSetupFlags) & GPS_INDIVIDUAL_LOGS) != 0,
                        Channel(channel).FilePath, gConfig.BaseDirectory);
   }
   size_t length = std::strlen(text);
@@ -655,7 +656,7 @@ void CloseWavFile(int channel, int interactive) {
 
   std::snprintf(gLastClosedFile, sizeof gLastClosedFile, "%s", s.FilePath);
   if (gRecordingHooks.RecordingClosed) gRecordingHooks.RecordingClosed(channel, interactive);
-  AppendRecordingsLog(static_cast<int>(gGpsSettings.RecordingsLogFormat), 2);
+  gPlatformHooks.AppendRecordingsLog(static_cast<int>(gGpsSettings.RecordingsLogFormat), 2);
 }
 
 int AppendSplChunk(int channel, int multichannel, void* file) {

@@ -19,7 +19,7 @@
 #include "playback/playback_services.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
-#include "settings/old_recordings.h"
+#include "engine/old_recordings.h"
 #include "settings/settings_blocks.h"
 
 namespace {

@@ -1,24 +1,15 @@
-// Shared state of the GPS, weather, dXML, time-program and schedule services.
+// Run-time state of the alarm service, and the weather values reset.
 #include "field/field_services.h"
-
-GpsState gGpsState;
-WeatherValues gWeatherValues;
-void* gWeatherThread;
-
-DxmlState gDxml;
-int32_t& gDxmlFlags = gDxml.Flags;
-int32_t& gDxmlPromptPending = gDxml.WaitingForInput;
-
-TimeIntervalRow gTimeIntervalTable[TIME_PROGRAM_ROWS][TIME_PROGRAM_COUNT];
-int32_t gTimeProgramSpans[TIME_PROGRAM_COUNT][2];
-TimeTableLocation gTimeTableLocation;
 
 int32_t gAlarmRunRequested;
 int32_t& gAlarmActionsPending = gAlarmRunRequested;
-int32_t gAlarmDoneThisMinute;
-uint64_t gPendingLogReset;
-uint64_t gPendingMoveFiles;
-uint64_t gDailyActionTime;
-int32_t gSuspendPending;
 
-DiLabelSettings gDiLabels;
+void ResetWeatherValues() {
+  ClearWeatherValues();
+  // A file source notes what it holds now, so that it is not taken as a new reading.
+  if (gWeatherSettings.Model == GENERIC_LOG_FILE) {
+    ReadGenericWeatherLogFile(1);
+  } else if (gWeatherSettings.Model == HEAVY_WEATHER_FILE) {
+    ReadWeatherIniFile(1);
+  }
+}

@@ -8,14 +8,25 @@
 
 namespace {
 
-// One side's reference: its TimeFormat and, for a sun-relative side, today's sun minute
-// (the same for every row, so a program takes it once).
+// One side's reference: its TimeFormat and, for a sun-relative side, today's sun minute and
+// whether the sun rises and sets at all (the same for every row, so a program takes it once).
 struct SideReference {
   int Format;
   int SunMinute;
+  int Polar;
 };
 
-SideReference MakeSideReference(int format) { return SideReference{format, ComputeSunriseSunset(format)}; }
+SideReference MakeSideReference(int format) {
+  return SideReference{format, ComputeSunriseSunset(format), format == TIME_ABSOLUTE ? SUN_RISES_AND_SETS : SunPolarStateToday()};
+}
+
+// Without a sunrise or sunset today a sun side is pinned to a day's end, offsets and all: in
+// polar night sunset is the day's start and sunrise its end (a night program is on all day, a
+// day program never), in polar day the reverse.
+int PinnedSunMinute(int format, int polar) {
+  const bool sunset = format == TIME_REL_SUNSET;
+  return (polar == SUN_POLAR_NIGHT) == sunset ? 0 : 1440;
+}
 
 // The bound of one side of a row built on a copy of now's fields. hour and minute are the
 // values the wrap rules compare: the stored ones for clock time, the computed ones for a
@@ -24,11 +35,13 @@ struct SideBound {
   CalendarTime Fields;
   int Hour;
   int Minute;
+  bool Pinned;
+  int SunMinute;  // a sun side's minute with its offset, before the wrap into the day
 };
 
 SideBound BuildBound(const CalendarTime& now, int32_t day, int32_t hour, int32_t minute,
                      const SideReference& reference) {
-  SideBound b{now, hour, minute};
+  SideBound b{now, hour, minute, false, 0};
   if (day >= 0) b.Fields.Day = day;
   if (reference.Format == TIME_ABSOLUTE) {
     if (hour >= 0) b.Fields.Hour = hour;
@@ -36,7 +49,14 @@ SideBound BuildBound(const CalendarTime& now, int32_t day, int32_t hour, int32_t
   } else if (hour >= 0 || minute >= 0) {
     // A negative value is no offset, whatever it holds (a coupled -1 as well as -10000).
     int m = reference.SunMinute;
-    AddOffsetToMinuteOfDay(&m, hour >= 0 ? hour : NO_SUN_OFFSET, minute >= 0 ? minute : NO_SUN_OFFSET);
+    if (reference.Polar != SUN_RISES_AND_SETS) {
+      m = PinnedSunMinute(reference.Format, reference.Polar);
+      b.Pinned = true;
+    } else {
+      const int storedHour = hour >= 0 ? hour : NO_SUN_OFFSET, storedMinute = minute >= 0 ? minute : NO_SUN_OFFSET;
+      b.SunMinute = m + StoredOffsetMinutes(storedHour, storedMinute);
+      AddOffsetToMinuteOfDay(&m, storedHour, storedMinute);
+    }
     b.Fields.Hour = m / 60;
     b.Fields.Minute = m % 60;
     b.Hour = b.Fields.Hour;
@@ -68,7 +88,19 @@ void ComputeRowSpan(const TimeIntervalRow& row, const SideReference& start, cons
   // An end day without a time counts whole (else it would end at now's minute).
   if (row.DayTo >= 0 && row.HourTo < 0 && row.MinuteTo < 0) SetTimeOfDay(&t.Fields, 23, 59, 59);
 
-  if (row.DayTo >= 0 && row.DayFrom > row.DayTo) {
+  // Sunset to sunrise is the night into the next day, sunrise to sunset the day: when the
+  // offsets make the night reach the next sunset it is on all day, when they leave no day never.
+  const bool sunPair = row.DayFrom < 0 && row.DayTo < 0 && f.Hour >= 0 && t.Hour >= 0 && !f.Pinned && !t.Pinned &&
+                       start.Format != TIME_ABSOLUTE && end.Format != TIME_ABSOLUTE;
+  const bool night = sunPair && start.Format == TIME_REL_SUNSET && end.Format != TIME_REL_SUNSET;
+  const bool day = sunPair && start.Format != TIME_REL_SUNSET && end.Format == TIME_REL_SUNSET;
+  if (night && t.SunMinute + 1440 - f.SunMinute >= 1440) {
+    SetTimeOfDay(&f.Fields, 0, 0, 0);
+    SetTimeOfDay(&t.Fields, 23, 59, 59);
+  } else if (day && f.SunMinute > t.SunMinute) {
+    f.Fields = t.Fields;
+    f.Fields.Second = 1;  // after its end: never
+  } else if (row.DayTo >= 0 && row.DayFrom > row.DayTo) {
     // Days across the month's end: one span from this month's start day to the year's end,
     // or from the year's start to this month's end day.
     if (now.Day < row.DayFrom) {
@@ -76,9 +108,10 @@ void ComputeRowSpan(const TimeIntervalRow& row, const SideReference& start, cons
     } else {
       t.Fields = CalendarTime{now.Year, 12, 31, 23, 59, 59, 0};
     }
-  } else if (row.DayTo < 0 && t.Hour >= 0 && f.Hour > t.Hour) {
-    // Hours across midnight.
-    if (now.Hour < f.Hour) {
+  } else if (row.DayTo < 0 && t.Hour >= 0 && !f.Pinned && !t.Pinned &&
+             f.Hour * 60 + f.Fields.Minute > t.Hour * 60 + t.Fields.Minute) {
+    // Across midnight: a start later than the end in minutes of the day, within one hour too.
+    if (now.Hour * 60 + now.Minute < f.Hour * 60 + f.Fields.Minute) {
       f.Fields.Day = 1;
       SetTimeOfDay(&f.Fields, 0, 0, 0);
     } else {
@@ -156,4 +189,17 @@ void ConvertTimeProgramTimes(int program, int fromSide, int oldFormat, int newFo
     hour = hours + base;
     minute = minutes + base;
   }
+}
+
+void SetSunRelativeDefaultTimes(int program) {
+  if (program < 0 || program >= TIME_PROGRAM_COUNT) return;
+  bool anyFrom = false, anyTo = false;
+  for (int r = 0; r < TIME_PROGRAM_ROWS; ++r) {
+    const TimeIntervalRow& row = gTimeIntervalTable[r][program];
+    if (row.HourFrom >= 0 || row.MinuteFrom >= 0) anyFrom = true;
+    if (row.HourTo >= 0 || row.MinuteTo >= 0) anyTo = true;
+  }
+  TimeIntervalRow& first = gTimeIntervalTable[0][program];
+  if (!anyFrom && gTimeProgramSpans[program][0] != TIME_ABSOLUTE) first.HourFrom = first.MinuteFrom = SUN_OFFSET_BASE;
+  if (!anyTo && gTimeProgramSpans[program][1] != TIME_ABSOLUTE) first.HourTo = first.MinuteTo = SUN_OFFSET_BASE;
 }

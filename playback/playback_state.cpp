@@ -1,10 +1,7 @@
-// Playback flags, paths and the playlist run-time state.
+// Playback flags and the file being played.
 #include "playback/playback_services.h"
 
-PlaylistState gPlaylist;
 char gPlayFilePath[2048];
-char gPlaybackLogPath[2048];
-char gMakerPlaybackLogPath[2048];
 int32_t gPlayButtonDown;
 int32_t gPauseButtonDown;
 int32_t gLoopButtonDown;

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "analysis/call_services.h"
-#include "field/field_services.h"
+#include "settings/call_settings.h"
+#include "settings/field_records.h"
 #include "settings/settings_blocks.h"
 
 namespace {

@@ -137,6 +137,27 @@ bool PassesNumberCheck(const ConfigKey& key, const char* name, const char* text,
   return ok;
 }
 
+// A value the file holds whole: no NUL byte, which every reader would stop at, and a text
+// no longer than the read buffer, which would cut it. The message shows the start of it.
+bool PassesRawCheck(const ConfigKey& key, const char* name, const std::string& value,
+                    ConfigLoadReport* report) {
+  std::string shown;
+  for (char c : value.substr(0, 40)) shown += c ? std::string(1, c) : std::string("\\0");
+  if (value.size() > 40) shown += "...";
+  if (value.find('\0') != std::string::npos) {
+    ReportRefused(key, name, shown.c_str(), "it holds a NUL byte", report);
+    return false;
+  }
+  const bool buffered = key.Type == KEY_TEXT || key.Type == KEY_MARKED_TEXT;
+  if (buffered && value.size() > READ_BUFFER_SIZE - 1) {
+    char why[64];
+    std::snprintf(why, sizeof why, "it is longer than %zu characters", READ_BUFFER_SIZE - 1);
+    ReportRefused(key, name, shown.c_str(), why, report);
+    return false;
+  }
+  return true;
+}
+
 void CopyCut(char* field, size_t size, const char* text) {
   const size_t n = std::min(std::strlen(text), size - 1);
   std::memcpy(field, text, n);
@@ -171,6 +192,7 @@ void LoadText(const ConfigKey& key, const char* name, void* field, const IniDocu
   char* text = static_cast<char*>(field);
   std::string value;
   const bool found = ReadIniString(document, key.Section, name, &value);
+  if (found && !PassesRawCheck(key, name, value, report)) return;
   switch (key.Type) {
     case KEY_TEXT_DIRECT:
     case KEY_TEXT_QUOTED:
@@ -211,6 +233,9 @@ void LoadValue(const ConfigKey& key, int outer, int inner, const IniDocument& do
     LoadText(key, name, field, document, report);
     return;
   }
+  std::string raw;
+  if (ReadIniString(document, key.Section, name, &raw) && !PassesRawCheck(key, name, raw, report))
+    return;
   if (key.Type == KEY_LONG) *static_cast<int64_t*>(field) = 0;
   char value[READ_BUFFER_SIZE];
   if (!ReadIniValue(document, key.Section, name, value, sizeof value)) return;

@@ -4,9 +4,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "analysis/call_services.h"
-#include "field/field_services.h"
+#include "settings/call_settings.h"
 #include "settings/configuration.h"
+#include "settings/field_records.h"
 #include "settings/loose_settings.h"
 #include "settings/settings_blocks.h"
 

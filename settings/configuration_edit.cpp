@@ -26,6 +26,25 @@ int ReadFieldNumber(const char* text, double* value) {
   return 1;
 }
 
+int ReadLimitedFieldNumber(const char* text, double min, double max, double* value) {
+  double number;
+  if (!ReadFieldNumber(text, &number) || number < min || number > max) return 0;
+  *value = number;
+  return 1;
+}
+
+void FormatFieldRefusal(char* text, size_t size, const char* field, double min, double max) {
+  std::snprintf(text, size, "%s: enter a number from %.15g to %.15g.", field, min, max);
+}
+
+int64_t MaxFileNumberForDigits(int digits) {
+  int64_t limit = 1;
+  for (int d = 0; d < digits && d < 10; ++d) limit *= 10;
+  // The counter advances before each recording: keep one step below the int32 end.
+  const int64_t counterLimit = 2147483646;
+  return limit - 1 < counterLimit ? limit - 1 : counterLimit;
+}
+
 double IntervalUnitFactor(int unit) {
   switch (unit) {
     case 1:

@@ -13,6 +13,15 @@ void FormatFieldNumber(char* text, size_t size, const char* format, double value
 // text holds no finite number; 1 otherwise.
 int ReadFieldNumber(const char* text, double* value);
 
+// A typed field value within its limits: 1 and *value when the text holds a finite number in
+// min..max, 0 and the value left alone otherwise.
+int ReadLimitedFieldNumber(const char* text, double min, double max, double* value);
+// The refusal of a field's value: "Level: enter a number from 0 to 100."
+void FormatFieldRefusal(char* text, size_t size, const char* field, double min, double max);
+// Highest shown file number that a name with that many digits (2..10) holds, within what the
+// 32-bit counter can still advance to.
+int64_t MaxFileNumberForDigits(int digits);
+
 // Seconds per shown unit of the interval timer: 0 "sec", 1 "min", 2 "h" (others count as sec).
 double IntervalUnitFactor(int unit);
 // The typed value in that unit as whole seconds (truncated; never below 0).

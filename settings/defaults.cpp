@@ -7,13 +7,13 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "analysis/call_services.h"
-#include "field/field_services.h"
-#include "playback/playback_services.h"
 #include "settings/block_defaults.h"
+#include "settings/call_settings.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
+#include "settings/field_records.h"
 #include "settings/file_naming.h"
+#include "settings/playback_records.h"
 #include "settings/settings_blocks.h"
 #include "settings/trigger_flags.h"
 

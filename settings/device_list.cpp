@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/channel_state.h"
-#include "engine/device_state.h"
 #include "settings/settings_blocks.h"
 
 const int32_t SOUND_CARD_RATES[SOUND_CARD_RATE_COUNT] = {

@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "analysis/call_services.h"
 #include "common/clock.h"
 #include "common/file_reading.h"
 #include "common/paths.h"
 #include "common/time_stamps.h"
 #include "engine/channel_state.h"
-#include "field/field_services.h"
+#include "settings/call_settings.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
+#include "settings/field_records.h"
 #include "settings/settings_blocks.h"
 
 char gCallStatisticsDate[CALL_STATISTICS_DATE_SIZE];

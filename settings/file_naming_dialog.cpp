@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "common/help_pages.h"
+#include "common/ui_hooks.h"
 #include "common/text.h"
 #include "resources/resource.h"
 #include "settings/block_defaults.h"
@@ -12,7 +13,6 @@
 #include "settings/device_list.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
-#include "ui/configuration_dialog.h"
 
 namespace {
 
@@ -154,7 +154,8 @@ bool AcceptOptions(HWND dialog) {
   f.closefiles = IsChecked(dialog, IDC_FN_CLOSE_FILES);
   f.copyfiles = IsChecked(dialog, IDC_FN_COPY_FILES);
   if (!f.prefix[0] && !f.datetime && !f.track && !f.channelname) std::strcpy(f.prefix, "temp");
-  return ValidateFileNameText(dialog, f.prefix, 0) && ValidateFileNameText(dialog, f.subfolderprefix, 0);
+  return gUiHooks.ValidateFileNameText(dialog, f.prefix, 0) &&
+         gUiHooks.ValidateFileNameText(dialog, f.subfolderprefix, 0);
 }
 
 void OnInitDialog(HWND dialog) {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "field/field_windows.h"
 #include "settings/disk_space.h"
 #include "settings/file_naming.h"
 #include "settings/ini_file.h"
@@ -39,5 +38,4 @@ double QueryWindowsFreeDiskBytes(const char* folder) {
 void InstallFileServices() {
   gFreeDiskBytesQuery = QueryWindowsFreeDiskBytes;
   gSubfolderNumberWriter = WriteSubfolderNumber;
-  gWeatherTextSource = FormatWeatherValuesText;
 }

@@ -3,6 +3,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <direct.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -10,9 +13,9 @@
 #include "resources/resource.h"
 #include "settings/configuration.h"
 #include "common/folder_paths.h"
-#include "settings/run_folders.h"
 #include "common/main_window_handle.h"
 #include "settings/config_paths.h"
+#include "settings/file_naming.h"
 
 namespace {
 
@@ -110,4 +113,38 @@ void FindProgramFolders() {
   GetProgramFolder(gProgramFolderPath, sizeof gProgramFolderPath);
   GetConfigurationFolder(gConfigFolderPath, 1, gInstanceNumber);
   GetUserDataFolder(gUserDataFolderPath, sizeof gUserDataFolderPath, 0);
+}
+
+namespace {
+
+// Index of the first '\' that ends a level which can be made: behind a drive ("C:\") or
+// the server and share of a network path ("\\server\share\").
+size_t FirstLevelEnd(const char* path) {
+  if (path[0] == '\\' && path[1] == '\\') {
+    int separators = 0;
+    for (size_t i = 2; path[i]; ++i)
+      if (path[i] == '\\' && ++separators == 2) return i + 1;
+    return std::strlen(path);
+  }
+  if (path[0] && path[1] == ':') return 3;
+  return 1;
+}
+
+}  // namespace
+
+int MakeFolderLevel(const char* folder) {
+  if (_mkdir(folder) == 0) return 1;
+  return errno == ENOENT ? 0 : 1;
+}
+
+int CreateDirectoryPath(const char* path) {
+  char level[FILE_NAME_PATH_SIZE];
+  const size_t length = strnlen(path, sizeof level - 1);
+  for (size_t i = FirstLevelEnd(path); i < length; ++i) {
+    if (path[i] != '\\') continue;
+    std::memcpy(level, path, i);
+    level[i] = 0;
+    if (!MakeFolderLevel(level)) return 0;
+  }
+  return 1;
 }

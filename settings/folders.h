@@ -21,3 +21,10 @@ void GetConfigurationFolder(char* buffer, int enable, int instanceNumber);
 
 // Fills gProgramFolderPath, gConfigFolderPath and gUserDataFolderPath for gInstanceNumber.
 void FindProgramFolders();
+
+// Creates every level of a path ending in '\'. 0 when a level cannot be made because its
+// parent does not exist; other failures (a level that exists, a drive) are passed over.
+int CreateDirectoryPath(const char* path);
+
+// Makes one folder; 0 only when its parent does not exist.
+int MakeFolderLevel(const char* folder);

@@ -12,12 +12,11 @@
 #include "ui/split_trigger_dialog.h"
 #include "engine/monitoring.h"
 #include "resources/resource.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/defaults.h"
 #include "settings/program_title.h"
 #include "ui/about_box.h"
 #include "ui/defaults_windows.h"
-#include "ui/pending.h"
 #include "ui/ring_buffer_dialog.h"
 #include "ui/shutdown.h"
 #include "ui/spectrogram_settings_dialog.h"
@@ -111,7 +110,10 @@ bool HandleSettingsCommand(int id, HWND window) {
       EditSpectrogramSettings(window);
       return true;
     case IDM_RING_BUFFER_SETTINGS:
-      DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_RING_BUFFER), window, RingBufferDlgProc, 0);
+      // The ring is set up at the start: a change made while monitoring needs a new one.
+      if (DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_RING_BUFFER), window, RingBufferDlgProc, 0) == IDOK &&
+          gMonitoring)
+        StopMonitoring(window, 0);
       return true;
     case IDM_ABOUT:
       ShowAboutBox(window);

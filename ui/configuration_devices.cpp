@@ -336,7 +336,12 @@ const DeviceList& GetDeviceList() { return gDeviceList; }
 void FillRateAndFormatLists(HWND dialog) {
   int slot = 0;
   uint32_t data = DEVICE_NONE;
-  if (!SelectedEntry(dialog, &slot, &data)) {
+  const bool listed = SelectedEntry(dialog, &slot, &data);
+  for (int control : {IDC_CF_RATE_LABEL, IDC_CF_RATE, IDC_CF_RATE_UNIT, IDC_CF_FORMAT_LABEL,
+                      IDC_CF_FORMAT})
+    ShowItem(dialog, control, listed);
+  ShowItem(dialog, IDC_CF_NO_DEVICES, !listed);
+  if (!listed) {
     // Nothing listed: empty lists, and the page still shows slot 0's buffers and filters.
     slot = 0;
     SendItem(dialog, IDC_CF_RATE, CB_RESETCONTENT);

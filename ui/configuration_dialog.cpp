@@ -25,7 +25,7 @@
 #include "resources/time_interval_ids.h"
 #include "resources/usv_setup_ids.h"
 #include "settings/block_defaults.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/configuration.h"
 #include "settings/configuration_edit.h"
 #include "settings/defaults.h"
@@ -35,7 +35,7 @@
 #include "settings/folders.h"
 #include "settings/presets.h"
 #include "settings/program_title.h"
-#include "settings/run_folders.h"
+#include "engine/run_folders.h"
 #include "settings/settings_blocks.h"
 #include "ui/commands.h"
 #include "ui/configuration_devices.h"
@@ -138,11 +138,53 @@ void SetNumber(HWND dialog, int control, const char* format, double value) {
   FormatFieldNumber(text, sizeof text, format, value);
   SetDlgItemTextA(dialog, control, text);
 }
-// A field that holds no number leaves the value as it was.
+// The typed number fields, their names in messages and their limits in the shown units.
+struct NumberField {
+  int Control;
+  const char* What;
+  double Min;
+  double Max;
+};
+const NumberField NUMBER_FIELDS[] = {
+    {IDC_CF_FILE_NUMBER, "Current file number", 0, 0},  // the maximum follows the digits
+    {IDC_CF_LEVEL, "Level (%)", 0, 100},
+    // Up to half the highest sample rate a device takes.
+    {IDC_CF_FREQ_LOW, "Range from (kHz)", 0, 10000},
+    {IDC_CF_FREQ_HIGH, "Range to (kHz)", 0, 10000},
+    {IDC_CF_ENTROPY_LIMIT, "Entropy (%)", 0, 100},
+    {IDC_CF_PRETRIGGER, "Pretrigger (s)", 0, 1e6},  // above 60 s it is set to 60
+    {IDC_CF_HOLD, "Hold (s)", 0, 86400},
+    {IDC_CF_DURATION, "Duration (s)", 0, 86400},
+    {IDC_CF_SYLLABLE, "Syllable (s)", 0, 86400},
+    {IDC_CF_WT_MIN_DUR, "min duration (ms)", 0, 1e6},
+    // Steps in frequency bins; the largest FFT has 2048.
+    {IDC_CF_WT_MAX_CHANGE, "max change", -2048, 2048},
+    {IDC_CF_WT_MIN_CHANGE, "min change", -2048, 2048},
+    {IDC_CF_RANGE_WAVEFORM, "Range", -1e9, 1e9},
+    {IDC_CF_RANGE_AMPLITUDE, "Range", -1e9, 1e9},
+    {IDC_CF_RANGE_SPECTROGRAM, "Range (kHz)", -1e9, 1e9},
+    {IDC_CF_CONTRAST, "Contrast (%)", -1e9, 1e9},
+    {IDC_CF_TIMER, "Interval", 0, 1e9},
+    {IDC_CF_MAX_FILE_SIZE, "Maximum file size (min)", 0, 1e6},
+};
+
+NumberField FindNumberField(int control) {
+  for (const NumberField& field : NUMBER_FIELDS) {
+    if (field.Control != control) continue;
+    NumberField found = field;
+    if (control == IDC_CF_FILE_NUMBER)
+      found.Max = static_cast<double>(MaxFileNumberForDigits(gFileNameSettings.digits));
+    return found;
+  }
+  return NumberField{control, "", -1e300, 1e300};
+}
+
+// A field that holds no number, or one outside its limits, leaves the value as it was.
 bool GetNumber(HWND dialog, int control, double* value) {
   char text[64] = "";
   GetDlgItemTextA(dialog, control, text, sizeof text);
-  return ReadFieldNumber(text, value) != 0;
+  const NumberField field = FindNumberField(control);
+  return ReadLimitedFieldNumber(text, field.Min, field.Max, value) != 0;
 }
 void ReadFloat(HWND dialog, int control, float* target, double scale = 1.0) {
   double value;
@@ -686,6 +728,51 @@ bool CanCreateBaseDirectory(const char* path) {
   return false;
 }
 
+bool ShownOnPage(HWND dialog, int control) {
+  return (GetWindowLongA(GetDlgItem(dialog, control), GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void RefuseField(HWND dialog, int control, const char* text) {
+  AskUser(dialog, text, MB_OK | MB_ICONINFORMATION);
+  SetFocus(GetDlgItem(dialog, control));
+}
+
+// The shown number fields of the page, the sample rate of a listed device and the channel
+// name: the first one refused is named and gets the focus. 1 when all pass.
+int CheckPageEntries(HWND dialog) {
+  char text[256];
+  for (const NumberField& listed : NUMBER_FIELDS) {
+    if (!ShownOnPage(dialog, listed.Control)) continue;
+    const NumberField field = FindNumberField(listed.Control);
+    char typed[64] = "";
+    GetDlgItemTextA(dialog, field.Control, typed, sizeof typed);
+    double value;
+    if (ReadLimitedFieldNumber(typed, field.Min, field.Max, &value)) continue;
+    FormatFieldRefusal(text, sizeof text, field.What, field.Min, field.Max);
+    RefuseField(dialog, field.Control, text);
+    return 0;
+  }
+  if (Selection(dialog, IDC_CF_SLOT) >= 0 && ShownOnPage(dialog, IDC_CF_RATE)) {
+    char typed[64] = "";
+    GetDlgItemTextA(dialog, IDC_CF_RATE, typed, sizeof typed);
+    double value;
+    if (!ReadLimitedFieldNumber(typed, 1, MAX_TYPED_SAMPLE_RATE, &value)) {
+      FormatFieldRefusal(text, sizeof text, "Sampling rate (Hz)", 1, MAX_TYPED_SAMPLE_RATE);
+      RefuseField(dialog, IDC_CF_RATE, text);
+      return 0;
+    }
+  }
+  char name[8] = "";
+  GetDlgItemTextA(dialog, IDC_CF_NAME, name, sizeof name);
+  TrimBlanks(name);
+  if (!name[0]) {
+    std::snprintf(text, sizeof text, "Enter a name for channel %d!", Channel() + 1);
+    RefuseField(dialog, IDC_CF_NAME, text);
+    return 0;
+  }
+  return 1;
+}
+
 // The checks of OK on the working copy: names, folder, unique names. 1 when all pass.
 int CheckNamesAndFolder(HWND dialog) {
   if (!ValidateFileNameText(dialog, gEditConfig.BaseDirectory, 1)) return 0;
@@ -693,6 +780,17 @@ int CheckNamesAndFolder(HWND dialog) {
   for (int c = 0; c < CHANNEL_COUNT; ++c)
     if (!ValidateFileNameText(dialog, gEditConfig.Name[c], 0)) valid = 0;
   if (!valid) return 0;
+  // An empty name would put the channel's LOG and recordings into the base directory itself.
+  for (int c = 0; c < CHANNEL_COUNT; ++c) {
+    char name[8];
+    std::snprintf(name, sizeof name, "%s", gEditConfig.Name[c]);
+    TrimBlanks(name);
+    if (!gEditConfig.Active[c] || name[0]) continue;
+    char text[64];
+    std::snprintf(text, sizeof text, "Enter a name for channel %d!", c + 1);
+    AskUser(dialog, text, MB_OK | MB_ICONINFORMATION);
+    return 0;
+  }
   CreateDataFolders(dialog, &gEditConfig, 1);
   if (!CanCreateBaseDirectory(gEditConfig.BaseDirectory)) {
     ShowStringMessage(dialog, STRING_CANNOT_CREATE_BASE);
@@ -718,10 +816,16 @@ void RefillAll(HWND dialog) {
   FillDevicePage(dialog);
 }
 
+// Every copy back of the working copy runs the checks of OK first.
+int ReadAndCheckPage(HWND dialog) {
+  if (!CheckPageEntries(dialog)) return 0;
+  ReadChannelControls(dialog);
+  return CheckNamesAndFolder(dialog);
+}
+
 void OnOk(HWND dialog) {
   if (!AskToStopMonitoring(dialog)) return;
-  ReadChannelControls(dialog);
-  if (!CheckNamesAndFolder(dialog)) return;
+  if (!ReadAndCheckPage(dialog)) return;
   EndDialog(dialog, 1);
   CopyBack();
   for (int c = 0; c < CHANNEL_COUNT; ++c)
@@ -848,7 +952,7 @@ void OnOpen(HWND dialog) {
 
 void OnSave(HWND dialog, bool newName) {
   if (!AskToStopMonitoring(dialog)) return;
-  ReadChannelControls(dialog);
+  if (!ReadAndCheckPage(dialog)) return;
   ReadInputDeviceControls(dialog);
   CopyBack();
   if (!newName) {
@@ -861,8 +965,7 @@ void OnSave(HWND dialog, bool newName) {
 
 void OnFileNames(HWND dialog) {
   if (!AskToStopMonitoring(dialog)) return;
-  ReadChannelControls(dialog);
-  if (!CheckNamesAndFolder(dialog)) return;
+  if (!ReadAndCheckPage(dialog)) return;
   CopyBack();
   DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_FILE_NAME_OPTIONS), dialog,
                   FileNameOptionsDlgProc, 0);
@@ -935,6 +1038,11 @@ void OnCommand(HWND dialog, int id, int code) {
     case IDC_CF_HELP: OpenHelpTopic(dialog, "configuration"); return;
     case IDC_CF_CHANNEL_LIST:
       if (code != LBN_SELCHANGE) return;
+      // A refused entry keeps its channel on the page.
+      if (!CheckPageEntries(dialog)) {
+        Send(dialog, IDC_CF_CHANNEL_LIST, LB_SETCURSEL, Channel());
+        return;
+      }
       ReadChannelControls(dialog);
       RefillAll(dialog);
       return;

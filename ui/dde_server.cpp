@@ -15,7 +15,7 @@
 #include "engine/wav_recording.h"
 #include "field/field_services.h"
 #include "playback/playback_windows.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/device_list.h"

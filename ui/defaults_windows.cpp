@@ -74,7 +74,7 @@ void ApplyConfigurationDefaults(Configuration* record, uint16_t preset) {
       CheckMenuItem(menu, IDM_SAVE_AUTOMATICALLY, MF_BYCOMMAND | MF_UNCHECKED);
       CheckMenuItem(menu, IDM_SAVE_PROMPT, MF_BYCOMMAND | MF_UNCHECKED);
     }
-    CheckDateFormatMenuItem(gMainWindow);
+    CheckDateFormatMenuItem(gMainWindow, gDateFormat);
   }
   if (preset == PRESET_WEA_OFFLINE_ANALYSIS)
     EditCallMeasurementSettings(gMainWindow);

@@ -12,7 +12,7 @@
 #include "engine/monitoring.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/configuration.h"
 #include "ui/main_window_handlers.h"
 #include "ui/startup.h"

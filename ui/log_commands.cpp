@@ -84,7 +84,7 @@ bool HandleLogCommand(int id, HWND window) {
   for (const DateFormatCommand& command : DATE_FORMAT_COMMANDS) {
     if (command.Id != id) continue;
     gDateFormat = command.Format;
-    CheckDateFormatMenuItem(window);
+    CheckDateFormatMenuItem(window, gDateFormat);
     return true;
   }
   return false;

@@ -3,6 +3,10 @@
 #include <mmsystem.h>
 
 #include "common/dde_client.h"
+#include "common/timer_ids.h"
+#include "engine/block_road_state.h"
+#include "engine/monitoring_state.h"
+#include "ui/monitor_display.h"
 #include "ui/commands.h"
 #include "ui/dde_server.h"
 #include "ui/input_block_road.h"
@@ -17,6 +21,20 @@ namespace {
 int LowWord(LPARAM value) { return static_cast<int16_t>(LOWORD(value)); }
 int HighWord(LPARAM value) { return static_cast<int16_t>(HIWORD(value)); }
 
+// A run's strips follow a new window size; the layout waits for a tick outside the block road
+// (a drag brings many sizes, the last one counts).
+void CALLBACK RelayOutRunningDisplay(HWND window, UINT, UINT_PTR id, DWORD) {
+  if (IsAnyBlockRoadActive()) return;
+  KillTimer(window, id);
+  if (gMonitoring) SetUpMonitorDisplay(window, 1);
+}
+
+LRESULT FollowWindowSize(HWND window, WPARAM sizeType, LPARAM clientSize) {
+  const LRESULT result = PlaceStatusBar(gStatusBar, sizeType, clientSize);
+  if (gMonitoring && sizeType != SIZE_MINIMIZED) SetTimer(window, DISPLAY_RELAYOUT, 10, RelayOutRunningDisplay);
+  return result;
+}
+
 }  // namespace
 
 LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -25,7 +43,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       ShutDownOnDestroy(window);
       return 0;
     case WM_SIZE:
-      return PlaceStatusBar(gStatusBar, wParam, lParam);
+      return FollowWindowSize(window, wParam, lParam);
     case WM_PAINT:
       PaintMainWindow(window);
       return 0;

@@ -26,5 +26,5 @@ void UpdateMenuChecks(HWND window) {
   Enable(menu, 164, gPlayModeSettings.CreateLogFile != 0);
   Check(menu, 275, gNiDaqmxSettings.DiPlaylist != 0);
   Enable(menu, 275, gNiDaqmxSettings.DiEnable != 0);
-  CheckDateFormatMenuItem(window);
+  CheckDateFormatMenuItem(window, gDateFormat);
 }

@@ -216,7 +216,7 @@ void UpdateMonitorControls(HWND dialog) {
   for (int control : {IDC_MN_DECIMATION_LABEL, IDC_MN_DECIMATION}) Show(dialog, control, mode == 2);
   for (int control : {IDC_MN_TIME_CONSTANT_LABEL, IDC_MN_TIME_CONSTANT, IDC_MN_TIME_CONSTANT_UNIT})
     Show(dialog, control, mode == 3 || mode == FREQUENCY_DIVISION);
-  for (int control : {IDC_MN_BANDWIDTH_LABEL, IDC_MN_BANDWIDTH, IDC_MN_BANDWIDTH_UNIT,
+  for (int control : {IDC_MN_BANDWIDTH_LABEL, IDC_MN_BANDWIDTH, IDC_MN_BANDWIDTH_UNIT, IDC_MN_BANDWIDTH_NOTE,
                       IDC_MN_CENTER_LABEL, IDC_MN_CENTER, IDC_MN_CENTER_UNIT})
     Show(dialog, control, mode == HETERODYNE);
   for (int control : {IDC_MN_DIVISION_LABEL, IDC_MN_DIVISION})

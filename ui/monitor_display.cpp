@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 #include "common/edition_constants.h"
 #include "common/file_dialogs.h"
 #include "common/file_reading.h"

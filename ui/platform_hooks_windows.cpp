@@ -2,7 +2,10 @@
 #include <windows.h>
 
 #include "analysis/call_windows.h"
+#include "analysis/call_hooks_install.h"
 #include "analysis/call_lists.h"
+#include "analysis/call_log.h"
+#include "analysis/rat_batch.h"
 #include "common/main_window_handle.h"
 #include "ui/display_copy.h"
 #include "engine/platform_hooks.h"
@@ -17,6 +20,11 @@
 #include "engine/digital_io.h"
 #include "analysis/detected_calls_window.h"
 #include "engine/control_output_windows.h"
+#include "field/field_engine_hooks.h"
+#include "field/field_windows.h"
+#include "playback/playback_windows.h"
+#include "settings/settings_blocks.h"
+#include "ui/text_modules.h"
 #include "ui/shared_gdi.h"
 
 namespace {
@@ -75,9 +83,51 @@ void WindowsDrawTrackedFrequency(const char* text) {
   if (gMainWindow) DrawTrackedFrequency(gMainWindow, text);
 }
 
+constexpr int USV_MONITORING_DIALOG = 161;
+constexpr int RAT_MICE_BATCH_DIALOG = 168;
+
+void WindowsClearCallStatisticsColumn(int channel, int column) {
+  if (gDetectedCallsWindow) ClearCallListColumn(gDetectedCallsWindow, channel, column);
+}
+void WindowsOpenCallWindows(void* window) {
+  HWND owner = static_cast<HWND>(window);
+  if (gUsvMonitoring) {
+    if (gUsvWindow) DestroyWindow(gUsvWindow);
+    gUsvWindow = CreateDialogParamA(gInstance, MAKEINTRESOURCEA(USV_MONITORING_DIALOG), owner, UsvMonitoringDlgProc, 0);
+    SetForegroundWindow(owner);
+  }
+  OpenDetectedCallsWindow(owner);
+}
+int WindowsRunRatMiceBatchDialog(void* window, int activeChannels) {
+  gRatBatchBase = NextFirstRatId(gRatBatchBase, activeChannels);
+  return static_cast<int>(DialogBoxParamA(gInstance, MAKEINTRESOURCEA(RAT_MICE_BATCH_DIALOG),
+                                          static_cast<HWND>(window), RatMiceBatchDlgProc, 0));
+}
+
+int WindowsOpenPlaybackFile(void* window, uint8_t device, double startSeconds, double endSeconds) {
+  return OpenPlaybackFile(static_cast<HWND>(window), device, startSeconds, endSeconds);
+}
+int WindowsRefillPlaybackBuffer(void* window, uint8_t device, int first) {
+  return RefillPlaybackBuffer(static_cast<HWND>(window), device, first, nullptr, nullptr, nullptr, nullptr);
+}
+int WindowsStartPlayback(void* window, double startSeconds, double endSeconds) {
+  return StartPlayback(static_cast<HWND>(window), startSeconds, endSeconds);
+}
+
+void WindowsPlaybackInputClosed() { gPlaylist.DelayPending = 0; }
+
+int WindowsSetUpMonitorDisplay(void* window, int keepDevices) {
+  return SetUpMonitorDisplay(static_cast<HWND>(window), keepDevices);
+}
+void WindowsSetTextModuleMenuItem(const char* text, int module) {
+  SetTextModuleMenuItem(gMainWindow, text, module);
+}
+
 }  // namespace
 
 void InstallWindowsPlatformHooks() {
+  InstallCallHooks();
+  InstallFieldEngineHooks();
   gPlatformHooks.TickCountMs = WindowsTickCountMs;
   gPlatformHooks.EnterProcessingLock = WindowsEnterProcessingLock;
   gPlatformHooks.LeaveProcessingLock = WindowsLeaveProcessingLock;
@@ -102,4 +152,20 @@ void InstallWindowsPlatformHooks() {
   gPlatformHooks.RunControlOutputAction = RunControlOutputAction;
   gPlatformHooks.DrawTrackedFrequency = WindowsDrawTrackedFrequency;
   gPlatformHooks.PlayMemorySound = PlayMemorySound;
+  gPlatformHooks.CloseCallGroup = CloseCallGroup;
+  gPlatformHooks.WriteChangedCallStatistics = WriteChangedCallStatistics;
+  gPlatformHooks.ClearCallStatisticsColumn = WindowsClearCallStatisticsColumn;
+  gPlatformHooks.AppendCallLogEntry = AppendCallLogEntry;
+  gPlatformHooks.OpenCallWindows = WindowsOpenCallWindows;
+  gPlatformHooks.RunRatMiceBatchDialog = WindowsRunRatMiceBatchDialog;
+  gPlatformHooks.RunCommandLine = RunCommandLine;
+  gPlatformHooks.OpenPlaybackFile = WindowsOpenPlaybackFile;
+  gPlatformHooks.RefillPlaybackBuffer = WindowsRefillPlaybackBuffer;
+  gPlatformHooks.IsPlaybackInputUsed = IsPlaybackInputUsed;
+  gPlatformHooks.StartPlayback = WindowsStartPlayback;
+  gPlatformHooks.StartControlOutputTask = StartControlOutputTask;
+  gPlatformHooks.PlaybackInputClosed = WindowsPlaybackInputClosed;
+  gPlatformHooks.SetUpMonitorDisplay = WindowsSetUpMonitorDisplay;
+  gPlatformHooks.ResetStatusSince = ResetStatusSince;
+  gPlatformHooks.SetTextModuleMenuItem = WindowsSetTextModuleMenuItem;
 }

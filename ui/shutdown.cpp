@@ -3,7 +3,7 @@
 #include "analysis/call_windows.h"
 #include "engine/monitoring.h"
 #include "field/field_windows.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "ui/buttons.h"
 #include "ui/main_window_handlers.h"
 #include "ui/startup.h"

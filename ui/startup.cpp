@@ -17,12 +17,13 @@
 #include "engine/processing_lock.h"
 #include "engine/trigger.h"
 #include "engine/voice_messages_windows.h"
+#include "field/field_hooks_install.h"
 #include "field/field_windows.h"
 #include "ui/defaults_windows.h"
 #include "ui/timers.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/defaults.h"
 #include "settings/file_services_windows.h"
 #include "common/folder_paths.h"
@@ -245,6 +246,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   InstallUiHooks();
   InstallBlockRoadHooks();
   InstallFileServices();
+  InstallFieldHooks();
   // A load must not hold an unattended start with a box.
   gConfigNoticeHook = TellWithoutBox;
 
@@ -282,7 +284,10 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   } else {
     CopyText(gConfigPath, sizeof gConfigPath, gConfigFolderPath, DEFAULT_CONFIG_FILE);
     // The defaults stay; a default file that is there was not read and must survive the exit.
-    gConfigFileUnread = GetFileAttributesA(gConfigPath) != INVALID_FILE_ATTRIBUTES;
+    // An empty one holds nothing to lose.
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    gConfigFileUnread = GetFileAttributesExA(gConfigPath, GetFileExInfoStandard, &data) &&
+                        (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0);
   }
 
   ReadSecondPass();
@@ -295,6 +300,15 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
 
   ShowWindow(gMainWindow, showCommand);
   EnsureActiveChannel();
+  // A second copy asks before anything of it starts, the housekeeping tick's delayed start
+  // included: its LOGs may be the first copy's.
+  if (gInstanceNumber > 1 && gAskAnotherInstance) {
+    if (!ConfirmAnotherInstance()) {
+      DestroyWindow(gMainWindow);
+      return FALSE;
+    }
+    gAskAnotherInstance = 0;
+  }
   SetTimer(gMainWindow, HOUSEKEEPING, HOUSEKEEPING_PERIOD_MS, nullptr);
   LayoutMainWindowButtons(gMainWindow);
   gDelayedAutoStartDone = false;
@@ -304,7 +318,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   DragAcceptFiles(gMainWindow, TRUE);
   gJoystickPresent = static_cast<uint8_t>(StartJoystickCapture(gMainWindow));
   gDiskErrorCount = 0;
-  CheckDateFormatMenuItem(gMainWindow);
+  CheckDateFormatMenuItem(gMainWindow, gDateFormat);
   SetUpMonitorDisplay(gMainWindow, 0);
   GrayMakerHardwareItems();
 
@@ -313,14 +327,6 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   if (gTouchPlay)
     gTouchPanelWindow = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_TOUCH_PANEL_PLAYLIST),
                                            gMainWindow, TouchPanelPlaylistDlgProc, 0);
-  if (gInstanceNumber > 1 && gAskAnotherInstance) {
-    if (!ConfirmAnotherInstance()) {
-      // End through the destroy path, so monitoring started above stops and files close.
-      DestroyWindow(gMainWindow);
-      return FALSE;
-    }
-    gAskAnotherInstance = 0;
-  }
   return TRUE;
 }
 

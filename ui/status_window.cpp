@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 #include "common/list_views.h"
 #include "common/main_window_handle.h"
 #include "common/time_stamps.h"

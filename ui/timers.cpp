@@ -80,7 +80,10 @@ void ReleaseDailyActionButton(HWND window) {
   gDailyActionTime = 0;
 }
 
+// The ticks of a start (a dialog that asks for the input file) come before any device could
+// deliver: they are not counted, and no restart runs inside the start.
 void RunWatchdog(HWND window) {
+  if (IsMonitoringStarting()) return;
   if (StepMonitoringWatchdog(gWatchdogEnabled != 0, gMonitoring != 0, &gWatchdogRestart,
                              &gWatchdogTicks))
     RestartMonitoring(window);

@@ -9,7 +9,7 @@
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "analysis/call_lists.h"
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 #include "engine/channel_state.h"
 #include "engine/recording_tools.h"
 #include "engine/trigger.h"
@@ -29,7 +29,6 @@
 #include "analysis/detected_calls_window.h"
 #include "engine/control_output_windows.h"
 #include "settings/program_title.h"
-#include "ui/pending.h"
 #include "common/main_window_handle.h"
 #include "common/program_names.h"
 #include "settings/config_paths.h"
@@ -43,12 +42,16 @@ constexpr uint32_t GPS_INDIVIDUAL_LOGS = 0x100;
 constexpr int USV_LIST_ID = 1145;
 
 bool CallLogOn() { return (static_cast<uint32_t>(gCallSettings.Flags) & CALL_LOG_ON) == CALL_LOG_ON; }
+// A folder input's call log has one row per source file, written when the file ends; the
+// recordings made from it count their calls into that row and get none of their own.
+bool RecordingHasCallLogRow(int channel) { return gConfig.DeviceType[channel] != WAV_FILE_FOLDER; }
 bool ControlOutputShowsFile() { return !(static_cast<uint32_t>(gControlOutputFlags) & CONTROL_OUTPUT_FOLLOWS_TRIGGER); }
 
 void WindowsRecordingOpened(int channel) {
   const uint32_t flags = static_cast<uint32_t>(gCallSettings.Flags);
   if (CallLogOn()) {
-    if (gDetectedCallsReady == 1) AppendCallLogEntry(channel, gChannelStates[channel].FilePath);
+    if (gDetectedCallsReady == 1 && RecordingHasCallLogRow(channel))
+      AppendCallLogEntry(channel, gChannelStates[channel].FilePath);
     if (flags & CallFlags::CLASS_NAMES_IN_FILE_NAME)
       ClearCallListColumn(gDetectedCallsWindow, channel, GetCurrentFileColumn());
     if (flags & CallFlags::LOG_PER_FILE) ClearCallListColumn(gDetectedCallsWindow, channel, 1);
@@ -106,7 +109,7 @@ void WindowsRecordingClosed(int channel, int interactive) {
   if (!prompting && gDxmlFlags == 1) SaveDxmlRecord(channel);
 
   if (CallLogOn()) {
-    if (gDetectedCallsReady == 1) {
+    if (gDetectedCallsReady == 1 && RecordingHasCallLogRow(channel)) {
       SummarizeCallLogRow(gDetectedCallsWindow, channel);
       SetCallLogDuration(gDetectedCallsWindow, channel, s.FilePath);
       WriteCallListFile(channel, 0, 1);

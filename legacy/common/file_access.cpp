@@ -95,3 +95,15 @@ void MakeFolder(const char* path) {
   mkdir(path, 0777);
 #endif
 }
+
+bool RenameDataFile(const char* from, const char* to) {
+#ifdef _WIN32
+  // The C library's rename never replaces an existing file on Windows.
+  return std::rename(from, to) == 0;
+#else
+  // link() fails on an existing target, so nothing is replaced here either.
+  if (std::strcmp(from, to) == 0) return true;
+  if (link(from, to) != 0) return false;
+  return unlink(from) == 0;
+#endif
+}

@@ -28,3 +28,5 @@ void MakeFolder(const char* path);
 // Stands for a full disk in tests: no file grows beyond this many bytes; -1 (the default) is
 // no limit. A write beyond it is cut short.
 extern int64_t gDataFileSizeLimit;
+// Moves a file to a new name; false when it fails (an existing target is never replaced).
+bool RenameDataFile(const char* from, const char* to);

@@ -7,6 +7,7 @@
 #include "legacy/drivers/sample_formats.h"
 #include "legacy/engine/device_state.h"
 #include "legacy/engine/display_layout.h"
+#include "legacy/engine/held_recordings.h"
 #include "legacy/engine/ines_fft.h"
 #include "legacy/engine/level_scans.h"
 #include "legacy/engine/monitor_records.h"
@@ -126,13 +127,20 @@ void CloseHeldRecording(void* window, int channel) {
   state.RecordingOpen = 0;
   CloseWavFile(channel, 1);
   if (gMonitorSettings[channel].SayStartStop) gRoadHooks.PlayStartStopSound(channel);
+  HeldRecording* held = FindHeldRecording(channel, state.FilePath);
   if (gConfig.AutoTransfer == channel + 1 || gAutoTransferAllChannels) {
-    gRoadHooks.TransferToAnalysisProgram(window, state.FilePath);
-    if (gConfig.AutoTransferWait) gAwaitingHandshake = 1;
+    // A recording that waits for its new name is handed over under it.
+    if (held) {
+      held->TransferHeld = true;
+    } else {
+      gRoadHooks.TransferToAnalysisProgram(window, state.FilePath);
+      if (gConfig.AutoTransferWait) gAwaitingHandshake = 1;
+    }
   }
   const bool increment = gConfig.Increment[channel] != 0;
   const bool kept = IsRecordingKept(state, increment);
   if (!kept) {
+    if (held) DropHeldRecording(channel, state.FilePath);
     DeleteDataFile(state.FilePath);
     if (gFileNameSettings.Track) --gConfig.FileNumber[channel];
   }

@@ -155,7 +155,9 @@ void CloseWavFileDevice(HWND window, DeviceState& record) {
   gWindowNotices.FileInputClosed(window);
 }
 
-// The format of a device or file: the extensible form, or plain PCM.
+
+}  // namespace
+
 WAVEFORMATEXTENSIBLE MakeDeviceFormat(int channels, int rate, int bytesPerSample, bool extensible) {
   WAVEFORMATEXTENSIBLE f{};
   WAVEFORMATEX& base = f.Format;
@@ -172,8 +174,6 @@ WAVEFORMATEXTENSIBLE MakeDeviceFormat(int channels, int rate, int bytesPerSample
   f.SubFormat = GUID{0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
   return f;
 }
-
-}  // namespace
 
 UINT GetAcquisitionPollMs(int device) {
   const float length = gConfig.BufferLength[gDevices[device].ConfigSlot % SLOT_COUNT];

@@ -49,5 +49,9 @@ void ShowOutOfMemory(HWND window);
 // "Soundcard error:" with the system's text for the code and the note on formats.
 void ShowSoundcardError(HWND owner, MMRESULT code);
 
+// The format of a device or file: the extensible form (channel mask 0, PCM sub-format), or
+// plain PCM.
+WAVEFORMATEXTENSIBLE MakeDeviceFormat(int channels, int rate, int bytesPerSample, bool extensible);
+
 // The poll period of timer 2: a quarter of the buffer length, at most 100 ms.
 UINT GetAcquisitionPollMs(int device);

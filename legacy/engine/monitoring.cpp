@@ -17,6 +17,8 @@
 #include "legacy/engine/wave_out_devices.h"
 #include "legacy/engine/window_notices.h"
 #include "legacy/settings/configuration.h"
+#include "legacy/engine/voice_output.h"
+#include "legacy/engine/acoustic_monitor_output.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "legacy/drivers/sample_formats.h"
 #include "legacy/engine/channel_state.h"
 #include "legacy/engine/device_state.h"
+#include "legacy/engine/held_recordings.h"
 #include "legacy/engine/log_comments.h"
 #include "legacy/engine/log_texts.h"
 #include "legacy/engine/monitor_records.h"
@@ -282,7 +283,9 @@ int CloseWavFile(int channel, int prompt) {
   if (gPlayMode.Echo && gLastRecordedChannel >= 0 && gLastRecordedChannel < CHANNEL_COUNT)
     gRoadHooks.PlayRecordingEcho(gChannels[gLastRecordedChannel].FilePath);
   RunFileSavingOutput(channel, 0);
-  if (gFileNameSettings.PromptForFilename && prompt) gRoadHooks.PromptForFileName(channel);
+  // The prompt waits until the road has returned; the recording is held for it.
+  if (gFileNameSettings.PromptForFilename && prompt && HoldRecordingForPrompt(channel, state.FilePath))
+    gRoadHooks.PromptForFileName(channel);
   return 1;
 }
 
@@ -290,12 +293,20 @@ void LogRecordingDuration(int channel) {
   const ChannelState& state = gChannels[channel];
   const int32_t rate = gConfig.ActualSampleRate[gConfig.DeviceSlot[channel] % SLOT_COUNT];
   const double seconds = RecordingDurationSeconds(state.SamplesWritten, rate, GetRecordingFileChannels(channel));
+  std::string line;
   if (gCommentTimeStamp) {
-    WriteLogLine(channel, RecordingStoppedLine(FormatLocalDateTime(gRoadHooks.LocalNow()),
-                                               FileNameOf(state.FilePath), seconds).c_str());
+    line = RecordingStoppedLine(FormatLocalDateTime(gRoadHooks.LocalNow()), FileNameOf(state.FilePath), seconds);
   } else {
     AppendText(gChannelLogText[channel], sizeof gChannelLogText[channel], RecordingDurationSuffix(seconds).c_str());
-    WriteLogLine(channel, gChannelLogText[channel]);
+    line = gChannelLogText[channel];
+  }
+  // A recording that waits for its new name is logged under it.
+  HeldRecording* held = FindHeldRecording(channel, state.FilePath);
+  if (held && !held->LogHeld) {
+    held->LogLine = line;
+    held->LogHeld = true;
+  } else {
+    WriteLogLine(channel, line.c_str());
   }
   WriteCommentAtClose(channel);
 }

@@ -63,6 +63,10 @@ enum RoadReport : uint32_t {
   REPORT_WRITE_FAILED = 2,       // string 6
   REPORT_DIGITAL_INPUTS = 4,     // the board's digital inputs cannot be read (text beside)
   REPORT_WAV_UNREADABLE = 8,     // a WAV file input can't be opened
+  REPORT_MONITOR_OUTPUT = 16,    // a monitor's output device can't be opened
+  REPORT_DDE_NO_SERVER = 32,     // string 316: a control output's DDE server does not answer
+  REPORT_PALETTE_MISSING = 64,   // "gray.pal" can't be read
+  REPORT_CONTRAST_MISSING = 128, // "char1.grd" can't be read
 };
 
 // Notes a report (a text only for REPORT_DIGITAL_INPUTS, the driver's).

@@ -33,6 +33,8 @@ void SetTriggerSourceState(int code, int32_t state) {
   if ((state & 0xFF) && !(previous & 0xFF)) TriggerSourceToggle(code) ^= 1;
 }
 
+void LatchTriggerSource(int code) { SetTriggerSourceState(code, 1); }
+
 void ClearTriggerSources() {
   std::memset(gTriggerSources, 0, sizeof gTriggerSources);
   std::memset(gTriggerSourcesPrevious, 0, sizeof gTriggerSourcesPrevious);

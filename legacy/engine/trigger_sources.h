@@ -22,6 +22,11 @@ enum TriggerSourceCode : uint8_t {
   TRIGGER_DIO_FIRST = 34,  // 34..41: DIO bit 0..7
   TRIGGER_OWN_MARKER = 42,
   TRIGGER_MARKER_FIRST = 43,  // 43..50: LSB marker of channel 1..8
+  TRIGGER_JOYSTICK_B1 = 51,    // 51..54: joystick buttons 1..4
+  TRIGGER_JOYSTICK_NORTH = 55,
+  TRIGGER_JOYSTICK_SOUTH = 56,
+  TRIGGER_JOYSTICK_WEST = 57,
+  TRIGGER_JOYSTICK_EAST = 58,
 };
 
 extern int32_t gTriggerSources[TRIGGER_SOURCE_COUNT];
@@ -33,6 +38,9 @@ inline int32_t& TriggerSourceToggle(int code) { return gTriggerSourceToggles[cod
 
 // A source takes a new state; on a rising edge (0 before, set now) its toggle latch flips.
 void SetTriggerSourceState(int code, int32_t state);
+
+// A source goes on: its previous state moves on, and from off its toggle latch flips.
+void LatchTriggerSource(int code);
 
 // Empties the three tables.
 void ClearTriggerSources();

@@ -145,11 +145,12 @@ int SaveConfiguration(HWND window) {
   return 0;
 }
 
-int OpenConfiguration(HWND owner) {
+int OpenConfiguration(HWND owner, void (*beforeLoad)()) {
   ConfigurationDialog dialog;
   if (!PrepareConfigurationDialog(&dialog, owner)) return 0;
   dialog.Open.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
   if (!GetOpenFileNameA(&dialog.Open)) return 0;
+  if (beforeLoad) beforeLoad();
   CopyText(gConfigPath, sizeof gConfigPath, dialog.File);
   return LoadConfiguration(owner);
 }

@@ -26,8 +26,9 @@ int LoadConfiguration(HWND window);
 // Writes gConfig, the settings, the shortcuts and the window's place into gConfigPath. 1, or 0
 // after one box saying that the file can't be written.
 int SaveConfiguration(HWND window);
-// A file dialog, then LoadConfiguration of the chosen file; 0 when cancelled.
-int OpenConfiguration(HWND owner);
+// A file dialog, then LoadConfiguration of the chosen file; 0 when cancelled. beforeLoad, when
+// given, runs once a file was chosen.
+int OpenConfiguration(HWND owner, void (*beforeLoad)() = nullptr);
 // A file dialog, then SaveConfiguration into the chosen file; 0 when cancelled.
 int SaveConfigurationAs(HWND owner);
 // The program title, a blank and " (" + the configuration file's name + ")".

@@ -2,8 +2,4 @@
 // its real body comes. None of them touches a file or reports success.
 #include "legacy/settings/pending.h"
 
-void ShowConfigurationDialog(HWND) {}
-void ShowFileNameOptionsDialog(HWND) {}
-void ShowFileNamePrompt(HWND, int) {}
-
 void ShowShutdownTimeDialog(HWND) {}

@@ -16,6 +16,7 @@
 #include "legacy/playback/pending.h"
 #include "legacy/settings/configuration.h"
 #include "legacy/ui/road_hooks_windows.h"
+#include "legacy/engine/acoustic_monitor_output.h"
 
 namespace {
 

@@ -12,11 +12,14 @@
 #include "legacy/settings/pending.h"
 #include "legacy/ui/about_box.h"
 #include "legacy/ui/command_rules.h"
+#include "legacy/ui/configuration_dialog.h"
+#include "legacy/ui/file_name_dialogs.h"
 #include "legacy/ui/log_comment_dialog.h"
 #include "legacy/ui/main_window.h"
 #include "legacy/ui/menu_marks.h"
-#include "legacy/ui/pending.h"
+#include "legacy/ui/shortcuts.h"
 #include "legacy/ui/road_hooks_windows.h"
+#include "legacy/ui/dde_client.h"
 #include "resources/ines/resource.h"
 
 namespace {

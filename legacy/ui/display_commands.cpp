@@ -1,5 +1,6 @@
 // The display commands of the main window: display mode, grid, contrast, the heterodyne centre
 // and the pointer moves.
+#include "legacy/engine/acoustic_monitor_output.h"
 #include "legacy/engine/channel_state.h"
 #include "legacy/engine/display_layout.h"
 #include "legacy/engine/pending.h"
@@ -8,13 +9,13 @@
 #include "legacy/ui/commands.h"
 #include "legacy/ui/main_window.h"
 #include "legacy/ui/mouse_pointer.h"
-#include "legacy/ui/pending.h"
+#include "legacy/ui/monitor_display.h"
+#include "legacy/ui/display_marks.h"
 #include "resources/ines/resource.h"
 
 namespace {
 
 constexpr uint8_t HETERODYNE_MODE = 4;
-constexpr int OSCILLATOR_TABLES_PER_SECOND = 100;  // the oscillator table holds rate / 100 values
 
 void ChooseDisplayMode(HWND window, uint8_t mode) {
   gConfig.Display = ToggleDisplayMode(gConfig.Display, mode);
@@ -39,7 +40,7 @@ void StepHeterodyneCentres(HWND window, bool up) {
     DrawChannelMarkTicks(window, GetStripRowY(state.DisplayY, state.MonitorCenterRow));
     state.MonitorCenterRow =
         static_cast<int32_t>(static_cast<double>(centre) / rate * gConfig.FftLength * gConfig.Enlarge);
-    monitor.Centre = MakeSineTone(centre, rate, nullptr, rate / OSCILLATOR_TABLES_PER_SECOND);
+    monitor.Centre = RetuneAcousticMonitor(channel, centre, rate);
     DrawChannelMarkTicks(window, GetStripRowY(state.DisplayY, state.MonitorCenterRow));
   }
 }

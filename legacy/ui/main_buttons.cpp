@@ -3,7 +3,6 @@
 #include "legacy/engine/trigger_sources.h"
 #include "legacy/settings/channel_marks.h"
 #include "legacy/settings/configuration.h"
-#include "legacy/ui/pending.h"
 
 MainButton gMainButtons[MAIN_BUTTON_RECORDS];
 
@@ -72,6 +71,49 @@ void LoadMainButtons(HINSTANCE instance) {
     button.Latching = 1;
     button.HelpStringId = CHANNEL_BUTTON_HELP;
   }
+}
+
+bool IsInsideMainButton(const MainButton& button, int x, int y) {
+  return button.Left < x && x < button.Right && button.Top < y && y < button.Bottom;
+}
+
+void DrawMainButton(HWND window, int id) {
+  if (id < 1 || id > MAIN_BUTTON_RECORDS || !window) return;
+  const MainButton& b = gMainButtons[id - 1];
+  if (!b.Bitmap || b.Top >= 10000) return;
+  HDC context = GetDC(window);
+  HDC memory = CreateCompatibleDC(context);
+  BITMAP size{};
+  GetObjectA(b.Bitmap, sizeof size, &size);
+  HGDIOBJ oldBitmap = SelectObject(memory, b.Bitmap);
+  const int offset = b.Down ? 3 : 2;
+  BitBlt(context, b.Left + offset, b.Top + offset, size.bmWidth, size.bmHeight, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, oldBitmap);
+  DeleteDC(memory);
+  HPEN grey = CreatePen(PS_SOLID, 0, RGB(128, 128, 128));
+  HGDIOBJ oldPen = SelectObject(context, grey);
+  HGDIOBJ oldBrush = SelectObject(context, GetStockObject(GRAY_BRUSH));
+  if (b.Down) {
+    Rectangle(context, b.Left + 1, b.Top + 1, b.Right, b.Top + 4);
+    Rectangle(context, b.Left + 1, b.Top + 1, b.Left + 4, b.Bottom);
+    SelectObject(context, GetStockObject(WHITE_PEN));
+    SelectObject(context, GetStockObject(WHITE_BRUSH));
+    Rectangle(context, b.Right - 1, b.Top + 2, b.Right, b.Bottom);
+    Rectangle(context, b.Left + 2, b.Bottom - 1, b.Right, b.Bottom);
+  } else {
+    SelectObject(context, GetStockObject(WHITE_PEN));
+    SelectObject(context, GetStockObject(WHITE_BRUSH));
+    Rectangle(context, b.Left + 1, b.Top + 1, b.Right - 1, b.Top + 3);
+    Rectangle(context, b.Left + 1, b.Top + 1, b.Left + 3, b.Bottom - 1);
+    SelectObject(context, grey);
+    SelectObject(context, GetStockObject(GRAY_BRUSH));
+    Rectangle(context, b.Right - 2, b.Top + 2, b.Right, b.Bottom);
+    Rectangle(context, b.Left + 2, b.Bottom - 2, b.Right, b.Bottom);
+  }
+  SelectObject(context, oldBrush);
+  SelectObject(context, oldPen);
+  DeleteObject(grey);
+  ReleaseDC(window, context);
 }
 
 void ShowMainButton(HWND window, int id, int down) {

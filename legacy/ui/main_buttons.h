@@ -15,7 +15,13 @@ enum MainButtonId {
   BUTTON_WAVEFORM = 5,
   BUTTON_SPECTROGRAM = 6,
   BUTTON_ENERGY = 7,
+  BUTTON_CONTRAST_UP = 8,
+  BUTTON_CONTRAST_DOWN = 9,
+  BUTTON_TRANSFER = 10,
+  BUTTON_TRIGGER1 = 11,
+  BUTTON_TRIGGER3 = 13,
   BUTTON_PLAY = 14,
+  BUTTON_PLAY_STOP = 15,
 };
 
 struct MainButton {
@@ -36,6 +42,10 @@ extern MainButton gMainButtons[MAIN_BUTTON_RECORDS];
 // until the monitoring display places them.
 void LoadMainButtons(HINSTANCE instance);
 void DeleteMainButtonBitmaps();
+// Draws button id (1-based) raised or pressed.
+void DrawMainButton(HWND window, int id);
+// Whether the point lies strictly inside the button (a click on its edge line misses).
+bool IsInsideMainButton(const MainButton& button, int x, int y);
 // The button takes the state and is drawn in it.
 void ShowMainButton(HWND window, int id, int down);
 // Releases the trigger buttons 11..13 (their sources 19..21 go off) and the channel buttons

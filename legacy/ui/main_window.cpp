@@ -14,9 +14,15 @@
 #include "legacy/ui/command_rules.h"
 #include "legacy/ui/commands.h"
 #include "legacy/ui/notices.h"
-#include "legacy/ui/pending.h"
+#include "legacy/ui/display_mouse.h"
+#include "legacy/ui/button_bar.h"
+#include "legacy/ui/status_bar.h"
+#include "legacy/ui/monitor_display.h"
+#include "legacy/ui/shortcuts.h"
 #include "legacy/ui/shutdown.h"
 #include "legacy/ui/timers.h"
+#include "legacy/ui/play_inputs.h"
+#include "legacy/engine/joystick_triggers.h"
 
 namespace {
 

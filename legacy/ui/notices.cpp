@@ -7,7 +7,10 @@
 #include "legacy/playback/pending.h"
 #include "legacy/settings/config_file_windows.h"
 #include "legacy/ui/main_buttons.h"
-#include "legacy/ui/pending.h"
+#include "legacy/ui/dde_client.h"
+#include "legacy/engine/acoustic_monitor_output.h"
+#include "legacy/ui/monitor_display.h"
+#include "legacy/ui/shortcuts.h"
 
 namespace {
 

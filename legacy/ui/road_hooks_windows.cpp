@@ -9,15 +9,17 @@
 #include "legacy/engine/device_state.h"
 #include "legacy/engine/digital_inputs.h"
 #include "legacy/engine/display_layout.h"
+#include "legacy/engine/held_recordings.h"
 #include "legacy/engine/monitor_records.h"
 #include "legacy/engine/pending.h"
 #include "legacy/engine/road_hooks.h"
 #include "legacy/playback/pending.h"
 #include "legacy/settings/config_file_windows.h"
 #include "legacy/settings/configuration.h"
-#include "legacy/settings/pending.h"
 #include "legacy/ui/drawing_objects.h"
-#include "legacy/ui/pending.h"
+#include "legacy/engine/voice_output.h"
+#include "legacy/ui/dde_client.h"
+#include "legacy/ui/file_name_dialogs.h"
 #include "resources/ines/resource.h"
 
 namespace {
@@ -33,7 +35,6 @@ constexpr char BLANKS_16[] = "                ";
 constexpr char BLANKS_17[] = "                 ";
 
 bool gShowingReports;
-bool gPromptWaiting[CHANNEL_COUNT];
 
 LocalDateTime WindowsLocalNow() {
   SYSTEMTIME now;
@@ -45,8 +46,9 @@ void TransferToAnalysisProgram(void* window, const char* path) {
   PokeAnalysisProgram(static_cast<HWND>(window), path, "openfile");
 }
 
-// The prompt is a dialog: it waits until the road has returned.
-void QueueFileNamePrompt(int channel) { gPromptWaiting[channel % CHANNEL_COUNT] = true; }
+// The prompt is a dialog: the recording is held (held_recordings.h) until the road has
+// returned.
+void QueueFileNamePrompt(int) {}
 
 void PlayRecordingEcho(const char* path) {
   CopyText(gPlayFilePath, sizeof gPlayFilePath, path);
@@ -150,11 +152,25 @@ void ShowRoadReports(HWND window) {
       MessageBoxA(window, GetDigitalInputReportText(), MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
     if (reports & REPORT_WAV_UNREADABLE)
       MessageBoxA(window, "The specified .wav file can not be read!", ERROR_CAPTION, MB_OK | MB_ICONWARNING);
+    if (reports & REPORT_MONITOR_OUTPUT)
+      MessageBoxA(window, "The output device of the acoustic monitor can not be opened!", MESSAGE_CAPTION,
+                  MB_OK | MB_ICONINFORMATION);
+    if (reports & REPORT_DDE_NO_SERVER) {
+      char text[256];
+      if (LoadStringA(gInstance, IDS_DDE_NO_RESPONSE, text, sizeof text) <= 0)
+        CopyText(text, sizeof text, "DDE server does not respond!");
+      MessageBoxA(window, text, nullptr, MB_OK | MB_ICONWARNING);
+    }
+    if (reports & REPORT_PALETTE_MISSING) MessageBoxA(window, "gray.pal not found!", MESSAGE_CAPTION, MB_OK);
+    if (reports & REPORT_CONTRAST_MISSING) MessageBoxA(window, "char1.grd not found!", MESSAGE_CAPTION, MB_OK);
   }
-  for (int channel = 0; channel < CHANNEL_COUNT; ++channel) {
-    if (!gPromptWaiting[channel]) continue;
-    gPromptWaiting[channel] = false;
-    ShowFileNamePrompt(window, channel);
+  // Recording goes on while a prompt is open; what closes meanwhile waits for the next one.
+  while (CountHeldRecordings() > 0) {
+    if (!gFileNameSettings.PromptForFilename) {
+      FinishAllHeldRecordings(window);
+      break;
+    }
+    ShowFileNamePrompt(window);
   }
   gShowingReports = false;
 }

@@ -2,6 +2,7 @@
 
 #include "legacy/engine/channel_state.h"
 #include "legacy/engine/device_state.h"
+#include "legacy/engine/held_recordings.h"
 #include "legacy/engine/input_devices.h"
 #include "legacy/engine/monitoring_state.h"
 #include "legacy/engine/pending.h"
@@ -9,6 +10,7 @@
 #include "legacy/settings/config_file_windows.h"
 #include "legacy/settings/configuration.h"
 #include "legacy/ui/startup.h"
+#include "legacy/engine/joystick_triggers.h"
 
 void ShutDownProgram(HWND window) {
   if (gMonitoring) {
@@ -23,6 +25,8 @@ void ShutDownProgram(HWND window) {
     LogRecordingDuration(channel);
     state.RecordingOpen = 0;
   }
+  // Recordings still waiting for the file-name prompt keep their names.
+  FinishAllHeldRecordings(window);
   gMonitoring = 0;
   for (int device = 0; device < DEVICE_RECORD_COUNT; ++device) FreeDeviceBuffers(device);
   if (SaveConfiguration(window)) RememberConfigurationFile();

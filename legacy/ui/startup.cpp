@@ -27,9 +27,14 @@
 #include "legacy/ui/main_buttons.h"
 #include "legacy/ui/main_window.h"
 #include "legacy/ui/menu_marks.h"
-#include "legacy/ui/pending.h"
+#include "legacy/ui/status_bar.h"
+#include "legacy/ui/monitor_display.h"
+#include "legacy/ui/shortcuts.h"
 #include "legacy/ui/road_hooks_windows.h"
 #include "legacy/ui/timers.h"
+#include "legacy/engine/joystick_triggers.h"
+#include "legacy/engine/acoustic_monitor_output.h"
+#include "legacy/ui/dde_server.h"
 #include "resources/ines/resource.h"
 
 namespace {
@@ -111,6 +116,7 @@ BOOL RegisterWindowClasses(HINSTANCE instance) {
 BOOL InitInstance(HINSTANCE instance, int showCommand) {
   gInstance = instance;
   InstallWindowsRoadHooks();
+  InstallDisplayDrawingHooks();
   if (!CreateProgramWindows(instance)) return FALSE;
   BuildProgramTitle(gProgramTitle, sizeof gProgramTitle);
   if (!LoadProgramCursors(instance)) {

@@ -14,6 +14,7 @@
 #include "legacy/ui/block_road.h"
 #include "legacy/ui/remaining_time.h"
 #include "legacy/ui/road_hooks_windows.h"
+#include "legacy/ui/play_inputs.h"
 #include "resources/ines/resource.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "common/list_views.h"
 #include "field/field_services.h"
 #include "field/field_windows.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/settings_blocks.h"
 #include "tests/alarm/alarm_fixture.h"
 #include "ui/startup.h"

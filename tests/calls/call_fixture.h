@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "analysis/call_hooks_install.h"
 #include "analysis/call_measurement.h"
 #include "analysis/call_rows.h"
 #include "common/number_text.h"
@@ -45,6 +46,7 @@ class CallTest : public ::testing::Test {
     gCallSettings.GroupTime = 1.0f;
     gCallSettings.MaxCallEntries = 100;
     ResetPlatformHooks();
+    InstallCallHooks();
     CallReset(0);
     while (TakeQueuedMessageBox(&box_)) {
     }

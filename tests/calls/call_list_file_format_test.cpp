@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "analysis/call_list_file_format.h"
+#include "common/xml_text.h"
 #include "tests/calls/call_fixture.h"
 
 namespace {
@@ -181,6 +182,18 @@ TEST_F(CallListFileFormat, MarkupIsEscapedAndElementNamesAreValid) {
   };
   for (const Case& k : cases) EXPECT_EQ(FormatCallFileRecord(k.format, cells, titles, 2, -1), k.record);
   EXPECT_EQ(EscapeMarkupText("&&<>x"), "&amp;&amp;&lt;&gt;x");
+}
+
+// The cells hold the code page's bytes (here Windows-1252); XML is declared UTF-8, so its
+// values are encoded, while text and HTML keep the bytes.
+TEST_F(CallListFileFormat, XmlValuesAreUtf8) {
+  const char* const cells[] = {"N\xe4" "chte 2026\\Grand Caf\xe9 \xfc.wav", "\x80 5\x96" "6\x01"};
+  const char* const titles[] = {"filename", "class"};
+  EXPECT_EQ(FormatCallFileRecord(CALL_FILE_XML, cells, titles, 2, -1),
+            "<record><filename>N\xc3\xa4" "chte 2026\\Grand Caf\xc3\xa9 \xc3\xbc.wav</filename>"
+            "<class>\xe2\x82\xac 5\xe2\x80\x93" "6 </class></record>");
+  EXPECT_EQ(FormatCallFileRecord(CALL_FILE_HTML, cells, titles, 2, -1),
+            std::string("<TR><TD>") + cells[0] + "</TD><TD>" + cells[1] + "</TD></TR>");
 }
 
 TEST_F(CallListFileFormat, StatisticsStartsAndMasks) {

@@ -311,6 +311,46 @@ TEST_F(CallFiles, StatisticsWithTheFolderAndMarkupCharacters) {
   }
 }
 
+// A recording "Grand Café ü.wav" in a folder "Nächte 2026" (the code page's bytes): the
+// XML files hold the names in UTF-8, as they declare, and every reader takes them (the outside
+// check reads all three formats of each file and compares them); text and HTML keep the bytes.
+TEST_F(CallFiles, NamesOutsideAsciiInEveryFormat) {
+  const std::string base = folder_.string() + "\\N\xe4" "chte 2026";
+  ASSERT_TRUE(CreateDirectoryA(base.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryA((base + "\\ch3").c_str(), nullptr));
+  std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s\\", base.c_str());
+  const std::string recording = base + "\\ch3\\Grand Caf\xe9 \xfc.wav";
+  std::snprintf(gChannelStates[CH].FilePath, CHANNEL_PATH_SIZE, "%s", recording.c_str());
+  gChannelStates[CH].RecordingOpen = 1;
+  gCallSettings.Flags = static_cast<int32_t>(MEASUREMENTS_ON | CLASSIFY | DURATION | FILE_NAME);
+  gCallSettings.Flags2 = static_cast<int32_t>(CallFlags2::FULL_PATH);
+  const std::string utf8Folder = "N\xc3\xa4" "chte 2026";
+  const std::string utf8Name = "Grand Caf\xc3\xa9 \xc3\xbc.wav";
+  for (int format = 0; format < 3; ++format) {
+    SCOPED_TRACE(format);
+    gCallSettings.FileFormat = format;
+    ResetCallCounters();
+    Open();
+    EvaluateAt(250000, 8);
+    HWND log = GetChannelCallLogList(gDetectedCallsWindow, CH);
+    SetUpCallLogColumns(log, nullptr);
+    const int row = AppendListViewRow(log, "12/16/26 10:00:00");
+    const char* const cells[] = {recording.c_str(), "1,5", "?", "1", "1"};
+    for (int c = 1; c < 6; ++c) SetListCellText(log, row, c, cells[c - 1]);
+    ASSERT_EQ(WriteCallListFile(CH, 0, 1), 1);
+    ASSERT_EQ(WriteCallStatisticsFile(CH, 0), 1);
+    for (int kind = 0; kind < 3; ++kind) {
+      const std::string text = ReadText(CallFile(kind, 0));
+      ASSERT_FALSE(text.empty()) << kind;
+      const bool xml = format == 2;
+      // The call list names the recording, the call log its path, the statistics the folder.
+      EXPECT_NE(text.find(xml ? utf8Folder : "N\xe4" "chte 2026"), std::string::npos) << kind << ": " << text;
+      if (kind != 1) EXPECT_NE(text.find(xml ? utf8Name : "Grand Caf\xe9 \xfc.wav"), std::string::npos) << kind;
+      if (xml) EXPECT_EQ(text.find("\xe9"), std::string::npos) << kind << ": a byte of the code page";
+    }
+  }
+}
+
 // A trace of 10000 points is written whole; 10 steps with 25 entries give 10 points under
 // the header's t0..t24.
 TEST_F(CallFiles, TracesAreWrittenWhole) {

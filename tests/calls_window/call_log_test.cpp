@@ -21,7 +21,7 @@
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
 #include "analysis/call_lists.h"
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 #include "common/list_views.h"
 #include "common/number_text.h"
 #include "engine/device_state.h"

@@ -12,13 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/call_hooks_install.h"
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
 #include "analysis/detected_calls_window.h"
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 #include "common/list_views.h"
 #include "engine/channel_state.h"
 #include "engine/monitoring.h"
+#include "engine/platform_hooks.h"
 #include "engine/wav_recording.h"
 #include "settings/configuration.h"
 #include "settings/file_naming.h"
@@ -76,6 +78,10 @@ class DetectedCallsWindowTest : public ::testing::Test {
     gCallSettings.MaxCallEntries = 1000;
     gLogResetEnabled = 0;
 
+    ResetPlatformHooks();
+    // Monitoring stop closes the groups through the platform table.
+    InstallCallHooks();
+    gPlatformHooks.CloseCallGroup = CloseCallGroup;
     main_ = CreateTestMainWindow("CallsWindowTestMain");
     ASSERT_NE(main_, nullptr);
   }
@@ -86,6 +92,7 @@ class DetectedCallsWindowTest : public ::testing::Test {
     for (HWND stale : stale_)
       if (IsWindow(stale)) DestroyWindow(stale);
     DestroyWindow(main_);
+    ResetPlatformHooks();
     globals_.Restore();
     RemoveTestFolder(folder_);
   }

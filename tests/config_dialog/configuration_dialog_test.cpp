@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "resources/configuration_ids.h"
 #include "resources/resource.h"
 #include "settings/config_file.h"
+#include "settings/config_paths.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "settings/device_list.h"
@@ -317,6 +319,124 @@ TEST_F(ConfigurationDialog, OkRefusesBadNamesAndFoldersAndChangesNothing) {
   Press(IDOK);
   ASSERT_EQ(gMessages.size(), 1u);
   EXPECT_EQ(gConfigured, 0);
+}
+
+// Save and Save As copy the page back like OK: each refuses what OK refuses, leaves the live
+// record and the configuration file alone and keeps the dialog open.
+TEST_F(ConfigurationDialog, OkSaveAndSaveAsRefuseBadEntriesAndNameTheField) {
+  struct Case {
+    const char* what;
+    int control;
+    const char* typed;
+    const char* message;
+  } const cases[] = {
+      {"forbidden character", IDC_CF_NAME, "a?b", "The character ? is not allowed in filenames!"},
+      {"empty name", IDC_CF_NAME, "", "Enter a name for channel 1!"},
+      {"blank name", IDC_CF_NAME, "  ", "Enter a name for channel 1!"},
+      // 4 digits by default: 99999999999 wrapped to a negative number before.
+      {"file number past the digits", IDC_CF_FILE_NUMBER, "99999999999",
+       "Current file number: enter a number from 0 to 9999."},
+      {"level beyond float", IDC_CF_LEVEL, "1e300", "Level (%): enter a number from 0 to 100."},
+      {"level letters", IDC_CF_LEVEL, "abc", "Level (%): enter a number from 0 to 100."},
+      {"level empty", IDC_CF_LEVEL, "", "Level (%): enter a number from 0 to 100."},
+      {"hold", IDC_CF_HOLD, "1e30", "Hold (s): enter a number from 0 to 86400."},
+      {"negative band", IDC_CF_FREQ_LOW, "-5", "Range from (kHz): enter a number from 0 to 10000."},
+      {"band past any rate", IDC_CF_FREQ_HIGH, "1e12",
+       "Range to (kHz): enter a number from 0 to 10000."},
+      {"entropy", IDC_CF_ENTROPY_LIMIT, "101", "Entropy (%): enter a number from 0 to 100."},
+  };
+  const std::string iniPath = WindowsPath(folder_ / "saved.ini");
+  char savedPath[PATH_TEXT_SIZE];
+  std::snprintf(savedPath, sizeof savedPath, "%s", gConfigPath);
+  std::snprintf(gConfigPath, sizeof gConfigPath, "%s", iniPath.c_str());
+  gFileNameSettings.digits = 4;
+  gConfig.EntropyEnable[0] = 1;  // the limit field shows only then
+  for (int button : {IDOK, IDC_CF_SAVE, IDC_CF_SAVE_AS}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " / button " + std::to_string(button));
+      const Configuration* before = new Configuration(gConfig);
+      gMessages.clear();
+      gDialogChannel = 0;
+      Open();
+      Type(c.control, c.typed);
+      {
+        // Should the checks be passed by, the file dialog of Save As is cancelled.
+        ModalDriver fileDialog("Save As", IDCANCEL, {}, 2000);
+        Press(button);
+      }
+      ASSERT_EQ(gMessages.size(), 1u);
+      EXPECT_EQ(gMessages[0].text, c.message);
+      EXPECT_EQ(std::memcmp(before, &gConfig, sizeof gConfig), 0);
+      EXPECT_EQ(gConfigured, 0);
+      EXPECT_FALSE(std::filesystem::exists(folder_ / "saved.ini"));
+      EXPECT_TRUE(IsWindow(dialog_));
+      delete before;
+    }
+  }
+  // Within the limits the same fields go live; the digits set the file number's end.
+  gFileNameSettings.digits = 6;
+  gMessages.clear();
+  Open();
+  Type(IDC_CF_FILE_NUMBER, "999999");
+  Type(IDC_CF_LEVEL, "100");
+  Type(IDC_CF_FREQ_LOW, "0");
+  Press(IDC_CF_SAVE);
+  ASSERT_TRUE(gMessages.empty()) << gMessages[0].text;
+  EXPECT_EQ(gConfig.FileNumber[0], 999998);
+  EXPECT_FLOAT_EQ(gConfig.TriggerLevel[0], 100.0f);
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "saved.ini"));
+  std::snprintf(gConfigPath, sizeof gConfigPath, "%s", savedPath);
+}
+
+// A refused entry keeps its channel on the page; the other channel's empty name is refused
+// at OK too.
+TEST_F(ConfigurationDialog, ARefusedEntryKeepsItsChannelAndEmptyNamesOfActiveChannelsAreRefused) {
+  Open();
+  Type(IDC_CF_LEVEL, "1e300");
+  ChooseChannel(1);
+  ASSERT_EQ(gMessages.size(), 1u);
+  EXPECT_EQ(gDialogChannel, 0);
+  EXPECT_EQ(SendDlgItemMessageA(dialog_, IDC_CF_CHANNEL_LIST, LB_GETCURSEL, 0, 0), 0);
+  EXPECT_TRUE(std::isfinite(gEditConfig.TriggerLevel[0]));
+
+  gMessages.clear();
+  gConfig.Name[1][0] = 0;
+  Open();
+  Press(IDOK);
+  ASSERT_EQ(gMessages.size(), 1u);
+  EXPECT_EQ(gMessages[0].text, "Enter a name for channel 2!");
+  EXPECT_EQ(gConfigured, 0);
+}
+
+// With sound cards off and no board the device lists are empty; the device page says where
+// sound cards are switched on, in place of the rate and format.
+TEST_F(ConfigurationDialog, EmptyDeviceListsSayWhereSoundCardsAreSwitchedOn) {
+  const int32_t savedSoundcards = gEnableSoundcards;
+  gEnableSoundcards = 0;
+  Open();
+  ASSERT_EQ(Count(IDC_CF_SLOT), 0);
+  EXPECT_TRUE(Shown(IDC_CF_NO_DEVICES));
+  EXPECT_NE(Text(IDC_CF_NO_DEVICES).find("sound cards are switched on under Settings > Options"),
+            std::string::npos);
+  EXPECT_FALSE(Shown(IDC_CF_RATE));
+  EXPECT_FALSE(Shown(IDC_CF_FORMAT));
+  Press(IDOK);
+  EXPECT_TRUE(gMessages.empty()) << "an empty list refuses no rate";
+  gEnableSoundcards = 1;
+  gMessages.clear();
+  Open();
+  if (Count(IDC_CF_SLOT) > 0) {
+    EXPECT_FALSE(Shown(IDC_CF_NO_DEVICES));
+    EXPECT_TRUE(Shown(IDC_CF_RATE));
+    for (const char* rate : {"0", "99999999", "fast"}) {
+      gMessages.clear();
+      SetDlgItemTextA(dialog_, IDC_CF_RATE, rate);
+      Press(IDOK);
+      ASSERT_EQ(gMessages.size(), 1u) << rate;
+      EXPECT_EQ(gMessages[0].text, "Sampling rate (Hz): enter a number from 1 to 10000000.");
+    }
+  }
+  gEnableSoundcards = savedSoundcards;
 }
 
 TEST_F(ConfigurationDialog, CancelKeepsTheSettingsBesideTheRecordOnly) {

@@ -371,6 +371,52 @@ TEST_F(ConfigFileTest, RefusesValuesThatWouldBreakLaterCode) {
   }
 }
 
+// The whole literal, NUL bytes included.
+template <size_t N>
+std::string Bytes(const char (&text)[N]) {
+  return std::string(text, N - 1);
+}
+
+// A NUL byte inside a value, or a text longer than the read buffer, would be read cut short
+// ("fu0=150<NUL>00" as 150 Hz) and saved so: both are refused like other bad values.
+TEST_F(ConfigFileTest, RefusesValuesThatWouldBeReadCutShort) {
+  const std::string longName(1 << 20, 'x');
+  const struct {
+    std::string Text;
+    const char* Named;
+    const char* Why;
+    std::function<bool()> Kept;
+  } cases[] = {
+      {Bytes("[Configuration]\nfu0=150\0" "00.000000\n"), "fu0", "NUL byte",
+       [] { return gConfig.TriggerFreqLow[0] == 20000.0f; }},
+      {Bytes("[Configuration]\nname0=ab\0cd\n"), "name0", "NUL byte",
+       [] { return std::strcmp(gConfig.Name[0], "Keep") == 0; }},
+      {"[Configuration]\nname0=" + longName + "\n", "name0", "longer than 2047 characters",
+       [] { return std::strcmp(gConfig.Name[0], "Keep") == 0; }},
+      {Bytes("[FileNameMode]\nprefix=T\0x|\n"), "prefix", "NUL byte",
+       [] { return std::strcmp(gFileNameSettings.prefix, "P") == 0; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Named);
+    ApplyDefaults();
+    gConfig.TriggerFreqLow[0] = 20000.0f;
+    std::strcpy(gConfig.Name[0], "Keep");
+    std::strcpy(gFileNameSettings.prefix, "P");
+    const ConfigLoadReport report = Load(c.Text);
+    EXPECT_TRUE(c.Kept());
+    ASSERT_EQ(report.Messages.size(), 1u);
+    EXPECT_NE(report.Messages[0].find(c.Named), std::string::npos) << report.Messages[0];
+    EXPECT_NE(report.Messages[0].find(c.Why), std::string::npos) << report.Messages[0];
+    EXPECT_NE(report.Messages[0].find("previous value is kept"), std::string::npos);
+    EXPECT_LT(report.Messages[0].size(), 400u) << "the message shows the start only";
+  }
+  // 2047 characters still fit the buffer and the name.
+  ApplyDefaults();
+  const ConfigLoadReport fits = Load("[Configuration]\nname0=" + std::string(2047, 'y') + "\n");
+  EXPECT_TRUE(fits.Messages.empty());
+  EXPECT_EQ(std::strlen(gConfig.Name[0]), 2047u);
+}
+
 // Values that files hold and the program can use: read without a message. An overlap code of
 // 16 has no entry in the dialogs but is kept; monitoring start refuses it where it would be used.
 TEST_F(ConfigFileTest, KeepsValuesThatFilesHold) {

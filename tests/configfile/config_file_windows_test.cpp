@@ -11,7 +11,7 @@
 
 #include "resources/resource.h"
 #include "settings/config_file.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/defaults.h"
 #include "settings/ini_file.h"
 #include "settings/settings_blocks.h"

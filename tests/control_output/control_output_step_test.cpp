@@ -105,6 +105,40 @@ TEST(ControlOutputStep, AppendsFollowTheFlagsAndTheAction) {
   EXPECT_EQ(none.State, 4u);
 }
 
+// cmd takes the quotes off an appended path: with a start text that runs cmd or a batch file,
+// "&", "|", "<", ">", "^" and "%" in the path become "_" (a name "a&b" would run "b", "%NAME%"
+// would expand). Other programs get the path as it is.
+TEST(ControlOutputStep, PathsForCmdLoseTheCharactersCmdActsOn) {
+  SetControlOutputMasks();
+  const char* path = "C:\\R&D\\x|y<1>^2 %TEMP% 50%.wav";
+  const char* safe = "\"C:\\R_D\\x_y_1__2 _TEMP_ 50_.wav\"";
+  const char* kept = "\"C:\\R&D\\x|y<1>^2 %TEMP% 50%.wav\"";
+  struct Case {
+    const char* Start;
+    bool ThroughCmd;
+  } cases[] = {
+      {"cmd /c copy", true},
+      {"CMD.EXE /c move", true},
+      {"C:\\Windows\\System32\\cmd.exe /k", true},
+      {"\"C:\\Windows\\System32\\cmd.exe\" /c type", true},
+      {"C:\\tools\\sort.bat", true},
+      {"\"C:\\my tools\\sort night.CMD\" -v", true},
+      {"  cmd /c echo", true},
+      {"copier.exe /c", false},
+      {"C:\\cmdtools\\run.exe", false},
+      {"notepad.exe C:\\x.bat", false},
+      {"\"C:\\a.bat dir\\run.exe\"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Start);
+    Runner r{MakeSettings(RUN_EXE, CtrlOutFlags::APPEND_FILE_NAME, c.Start, "")};
+    r.Path = path;
+    r.Step(1, 1);
+    ASSERT_EQ(r.Commands.size(), 1u);
+    EXPECT_EQ(r.Commands[0], std::string(c.Start) + " " + (c.ThroughCmd ? safe : kept));
+  }
+}
+
 TEST(ControlOutputStep, WordFollowsTheChannelsAndTheOutputFlags) {
   SetControlOutputMasks();
   const uint32_t DO = CtrlOutFlags::NIDAQMX_DO;

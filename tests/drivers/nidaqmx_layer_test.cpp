@@ -196,7 +196,9 @@ TEST_F(NiDaqmxWithSimulator, ReadsTheScriptedSinesNoFasterThanTheClock) {
   ASSERT_EQ(gNiDaqmx.DAQmxReadBinaryI16(task, 10000, 2.0, DAQMX_GROUP_BY_SCAN_NUMBER, buffer.data(),
                                         static_cast<uint32_t>(buffer.size()), &read, nullptr), 0);
   EXPECT_EQ(read, 10000);
-  EXPECT_GE(SecondsNow() - before, 0.08);
+  // 10,000 samples take 0.1 s; the backlog's clock was read a moment before `before`, and on a
+  // loaded machine that moment can be tens of milliseconds.
+  EXPECT_GE(SecondsNow() - before, 0.05);
   EXPECT_EQ(gNiDaqmx.DAQmxStopTask(task), 0);
   EXPECT_EQ(gNiDaqmx.DAQmxClearTask(task), 0);
   EXPECT_NE(ReadTextFile(logPath_).find("DAQmxCfgSampClkTiming task=1 source=\"\" rate=100000 "

@@ -31,7 +31,6 @@ constexpr int kStartCommand = 98;        // Monitoring > Start
 constexpr int kFirstCallListId = 1145;   // channel 1's call list
 constexpr int kFirstCallLogId = 1162;    // channel 1's call log
 constexpr int kFirstStatisticsId = 1146; // channel 1's call statistics
-constexpr int kDiLineZeroSource = 35;    // a trigger source that never fires without a board
 constexpr double kFileSeconds = 1.5;
 
 // Measurement on with classification; duration and the four frequencies, in ms and kHz; the
@@ -287,10 +286,11 @@ TEST_F(CallClassesRunTest, EachCallGetsItsClassInTheWindowTheCallListAndTheCallL
   char classText[sizeof kClassFile + 16];
   std::snprintf(classText, sizeof classText, kClassFile, kCallFlags);
   ASSERT_TRUE(WriteWholeFile(classFile, classText));
-  // The bat call filter at 192 kHz on a WAV file folder input; no trigger source that fires,
-  // so no recording opens a call log row of its own.
+  // The bat call filter at 192 kHz on a WAV file folder input, triggered by its own level as in
+  // a re-run of a night: the calls open recordings, and still each source file has one call log
+  // row holding all its calls, the ones before the trigger as well.
   ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({
-      {"typech0", "2"}, {"outtype0", "7"}, {"triggertype0", std::to_string(kDiLineZeroSource)},
+      {"typech0", "2"}, {"outtype0", "7"}, {"triggertype0", "0"},
       {"whistletracking0", "0"}, {"wtbcf0", "1"}, {"wtminchange0", "-34"}, {"wtmaxchange0", "-2"},
       {"wtminchange2_0", "-5"}, {"wtmaxchange2_0", "3"}, {"wtmindur0", "0.001"}, {"wtmindur2_0", "0.004"},
       {"wtbmaxdur0", "0"}, {"wtholdtime0", "0.002"}, {"wtoutside0", "1"}, {"wtmonotonic0", "1"},
@@ -309,7 +309,7 @@ TEST_F(CallClassesRunTest, EachCallGetsItsClassInTheWindowTheCallListAndTheCallL
   EXPECT_NE(run.Report.find("2 files in 1 folder successfully processed."), std::string::npos) << run.Report;
   std::vector<std::string> recordings;
   FindFiles(recordings_, ".wav", &recordings);
-  EXPECT_TRUE(recordings.empty()) << "a recording opened:\n" << ListFiles(recordings_);
+  EXPECT_FALSE(recordings.empty()) << "the trigger never fired; LOG:\n" << ReadLog();
 
   // The order in which the batch took the files is that of the call log's rows.
   const auto& log = run.CallLog;

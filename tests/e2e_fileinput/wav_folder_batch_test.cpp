@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "analysis/wav_folder_batch.h"
 
@@ -125,6 +126,7 @@ TEST(WavFolderBatchTexts, ConfirmationAndReport) {
   struct ReportCase {
     int Read, FolderChanges, EndedEarly, CopyFiles, Accepted, Skipped;
     const char* Text;
+    std::vector<std::string> Unreadable = {};
   };
   const ReportCase reports[] = {
       {3, 1, 1, 1, 2, 0,
@@ -142,10 +144,21 @@ TEST(WavFolderBatchTexts, ConfirmationAndReport) {
       {3, 1, 0, 0, 0, 3,
        "WAV File Folder processing report:\n\nC:\\n\\\n\n0 files in 2 folders successfully "
        "processed.\n\n3 files could not be read and were skipped."},
+      // The files not read are named: the first five, then how many more.
+      {2, 0, 0, 0, 0, 1,
+       "WAV File Folder processing report:\n\nC:\\n\\\n\n1 files in 1 folder successfully "
+       "processed.\n\n1 file could not be read and was skipped.\n\nFiles not read:\nC:\\n\\c \xe9.wav",
+       {"C:\\n\\c \xe9.wav"}},
+      {8, 0, 0, 0, 0, 7,
+       "WAV File Folder processing report:\n\nC:\\n\\\n\n1 files in 1 folder successfully "
+       "processed.\n\n7 files could not be read and were skipped.\n\nFiles not read:\nC:\\n\\1.wav\n"
+       "C:\\n\\2.wav\nC:\\n\\3.wav\nC:\\n\\4.wav\nC:\\n\\5.wav\nand 2 more",
+       {"C:\\n\\1.wav", "C:\\n\\2.wav", "C:\\n\\3.wav", "C:\\n\\4.wav", "C:\\n\\5.wav", "C:\\n\\6.wav",
+        "C:\\n\\7.wav"}},
   };
   for (const ReportCase& c : reports) {
     FormatBatchReport(text, sizeof text, "C:\\n\\", c.Read, c.FolderChanges, c.EndedEarly,
-                      c.CopyFiles, c.Accepted, c.Skipped);
+                      c.CopyFiles, c.Accepted, c.Skipped, c.Unreadable);
     EXPECT_STREQ(text, c.Text) << c.Read << " read, " << c.Skipped << " skipped";
   }
   char small[16];

@@ -254,7 +254,7 @@ class FolderBatchTest : public RecordingRoadTest {
            kQuestionTail;
   }
 
-  static std::string Report(const std::string& folder, const char* body) {
+  static std::string Report(const std::string& folder, const std::string& body) {
     return "WAV File Folder processing report:\n\n" + folder + "\n\n" + body;
   }
 
@@ -339,8 +339,8 @@ class FolderBatchTest : public RecordingRoadTest {
 };
 
 // A night's folder sorted by the button-started batch: the question and the report word for
-// word (one broken file skipped), the copies and label files, the running title, and a second
-// run over the sorted folder that passes over the copies.
+// word (one broken file skipped and named there and in the LOG), the copies and label files,
+// the running title, and a second run over the sorted folder that passes over the copies.
 TEST_F(FolderBatchTest, SortsANightAndASecondRunSkipsTheCopies) {
   if (night_.empty()) return;
   ASSERT_NO_FATAL_FAILURE(MakeNight(night_, 1.0));
@@ -349,7 +349,9 @@ TEST_F(FolderBatchTest, SortsANightAndASecondRunSkipsTheCopies) {
   HWND main = WaitForMainWindow();
   ASSERT_NE(main, nullptr);
   const std::string question = Question(night_, "6 files in 2 folders", "\n\n1 file is corrupted and will be skipped.");
-  const std::string report = Report(night_, "6 files in 2 folders successfully processed.\n\n3 files accepted\n3 files rejected\n");
+  const std::string report = Report(night_, "6 files in 2 folders successfully processed.\n\nFiles not read:\n" + night_ +
+                                                "c.wav\n\n3 files accepted\n3 files rejected\n");
+  const std::string notRead = "File not read, skipped: " + night_ + "c.wav";
 
   // Button 1 ("Start").
   PostMessageA(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(14, 10));
@@ -374,6 +376,7 @@ TEST_F(FolderBatchTest, SortsANightAndASecondRunSkipsTheCopies) {
   EXPECT_TRUE(ListFileGone()) << "the list file stays";
   ExpectSortedNight();
   ExpectRuns(ReadLog(), 1);
+  EXPECT_EQ(CountOf(ReadLog(), notRead), 1u) << ReadLog();
 
   // Again over the sorted folder (menu Start): the same counts, nothing copied twice.
   PostMessageA(main, WM_COMMAND, kStartCommand, 0);
@@ -386,6 +389,7 @@ TEST_F(FolderBatchTest, SortsANightAndASecondRunSkipsTheCopies) {
   ExpectSortedNight();
   EXPECT_EQ(FileNames(Widen(night_) + L"ACCEPTED\\ACCEPTED\\"), std::vector<std::string>{});
   ExpectRuns(ReadLog(), 2);
+  EXPECT_EQ(CountOf(ReadLog(), notRead), 2u) << ReadLog();
   CloseAll();
 }
 

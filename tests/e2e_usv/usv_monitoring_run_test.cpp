@@ -1,7 +1,8 @@
 // Rodent call monitoring through the real program: a WAV file with six whistles of known
 // lengths, read as the input of channel 1 with the USV detection defaults, gives one column of
 // statistics in the "USV Real-Time Monitoring" window; "Copy" puts the same table on the
-// clipboard and the recording's "_usv_stat.txt" holds it too.
+// clipboard and the recording's "_usv_stat.txt" holds it too. The wizard's file run records
+// the same way.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -307,6 +308,49 @@ TEST_F(UsvMonitoringRunTest, SixWhistlesGiveTheirStatisticsInTheWindowOnTheClipb
   EXPECT_NEAR(impliedElapsed, elapsedS, 0.05 + 0.006) << "on-time";
   EXPECT_NEAR(onTime, 100.0 * sum / 1000.0 / impliedElapsed, 100.0 * kWhistleCount * kStepMs / 1000.0 / impliedElapsed)
       << "on-time";
+}
+
+// The wizard's "run from .wav file" is a normal start: the file asked for is recorded with its
+// LOG lines and its statistics file, as from a start of the menu.
+TEST_F(UsvMonitoringRunTest, WizardFileRunRecordsAndWritesItsStatistics) {
+  ConfigureRodentPreset();
+  if (HasFatalFailure()) return;
+  const std::string trialFolder = folder_ + kTrialFolder + "\\";
+  CreateDirectoryA(trialFolder.c_str(), nullptr);
+  const std::string path = trialFolder + kTrialFile;
+  ASSERT_TRUE(WriteTimedWavFile(path, MakeTrial()));
+  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"fAbtast0", std::to_string(kUsvRate)}, {"bconfigured", "1"}}));
+  Start("/DIR=" + recordings_);
+  HWND main = WaitForMainWindow();
+  ASSERT_NE(main, nullptr);
+  PostMessageA(main, WM_COMMAND, 169, 0);  // Settings > "USV monitoring setup wizard..."
+  HWND wizard = nullptr;
+  for (DWORD wait = GetTickCount(); !wizard && GetTickCount() - wait < 20000; Sleep(100))
+    for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs)
+      if (GetCaption(dialog) == "USV monitoring setup wizard") wizard = dialog;
+  ASSERT_NE(wizard, nullptr) << "no wizard";
+  constexpr int kFromFileBox = 1245;
+  SendMessageA(GetDlgItem(wizard, kFromFileBox), BM_SETCHECK, BST_CHECKED, 0);
+  PostMessageA(wizard, WM_COMMAND, MAKEWPARAM(kFromFileBox, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(wizard, kFromFileBox)));
+  PostMessageA(wizard, WM_COMMAND, IDOK, 0);
+  for (DWORD wait = GetTickCount(); IsWindow(wizard) && GetTickCount() - wait < 20000;) Sleep(50);
+  ASSERT_FALSE(IsWindow(wizard)) << "the wizard stays open";
+  std::vector<std::string> seen;
+  AnswerFileRunUntilStopped(path, kUsvCaption, 40000, &seen);
+  const std::string log = ReadLog();
+  EXPECT_NE(log.find("Monitoring_started"), std::string::npos) << "no LOG of the run:\n" << log;
+  ASSERT_NE(log.find(kStoppedLine), std::string::npos) << "the file's run did not end; LOG:\n" << log;
+  for (const std::string& d : seen) ADD_FAILURE() << "unexpected dialog " << d;
+  for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs)
+    if (GetCaption(dialog) == kUsvCaption) PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+  Sleep(500);
+  CloseAndExpectCleanEnd();
+  std::vector<std::string> recordings, statistics;
+  FindFiles(recordings_, ".wav", &recordings);
+  FindFiles(recordings_, "_usv_stat.txt", &statistics);
+  ASSERT_EQ(recordings.size(), 1u) << ListFiles(recordings_) << "LOG:\n" << log;
+  ASSERT_EQ(statistics.size(), 1u) << ListFiles(recordings_);
+  EXPECT_EQ(statistics[0], recordings[0].substr(0, recordings[0].size() - 4) + "_usv_stat.txt");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "analysis/call_hooks_install.h"
 #include "engine/platform_hooks.h"
+#include "field/field_services.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
 
@@ -16,6 +18,8 @@ void BlockFixture::SetUp() {
   std::memset(gDeviceStates, 0, sizeof gDeviceStates);
   std::memset(gTriggerFlags, 0, sizeof gTriggerFlags);
   gTimeProgramBits = 0;
+  // Time programs are judged on the real clock: no row may be on at the hour the tests run.
+  std::memset(gTimeIntervalTable, 0, sizeof gTimeIntervalTable);
   gPlaybackTriggerUsed = 0;
   gDisplayFrozen = 0;
   gOverloadSoundPending = 0;
@@ -28,6 +32,7 @@ void BlockFixture::SetUp() {
   sNow = 100000;
   gIntervalDeadline = sNow + 1000;
   ResetPlatformHooks();
+  InstallCallHooks();
   gPlatformHooks.TickCountMs = [] { return sTick; };
   gPlatformHooks.CalendarSeconds = [] { return sNow; };
   gPlatformHooks.CopyDisplayToWindow = [](void*, int) { ++sCopies; };

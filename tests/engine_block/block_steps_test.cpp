@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/fft.h"
@@ -180,6 +181,50 @@ TEST_F(BlockFixture, StepAdaptation) {
     Process();
     EXPECT_EQ(TakeSteps(0), t.Steps);
     EXPECT_EQ(d.StepBytes, ownStepBytes) << "the device keeps its step size";
+  }
+}
+
+// The decimated device behind a file input without output gets its blocks as fast as the file
+// is read, so its steps must not thin out with the time a step took (the start value alone is
+// eight times too slow): what its channels' triggers see would follow the machine's speed.
+// Behind a device that runs in real time it is adapted as before.
+TEST_F(BlockFixture, DecimatedDeviceFollowsItsSourcesAdaptation) {
+  const RingLayout mono{64, 1, 1, 2, 4096};
+  struct SourceCase {
+    const char* Name;
+    uint8_t DeviceType;
+    uint8_t OutType;
+    int SlowSteps;   // a step took twice its time
+    int StartSteps;  // the start value of the step time
+  } cases[] = {
+      {"behind a file input without output", WAV_FILE, PLAYBACK, 10, 10},
+      {"behind a file folder input without output", WAV_FILE_FOLDER, PLAYBACK, 10, 10},
+      {"behind a file played through a sound card", WAV_FILE, SOUND_CARD, 4, 1},
+      {"behind a sound card", SOUND_CARD, SOUND_CARD, 4, 1},
+  };
+  for (const SourceCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    SetUp();
+    MakeDevice(mono);
+    Device().DeviceType = t.DeviceType;
+    Device().Decimated = 1;
+    gConfig.OutType[0] = t.OutType;
+    DeviceState& v = gDeviceStates[1];
+    v = Device();
+    v.DeviceType = DECIMATED;
+    v.Decimated = 0;
+    v.ConfigSlot = 1;
+    gConfig.OutType[1] = SOUND_CARD;
+    const std::pair<float, int> runs[] = {{20.0f, t.SlowSteps}, {8.0f * v.AvailableTimeMs, t.StartSteps}};
+    for (const auto& [stepTime, steps] : runs) {
+      v.StepTimeMs = stepTime;
+      v.BlockData = At(10 * v.StepBytes);
+      v.ProcessedPos = At(v.StepBytes - 2 * mono.FftLength);
+      StepPlan plan = PlanBlockSteps(v, mono.FftLength, gConfig.OutType[1]);
+      EXPECT_EQ(plan.BlockSteps, 10);
+      EXPECT_EQ(plan.Steps, steps) << "step time " << stepTime;
+      if (steps == 10) EXPECT_EQ(plan.StepBytes, v.StepBytes) << "step time " << stepTime;
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "analysis/call_hooks_install.h"
 #include "analysis/call_services.h"
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
@@ -198,6 +199,7 @@ class Detection : public ::testing::Test {
     gEnvelopeSmoothing = 0.0;
 
     ResetPlatformHooks();
+    InstallCallHooks();
     gPlatformHooks.FinishCallMeasurement = RecordFinish;
     gPlatformHooks.EvaluateCall = RecordEvaluate;
     gPlatformHooks.UpdateUsvList = RecordUsv;
@@ -280,6 +282,42 @@ class Detection : public ::testing::Test {
     return n;
   }
 };
+
+// The elapsed steps of a file's run count its input only: the steps of the last block that
+// start in the padding behind the file's end add nothing (a 4.5 s file showed 4.6 s).
+TEST_F(Detection, StepsInThePaddingBehindAFilesEndAreNotElapsed) {
+  int file = 0;
+  struct Case {
+    const char* What;
+    int32_t PadBytes;
+    int32_t Counted;
+  } cases[] = {
+      {"a whole block of input", 0, 16},
+      {"ten steps of padding", 10 * STEP * 2, 6},
+      {"half a step more input", 19 * STEP, 7},  // 9.5 steps of padding
+      {"nothing but padding", 16 * STEP * 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetUp();
+    DeviceState& d = gDeviceStates[0];
+    d.DeviceType = WAV_FILE;
+    d.SourceFile = &file;
+    d.SampleCount = 3 * 16 * STEP;  // three blocks before this one
+    d.BlockPadBytes = c.PadBytes;
+    const Spectrum quiet(N / 2, 0);
+    for (int s = 0; s < 16; ++s) {
+      DetectionStep step{};
+      step.Spectrum = quiet.data();
+      step.StartSample = d.SampleCount + static_cast<uint64_t>(s) * STEP;
+      step.StepBytes = d.StepBytes;
+      step.LastStep = s == 15;
+      DetectChannelStep(0, step);
+    }
+    EXPECT_EQ(State().RecordingSteps, c.Counted);
+    d.SourceFile = nullptr;
+  }
+}
 
 // --- level trigger -----------------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "common/number_text.h"
 #include "common/timer_ids.h"
 #include "drivers/nidaqmx.h"
+#include "engine/block_road.h"
 #include "engine/block_road_state.h"
 #include "engine/control_output.h"
 #include "engine/devices.h"
@@ -32,7 +33,6 @@
 #include "settings/settings_blocks.h"
 #include "tests/engine_devices/device_test_window.h"
 #include "ui/input_block_road.h"
-#include "ui/pending.h"
 #include "ui/timers.h"
 
 namespace {

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/channel_state.h"
 #include "engine/device_state.h"
 #include "engine/digital_io.h"
 #include "engine/log_file.h"
+#include "engine/platform_hooks.h"
 #include "engine/wav_recording.h"
 #include "log_fixture.h"
 #include "settings/configuration.h"
@@ -143,6 +145,41 @@ TEST_F(LogFileTest, UnopenableLogFilesAreSkippedAndNothingGoesElsewhere) {
     EXPECT_EQ(ReadFile(path), "y");
     EXPECT_EQ(ReadFile(recent), "y");
   }
+}
+
+std::vector<std::string> gAlerts;
+int gStatusShown;
+
+// A line of an active channel that can't be written is told in the status window at the
+// first failure of a run of them, not at every line; after a line went in, again.
+TEST_F(LogFileTest, AFailedLineIsToldOnceUntilLinesGoInAgain) {
+  const PlatformHooks savedHooks = gPlatformHooks;
+  const int32_t savedStatus = gStatusEnabled;
+  gPlatformHooks.AddStatusAlert = [](const char* alert) { gAlerts.push_back(alert); };
+  gPlatformHooks.ShowStatusWindow = [](void*) { ++gStatusShown; };
+  gAlerts.clear();
+  gStatusShown = 0;
+  gStatusEnabled = 1;
+  gConfig.Active[2] = 1;
+  char path[LOG_PATH_SIZE];
+  BuildLogFilePath(2, path, 0);
+  const struct {
+    bool Blocked;  // the LOG's name is taken by a folder
+    size_t Alerts;
+  } steps[] = {{true, 1}, {true, 1}, {false, 1}, {false, 1}, {true, 2}};
+  for (const auto& step : steps) {
+    std::filesystem::remove_all(path);
+    if (step.Blocked) std::filesystem::create_directory(path);
+    WriteLogLine(2, "x", 0);
+    EXPECT_EQ(gAlerts.size(), step.Alerts);
+  }
+  EXPECT_EQ(gAlerts[0], "LOG");
+  EXPECT_EQ(gStatusShown, 0) << "the window is not forced open";
+  EXPECT_TRUE(std::filesystem::is_directory(path));
+  std::filesystem::remove_all(path);
+  WriteLogLine(2, "y", 0);  // leaves the channel's state as it found it
+  gPlatformHooks = savedHooks;
+  gStatusEnabled = savedStatus;
 }
 
 // With LOG reset on, the same lines go to the "_RECENT" copy; each daily reset gives the

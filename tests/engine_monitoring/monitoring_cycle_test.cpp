@@ -18,6 +18,7 @@
 #include "engine/digital_io.h"
 #include "engine/log_file.h"
 #include "engine/monitoring.h"
+#include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
 #include "engine/trigger.h"
 #include "field/field_services.h"
@@ -83,6 +84,7 @@ class MonitoringCycleTest : public TempFolderTest {
     MoveWindow(window_, 0, 0, 640, 480, FALSE);
     gMainWindow = window_;
     gInstance = GetModuleHandleA(nullptr);
+    InstallWindowsPlatformHooks();
     StartCatchingMessageBoxes();
     ApplyConfigurationDefaults(&gConfig, 0);
     std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s", FolderText().c_str());
@@ -241,6 +243,28 @@ TEST_F(MonitoringCycleTest, EachSessionNumbersItsCallFiles) {
 
 // Two devices, the second of which does not open: the start fails, the first device is
 // closed again and both channels get their stop line.
+// A base directory Windows can't take is named as the cause: too long, or a name with
+// letters the ANSI code page can't hold (the conversion leaves '?' for them).
+TEST_F(MonitoringCycleTest, StartNamesTheRealCauseOfAnUnusableBaseDirectory) {
+  const struct {
+    std::string Base;
+    const char* Cause;
+  } cases[] = {
+      {FolderText() + std::string(250, 'a') + "\\", "is too long"},
+      {FolderText() + "N?chte 2026\\", "ANSI code page"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Base);
+    std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s", c.Base.c_str());
+    EXPECT_EQ(StartMonitoring(window_), 0);
+    const std::string boxes = BoxTexts();
+    EXPECT_NE(boxes.find(c.Cause), std::string::npos) << boxes;
+    EXPECT_EQ(boxes.find("write-protection"), std::string::npos) << boxes;
+    EXPECT_EQ(boxes.find("Options > Configuration"), std::string::npos) << boxes;
+    EXPECT_EQ(gMonitoring, 0);
+  }
+}
+
 TEST_F(MonitoringCycleTest, FailingSecondDeviceLeavesNothingOpen) {
   ASSERT_EQ(StartMonitoring(window_), 1) << BoxTexts();  // warm-up
   StopMonitoring(window_, 0);

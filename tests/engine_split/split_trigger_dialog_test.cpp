@@ -10,7 +10,7 @@
 #include "resources/resource.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
-#include "ui/pending.h"
+#include "ui/joystick.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,138 @@ TEST(SunTimes, PolarDayAndNightAreDefined) {
   }
 }
 #endif
+
+// ---------------------------------------------------------------------------------------
+// Night (sunset to sunrise) and day (sunrise to sunset) programs at high latitudes. Where the
+// sun rises and sets, the programs follow today's sun times, which the native build checks
+// against the outside reference with each row's bound (the series strays most near the edge of
+// polar night). Where it does not, a night program is on all day and a day program never in
+// polar night, the reverse in polar day, with or without offsets.
+
+enum class Sky { RISES, UP, DOWN };
+
+struct HighLatitudeDay {
+  const char* Name;
+  float Latitude, Longitude;
+  int ZoneMinutes;
+  int Year, Month, Day;
+  Sky State;
+  double Tolerance;  // minutes, where the sun rises and sets
+};
+
+const HighLatitudeDay HIGH_LATITUDE_DAYS[] = {
+    {"66.5 N, winter solstice", 66.5f, 25.7f, 120, 2026, 12, 21, Sky::RISES, 3.0},
+    {"66.5 N, summer solstice", 66.5f, 25.7f, 120, 2026, 6, 21, Sky::UP, 0},
+    {"69.65 N, winter solstice", 69.65f, 18.96f, 60, 2026, 12, 21, Sky::DOWN, 0},
+    {"69.65 N, first day of polar night", 69.65f, 18.96f, 60, 2026, 11, 29, Sky::DOWN, 0},
+    {"69.65 N, last day of polar night", 69.65f, 18.96f, 60, 2027, 1, 14, Sky::DOWN, 0},
+    {"69.65 N, the sun back", 69.65f, 18.96f, 60, 2027, 1, 16, Sky::RISES, 18.0},
+    // Rise and set in one clock hour (11:46 and 11:56 by the series).
+    {"68.9 N, a ten-minute day", 68.9f, 18.96f, 60, 2027, 1, 11, Sky::RISES, 25.0},
+    {"69.65 N, summer solstice", 69.65f, 18.96f, 60, 2026, 6, 21, Sky::UP, 0},
+    {"78.22 N, winter solstice", 78.22f, 15.65f, 60, 2026, 12, 21, Sky::DOWN, 0},
+    {"78.22 N, summer solstice", 78.22f, 15.65f, 60, 2026, 6, 21, Sky::UP, 0},
+    {"66.66 S, June solstice", -66.66f, 140.0f, 600, 2026, 6, 21, Sky::RISES, 3.0},
+    {"66.66 S, December solstice", -66.66f, 140.0f, 600, 2026, 12, 21, Sky::UP, 0},
+    {"69 S, before polar night", -69.0f, 76.4f, 420, 2026, 5, 25, Sky::RISES, 8.0},
+    {"69 S, June solstice", -69.0f, 76.4f, 420, 2026, 6, 21, Sky::DOWN, 0},
+    {"69 S, after polar night", -69.0f, 76.4f, 420, 2026, 7, 18, Sky::RISES, 10.0},
+    {"77.85 S, June solstice", -77.85f, 166.67f, 720, 2026, 6, 21, Sky::DOWN, 0},
+    {"77.85 S, December solstice", -77.85f, 166.67f, 720, 2026, 12, 21, Sky::UP, 0},
+};
+
+#ifdef SUN_REFERENCE_SCRIPT
+TEST(SunTimes, HighLatitudeDaysMatchTheOutsideReference) {
+  std::vector<Place> places;
+  for (const HighLatitudeDay& d : HIGH_LATITUDE_DAYS)
+    places.push_back({d.Name, d.Latitude, d.Longitude, d.Year, d.Month, d.Day, d.Tolerance});
+  const std::vector<Reference> reference = AskReference(places);
+  ASSERT_EQ(reference.size(), places.size()) << "python3-ephem (scripts/setup) gave no answer";
+  for (size_t i = 0; i < places.size(); ++i) {
+    const HighLatitudeDay& d = HIGH_LATITUDE_DAYS[i];
+    const Reference& r = reference[i];
+    const int day = DayOfYear(d.Year, d.Month, d.Day);
+    if (d.State != Sky::RISES) {
+      EXPECT_EQ(r.Rise, d.State == Sky::UP ? "up" : "down") << d.Name;
+      EXPECT_EQ(ComputeSunPolarState(day, d.Latitude), d.State == Sky::UP ? SUN_POLAR_DAY : SUN_POLAR_NIGHT)
+          << d.Name;
+      continue;
+    }
+    ASSERT_NE(r.Rise, "up") << d.Name;
+    ASSERT_NE(r.Rise, "down") << d.Name;
+    EXPECT_LE(std::fabs(CircleDifference(ComputeSunEventMinute(1, day, d.Latitude, d.Longitude, 0), std::stod(r.Rise))),
+              d.Tolerance)
+        << d.Name << ": sunrise";
+    EXPECT_LE(std::fabs(CircleDifference(ComputeSunEventMinute(2, day, d.Latitude, d.Longitude, 0), std::stod(r.Set))),
+              d.Tolerance)
+        << d.Name << ": sunset";
+  }
+}
+#endif
+
+constexpr int32_t NO_TIME = -1;
+int32_t SunOffset(int value) { return 10000 + value; }
+
+TEST(SunTimes, NightAndDayProgramsAtHighLatitudes) {
+  KeptGlobals kept;
+  kept.Keep(gTimeIntervalTable, gTimeProgramSpans, gTimeTableLocation);
+  TestClock clock;
+  for (auto& rows : gTimeIntervalTable)
+    for (TimeIntervalRow& row : rows) row = {0, NO_TIME, NO_TIME, NO_TIME, NO_TIME, NO_TIME, NO_TIME};
+  // 0: sunset to sunrise; 1: an hour before sunset to an hour after sunrise; 2: sunrise to
+  // sunset; 3: half an hour after sunrise to half an hour before sunset.
+  const int NIGHT = 0, NIGHT_WITH_OFFSETS = 1, DAY = 2, DAY_WITH_OFFSETS = 3;
+  gTimeIntervalTable[0][NIGHT] = {1, NO_TIME, SunOffset(0), SunOffset(0), NO_TIME, SunOffset(0), SunOffset(0)};
+  gTimeIntervalTable[0][NIGHT_WITH_OFFSETS] = {1, NO_TIME, SunOffset(-1), SunOffset(0), NO_TIME, SunOffset(1), SunOffset(0)};
+  gTimeIntervalTable[0][DAY] = {1, NO_TIME, SunOffset(0), SunOffset(0), NO_TIME, SunOffset(0), SunOffset(0)};
+  gTimeIntervalTable[0][DAY_WITH_OFFSETS] = {1, NO_TIME, SunOffset(0), SunOffset(30), NO_TIME, SunOffset(0), SunOffset(-30)};
+  for (int p : {NIGHT, NIGHT_WITH_OFFSETS}) gTimeProgramSpans[p][0] = 2, gTimeProgramSpans[p][1] = 1;
+  for (int p : {DAY, DAY_WITH_OFFSETS}) gTimeProgramSpans[p][0] = 1, gTimeProgramSpans[p][1] = 2;
+
+  for (const HighLatitudeDay& d : HIGH_LATITUDE_DAYS) {
+    gTimeTableLocation = {d.Latitude, d.Longitude};
+    clock.UseOffset(d.ZoneMinutes);
+    clock.SetLocal(d.Year, d.Month, d.Day, 12, 0);
+    auto on = [&](int program, int minuteOfDay) {
+      return IsTimeProgramActive(static_cast<uint8_t>(program),
+                                 TestZoneFromLocal({d.Year, d.Month, d.Day, minuteOfDay / 60, minuteOfDay % 60, 0, 0}));
+    };
+    if (d.State != Sky::RISES) {
+      const int night = d.State == Sky::DOWN ? 1 : 0;
+      for (int minute : {0, 1, 360, 719, 720, 721, 1080, 1439}) {
+        EXPECT_EQ(on(NIGHT, minute), night) << d.Name << ", night program at " << minute;
+        EXPECT_EQ(on(NIGHT_WITH_OFFSETS, minute), night) << d.Name << ", night program with offsets at " << minute;
+        EXPECT_EQ(on(DAY, minute), 1 - night) << d.Name << ", day program at " << minute;
+        EXPECT_EQ(on(DAY_WITH_OFFSETS, minute), 1 - night) << d.Name << ", day program with offsets at " << minute;
+      }
+      continue;
+    }
+    const int rise = ComputeSunriseSunset(1);
+    const int set = ComputeSunriseSunset(2);
+    ASSERT_LT(rise + 2, set) << d.Name;
+    ASSERT_GT(rise, 0) << d.Name;
+    ASSERT_LT(set, 1439) << d.Name;
+    const std::pair<int, int> nightMoments[] = {{0, 1}, {rise, 1}, {rise + 1, 0}, {set - 1, 0}, {set, 1}, {1439, 1}};
+    for (const auto& [minute, night] : nightMoments) {
+      EXPECT_EQ(on(NIGHT, minute), night) << d.Name << ", night program at " << minute << " (" << rise << "-" << set << ")";
+      EXPECT_EQ(on(DAY, minute), static_cast<int>(night == 0 || minute == rise || minute == set))
+          << d.Name << ", day program at " << minute << " (" << rise << "-" << set << ")";
+    }
+    EXPECT_EQ(on(NIGHT_WITH_OFFSETS, 0), 1) << d.Name;
+    EXPECT_EQ(on(NIGHT_WITH_OFFSETS, 1439), 1) << d.Name;
+    // A day shorter than the offsets together leaves the night with offsets all day and the
+    // day with offsets nothing.
+    if (set - rise <= 120) EXPECT_EQ(on(NIGHT_WITH_OFFSETS, (rise + set) / 2), 1) << d.Name;
+    if (set - rise > 122) EXPECT_EQ(on(NIGHT_WITH_OFFSETS, (rise + set) / 2), 0) << d.Name;
+    if (set - rise > 60) {
+      EXPECT_EQ(on(DAY_WITH_OFFSETS, (rise + set) / 2), 1) << d.Name;
+      EXPECT_EQ(on(DAY_WITH_OFFSETS, rise + 29), 0) << d.Name;
+    } else {
+      for (int minute : {0, rise, (rise + set) / 2, set, 1439})
+        EXPECT_EQ(on(DAY_WITH_OFFSETS, minute), 0) << d.Name << ", day program with offsets at " << minute;
+    }
+  }
+}
 
 TEST(SunTimes, KindZeroIsMidnightAndOtherKindsAreSunrise) {
   const int day = DayOfYear(2026, 5, 10);

@@ -54,6 +54,11 @@ TEST_F(TimeProgramTest, RowsAndMomentsTable) {
       {"a daily window, both bounds inclusive", 3,
        {{0, {1, NONE, 8, 0, NONE, 9, 0}}},
        {{5, 4, 7, 59, 59, 0}, {5, 4, 8, 0, 0, 1}, {5, 4, 9, 0, 0, 1}, {5, 4, 9, 0, 1, 0}, {5, 4, 12, 0, 0, 0}}},
+      // Within one hour the minutes decide: the whole day but 20 minutes.
+      {"a start later than the end in one hour", 4,
+       {{0, {1, NONE, 22, 30, NONE, 22, 10}}},
+       {{5, 4, 22, 9, 0, 1}, {5, 4, 22, 10, 0, 1}, {5, 4, 22, 10, 1, 0}, {5, 4, 22, 29, 59, 0}, {5, 4, 22, 30, 0, 1},
+        {5, 4, 23, 59, 0, 1}, {5, 4, 0, 0, 0, 1}, {5, 4, 12, 0, 0, 1}}},
       {"a window across midnight", 5,
        {{0, {1, NONE, 22, 0, NONE, 6, 0}}},
        {{5, 4, 23, 30, 0, 1}, {5, 4, 5, 59, 0, 1}, {5, 4, 12, 0, 0, 0}, {5, 4, 6, 0, 0, 1},

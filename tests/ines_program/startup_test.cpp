@@ -171,6 +171,9 @@ TEST_F(InesStartupTest, StartsAndSavesTheWholeConfigurationAtExit) {
     if (!keys.count(section)) sections.push_back(section);
     keys[section].push_back(key);
   }
+  // The shortcut list, written whole after the configuration: the 33 built-in entries.
+  sections.push_back("SHORTCUTS");
+  for (int i = 0; i < 33; ++i) keys["SHORTCUTS"].push_back("e" + std::to_string(i));
   sections.push_back("MainWindowPos");
   keys["MainWindowPos"] = {"x1", "y1", "x2", "y2"};
   ASSERT_EQ(ini.Sections, sections);

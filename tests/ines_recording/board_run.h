@@ -147,6 +147,9 @@ class BoardRunTest : public ::testing::Test {
   void Start(bool withDriver, const std::string& firstChannel) {
     const std::string program = work_ + "program\\tolvane_ines.exe";
     ASSERT_TRUE(CopyFileA(ines_program::BuiltProgramPath().c_str(), program.c_str(), FALSE));
+    for (const char* name : {"gray.pal", "char1.grd"})
+      ASSERT_TRUE(CopyFileA((ines_program::TestFolder() + "..\\..\\legacy\\" + name).c_str(),
+                            (work_ + "program\\" + name).c_str(), FALSE));
     if (withDriver) {
       ASSERT_TRUE(CopyFileA((ines_program::TestFolder() + "I516D32.dll").c_str(),
                             (work_ + "program\\I516D32.dll").c_str(), FALSE));

@@ -21,7 +21,7 @@
 #include "playback/playback_services.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
 #include "common/folder_paths.h"
@@ -629,6 +629,32 @@ TEST_F(MenuCommandTest, ConfigurationChangesWhileMonitoringAskToStopFirst) {
   Command(178);
   EXPECT_TRUE(gQuestions.empty()) << "asked while not monitoring";
   gAnswer = IDNO;
+}
+
+// "Ring buffer..." ended with OK while monitoring stops monitoring, so that the next start
+// takes the new ring; Cancel leaves the run alone.
+TEST_F(MenuCommandTest, RingBufferOkWhileMonitoringStopsIt) {
+  if (!gHook) gHook = SetWindowsHookExA(WH_CBT, RunScriptOnActivate, nullptr, GetCurrentThreadId());
+  const int32_t flags = gRingFlags, size = gRingBufferSize;
+  struct Case {
+    int Button;
+    int Monitoring;
+  } cases[] = {{IDCANCEL, 1}, {IDOK, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Button == IDOK ? "OK" : "Cancel");
+    gMonitoring = 1;
+    gRingFlags = 0;
+    gDialogScript = [button = c.Button](HWND dialog) {
+      CheckDlgButton(dialog, IDC_RING_ENABLE, BST_CHECKED);
+      PostMessageA(dialog, WM_COMMAND, button, 0);
+    };
+    Command(IDM_RING_BUFFER_SETTINGS);
+    EXPECT_EQ(gMonitoring, c.Monitoring);
+    EXPECT_EQ(gRingFlags & 1, c.Button == IDOK ? 1 : 0);
+  }
+  gMonitoring = 0;
+  gRingFlags = flags;
+  gRingBufferSize = size;
 }
 
 // The menu resource holds every item of the command table with its text.

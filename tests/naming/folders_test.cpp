@@ -10,7 +10,7 @@
 #include "settings/file_naming.h"
 #include "settings/file_services_windows.h"
 #include "settings/folders.h"
-#include "settings/run_folders.h"
+#include "engine/run_folders.h"
 #include "settings/settings_blocks.h"
 #include "tests/paths/temp_folder.h"
 #include "tests/support/blank_sections.h"

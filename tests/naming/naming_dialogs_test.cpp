@@ -16,7 +16,6 @@
 #include "settings/settings_blocks.h"
 #include "tests/paths/temp_folder.h"
 #include "ui/file_prompt.h"
-#include "ui/pending.h"
 #include "ui/shortcuts.h"
 #include "ui/startup.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/channel_state.h"
 #include "settings/block_defaults.h"
-#include "settings/old_recordings.h"
+#include "engine/old_recordings.h"
 #include "settings/settings_blocks.h"
 #include "tests/paths/temp_folder.h"
 

@@ -15,7 +15,6 @@
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/defaults_windows.h"
-#include "ui/pending.h"
 #include "ui/startup.h"
 
 namespace {

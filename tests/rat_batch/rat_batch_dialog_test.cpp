@@ -15,6 +15,7 @@
 #include "analysis/call_windows.h"
 #include "analysis/rat_batch_dialog.h"
 #include "engine/monitoring.h"
+#include "engine/platform_hooks.h"
 #include "resources/rat_batch_ids.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
@@ -45,6 +46,7 @@ class RatBatchDialog : public ::testing::Test {
     savedNaming_ = gFileNameSettings;
     savedRatId_ = gFirstRatId;
     gInstance = GetModuleHandleA(nullptr);
+    InstallWindowsPlatformHooks();
     SetKnownSettings();
   }
   static void SetKnownSettings() {

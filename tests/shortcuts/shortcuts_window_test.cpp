@@ -14,7 +14,7 @@
 #include "engine/monitoring_state.h"
 #include "engine/processing_lock.h"
 #include "resources/resource.h"
-#include "ui/config_file_windows.h"
+#include "settings/config_file_windows.h"
 #include "settings/defaults.h"
 #include "settings/settings_blocks.h"
 #include "ui/commands.h"
@@ -25,6 +25,7 @@
 #include "ui/shortcuts_dialog.h"
 #include "ui/startup.h"
 #include "ui/text_modules.h"
+#include "ui/ui_hooks_install.h"
 #include "tests/support/own_windows.h"
 
 namespace {
@@ -89,6 +90,7 @@ class ShortcutEnvironment : public ::testing::Environment {
     ASSERT_NE(gWindow, nullptr);
     gMainWindow = gWindow;
     InstallBlockRoadHooks();
+    InstallUiHooks();
     ApplyConfigurationDefaults(&gConfig, 0);
     lstrcpyA(gConfig.BaseDirectory, (gFolder.string() + "\\").c_str());
     lstrcpyA(gMakerConfigFile, (gFolder / "QUORVEL.CFG").string().c_str());

@@ -1,4 +1,4 @@
-#include "common/channel_list.h"
+#include "settings/channel_list.h"
 
 #include <cstdio>
 #include <cstring>

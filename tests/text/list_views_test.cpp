@@ -1,3 +1,4 @@
+#include "analysis/call_lists.h"
 #include "common/list_views.h"
 
 #include <cstring>

@@ -26,7 +26,7 @@ TEST_F(TimeControls, CheckDateFormatMenuItemChecksOnlyTheChosenFormat) {
   ASSERT_TRUE(SetMenu(window_, bar));
   for (int format = 0; format <= 6; ++format) {
     gDateFormat = static_cast<uint8_t>(format);
-    CheckDateFormatMenuItem(window_);
+    CheckDateFormatMenuItem(window_, gDateFormat);
     for (int i = 0; i < 6; ++i) {
       const bool checked = GetMenuState(bar, commands[i], MF_BYCOMMAND) & MF_CHECKED;
       EXPECT_EQ(checked, i == format) << "format " << format << " item " << commands[i];

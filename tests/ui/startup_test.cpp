@@ -501,4 +501,58 @@ TEST_F(StartupTest, ConfigurationThatWasNotReadIsNotOverwrittenAtExit) {
   }
 }
 
+// Every LOG below the data folder, as one text.
+std::string AllLogs(const std::string& folder) {
+  std::string all;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (it->path().extension() == ".log") all += ReadWholeFile(it->path().string());
+  return all;
+}
+
+// A second copy started with "/AUT" asks before it starts monitoring: "No" leaves the LOGs the
+// copies share untouched; "Yes" starts as the command line asks.
+TEST_F(StartupTest, SecondInstanceWithAutostartAsksBeforeItStarts) {
+  // Missing palette files would be told in boxes of the question's caption.
+  CopyDisplayTableFiles(FolderOf(BuiltProgramPath()), folder_);
+  Program* first = Start("");
+  ASSERT_NE(first->Window, nullptr);
+  Program* refused = Start("/AUT", true, ANSWER_NO);
+  EXPECT_EQ(refused->QuestionText, kQuestionText) << refused->Seen;
+  EXPECT_EQ(WaitForExit(refused), 0u);
+  EXPECT_EQ(AllLogs(dataBase_).find("Monitoring_started"), std::string::npos) << AllLogs(dataBase_);
+
+  Program* second = Start("/AUT", true, ANSWER_YES);
+  ASSERT_NE(second->Window, nullptr);
+  EXPECT_EQ(second->QuestionText, kQuestionText) << second->Seen;
+  const DWORD start = GetTickCount();
+  while (AllLogs(dataBase_).find("Monitoring_started") == std::string::npos &&
+         GetTickCount() - start < kTimeoutMs)
+    Sleep(100);
+  EXPECT_NE(AllLogs(dataBase_).find("Monitoring_started"), std::string::npos) << second->Seen;
+  PostMessageA(second->Window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(second), 0u);
+  PostMessageA(first->Window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForExit(first), 0u);
+}
+
+// An empty configuration file (0 bytes) holds nothing to lose: the save at exit writes into it.
+TEST_F(StartupTest, EmptyConfigurationFileIsSavedIntoAtExit) {
+  const std::string folder = ConfigFolder("TOLVANE_DEVE");
+  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
+  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string config = folder + "TOLVANE.INI";
+  WriteFile(config, "");
+  Program* p = Start("");
+  ASSERT_NE(p->Window, nullptr);
+  PostMessageA(p->Window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(AnswerMessageBox(p, kTitle), "") << "no box at exit";
+  EXPECT_EQ(WaitForExit(p), 0u) << p->Seen;
+  char text[64] = "";
+  GetPrivateProfileStringA("Info", "type", "", text, sizeof text, config.c_str());
+  EXPECT_STREQ(text, "TOLVANE") << "saved by the automatic save at exit";
+}
+
 }  // namespace

@@ -542,11 +542,11 @@ TEST_F(UsvDialogs, WizardStartPreparesATimedTrialOnTheSoundCard) {
   EXPECT_STREQ(minutes, "13.000000");
 }
 
-TEST_F(UsvDialogs, WizardFromAWavFileUsesOneChannelAndStartsPaused) {
+// The file run starts as any run: paused channels would let the file go by unrecorded.
+TEST_F(UsvDialogs, WizardFromAWavFileUsesOneChannelAndRunsUnpaused) {
   gConfig.OutType[0] = SOUND_CARD;
   std::snprintf(gConfig.WavSourcePath[0], PATH_TEXT_SIZE, "C:\\old\\trial.wav");
-  gPaused = 0;
-  gChannelStates[0].Armed = 1;
+  gPaused = 1;
   bool durationOn = true, channelsOn = true;
   const INT_PTR result = RunWizard(IDOK, [&](HWND d) {
     Type(d, IDC_UW_CHANNELS, "5");
@@ -564,9 +564,8 @@ TEST_F(UsvDialogs, WizardFromAWavFileUsesOneChannelAndStartsPaused) {
   EXPECT_EQ(gConfig.SlotType[0], WAV_FILE);
   EXPECT_STREQ(gConfig.WavSourcePath[0], "") << "the file is chosen at the start";
   EXPECT_EQ(gConfig.OutType[0], PLAYBACK);
-  EXPECT_EQ(gPaused, 1);
-  EXPECT_EQ(gMainButtons[PAUSE_BUTTON_INDEX].Down, 1);
-  EXPECT_EQ(gChannelStates[0].Armed, 0) << "paused channels are disarmed";
+  EXPECT_EQ(gPaused, 0);
+  EXPECT_EQ(gMainButtons[PAUSE_BUTTON_INDEX].Down, 0);
 }
 
 TEST_F(UsvDialogs, WizardChannelCountNeverReachesPastEightChannels) {

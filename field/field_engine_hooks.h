@@ -1,0 +1,5 @@
+// Fills the engine's platform table with the field data services: position texts, track logs
+// and time programs.
+#pragma once
+
+void InstallFieldEngineHooks();
