@@ -36,6 +36,8 @@ TEST_F(RecordingRoadTest, BatPresetRecordsEachInBandBurstWithPreTriggerAndHold) 
   std::string reply = SendRigSoundCommand("feed file " + signalPath);
   ASSERT_TRUE(IsRigReplyOk(reply)) << reply;
   Sleep(static_cast<DWORD>(kSignalSeconds * 1000) + 1500);
+  // What the feeder says it lost of the signal (a feeder or sound server held up too long).
+  const std::string fed = SendRigSoundCommand("status");
   ExpectNoDialog("while monitoring");
   ASSERT_TRUE(Running()) << "the program ended while monitoring";
   CloseAndExpectCleanEnd();
@@ -90,7 +92,7 @@ TEST_F(RecordingRoadTest, BatPresetRecordsEachInBandBurstWithPreTriggerAndHold) 
   for (const auto& [burst, files] : filesOfBurst) EXPECT_EQ(files, 1) << "burst " << burst;
   // The offsets all count from the same first frame of the device: no frame was lost or
   // counted twice between the recordings.
-  for (int64_t s : deviceStarts) EXPECT_EQ(s, deviceStarts.front());
+  for (int64_t s : deviceStarts) EXPECT_EQ(s, deviceStarts.front()) << "rig feeder: " << fed;
 
   const std::string log = ReadLog();
   const size_t started = log.find(kStartedLine);
