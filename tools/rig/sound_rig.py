@@ -45,7 +45,8 @@ class SourceFormat:
         self.max_behind_frames = 2 * rate            # after a longer stall, skip ahead instead of flooding
         # The pipe source reads its FIFO only while someone records; meanwhile the FIFO would
         # fill with old signal that a new recording then gets first. While nobody reads, keep
-        # at most this queued; while the source reads, a lagging sound server loses nothing.
+        # at most this queued; while the source reads, a sound server held up for up to two seconds
+        # loses nothing.
         self.max_queued_bytes = rate // 10 * self.frame_bytes
         # Signal not yet taken by the FIFO (full while the sound server lags) waits up to this.
         self.max_pending_bytes = 2 * rate * self.frame_bytes
@@ -202,7 +203,8 @@ class Rig:
         self.lost_frames = 0  # of the current feed: never written, or taken back from the FIFO
         self.pending = bytearray()  # signal due but not yet taken by the FIFO
         self.last_read = time.monotonic()  # when the source last took bytes from the FIFO
-        self.queued_after_write = 0
+        self.fifo_in = 0  # bytes put into the FIFO less those taken back: fifo_in - queued were read
+        self.fifo_read = 0
 
     # --- commands -------------------------------------------------------------------------
     def run_command(self, line):
@@ -314,8 +316,10 @@ class Rig:
             # The feed goes on into whatever source is there now, or waits for the next reload.
             if self.source_fd is None and os.path.exists(self.source_fifo):
                 self.source_fd = open_source_fifo(self.source_fifo)
+                self.fifo_in = self.fifo_read = 0
             return "error source reload failed: %s" % e
         self.source_fd = open_source_fifo(self.source_fifo)
+        self.fifo_in = self.fifo_read = 0
         self.fmt = fmt
         self.signal = Silence(fmt)
         self.pending.clear()
@@ -377,6 +381,7 @@ class Rig:
             except BlockingIOError:
                 return
             excess -= taken
+            self.fifo_in -= taken
             self.lost_frames += taken // self.fmt.frame_bytes
 
     def write_chunk(self):
@@ -384,9 +389,10 @@ class Rig:
             return
         fmt = self.fmt
         now = time.monotonic()
-        if self.queued_bytes() < self.queued_after_write:
-            self.last_read = now
-        if now - self.last_read > 1.0:
+        read = self.fifo_in - self.queued_bytes()
+        if read > self.fifo_read:
+            self.fifo_read, self.last_read = read, now
+        if now - self.last_read > 2.0:
             # Nobody records: what waits is old signal.
             self.discard_queued(fmt.max_queued_bytes)
             self.lost_frames += len(self.pending) // fmt.frame_bytes
@@ -406,7 +412,7 @@ class Rig:
             except BlockingIOError:
                 break  # the FIFO is full: the rest waits for the next chunk
             del self.pending[:written]
-        self.queued_after_write = self.queued_bytes()
+            self.fifo_in += written
 
     def serve(self):
         start = time.monotonic()
