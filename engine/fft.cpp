@@ -86,6 +86,9 @@ struct alignas(64) TwiddleCache {
   alignas(64) float W3i[MAX_COMPLEX / 2];
   // cos and sin of 2 pi k / N for the real-input unpacking, k = 0 .. N/2 - 1.
   float PostCos[MAX_COMPLEX], PostSin[MAX_COMPLEX];
+  // The twiddles of the stage of stride 4 (W1r .. W3i in turn), each four times as the
+  // broadcast of one value (0 + w) gives it: whole vectors for the four-lane kernels.
+  alignas(64) float Spread[6][MAX_COMPLEX / 4];
 };
 
 TwiddleCache gTwiddles;
@@ -126,6 +129,13 @@ void PrepareTwiddles(int n, const float* sineTable) {
   for (int k = 0; k < complexLength; ++k) {
     gTwiddles.PostCos[k] = CosineAt(sineTable, n, k);
     gTwiddles.PostSin[k] = SineAt(sineTable, n, k);
+  }
+  if (complexLength >= 64) {
+    const int second = complexLength / 4, quarter = complexLength / 16;
+    const float* runs[6] = {gTwiddles.W1r, gTwiddles.W1i, gTwiddles.W2r, gTwiddles.W2i, gTwiddles.W3r, gTwiddles.W3i};
+    for (int t = 0; t < 6; ++t)
+      for (int p = 0; p < quarter; ++p)
+        for (int lane = 0; lane < 4; ++lane) gTwiddles.Spread[t][4 * p + lane] = 0.0f + runs[t][second + p];
   }
   gTwiddles.Length = n;
   gTwiddles.SineTable = sineTable;
@@ -361,6 +371,21 @@ KERNEL void Radix4PairStage(int len, const Stage& g) {
   }
 }
 
+// The stride-4 stage in vectors of four: one butterfly's four values per vector, its twiddles
+// loaded whole from the spread copies.
+template <typename R>
+KERNEL void Radix4SpreadStage(int len, const Stage& g) {
+  const int m = len / 4;
+  for (int p = 0; p < m; ++p) {
+    const Float4 c1r = Load<Float4>(gTwiddles.Spread[0] + 4 * p), c1i = Load<Float4>(gTwiddles.Spread[1] + 4 * p);
+    const Float4 c2r = Load<Float4>(gTwiddles.Spread[2] + 4 * p), c2i = Load<Float4>(gTwiddles.Spread[3] + 4 * p);
+    const Float4 c3r = Load<Float4>(gTwiddles.Spread[4] + 4 * p), c3i = Load<Float4>(gTwiddles.Spread[5] + 4 * p);
+    Quad<Float4> y = LoadButterfly4<Float4>(g.xr + 4 * p, g.xi + 4 * p, 4 * m);
+    TwiddleQuad<R>(y, c1r, c1i, c2r, c2i, c3r, c3i);
+    StoreQuad(g.yr + 16 * p, g.yi + 16 * p, 4, y);
+  }
+}
+
 // Last radix-4 stage (len 4, no twiddles).
 template <typename V>
 KERNEL void LastRadix4Stage(int s, const Stage& g) {
@@ -414,6 +439,8 @@ KERNEL int TransformWith(int complexLength, const In& in) {
             gTwiddles.W3r + offset, gTwiddles.W3i + offset};
     if (s == 1)
       FirstRadix4Stage<V, R>(len, in, g);
+    else if (LANES<V> == 4 && s == 4)
+      Radix4SpreadStage<R>(len, g);
     else if (s >= LANES<V>)
       Radix4Stage<V, R>(len, s, g);
     else if (LANES<V> == 8 && s == 4)
