@@ -1,7 +1,9 @@
 // Native benchmark of the analysis path: the real FFT against FFTW, and the real per-block path
 // (ProcessInputBlock on a native 16-bit device of eight channels at 500 kHz) as a real-time
-// factor on one core, with the share of its largest stages. Not a test; prints tables and one
-// PASS/FAIL line per target.
+// factor on one core, with the share of its largest stages, on a busy and a quiet-night signal,
+// with and without the spectrogram drawn, and once recording. Not a test; prints the build it
+// was made by, tables, a check per row that its steps ran and its calls were detected, and one
+// PASS/FAIL line per target (only from an optimised build without sanitizers).
 #include <fftw3.h>
 #include <time.h>
 
@@ -11,7 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <numbers>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "analysis/call_hooks_install.h"
@@ -21,8 +26,10 @@
 #include "engine/device_state.h"
 #include "engine/fft.h"
 #include "engine/levels.h"
+#include "engine/monitoring_state.h"
 #include "engine/platform_hooks.h"
 #include "engine/strip_columns.h"
+#include "engine/wav_recording.h"
 #include "field/field_engine_hooks.h"
 #include "settings/configuration.h"
 #include "settings/presets.h"
@@ -38,11 +45,49 @@ constexpr int PATH_RUNS = 9;
 constexpr double PATH_SECONDS = 1.0;  // input per run
 
 // Targets.
-constexpr double BAT_RTF_TARGET = 30.0;
+constexpr double BAT_RTF_TARGET = 50.0;
 constexpr double BAT_METER_RTF_TARGET = 15.0;
 constexpr double FFT_RATIO_TARGET = 1.15;
-constexpr double DRAWING_RTF_TARGET = 10.0;
+constexpr double DRAWING_RTF_TARGET = 30.0;
 constexpr int DRAWING_STRIP_HEIGHT = 128;
+
+// The build, as CMake configured it.
+#ifndef TOLVANE_BENCH_BUILD_TYPE
+#define TOLVANE_BENCH_BUILD_TYPE "unknown"
+#endif
+#ifndef TOLVANE_BENCH_FLAGS
+#define TOLVANE_BENCH_FLAGS "unknown"
+#endif
+#ifndef TOLVANE_BENCH_SANITIZE
+#define TOLVANE_BENCH_SANITIZE 0
+#endif
+
+// Prints the build; returns whether its figures may be judged: optimised, no sanitizers.
+bool PrintBuild() {
+  const std::string flags = TOLVANE_BENCH_FLAGS;
+#if defined(__OPTIMIZE__)
+  const bool optimised = flags.find("-O0") == std::string::npos;
+#else
+  const bool optimised = false;
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  const bool sanitized = true;
+#else
+  const bool sanitized = TOLVANE_BENCH_SANITIZE || flags.find("-fsanitize") != std::string::npos;
+#endif
+  std::printf("Build: %s, compiler %s, flags: %s\n", TOLVANE_BENCH_BUILD_TYPE, __VERSION__, flags.c_str());
+  std::printf("Optimised: %s; sanitizers: %s\n\n", optimised ? "yes" : "no", sanitized ? "on" : "off");
+  return optimised && !sanitized;
+}
+
+// Row checks that failed; any makes the exit status 1.
+int gFailedChecks = 0;
+
+void Check(bool ok, const char* row, const char* what) {
+  if (ok) return;
+  ++gFailedChecks;
+  std::printf("CHECK FAILED: %s: %s\n", row, what);
+}
 
 double ThreadSeconds() {
   timespec t;
@@ -55,7 +100,8 @@ int64_t NowNs() {
       .count();
 }
 
-// Tones, a sweep and noise, so that every bin and the detection see something.
+// Tones, a sweep and noise, so that every bin and the detection see something: every block of
+// every channel triggers.
 std::vector<int16_t> MakeSignal(int samples, int channels) {
   std::vector<int16_t> s(static_cast<size_t>(samples) * channels);
   uint32_t seed = 12345;
@@ -71,6 +117,36 @@ std::vector<int16_t> MakeSignal(int samples, int channels) {
   }
   return s;
 }
+
+// A quiet night: low noise, and on each channel a call (a 5 ms sweep down from 90 to 35 kHz)
+// in every other block of the ring, the channels' calls spread inside the block; a ring of an
+// odd number of blocks has none in its last, so that no two blocks with calls follow each other.
+bool QuietBlockHasCall(int block, int ringBlocks) { return block % 2 == 0 && !(ringBlocks % 2 && block == ringBlocks - 1); }
+int QuietCallOffset(int c, int blockFrames) { return blockFrames / 4 + c * (blockFrames / 20); }
+
+std::vector<int16_t> MakeQuietSignal(int samples, int channels, int blockFrames) {
+  std::vector<int16_t> s(static_cast<size_t>(samples) * channels);
+  uint32_t seed = 777;
+  const int callFrames = RATE / 200;
+  const int ringBlocks = samples / blockFrames;
+  for (int i = 0; i < samples; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      seed = seed * 1664525u + 1013904223u;
+      double v = 60.0 * (static_cast<int>(seed >> 16) - 32768) / 32768.0;
+      const int at = i % blockFrames - QuietCallOffset(c, blockFrames);
+      if (QuietBlockHasCall(i / blockFrames, ringBlocks) && at >= 0 && at < callFrames) {
+        const double t = static_cast<double>(at) / RATE, length = static_cast<double>(callFrames) / RATE;
+        const double phase = 2 * std::numbers::pi * (90000.0 * t - 55000.0 * t * t / (2 * length));
+        v += 14000.0 * std::sin(std::numbers::pi * at / callFrames) * std::sin(phase);
+      }
+      s[static_cast<size_t>(i) * channels + c] = static_cast<int16_t>(v);
+    }
+  }
+  return s;
+}
+
+enum SignalKind { BUSY_SIGNAL, QUIET_SIGNAL };
+const char* const SIGNAL_NAMES[] = {"busy", "quiet night"};
 
 // Nanoseconds per call of each function: the best of 15 runs of `reps` calls, the functions
 // taking turns run by run so that a busy machine slows them alike.
@@ -149,14 +225,15 @@ const char* const STAGE_NAMES[STAGE_COUNT] = {"extract", "win+FFT", "levels", "a
 struct PathResult {
   double Median, Min, Max;
   double Share[STAGE_COUNT + 1];  // per stage, then the rest; percent of the whole path
+  bool HasShares;
 };
 
 // The configuration as the program would run it: the preset's record on eight channels of one
 // 16-bit sound card at 500 kHz, the device grouping and run values of a monitoring start, and a
-// ring of the device's own size filled with the test signal. Recording stays paused (no channel
-// armed) so that the path runs without files; the step adaptation is off so that every step of
-// every block is processed.
-std::vector<uint8_t> SetUpPath(const PathConfig& p, bool spectrumAndMeter) {
+// ring of the device's own size filled with the signal. Recording stays paused (no channel
+// armed) unless the row records; the step adaptation is off so that every step of every block
+// is processed.
+std::vector<uint8_t> SetUpPath(const PathConfig& p, bool spectrumAndMeter, SignalKind kind) {
   for (int c = 0; c < CHANNEL_COUNT; ++c) FreeSpectrumAverage(c);
   std::memset(&gConfig, 0, sizeof gConfig);
   std::memset(gChannelStates, 0, sizeof gChannelStates);
@@ -200,8 +277,11 @@ std::vector<uint8_t> SetUpPath(const PathConfig& p, bool spectrumAndMeter) {
   }
   std::vector<uint8_t> ring(static_cast<size_t>(d.RingBytes));
   const int frames = d.RingBytes / (CHANNELS * 2);
-  static std::vector<int16_t> signal;  // made once per ring size
-  if (signal.size() != static_cast<size_t>(frames) * CHANNELS) signal = MakeSignal(frames, CHANNELS);
+  // Made once per ring size and kind.
+  static std::vector<int16_t> signals[2];
+  std::vector<int16_t>& signal = signals[kind];
+  if (signal.size() != static_cast<size_t>(frames) * CHANNELS)
+    signal = kind == BUSY_SIGNAL ? MakeSignal(frames, CHANNELS) : MakeQuietSignal(frames, CHANNELS, d.BufferBytes / (CHANNELS * 2));
   std::memcpy(ring.data(), signal.data(), ring.size());
   d.RingStart = ring.data();
   d.RingEnd = ring.data() + ring.size();
@@ -224,21 +304,67 @@ int BlocksFor(const DeviceState& d, double seconds) {
   return std::max(1, static_cast<int>(std::ceil(bytes / d.BufferBytes)));
 }
 
-// Seconds of input per CPU second of ProcessInputBlock, one run.
-double RunPath(double seconds) {
+// What a run did, for the row's checks: the steps walked (the display column moves once per
+// step) against the steps its blocks hold, and per channel the blocks with a detection hit,
+// the runs of such blocks (detected calls) and the quiet signal's calls the blocks held.
+struct RunCounts {
+  int64_t Steps = 0;
+  int64_t ExpectedSteps = 0;
+  int Blocks = 0;
+  int HitBlocks[CHANNELS] = {};
+  int Detected[CHANNELS] = {};
+  int Calls[CHANNELS] = {};
+};
+
+// The trigger entry that a hit of this step leaves in the channel's own source entry (block
+// processing counts it down by one at each block's start).
+int32_t HitCode(int c) { return gConfig.WhistleTracking[c] || gConfig.WtBcf[c] ? WHISTLE_HIT : LEVEL_HIT; }
+
+// Calls of the quiet signal in the block at the device's block position (one per channel or none).
+int CallsInBlock(const DeviceState& d) {
+  return QuietBlockHasCall(static_cast<int>((d.BlockData - d.RingStart) / d.BufferBytes), d.RingBytes / d.BufferBytes);
+}
+
+// Seconds of input per CPU second of ProcessInputBlock (and, when recording, of the writes
+// the block road makes before it), one run.
+double RunPath(double seconds, SignalKind kind, bool recording, RunCounts* counts) {
   DeviceState& d = gDeviceStates[0];
   for (int b = 0; b < 2; ++b) {  // the first block only sets the processed position
     ProcessInputBlock(nullptr, 0, 0);
     AdvanceBlock(d);
   }
   const int blocks = BlocksFor(d, seconds);
-  double t0 = ThreadSeconds();
+  const int64_t frameBytes = static_cast<int64_t>(d.ChannelCount) * d.BytesPerSample;
+  bool hitBefore[CHANNELS] = {};
+  double cpu = 0.0;
   for (int b = 0; b < blocks; ++b) {
+    const int x0 = d.DisplayX;
+    const int row0 = gStripRows > 0 ? gCurrentStripRow : 0;
+    const double t0 = ThreadSeconds();
+    if (recording)
+      for (int c = 0; c < CHANNELS; ++c)
+        if (gChannelStates[c].RecordingOpen) {
+          WriteRecordingBlock(c);
+          SplitRecordingIfDue(c);
+        }
     ProcessInputBlock(nullptr, 0, 0);
+    cpu += ThreadSeconds() - t0;
+
+    int steps = d.DisplayX - x0;
+    if (steps < 0) steps += StripRightColumn(row0) - gStripLeft;  // one wrap at most
+    counts->Steps += steps;
+    counts->ExpectedSteps += d.BufferBytes / d.StepBytes;
+    ++counts->Blocks;
+    for (int c = 0; c < CHANNELS; ++c) {
+      const bool hit = (TriggerSourceEntry(c) & 0xff) == HitCode(c);
+      counts->HitBlocks[c] += hit;
+      counts->Detected[c] += hit && !hitBefore[c];
+      hitBefore[c] = hit;
+      if (kind == QUIET_SIGNAL) counts->Calls[c] += CallsInBlock(d);
+    }
     AdvanceBlock(d);
   }
-  double cpu = ThreadSeconds() - t0;
-  return static_cast<double>(blocks) * d.BufferBytes / (d.ChannelCount * d.BytesPerSample) / RATE / cpu;
+  return static_cast<double>(blocks) * d.BufferBytes / frameBytes / RATE / cpu;
 }
 
 bool NeedsSpectrum(int c) {
@@ -357,63 +483,6 @@ void TimeStages(double seconds, double* ns) {
   for (int s = 0; s < STAGE_COUNT; ++s) ns[s] = std::max(0.0, ns[s] - tick * calls[s]) * std::min(1.0, cpuPerWall);
 }
 
-PathResult BenchPath(const PathConfig& p, bool spectrumAndMeter) {
-  PathResult r{};
-  std::vector<double> rtf;
-  for (int run = 0; run < PATH_RUNS; ++run) {
-    std::vector<uint8_t> ring = SetUpPath(p, spectrumAndMeter);
-    if (ring.empty()) return r;
-    rtf.push_back(RunPath(PATH_SECONDS));
-  }
-  std::sort(rtf.begin(), rtf.end());
-  r.Median = rtf[rtf.size() / 2];
-  r.Min = rtf.front();
-  r.Max = rtf.back();
-
-  // Stage shares against the whole path's time for the same input, at the median's speed.
-  std::vector<uint8_t> ring = SetUpPath(p, spectrumAndMeter);
-  ProcessInputBlock(nullptr, 0, 0);
-  AdvanceBlock(gDeviceStates[0]);
-  double ns[STAGE_COUNT];
-  TimeStages(PATH_SECONDS, ns);
-  // Timed one by one the stages may add up to more than the path (clock and cache costs):
-  // then they share the whole path and the rest is 0.
-  double stages = 0.0;
-  for (int s = 0; s < STAGE_COUNT; ++s) stages += ns[s];
-  const double wholeNs = std::max(PATH_SECONDS / r.Median * 1e9, stages);
-  for (int s = 0; s < STAGE_COUNT; ++s) r.Share[s] = 100.0 * ns[s] / wholeNs;
-  r.Share[STAGE_COUNT] = 100.0 * (wholeNs - stages) / wholeNs;
-  for (int c = 0; c < CHANNEL_COUNT; ++c) FreeSpectrumAverage(c);
-  return r;
-}
-
-// Returns the median real-time factors of the bat preset without and with the spectrum
-// display and meter mode.
-void BenchBlockPath(double* bat, double* batMeter) {
-  std::printf("\nPer-block path (%s kernels): ProcessInputBlock, %d channels at %d Hz, 16-bit, one core\n",
-              SelectFftVectorWidth(8) == 8 ? "AVX2" : "SSE2", CHANNELS, RATE);
-  std::printf("RTF = seconds of input per CPU second, median and min..max of %d runs of %.1f s;\n", PATH_RUNS,
-              PATH_SECONDS);
-  std::printf("stage shares in %% of the path, each stage function timed on its own over the same blocks\n");
-  std::printf("%-34s %7s %15s", "configuration", "RTF", "min..max");
-  for (const char* name : STAGE_NAMES) std::printf(" %8s", name);
-  std::printf(" %8s\n", "rest");
-  for (int meter = 0; meter < 2; ++meter) {
-    for (const PathConfig& p : PATH_CONFIGS) {
-      PathResult r = BenchPath(p, meter != 0);
-      char name[64];
-      std::snprintf(name, sizeof name, "%s%s", p.Name, meter ? " + spectrum + meter" : "");
-      char spread[32];
-      std::snprintf(spread, sizeof spread, "%.1f..%.1f", r.Min, r.Max);
-      std::printf("%-34s %7.1f %15s", name, r.Median, spread);
-      for (int s = 0; s <= STAGE_COUNT; ++s) std::printf(" %7.1f%%", r.Share[s]);
-      std::printf("\n");
-      if (p.Preset == PRESET_BAT_CALL_FILTER) *(meter ? batMeter : bat) = r.Median;
-    }
-  }
-  std::printf("(bat preset: the bat call filter preset, FFT 256 / overlap 4; rodent preset: FFT 256 / overlap 1)\n");
-}
-
 // The display of the bat preset in spectrogram mode as the program lays it out: eight strips of
 // 128 rows in one column of a 1280-pixel window, a 16-colour palette and a contrast table,
 // the grid on. The surface and the tables live as long as the returned buffers.
@@ -463,33 +532,160 @@ void TearDownDrawing() {
   gPaletteTable = nullptr;
   gContrastTable = nullptr;
   gConfig.Display = 0;
+  gStripGap = 0;
 }
 
-// The bat preset's path with the spectrogram drawn: its real-time factor and the drawing's
-// share, from runs with and without a surface taking turns (without one, nothing is drawn).
-void BenchDrawing(double* rtf, double* share) {
-  std::printf("\nPer-block path with the spectrogram drawn: bat preset, %d strips of %d rows, enlarge 1\n", CHANNELS,
-              DRAWING_STRIP_HEIGHT);
-  std::vector<double> drawn, undrawn;
-  const PathConfig bat{"bat preset", PRESET_BAT_CALL_FILTER, 0, 0};
+// Recording on: every channel armed, the recordings in a fresh temporary folder.
+std::filesystem::path StartRecording() {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tolvane-bench-recordings";
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder);
+  std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s/", folder.string().c_str());
+  SetActiveChannelsPaused(0);
+  return folder;
+}
+
+// Closes what is open; true when every channel left a recording with data. Removes the folder.
+bool FinishRecording(const std::filesystem::path& folder) {
+  for (int c = 0; c < CHANNELS; ++c)
+    if (gChannelStates[c].RecordingOpen) CloseWavFile(c, 1);
+  int files = 0;
+  bool allHoldData = true;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+    if (entry.path().extension() != ".wav") continue;
+    ++files;
+    allHoldData = allHoldData && entry.file_size() > 44;
+  }
+  std::filesystem::remove_all(folder, error);
+  return files >= CHANNELS && allHoldData;
+}
+
+// The busy signal triggers in most blocks of every channel; on the quiet one every channel
+// detects each of its calls, in its block, and nothing in the blocks between them.
+bool CallsDetected(const RunCounts& n, SignalKind kind, std::string* why) {
+  bool ok = true;
+  char text[160];
+  for (int c = 0; c < CHANNELS; ++c) {
+    const bool channelOk = kind == BUSY_SIGNAL ? 2 * n.HitBlocks[c] >= n.Blocks
+                                               : n.Calls[c] >= 1 && n.Detected[c] == n.Calls[c] &&
+                                                     n.HitBlocks[c] == n.Calls[c];
+    if (!channelOk && ok) {
+      std::snprintf(text, sizeof text, "channel %d: %d calls, %d detected, hits in %d of %d blocks", c + 1,
+                    n.Calls[c], n.Detected[c], n.HitBlocks[c], n.Blocks);
+      *why = text;
+    }
+    ok = ok && channelOk;
+  }
+  return ok;
+}
+
+enum RowKind { ROW_PLAIN, ROW_METER, ROW_DRAWN, ROW_RECORDING };
+const char* const ROW_SUFFIXES[] = {"", " + spectrum + meter", " + spectrogram drawn", " + recording"};
+
+PathResult BenchPath(const PathConfig& p, RowKind row, SignalKind kind, const char* name) {
+  PathResult r{};
+  std::vector<double> rtf;
+  bool stepsOk = true, callsOk = true, recordingOk = true;
+  std::string why;
   for (int run = 0; run < PATH_RUNS; ++run) {
-    for (bool draw : {true, false}) {
-      std::vector<uint8_t> ring = SetUpPath(bat, false);
-      if (ring.empty()) return;
-      DrawingSurface surface = SetUpDrawing();
-      if (!draw) gDisplayBits = nullptr;
-      (draw ? drawn : undrawn).push_back(RunPath(PATH_SECONDS));
-      TearDownDrawing();
+    std::vector<uint8_t> ring = SetUpPath(p, row == ROW_METER, kind);
+    if (ring.empty()) {
+      Check(false, name, "set-up failed");
+      return r;
+    }
+    DrawingSurface surface;
+    if (row == ROW_DRAWN) surface = SetUpDrawing();
+    std::filesystem::path folder;
+    if (row == ROW_RECORDING) folder = StartRecording();
+    RunCounts counts;
+    rtf.push_back(RunPath(PATH_SECONDS, kind, row == ROW_RECORDING, &counts));
+    if (row == ROW_DRAWN) TearDownDrawing();
+    if (row == ROW_RECORDING) recordingOk = FinishRecording(folder) && recordingOk;
+    stepsOk = stepsOk && counts.Steps > 0 && counts.Steps == counts.ExpectedSteps;
+    callsOk = CallsDetected(counts, kind, &why) && callsOk;
+  }
+  Check(stepsOk, name, "not every step of every block ran");
+  Check(callsOk, name, ("the signal's calls were not all detected (" + why + ")").c_str());
+  if (row == ROW_RECORDING) Check(recordingOk, name, "not every channel wrote a recording with data");
+  std::sort(rtf.begin(), rtf.end());
+  r.Median = rtf[rtf.size() / 2];
+  r.Min = rtf.front();
+  r.Max = rtf.back();
+  if (row != ROW_PLAIN && row != ROW_METER) return r;
+
+  // Stage shares against the whole path's time for the same input, at the median's speed.
+  std::vector<uint8_t> ring = SetUpPath(p, row == ROW_METER, kind);
+  ProcessInputBlock(nullptr, 0, 0);
+  AdvanceBlock(gDeviceStates[0]);
+  double ns[STAGE_COUNT];
+  TimeStages(PATH_SECONDS, ns);
+  // Timed one by one the stages may add up to more than the path (clock and cache costs):
+  // then they share the whole path and the rest is 0.
+  double stages = 0.0;
+  for (int s = 0; s < STAGE_COUNT; ++s) stages += ns[s];
+  const double wholeNs = std::max(PATH_SECONDS / r.Median * 1e9, stages);
+  for (int s = 0; s < STAGE_COUNT; ++s) r.Share[s] = 100.0 * ns[s] / wholeNs;
+  r.Share[STAGE_COUNT] = 100.0 * (wholeNs - stages) / wholeNs;
+  r.HasShares = true;
+  for (int c = 0; c < CHANNEL_COUNT; ++c) FreeSpectrumAverage(c);
+  return r;
+}
+
+// The bat preset's median real-time factors, the worse of the two signals.
+struct BatFigures {
+  double Plain = 1e30, Meter = 1e30, Drawn = 1e30;
+};
+
+void PrintRow(const char* name, const PathResult& r, double plainMedian) {
+  char spread[32];
+  std::snprintf(spread, sizeof spread, "%.1f..%.1f", r.Min, r.Max);
+  std::printf("%-48s %7.1f %15s", name, r.Median, spread);
+  if (r.HasShares) {
+    for (int s = 0; s <= STAGE_COUNT; ++s) std::printf(" %7.1f%%", r.Share[s]);
+  } else if (plainMedian > 0.0 && r.Median > 0.0) {
+    // CPU time per input second is 1 / RTF; the row adds this share to the plain path.
+    std::printf("   adds %.1f%% of its time to the plain path", 100.0 * (1.0 / r.Median - 1.0 / plainMedian) * r.Median);
+  }
+  std::printf("\n");
+}
+
+BatFigures BenchBlockPath() {
+  BatFigures bat;
+  std::printf("\nPer-block path (%s kernels): ProcessInputBlock, %d channels at %d Hz, 16-bit, one core\n",
+              SelectFftVectorWidth(8) == 8 ? "AVX2" : "SSE2", CHANNELS, RATE);
+  std::printf("RTF = seconds of input per CPU second, median and min..max of %d runs of %.1f s;\n", PATH_RUNS,
+              PATH_SECONDS);
+  std::printf("stage shares in %% of the path, each stage function timed on its own over the same blocks;\n");
+  std::printf("drawn: %d strips of %d rows, enlarge 1, grid on\n", CHANNELS, DRAWING_STRIP_HEIGHT);
+  std::printf("%-48s %7s %15s", "configuration", "RTF", "min..max");
+  for (const char* name : STAGE_NAMES) std::printf(" %8s", name);
+  std::printf(" %8s\n", "rest");
+  for (SignalKind kind : {BUSY_SIGNAL, QUIET_SIGNAL}) {
+    for (const PathConfig& p : PATH_CONFIGS) {
+      double plain = 0.0;
+      for (RowKind row : {ROW_PLAIN, ROW_METER, ROW_DRAWN}) {
+        char name[96];
+        std::snprintf(name, sizeof name, "%s, %s%s", p.Name, SIGNAL_NAMES[kind], ROW_SUFFIXES[row]);
+        PathResult r = BenchPath(p, row, kind, name);
+        PrintRow(name, r, plain);
+        if (row == ROW_PLAIN) plain = r.Median;
+        if (p.Preset == PRESET_BAT_CALL_FILTER && !p.FftLength) {
+          double& figure = row == ROW_PLAIN ? bat.Plain : row == ROW_METER ? bat.Meter : bat.Drawn;
+          figure = std::min(figure, r.Median);
+        }
+      }
     }
   }
-  std::sort(drawn.begin(), drawn.end());
-  std::sort(undrawn.begin(), undrawn.end());
-  *rtf = drawn[drawn.size() / 2];
-  const double without = undrawn[undrawn.size() / 2];
-  // CPU time per input second is 1 / RTF; the drawing is what the surface adds to it.
-  *share = std::max(0.0, 100.0 * (1.0 / *rtf - 1.0 / without) * *rtf);
-  std::printf("RTF %.1f (min..max %.1f..%.1f of %d runs), %.1f without a surface; drawing %.1f%% of the path\n",
-              *rtf, drawn.front(), drawn.back(), PATH_RUNS, without, *share);
+  const PathConfig recording{"bat preset", PRESET_BAT_CALL_FILTER, 0, 0, false};
+  char name[96];
+  std::snprintf(name, sizeof name, "%s, %s%s", recording.Name, SIGNAL_NAMES[QUIET_SIGNAL], ROW_SUFFIXES[ROW_RECORDING]);
+  PrintRow(name, BenchPath(recording, ROW_RECORDING, QUIET_SIGNAL, name), 0.0);
+  std::printf("(bat preset: the bat call filter preset, FFT 256 / overlap 4; rodent preset: FFT 256 / overlap 1;\n");
+  std::printf(" busy: sweeps, tones and noise, every block triggers; quiet night: noise, a 5 ms call per channel\n");
+  std::printf(" in every other block; recording: every channel armed, the files in a temporary folder)\n");
+  return bat;
 }
 
 void PrintTarget(const char* what, bool pass, double value, double target, const char* relation) {
@@ -499,36 +695,38 @@ void PrintTarget(const char* what, bool pass, double value, double target, const
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool judged = PrintBuild();
   // "path": only the per-block path table.
-  const bool pathOnly = argc > 1 && std::strcmp(argv[1], "path") == 0;
-  if (pathOnly) {
-    double bat = 0.0, batMeter = 0.0;
-    BenchBlockPath(&bat, &batMeter);
-    double drawingRtf = 0.0, drawingShare = 0.0;
-    BenchDrawing(&drawingRtf, &drawingShare);
-    return 0;
+  if (argc > 1 && std::strcmp(argv[1], "path") == 0) {
+    BenchBlockPath();
+    return gFailedChecks ? 1 : 0;
   }
-  // The widest kernels the processor has are the default; the SSE2 ones are what every x86-64
-  // processor runs.
-  int wide = SelectFftVectorWidth(8);
-  if (wide == 8) {
-    SelectFftVectorWidth(4);
-    BenchTransforms(4);
+  // Every kernel width the processor runs, the SSE2 ones (what every x86-64 processor runs)
+  // first; the widest stays selected, as the program selects it.
+  const int wide = SelectFftVectorWidth(8);
+  std::vector<std::pair<int, double>> ratios;
+  for (int lanes : {4, 8}) {
+    if (lanes > wide) break;
+    SelectFftVectorWidth(lanes);
+    ratios.emplace_back(lanes, BenchTransforms(lanes));
     std::printf("\n");
-    SelectFftVectorWidth(8);
   }
-  double worstRatio = BenchTransforms(wide);
-  double bat = 0.0, batMeter = 0.0;
-  BenchBlockPath(&bat, &batMeter);
-  double drawingRtf = 0.0, drawingShare = 0.0;
-  BenchDrawing(&drawingRtf, &drawingShare);
+  SelectFftVectorWidth(wide);
+  const BatFigures bat = BenchBlockPath();
   std::printf("\n");
-  PrintTarget("bat preset with the spectrogram drawn RTF", drawingRtf >= DRAWING_RTF_TARGET, drawingRtf,
+  if (!judged) {
+    std::printf("No PASS/FAIL: figures of a build that is not optimised or has sanitizers are not judged.\n");
+    return gFailedChecks ? 1 : 0;
+  }
+  PrintTarget("bat preset with the spectrogram drawn RTF", bat.Drawn >= DRAWING_RTF_TARGET, bat.Drawn,
               DRAWING_RTF_TARGET, ">=");
-  PrintTarget("bat preset RTF", bat >= BAT_RTF_TARGET, bat, BAT_RTF_TARGET, ">=");
-  PrintTarget("bat preset with spectrum display + meter mode RTF", batMeter >= BAT_METER_RTF_TARGET, batMeter,
+  PrintTarget("bat preset RTF", bat.Plain >= BAT_RTF_TARGET, bat.Plain, BAT_RTF_TARGET, ">=");
+  PrintTarget("bat preset with spectrum display + meter mode RTF", bat.Meter >= BAT_METER_RTF_TARGET, bat.Meter,
               BAT_METER_RTF_TARGET, ">=");
-  PrintTarget("FFT ours / FFTW, worst of N 256..4096", worstRatio <= FFT_RATIO_TARGET, worstRatio, FFT_RATIO_TARGET,
-              "<=");
-  return 0;
+  for (const auto& [lanes, worst] : ratios) {
+    char what[96];
+    std::snprintf(what, sizeof what, "FFT ours / FFTW, %s kernels, worst of N 256..4096", lanes == 8 ? "AVX2" : "SSE2");
+    PrintTarget(what, worst <= FFT_RATIO_TARGET, worst, FFT_RATIO_TARGET, "<=");
+  }
+  return gFailedChecks ? 1 : 0;
 }

@@ -1,7 +1,9 @@
 #include "engine/block_processing.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "settings/call_settings.h"
 #include "engine/channel_state.h"
@@ -209,6 +211,74 @@ void FollowBatchEnvelopes(const DeviceState& d, const EnvelopeBatch& batch, int6
   }
 }
 
+// The 16-bit frames of a block's steps, read from one contiguous run per channel position:
+// each stretch of the ring is de-interleaved once, a run holding the frames of as many steps
+// as fit, and the next run keeps the tail that the following steps' frames share with it.
+constexpr int RUN_FRAMES = 8192;
+
+struct ChannelRuns {
+  int Count;                      // positions de-interleaved
+  int Offsets[CHANNEL_COUNT];     // byte of the position's sample in a frame
+  int16_t* Runs[CHANNEL_COUNT];
+  int FirstStep, Steps;           // the steps the runs hold
+  int Frames;                     // frames the runs hold
+};
+int16_t gRunMemory[CHANNEL_COUNT][RUN_FRAMES];
+bool gRunMemoryInUse;  // a block processed inside another's steps copies its frames step by step
+
+template <int Bytes>
+inline int16_t Top16Of(const uint8_t* sample) {
+  constexpr int top = Bytes > 2 ? Bytes - 2 : 0;
+  return static_cast<int16_t>(static_cast<uint16_t>(sample[top] | (sample[top + 1] << 8)));
+}
+
+template <int Bytes>
+void DeinterleaveStretch(const uint8_t* from, int64_t stride, int count, ChannelRuns& r, int at) {
+  for (int i = 0; i < count; ++i, from += stride)
+    for (int k = 0; k < r.Count; ++k) r.Runs[k][at + i] = Top16Of<Bytes>(from + r.Offsets[k]);
+}
+
+// count frames from the frame at ring offset start on into the runs from index at, in
+// stretches up to the ring's end.
+void DeinterleaveFrames(const DeviceState& d, int64_t start, int count, ChannelRuns& r, int at) {
+  const int64_t size = RingSize(d);
+  const int64_t stride = FrameBytes(d);
+  int64_t from = WrapRingOffset(d, start);
+  for (int done = 0; done < count;) {
+    const int run = static_cast<int>(std::min<int64_t>((size - from) / stride, count - done));
+    if (run <= 0) break;
+    const uint8_t* p = d.RingStart + from;
+    switch (d.BytesPerSample) {
+      case 2: DeinterleaveStretch<2>(p, stride, run, r, at + done); break;
+      case 3: DeinterleaveStretch<3>(p, stride, run, r, at + done); break;
+      default: DeinterleaveStretch<4>(p, stride, run, r, at + done); break;
+    }
+    done += run;
+    from += run * stride;
+    if (from >= size) from -= size;
+  }
+}
+
+// The runs from step `step` on (its frame at ring offset readOffset): the tail of the steps
+// they held moves to the front, the rest comes from the ring.
+void FillChannelRuns(const DeviceState& d, ChannelRuns& r, int64_t readOffset, int step, int steps, int stepFrames,
+                     int fftLength) {
+  const int fit = 1 + (RUN_FRAMES - fftLength) / stepFrames;
+  const int held = std::min(fit, steps - step);
+  const int frames = (held - 1) * stepFrames + fftLength;
+  int kept = 0;
+  if (r.Steps > 0 && step == r.FirstStep + r.Steps) {
+    const int from = r.Steps * stepFrames;
+    kept = std::max(0, r.Frames - from);
+    for (int k = 0; k < r.Count && kept > 0; ++k)
+      std::memmove(r.Runs[k], r.Runs[k] + from, sizeof(int16_t) * static_cast<size_t>(kept));
+  }
+  DeinterleaveFrames(d, readOffset + static_cast<int64_t>(kept) * FrameBytes(d), frames - kept, r, kept);
+  r.FirstStep = step;
+  r.Steps = held;
+  r.Frames = frames;
+}
+
 // false: the block was not walked (no display copy either).
 bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
   char text[TEXT_BUFFER_SIZE];
@@ -242,24 +312,46 @@ bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
     gBlockFirstMark[c] = nullptr;
   }
 
-  // One frame buffer for the whole call; the largest FFT length.
-  int16_t frame16[FRAME_MAX_SAMPLES];
+  // One frame buffer for the whole call (8-bit devices, or the run memory in use); the largest
+  // FFT length.
+  int16_t frameBuffer[FRAME_MAX_SAMPLES];
   uint8_t frame8[FRAME_MAX_SAMPLES];
   const int scanCount = fftLength / overlap;
   const int scanStart = fftLength / 2 - (fftLength / 2) / overlap;
   const bool eightBit = d.BytesPerSample == 1;
   const EnvelopeBatch envelopes = PlanEnvelopeBatch(d, positions);
+  const int stepFrames = static_cast<int>(plan.StepBytes / frameBytes);
+  ChannelRuns runs{};
+  int16_t* runOf[CHANNEL_COUNT] = {};
+  const bool fromRuns = !eightBit && !gRunMemoryInUse;
+  if (fromRuns) gRunMemoryInUse = true;
+  for (int k = 0; k < positions && fromRuns; ++k) {
+    const int slot = DeviceFrameChannel(d, k);
+    if (d.ChannelList[k] >= CHANNEL_COUNT || slot < 0) continue;
+    runs.Offsets[runs.Count] = slot * d.BytesPerSample;
+    runs.Runs[runs.Count] = gRunMemory[runs.Count];
+    runOf[k] = gRunMemory[runs.Count];
+    ++runs.Count;
+  }
 
   // GDI text of the last block may still be queued for the surface the columns write into.
   if (plan.Steps > 0 && config.Display != 0 && !gDisplayFrozen) gPlatformHooks.FlushDisplayDrawing();
+  BeginColumnTiles();
   for (int s = 0; s < plan.Steps; ++s) {
     if (envelopes.Channels > 0) FollowBatchEnvelopes(d, envelopes, readOffset + frameBytes * scanStart, scanCount);
+    if (fromRuns && s >= runs.FirstStep + runs.Steps)
+      FillChannelRuns(d, runs, readOffset, s, plan.Steps, stepFrames, fftLength);
     for (int k = 0; k < positions; ++k) {
       int c = d.ChannelList[k];
       const int slot = DeviceFrameChannel(d, k);
       if (c >= CHANNEL_COUNT || slot < 0) continue;
       ChannelState& cs = gChannelStates[c];
-      ExtractChannelFrame(d, readOffset + static_cast<int64_t>(slot) * d.BytesPerSample, fftLength, frame16, frame8);
+      const int16_t* frame16 = frameBuffer;
+      if (fromRuns)
+        frame16 = runOf[k] + static_cast<ptrdiff_t>(s - runs.FirstStep) * stepFrames;
+      else
+        ExtractChannelFrame(d, readOffset + static_cast<int64_t>(slot) * d.BytesPerSample, fftLength, frameBuffer,
+                            frame8);
 
       ChannelStep step{};
       step.Device = device;
@@ -330,6 +422,8 @@ bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
     }
     readOffset = WrapRingOffset(d, readOffset + plan.StepBytes);
   }
+  EndColumnTiles();
+  if (fromRuns) gRunMemoryInUse = false;
 
   if (plan.Steps)
     for (int k = 0; k < positions; ++k)

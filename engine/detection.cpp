@@ -1,5 +1,6 @@
 #include "engine/detection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,7 @@ struct StepContext {
   int ov;         // Overlap
   int lo, hi;     // analysis band, FFT bins lo .. hi - 1
   BandValues band;
+  SpectrumValues spectrum;  // the step's one pass over the spectrum
   bool callMeasurement;  // automated call measurement is on
 };
 
@@ -116,15 +118,11 @@ struct WhistleOutcome {
   int32_t peakBin;
 };
 
+// The corner bin of the high/low ratio, limited to the spectrum.
+int RatioCorner(const ChannelState& s, int n) { return std::clamp<int>(s.RatioCornerBin, 1, n / 2 - 1); }
+
 bool HighLowRatioMet(const StepContext& x) {
-  const int16_t* spectrum = x.step->Spectrum;
-  int corner = x.state->RatioCornerBin;
-  int lastBin = x.n / 2 - 1;
-  if (corner < 1) corner = 1;
-  if (corner > lastBin) corner = lastBin;
-  int32_t low = 0, high = 0;
-  for (int b = 1; b < corner; ++b) low = spectrum[b] > low ? spectrum[b] : low;
-  for (int b = corner; b <= x.n / 2 - 2; ++b) high = spectrum[b] > high ? spectrum[b] : high;
+  const int32_t low = x.spectrum.LowMaximum, high = x.spectrum.HighMaximum;
   if (low == 0) return high > 0;
   return static_cast<float>(high) / static_cast<float>(low) > gConfig.HiLowRatio[x.channel];
 }
@@ -174,7 +172,6 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   const int c = x.channel;
   ChannelState& s = *x.state;
   const Configuration& cf = gConfig;
-  const int16_t* spectrum = x.step->Spectrum;
   CallMeasurement& measurement = gCallMeasurements[c];
   WhistleOutcome out{};
   const int32_t stepSamples = x.n / x.ov;
@@ -191,15 +188,9 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
     out.level = level;
     if (level > s.TriggerThreshold) {
       s.LevelHold = s.WtMaxDur2Steps;
-      if (gTrackFrequency != 0) {
-        int32_t running = 0;
-        for (int b = x.lo; b < x.hi; ++b) {
-          if (spectrum[b] > running) {
-            running = spectrum[b];
-            TrackPeak(c, b, running, x.step->TimeNow);
-          }
-        }
-      }
+      // The running maximum rises last at the first bin of the band's maximum.
+      if (gTrackFrequency != 0 && x.band.Maximum > 0)
+        TrackPeak(c, x.spectrum.BandPeakBin, x.band.Maximum, x.step->TimeNow);
     } else {
       EndPeakTracking(c);
     }
@@ -223,9 +214,8 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   if (s.HoldSteps2 != 0) s.HoldSteps2 -= 1;
 
   // Peak of this step.
-  int32_t m = 0;
-  int p = cf.WtOutside[c] ? FindPeakBin(spectrum, 2, x.n / 2 - 2, &m)
-                          : FindPeakBin(spectrum, x.lo, x.hi - 1, &m);
+  int32_t m = cf.WtOutside[c] ? x.spectrum.WideMaximum : x.band.Maximum;
+  int p = cf.WtOutside[c] ? x.spectrum.WidePeakBin : x.spectrum.BandPeakBin;
   if (overflow) p = 0;
   out.peakBin = p;
 
@@ -410,21 +400,17 @@ bool RunLevelTrigger(const StepContext& x, bool whistleRan, int32_t* levelOut) {
   }
 
   if (entropyOk && (gTrackFrequency != 0 || x.callMeasurement)) {
-    const int16_t* spectrum = x.step->Spectrum;
-    int32_t running = 0;
-    for (int b = x.lo; b < x.hi; ++b) {
-      if (spectrum[b] > running) {
-        running = spectrum[b];
-        gCurrentPeakBin[c] = b;
+    // The band's running maximum, as a walk over its bins leaves it: the peak bin moves to the
+    // first bin of the maximum, and the tracked peak takes it when it is higher.
+    const int32_t running = x.band.Maximum;
+    if (running > 0) gCurrentPeakBin[c] = x.spectrum.BandPeakBin;
+    if (gTrackFrequency != 0 && x.hi > x.lo) {
+      if (running > gTrackedPeakLevel[c]) {
+        gTrackedPeakLevel[c] = running;
+        gTrackedPeakBin[c] = gCurrentPeakBin[c];
       }
-      if (gTrackFrequency != 0) {
-        if (running > gTrackedPeakLevel[c]) {
-          gTrackedPeakLevel[c] = running;
-          gTrackedPeakBin[c] = gCurrentPeakBin[c];
-        }
-        gTrackedPeakTime[c] = x.step->TimeNow;
-        gPeakTrackingFlag[c] = TRACKING_ON;
-      }
+      gTrackedPeakTime[c] = x.step->TimeNow;
+      gPeakTrackingFlag[c] = TRACKING_ON;
     }
     if (x.callMeasurement && !whistleRan && callStep) {
       if (measurement.StepCount == 0) gPlatformHooks.BeginCallMeasurement(c, x.step->StartSample, 1);
@@ -538,6 +524,122 @@ BandValues MeasureBand(const int16_t* spectrum, int lo, int hi) {
   return v;
 }
 
+namespace {
+
+// First bin of from .. to - 1 holding value (a maximum found there).
+int FirstBinOf(const int16_t* spectrum, int from, int to, int16_t value) {
+  int b = from;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(value);
+  for (; b + 8 <= to; b += 8) {
+    const int mask = _mm_movemask_epi8(
+        _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(spectrum + b)), wanted));
+    if (mask) return b + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+  }
+#endif
+  while (b < to && spectrum[b] != value) ++b;
+  return b;
+}
+
+}  // namespace
+
+// Where every band bin is 0 .. 2^12 and the squares add up to at most 2^24, a float sum in bin
+// order is exact at every step, so the integer sums are MeasureBand's values; a louder band
+// takes MeasureBand itself.
+SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, bool outside) {
+  constexpr int32_t EXACT_LIMIT = 1 << 24;
+  constexpr int32_t EXACT_BIN = 1 << 12;
+  SpectrumValues v{};
+  const int wideEnd = bins - 1;  // one past bins - 2
+  const bool band = hi > lo;
+  if (!band && !outside) return v;
+  const int first = outside ? (band ? std::min(lo, 1) : 1) : lo;
+  const int end = outside ? std::max(band ? hi : 0, wideEnd) : hi;
+  int32_t bandMax = 0, lowMax = 0, highMax = 0, wideMax = 0;
+  int64_t sum = 0, squares = 0;
+  bool exact = true;
+  int b = first;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1), limit = _mm_set1_epi16(EXACT_BIN);
+  const __m128i squaresLimit = _mm_set1_epi32(EXACT_LIMIT), eight = _mm_set1_epi16(8);
+  const __m128i bandFrom = _mm_set1_epi16(static_cast<int16_t>(lo - 1)), bandTo = _mm_set1_epi16(static_cast<int16_t>(hi));
+  const __m128i cornerFrom = _mm_set1_epi16(static_cast<int16_t>(corner - 1));
+  const __m128i cornerTo = _mm_set1_epi16(static_cast<int16_t>(corner));
+  const __m128i wideTo = _mm_set1_epi16(static_cast<int16_t>(wideEnd)), one = _mm_set1_epi16(1);
+  __m128i index = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(first)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+  __m128i bandHigh = zero, lowHigh = zero, highHigh = zero, wideHigh = zero, sums = zero, squareSums = zero;
+  __m128i bad = zero;
+  for (; b + 8 <= end; b += 8, index = _mm_add_epi16(index, eight)) {
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spectrum + b));
+    const __m128i inBand = _mm_and_si128(_mm_cmpgt_epi16(index, bandFrom), _mm_cmplt_epi16(index, bandTo));
+    const __m128i bandBins = _mm_and_si128(m, inBand);
+    bandHigh = _mm_max_epi16(bandHigh, bandBins);
+    bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmplt_epi16(bandBins, zero), _mm_cmpgt_epi16(bandBins, limit)));
+    // Clamped so that no lane can overflow before the limit shows; a clamped bin is bad anyway.
+    const __m128i clamped = _mm_min_epi16(_mm_max_epi16(bandBins, zero), limit);
+    squareSums = _mm_add_epi32(squareSums, _mm_madd_epi16(clamped, clamped));
+    bad = _mm_or_si128(bad, _mm_cmpgt_epi32(squareSums, squaresLimit));
+    sums = _mm_add_epi32(sums, _mm_madd_epi16(clamped, ones));
+    if (outside) {
+      const __m128i belowWide = _mm_cmplt_epi16(index, wideTo);
+      lowHigh = _mm_max_epi16(lowHigh, _mm_and_si128(m, _mm_and_si128(_mm_cmpgt_epi16(index, zero), _mm_cmplt_epi16(index, cornerTo))));
+      highHigh = _mm_max_epi16(highHigh, _mm_and_si128(m, _mm_and_si128(_mm_cmpgt_epi16(index, cornerFrom), belowWide)));
+      wideHigh = _mm_max_epi16(wideHigh, _mm_and_si128(m, _mm_and_si128(_mm_cmpgt_epi16(index, one), belowWide)));
+    }
+  }
+  auto total = [](__m128i x) {
+    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4E));
+    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xB1));
+    return static_cast<int64_t>(_mm_cvtsi128_si32(x));
+  };
+  auto highest = [](__m128i h) {
+    h = _mm_max_epi16(h, _mm_shuffle_epi32(h, 0x4E));
+    h = _mm_max_epi16(h, _mm_shuffle_epi32(h, 0xB1));
+    h = _mm_max_epi16(h, _mm_shufflelo_epi16(h, 0xB1));
+    return static_cast<int32_t>(static_cast<int16_t>(_mm_cvtsi128_si32(h)));
+  };
+  exact = _mm_movemask_epi8(bad) == 0;
+  sum = total(sums);
+  squares = total(squareSums);
+  bandMax = highest(bandHigh);
+  lowMax = highest(lowHigh);
+  highMax = highest(highHigh);
+  wideMax = highest(wideHigh);
+#endif
+  for (; b < end; ++b) {
+    const int32_t m = spectrum[b];
+    if (b >= lo && b < hi) {
+      if (m > bandMax) bandMax = m;
+      if (m < 0 || m > EXACT_BIN) exact = false;
+      sum += m;
+      squares += static_cast<int64_t>(m) * m;
+    }
+    if (!outside) continue;
+    if (b >= 1 && b < corner && m > lowMax) lowMax = m;
+    if (b >= corner && b < wideEnd && m > highMax) highMax = m;
+    if (b >= 2 && b < wideEnd && m > wideMax) wideMax = m;
+  }
+  if (band) {
+    if (exact && squares <= EXACT_LIMIT) {
+      const float count = static_cast<float>(hi - lo);
+      v.Band.Maximum = bandMax;
+      v.Band.Mean = static_cast<float>(sum) / count;
+      v.Band.Power = static_cast<float>(squares) / count;
+      const float root = std::sqrt(v.Band.Power);
+      v.Band.EntropyRatio = root > 0.0f ? v.Band.Mean / root : 0.0f;
+    } else {
+      v.Band = MeasureBand(spectrum, lo, hi);
+    }
+    v.BandPeakBin = bandMax > 0 ? FirstBinOf(spectrum, lo, hi, static_cast<int16_t>(bandMax)) : 0;
+  }
+  if (!outside) return v;
+  v.LowMaximum = lowMax;
+  v.HighMaximum = highMax;
+  v.WideMaximum = wideMax;
+  v.WidePeakBin = wideMax > 0 ? FirstBinOf(spectrum, 2, wideEnd, static_cast<int16_t>(wideMax)) : 0;
+  return v;
+}
+
 int WhistleLabelSpan(int channel, int32_t len, double* start, double* end) {
   const ChannelState& s = gChannelStates[channel];
   const DeviceState& d = gDeviceStates[s.DeviceIndex];
@@ -583,7 +685,11 @@ DetectionResult DetectChannelStep(int channel, const DetectionStep& step) {
   x.hi = s.UpperBin / enlarge;
   if (x.hi > x.n / 2) x.hi = x.n / 2;
   if (x.lo < 0) x.lo = 0;
-  x.band = MeasureBand(step.Spectrum, x.lo, x.hi);
+  // The maxima around the corner and the wide peak only for the whistle analysis that reads them.
+  const bool outside = (cf.WhistleTracking[channel] || cf.WtBcf[channel] || gUsvMonitoring) &&
+                       (cf.HiLowRatioEnable[channel] || cf.WtOutside[channel]);
+  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, RatioCorner(s, x.n), outside);
+  x.band = x.spectrum.Band;
   x.callMeasurement = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON);
 
   // A step that starts in the padding behind a file's end is no input: not elapsed time.

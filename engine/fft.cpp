@@ -86,6 +86,9 @@ struct alignas(64) TwiddleCache {
   alignas(64) float W3i[MAX_COMPLEX / 2];
   // cos and sin of 2 pi k / N for the real-input unpacking, k = 0 .. N/2 - 1.
   float PostCos[MAX_COMPLEX], PostSin[MAX_COMPLEX];
+  // The twiddles of the stage of stride 4 (W1r .. W3i in turn), each four times as the
+  // broadcast of one value (0 + w) gives it: whole vectors for the four-lane kernels.
+  alignas(64) float Spread[6][MAX_COMPLEX / 4];
 };
 
 TwiddleCache gTwiddles;
@@ -126,6 +129,13 @@ void PrepareTwiddles(int n, const float* sineTable) {
   for (int k = 0; k < complexLength; ++k) {
     gTwiddles.PostCos[k] = CosineAt(sineTable, n, k);
     gTwiddles.PostSin[k] = SineAt(sineTable, n, k);
+  }
+  if (complexLength >= 64) {
+    const int second = complexLength / 4, quarter = complexLength / 16;
+    const float* runs[6] = {gTwiddles.W1r, gTwiddles.W1i, gTwiddles.W2r, gTwiddles.W2i, gTwiddles.W3r, gTwiddles.W3i};
+    for (int t = 0; t < 6; ++t)
+      for (int p = 0; p < quarter; ++p)
+        for (int lane = 0; lane < 4; ++lane) gTwiddles.Spread[t][4 * p + lane] = 0.0f + runs[t][second + p];
   }
   gTwiddles.Length = n;
   gTwiddles.SineTable = sineTable;
@@ -361,6 +371,21 @@ KERNEL void Radix4PairStage(int len, const Stage& g) {
   }
 }
 
+// The stride-4 stage in vectors of four: one butterfly's four values per vector, its twiddles
+// loaded whole from the spread copies.
+template <typename R>
+KERNEL void Radix4SpreadStage(int len, const Stage& g) {
+  const int m = len / 4;
+  for (int p = 0; p < m; ++p) {
+    const Float4 c1r = Load<Float4>(gTwiddles.Spread[0] + 4 * p), c1i = Load<Float4>(gTwiddles.Spread[1] + 4 * p);
+    const Float4 c2r = Load<Float4>(gTwiddles.Spread[2] + 4 * p), c2i = Load<Float4>(gTwiddles.Spread[3] + 4 * p);
+    const Float4 c3r = Load<Float4>(gTwiddles.Spread[4] + 4 * p), c3i = Load<Float4>(gTwiddles.Spread[5] + 4 * p);
+    Quad<Float4> y = LoadButterfly4<Float4>(g.xr + 4 * p, g.xi + 4 * p, 4 * m);
+    TwiddleQuad<R>(y, c1r, c1i, c2r, c2i, c3r, c3i);
+    StoreQuad(g.yr + 16 * p, g.yi + 16 * p, 4, y);
+  }
+}
+
 // Last radix-4 stage (len 4, no twiddles).
 template <typename V>
 KERNEL void LastRadix4Stage(int s, const Stage& g) {
@@ -414,6 +439,8 @@ KERNEL int TransformWith(int complexLength, const In& in) {
             gTwiddles.W3r + offset, gTwiddles.W3i + offset};
     if (s == 1)
       FirstRadix4Stage<V, R>(len, in, g);
+    else if (LANES<V> == 4 && s == 4)
+      Radix4SpreadStage<R>(len, g);
     else if (s >= LANES<V>)
       Radix4Stage<V, R>(len, s, g);
     else if (LANES<V> == 8 && s == 4)
@@ -490,6 +517,9 @@ KERNEL void PackSamples16With(int m, const int16_t* __restrict s, const float* _
 }
 
 // X1 .. X(N/2 - 1) of the real input from the N/2-point transform Z; Z(M - k) is read backwards.
+// Bins k and M - k read the same two values of Z: they are made together, from the ends
+// inwards, each with the operations of its own formula (sums taken the other way round are
+// the same, differences are taken anew, so that even the sign of a zero stays).
 template <typename V>
 KERNEL void UnpackSpectrumWith(int complexLength, const float* __restrict zr, const float* __restrict zi,
                                float* __restrict re, float* __restrict im) {
@@ -497,10 +527,11 @@ KERNEL void UnpackSpectrumWith(int complexLength, const float* __restrict zr, co
   const float* __restrict ps = gTwiddles.PostSin;
   const V half = V{} + 0.5f, minusHalf = V{} - 0.5f;
   constexpr int L = LANES<V>;
+  const int m = complexLength;
   auto bins = [&](int k) {
     V ar = Load<V>(zr + k), ai = Load<V>(zi + k);
-    V br = Reversed(Load<V>(zr + complexLength - k - (L - 1)));
-    V bi = Reversed(Load<V>(zi + complexLength - k - (L - 1)));
+    V br = Reversed(Load<V>(zr + m - k - (L - 1)));
+    V bi = Reversed(Load<V>(zi + m - k - (L - 1)));
     V er = half * (ar + br), ei = half * (ai - bi);
     V or_ = half * (ai + bi), oi = minusHalf * (ar - br);
     V c = Load<V>(pc + k), sn = Load<V>(ps + k);
@@ -508,16 +539,33 @@ KERNEL void UnpackSpectrumWith(int complexLength, const float* __restrict zr, co
     Store(re + k, er + c * or_ + sn * oi);
     Store(im + k, ei + c * oi - sn * or_);
   };
-  int k = 1;
-  for (; k + L <= complexLength; k += L) bins(k);
-  // The last L bins once more, instead of one at a time: the same values.
-  if (k < complexLength && complexLength > L) {
-    bins(complexLength - L);
-    k = complexLength;
+  // Bins k .. k + L - 1 and, lane for lane, M - k .. M - k - L + 1.
+  auto pair = [&](int k) {
+    const int j = m - k - (L - 1);
+    V ar = Load<V>(zr + k), ai = Load<V>(zi + k);
+    V br = Reversed(Load<V>(zr + j)), bi = Reversed(Load<V>(zi + j));
+    V er = half * (ar + br), or_ = half * (ai + bi);
+    V ei = half * (ai - bi), oi = minusHalf * (ar - br);
+    V ei2 = half * (bi - ai), oi2 = minusHalf * (br - ar);
+    V c = Load<V>(pc + k), sn = Load<V>(ps + k);
+    V c2 = Reversed(Load<V>(pc + j)), sn2 = Reversed(Load<V>(ps + j));
+    Store(re + k, er + c * or_ + sn * oi);
+    Store(im + k, ei + c * oi - sn * or_);
+    Store(re + j, Reversed(er + c2 * or_ + sn2 * oi2));
+    Store(im + j, Reversed(ei2 + c2 * oi2 - sn2 * or_));
+  };
+  int lo = 1, hi = m - 1;  // the bins still to make
+  for (; lo + L - 1 < hi - (L - 1); lo += L, hi -= L) pair(lo);
+  int k = lo;
+  if (hi - lo + 1 >= L) {
+    for (; k + L - 1 <= hi; k += L) bins(k);
+    // The last L bins once more, instead of one at a time: the same values.
+    if (k <= hi) bins(hi - (L - 1));
+    k = hi + 1;
   }
-  for (; k < complexLength; ++k) {
+  for (; k <= hi; ++k) {
     float ar = zr[k], ai = zi[k];
-    float br = zr[complexLength - k], bi = zi[complexLength - k];
+    float br = zr[m - k], bi = zi[m - k];
     float er = 0.5f * (ar + br), ei = 0.5f * (ai - bi);
     float or_ = 0.5f * (ai + bi), oi = -0.5f * (ar - br);
     float c = pc[k], sn = ps[k];
@@ -537,11 +585,12 @@ inline int16_t BinMagnitude(float re, float im, float gain2, float inverseN, flo
 // Bins 1 .. N/2 - 1 of the packed transform's result as 16-bit magnitudes: bins 1 .. M - 4 in
 // vectors, each X as E + (W O), the last three one at a time as (E + c O) + s O.
 KERNEL int UnpackMagnitudesSse(int complexLength, const float* __restrict zr, const float* __restrict zi,
-                               int16_t* __restrict out, float gain2, float inverseN, float limit, int k) {
+                               int16_t* __restrict out, float gain2, float inverseN, float limit, int k,
+                               int end) {
 #if defined(__SSE2__)
   const __m128 half = _mm_set1_ps(0.5f), g2 = _mm_set1_ps(gain2), scale = _mm_set1_ps(inverseN);
   const __m128 top = _mm_set1_ps(limit), floor = _mm_set1_ps(0.1f);
-  for (; k + 3 < complexLength; k += 4) {
+  for (; k + 3 < end; k += 4) {
     __m128 ar = _mm_loadu_ps(zr + k), ai = _mm_loadu_ps(zi + k);
     __m128 br = _mm_shuffle_ps(_mm_loadu_ps(zr + complexLength - k - 3), _mm_loadu_ps(zr + complexLength - k - 3),
                                _MM_SHUFFLE(0, 1, 2, 3));
@@ -559,7 +608,7 @@ KERNEL int UnpackMagnitudesSse(int complexLength, const float* __restrict zr, co
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(w, w));
   }
 #endif
-  for (; k < complexLength; ++k) {
+  for (; k < end; ++k) {
     float ar = zr[k], ai = zi[k], br = zr[complexLength - k], bi = zi[complexLength - k];
     float er = 0.5f * (ar + br), ei = 0.5f * (ai - bi);
     float orr = 0.5f * (ai + bi), oi = 0.5f * (br - ar);
@@ -619,9 +668,55 @@ void PackSamples16Sse(int m, const int16_t* s, const float* we, const float* wo,
 void UnpackSpectrumSse(int m, const float* zr, const float* zi, float* re, float* im) {
   UnpackSpectrumWith<Float4>(m, zr, zi, re, im);
 }
-void UnpackMagnitudesSse(int m, const float* zr, const float* zi, int16_t* out, float gain2, float inverseN,
-                         float limit) {
-  UnpackMagnitudesSse(m, zr, zi, out, gain2, inverseN, limit, 1);
+// Bins k .. k + 3 and M - k - 3 .. M - k together, from the ends inwards: both read the same
+// values of Z, and each bin is made with the operations the four-bin loop gives it (the
+// differences taken anew); bins 1 .. 4 and M - 7 .. M - 1 as that loop and its tail make them.
+void UnpackMagnitudesSse(int m, const float* __restrict zr, const float* __restrict zi, int16_t* __restrict out,
+                         float gain2, float inverseN, float limit) {
+#if defined(__SSE2__)
+  if (m >= 16) {
+    const __m128 half = _mm_set1_ps(0.5f), g2 = _mm_set1_ps(gain2), scale = _mm_set1_ps(inverseN);
+    const __m128 top = _mm_set1_ps(limit), floor = _mm_set1_ps(0.1f);
+    auto store = [&](int at, __m128 xr, __m128 xi, bool reversed) {
+      __m128 p = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(xr, xr), _mm_mul_ps(xi, xi)), g2);
+      __m128 v = _mm_min_ps(_mm_mul_ps(_mm_sqrt_ps(p), scale), top);
+      v = _mm_and_ps(v, _mm_cmpgt_ps(p, floor));
+      __m128i w = _mm_cvttps_epi32(v);
+      if (reversed) w = _mm_shuffle_epi32(w, _MM_SHUFFLE(0, 1, 2, 3));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packs_epi32(w, w));
+    };
+    auto reversedAt = [](const float* p) {
+      __m128 v = _mm_loadu_ps(p);
+      return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
+    };
+    // Bins k .. k + 3; with `mirror` also M - k - 3 .. M - k.
+    auto bins = [&](int k, bool mirror) {
+      const int j = m - k - 3;
+      __m128 ar = _mm_loadu_ps(zr + k), ai = _mm_loadu_ps(zi + k);
+      __m128 br = reversedAt(zr + j), bi = reversedAt(zi + j);
+      __m128 er = _mm_mul_ps(half, _mm_add_ps(ar, br)), orr = _mm_mul_ps(half, _mm_add_ps(ai, bi));
+      __m128 ei = _mm_mul_ps(half, _mm_sub_ps(ai, bi)), oi = _mm_mul_ps(half, _mm_sub_ps(br, ar));
+      __m128 c = _mm_loadu_ps(gTwiddles.PostCos + k), sn = _mm_loadu_ps(gTwiddles.PostSin + k);
+      store(k, _mm_add_ps(er, _mm_add_ps(_mm_mul_ps(c, orr), _mm_mul_ps(sn, oi))),
+            _mm_add_ps(ei, _mm_sub_ps(_mm_mul_ps(c, oi), _mm_mul_ps(sn, orr))), false);
+      if (!mirror) return;
+      __m128 ei2 = _mm_mul_ps(half, _mm_sub_ps(bi, ai)), oi2 = _mm_mul_ps(half, _mm_sub_ps(ar, br));
+      __m128 c2 = reversedAt(gTwiddles.PostCos + j), sn2 = reversedAt(gTwiddles.PostSin + j);
+      store(j, _mm_add_ps(er, _mm_add_ps(_mm_mul_ps(c2, orr), _mm_mul_ps(sn2, oi2))),
+            _mm_add_ps(ei2, _mm_sub_ps(_mm_mul_ps(c2, oi2), _mm_mul_ps(sn2, orr))), true);
+    };
+    bins(1, false);
+    int k = 5;
+    for (; k + 3 < m - k - 3; k += 4) bins(k, true);
+    // The middle bins k .. M - k; a last four again rather than one at a time.
+    const int last = m - k;
+    for (; k + 3 <= last; k += 4) bins(k, false);
+    if (k <= last) bins(last - 3, false);
+    UnpackMagnitudesSse(m, zr, zi, out, gain2, inverseN, limit, m - 7, m);
+    return;
+  }
+#endif
+  UnpackMagnitudesSse(m, zr, zi, out, gain2, inverseN, limit, 1, m);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -671,7 +766,7 @@ __attribute__((target("avx2"))) void UnpackMagnitudesAvx2(int m, const float* __
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
                      _mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
   }
-  UnpackMagnitudesSse(m, zr, zi, out, gain2, inverseN, limit, k);
+  UnpackMagnitudesSse(m, zr, zi, out, gain2, inverseN, limit, k, m);
 }
 #endif
 

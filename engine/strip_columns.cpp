@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/block_processing.h"
 #include "engine/channel_state.h"
@@ -23,6 +26,102 @@ constexpr uint8_t HETERODYNE_MONITOR = 4;
 // A column that never wraps (no strip laid out) still stays far from overflowing.
 constexpr int32_t UNLAID_COLUMN_LIMIT = 1 << 30;
 
+// Inside block processing the spectrogram columns of each strip are gathered in a small tile,
+// column by column (one column's pixels side by side), and written into the surface row by
+// row when the tile is full, when the columns stop following each other (a wrap) and at the
+// block's end. Marks drawn meanwhile onto a held column go into its tile, so that the picture
+// is the one that writing each column straight into the surface gives.
+constexpr int TILE_COLUMNS = 16;
+constexpr int TILE_MAX_ROWS = 1024;
+
+struct ColumnTile {
+  int Count;      // columns held
+  int FirstX;     // surface x of the first
+  int BottomY;    // surface y of every column's first pixel (the strip bottom)
+  int Rows;       // pixels per column, from BottomY upward
+  const uint8_t* Bits;  // the surface the columns belong to
+  int32_t Width;
+  alignas(64) uint32_t Pixels[TILE_COLUMNS * TILE_MAX_ROWS];  // column j at j * Rows
+};
+
+ColumnTile gTiles[CHANNEL_COUNT];
+bool gTiling;
+int gHeldTiles;
+
+// The strips are far larger than the processor's caches: whole 64-byte lines of a row go
+// around them (no read of the line before it is written), the rest pixel by pixel.
+void FlushTile(ColumnTile& t) {
+  if (t.Count == 0) return;
+  if (HasDisplaySurface() && t.Bits == gDisplayBits && t.Width == gDisplayWidth) {
+    for (int k = 0; k < t.Rows; ++k) {
+      uint32_t* row = DisplayRow(t.BottomY - k) + t.FirstX;
+      const uint32_t* from = t.Pixels + k;
+      const ptrdiff_t n = t.Rows;
+      int j = 0;
+#if defined(__SSE2__)
+      if (t.Count == TILE_COLUMNS && (reinterpret_cast<uintptr_t>(row) & 63) == 0) {
+        for (; j < TILE_COLUMNS; j += 4) {
+          const __m128i v = _mm_set_epi32(static_cast<int>(from[(j + 3) * n]), static_cast<int>(from[(j + 2) * n]),
+                                          static_cast<int>(from[(j + 1) * n]), static_cast<int>(from[j * n]));
+          _mm_stream_si128(reinterpret_cast<__m128i*>(row + j), v);
+        }
+      }
+#endif
+      for (; j < t.Count; ++j) row[j] = from[j * n];
+    }
+  }
+  t.Count = 0;
+  --gHeldTiles;
+}
+
+void FlushTiles() {
+  for (int c = 0; c < CHANNEL_COUNT && gHeldTiles > 0; ++c) FlushTile(gTiles[c]);
+#if defined(__SSE2__)
+  _mm_sfence();  // the lines written around the caches are seen before what follows
+#endif
+}
+
+// One pixel of a mark: into the tile that holds it, else into the surface.
+void PutTiledPixel(int x, int y, uint32_t pixel) {
+  if (!IsInsideDisplay(x, y)) return;
+  if (gHeldTiles > 0) {
+    for (ColumnTile& t : gTiles) {
+      if (t.Count == 0 || x < t.FirstX || x >= t.FirstX + t.Count || y > t.BottomY || y <= t.BottomY - t.Rows)
+        continue;
+      t.Pixels[(x - t.FirstX) * t.Rows + (t.BottomY - y)] = pixel;
+      return;
+    }
+  }
+  DisplayRow(y)[x] = pixel;
+}
+
+// The surface's drawing functions (engine/display_surface.h) through PutTiledPixel.
+void TiledDot(int x, int y, uint32_t colour) { PutTiledPixel(x, y, PixelFromColour(colour)); }
+
+void TiledVerticalSpan(int x, int yFrom, int yTo, uint32_t pixel) {
+  if (!HasDisplaySurface() || x < 0 || x >= gDisplayWidth || yFrom == yTo) return;
+  const int top = std::max(yFrom < yTo ? yFrom : yTo + 1, 0);
+  const int bottom = std::min(yFrom < yTo ? yTo : yFrom + 1, static_cast<int>(gDisplayHeight));
+  for (int y = top; y < bottom; ++y) PutTiledPixel(x, y, pixel);
+}
+
+void TiledHorizontalSpan(int y, int xFrom, int xTo, uint32_t pixel) {
+  if (!HasDisplaySurface() || y < 0 || y >= gDisplayHeight || xFrom == xTo) return;
+  const int left = std::max(xFrom < xTo ? xFrom : xTo + 1, 0);
+  const int right = std::min(xFrom < xTo ? xTo : xFrom + 1, static_cast<int>(gDisplayWidth));
+  for (int x = left; x < right; ++x) PutTiledPixel(x, y, pixel);
+}
+
+void TiledRect(int left, int top, int right, int bottom, uint32_t pixel) {
+  if (!HasDisplaySurface()) return;
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, static_cast<int>(gDisplayWidth));
+  bottom = std::min(bottom, static_cast<int>(gDisplayHeight));
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) PutTiledPixel(x, y, pixel);
+}
+
 int CurrentStripRow() { return gStripRows > 0 ? gCurrentStripRow : 0; }
 
 int RowBandOffset() { return (gChannelStripHeight + STRIP_ROW_SPACING) * CurrentStripRow(); }
@@ -39,7 +138,7 @@ bool IsColumnDrawn(const ChannelStep& step, int mode) {
 // Dot at row r of the strip (y = bottom + 1 - r), only for rows 1 .. H.
 void StripDot(int x, int top, int row, uint32_t colour) {
   if (row < 1 || row > gChannelStripHeight) return;
-  DrawDisplayDot(x, top + gChannelStripHeight + 1 - row, colour);
+  TiledDot(x, top + gChannelStripHeight + 1 - row, colour);
 }
 
 bool MarkerDotsShown(const ChannelStep& step) {
@@ -47,32 +146,67 @@ bool MarkerDotsShown(const ChannelStep& step) {
   return slot < SLOT_COUNT && (gConfig.WlzhFlags[slot] & SHOW_MARKER_DOTS) && (step.AnyMark || step.Marked);
 }
 
-// The pixels of the column from the strip bottom upward: E - 1 of palette entry 0, E per bin
-// from bin 2 on, E of entry 0 at the top. Rows above the surface's top are not written.
-void WriteSpectrogramPixels(int x, int top) {
+// The pixels of the column from the strip bottom upward, `step` pixels apart from p on: E - 1
+// of palette entry 0, E per bin from bin 2 on, E of entry 0 at the top; at most `room`.
+// Returns how many it wrote.
+int WriteColumnPixels(uint32_t* p, ptrdiff_t step, int room) {
   const int H = gChannelStripHeight;
   const int E = std::max<int>(1, gConfig.Enlarge);
   const int bins = std::min(H / E, FFT_MAX_LENGTH / 2);
-  const ptrdiff_t stride = gDisplayWidth;
-  const int bottomY = top + H - 1;
-  int room = bottomY - std::max(0, top + 1) + 1;
-  uint32_t* p = DisplayRow(bottomY) + x;
   const uint32_t* palette = gPaletteTable;
   const uint8_t* contrast = gContrastTable;
+  const int total = std::max(room, 0);
   auto fill = [&](uint32_t pixel, int count) {
     count = std::min(count, room);
     room -= count;
-    for (; count > 0; --count, p += stride) *p = pixel;
+    for (; count > 0; --count, p += step) *p = pixel;
   };
   fill(palette[0], E - 1);
   if (E == 1) {
     const int n = std::clamp(bins - 2, 0, std::max(room, 0));
-    for (int b = 2; b < 2 + n; ++b, p += stride) *p = palette[contrast[static_cast<uint16_t>(gSpectrum[b])] & 15];
+    for (int b = 2; b < 2 + n; ++b, p += step) *p = palette[contrast[static_cast<uint16_t>(gSpectrum[b])] & 15];
     room -= n;
   } else {
     for (int b = 2; b < bins; ++b) fill(palette[contrast[static_cast<uint16_t>(gSpectrum[b])] & 15], E);
   }
   fill(palette[0], E);
+  return total - std::max(room, 0);
+}
+
+// How many pixels WriteColumnPixels writes with this room.
+int ColumnPixelCount(int room) {
+  const int H = gChannelStripHeight;
+  const int E = std::max<int>(1, gConfig.Enlarge);
+  const int bins = std::min(H / E, FFT_MAX_LENGTH / 2);
+  return std::min(std::max(room, 0), E - 1 + std::max(bins - 2, 0) * E + E);
+}
+
+// The column of the strip whose top is `top`, at x. Rows above the surface's top are not
+// written.
+void WriteSpectrogramPixels(int channel, int x, int top) {
+  const int bottomY = top + gChannelStripHeight - 1;
+  const int room = bottomY - std::max(0, top + 1) + 1;
+  const int rows = ColumnPixelCount(room);
+  if (!gTiling || rows > TILE_MAX_ROWS || channel < 0 || channel >= CHANNEL_COUNT) {
+    WriteColumnPixels(DisplayRow(bottomY) + x, gDisplayWidth, room);
+    return;
+  }
+  ColumnTile& t = gTiles[channel];
+  // A tile ends where a line of the surface ends, so that the next one covers whole lines.
+  const bool lineEnd = (reinterpret_cast<uintptr_t>(DisplayRow(bottomY) + x) & 63) == 0;
+  if (t.Count > 0 && (t.Count == TILE_COLUMNS || lineEnd || x != t.FirstX + t.Count || bottomY != t.BottomY || rows != t.Rows ||
+                      t.Bits != gDisplayBits || t.Width != gDisplayWidth))
+    FlushTile(t);
+  if (t.Count == 0) {
+    t.FirstX = x;
+    t.BottomY = bottomY;
+    t.Rows = rows;
+    t.Bits = gDisplayBits;
+    t.Width = gDisplayWidth;
+    ++gHeldTiles;
+  }
+  WriteColumnPixels(t.Pixels + t.Count * rows, 1, room);
+  ++t.Count;
 }
 
 void DrawOverloadMark(const ChannelStep& step, int x, int top) {
@@ -80,7 +214,7 @@ void DrawOverloadMark(const ChannelStep& step, int x, int top) {
   if (column >= StripRightColumn(CurrentStripRow()) || column <= gStripLeft + 1) return;
   const int E = std::max<int>(1, gConfig.Enlarge);
   const int rows = std::min(OVERLOAD_MARK_BINS * E, gChannelStripHeight - 1);
-  FillDisplayRect(x - 1, top + 1, x + 2, top + 1 + rows, OVERLOAD_MARK_PIXEL);
+  TiledRect(x - 1, top + 1, x + 2, top + 1 + rows, OVERLOAD_MARK_PIXEL);
 }
 
 void DrawSpectrogramDots(const ChannelStep& step, int x, int top) {
@@ -99,17 +233,17 @@ void DrawSpectrogramDots(const ChannelStep& step, int x, int top) {
     if (centre - cs.MonitorBandRows > 0) StripDot(x, top, centre - cs.MonitorBandRows, MONITOR_BAND_COLOUR);
   }
   if (MarkerDotsShown(step)) {
-    DrawDisplayDot(x, top + 7, SPECTRUM_MARKER_COLOUR);
-    DrawDisplayDot(x, top + 2, SPECTRUM_MARKER_COLOUR);
+    TiledDot(x, top + 7, SPECTRUM_MARKER_COLOUR);
+    TiledDot(x, top + 2, SPECTRUM_MARKER_COLOUR);
   }
 }
 
 // One part of the whistle-event bracket, columns from .. to of one row band (top).
 void DrawBracketPart(int stripX, int top, int from, int to, bool startEdge, bool endEdge) {
   const uint32_t pen = PixelFromColour(TRACE_OVERLOAD_COLOUR);
-  if (startEdge) DrawVerticalSpan(stripX + from, top + 7, top + 5, pen);
-  DrawHorizontalSpan(top + 5, stripX + from, stripX + to, pen);
-  if (endEdge) DrawVerticalSpan(stripX + to, top + 5, top + 2, pen);
+  if (startEdge) TiledVerticalSpan(stripX + from, top + 7, top + 5, pen);
+  TiledHorizontalSpan(top + 5, stripX + from, stripX + to, pen);
+  if (endEdge) TiledVerticalSpan(stripX + to, top + 5, top + 2, pen);
 }
 
 // From the event's start column to its end column, under the caption. A start left of the
@@ -156,8 +290,8 @@ uint32_t TracePen(const ChannelStep& step, bool above) {
 
 void DrawTraceMarkerDots(const ChannelStep& step, int x, int top) {
   if (!MarkerDotsShown(step)) return;
-  DrawDisplayDot(x, top + 3, TRACE_MARKER_COLOUR);
-  DrawDisplayDot(x, top + 1, TRACE_MARKER_COLOUR);
+  TiledDot(x, top + 3, TRACE_MARKER_COLOUR);
+  TiledDot(x, top + 1, TRACE_MARKER_COLOUR);
 }
 
 // A pen line from yFrom towards yTo (yTo left out), kept inside the strip's frame: rows
@@ -166,7 +300,7 @@ void DrawStripSpan(int x, int top, int yFrom, int yTo, uint32_t pixel) {
   if (yFrom == yTo) return;
   const int first = std::max(yFrom < yTo ? yFrom : yTo + 1, top + 1);
   const int last = std::min(yFrom < yTo ? yTo - 1 : yFrom, top + gChannelStripHeight - 1);
-  if (first <= last) DrawVerticalSpan(x, first, last + 1, pixel);
+  if (first <= last) TiledVerticalSpan(x, first, last + 1, pixel);
 }
 
 void DrawEnergyColumn(const ChannelStep& step) {
@@ -218,8 +352,8 @@ void DrawWaveformColumn(const ChannelStep& step) {
   if (!gConfig.FreqRange[c]) {
     cs.ThresholdTick = static_cast<int32_t>(cs.TriggerThreshold * 0.0001 * half * gWaveformScale);
     if (cs.ThresholdTick < half) {
-      DrawDisplayDot(x, centre - cs.ThresholdTick, BAND_EDGE_COLOUR);
-      if (!gConfig.Rms[c]) DrawDisplayDot(x, centre + cs.ThresholdTick, BAND_EDGE_COLOUR);
+      TiledDot(x, centre - cs.ThresholdTick, BAND_EDGE_COLOUR);
+      if (!gConfig.Rms[c]) TiledDot(x, centre + cs.ThresholdTick, BAND_EDGE_COLOUR);
     }
   }
   DrawTraceMarkerDots(step, x, top);
@@ -242,7 +376,7 @@ void DrawSpectrogramColumn(const ChannelStep& step) {
   const int x = ColumnX(step);
   const int top = StripTopY(step.Channel);
   if (x < 0 || x >= gDisplayWidth) return;
-  if (gPaletteTable && gContrastTable) WriteSpectrogramPixels(x, top);
+  if (gPaletteTable && gContrastTable) WriteSpectrogramPixels(step.Channel, x, top);
   if (step.Overloaded) DrawOverloadMark(step, x, top);
   DrawSpectrogramDots(step, x, top);
 }
@@ -275,13 +409,13 @@ void DrawGridMarks(const ChannelStep& step) {
     grid.TimeGridPosition += step.StepBytes / d.ChannelCount / d.BytesPerSample;
   if (grid.TimeGridSpacing > 0 && grid.TimeGridPosition > grid.TimeGridSpacing) {
     grid.TimeGridPosition -= grid.TimeGridSpacing;
-    for (int y = top + 1; y < bottom; y += GRID_DOT_SPACING) DrawDisplayDot(x, y, BAND_EDGE_COLOUR);
+    for (int y = top + 1; y < bottom; y += GRID_DOT_SPACING) TiledDot(x, y, BAND_EDGE_COLOUR);
   }
   if (++grid.GridStepCounter >= GRID_ROW_COLUMNS) {
     grid.GridStepCounter = 0;
     const int count = std::clamp<int>(grid.GridLines[0], 0, GRID_LINE_MAX);
     const int offset = RowBandOffset();
-    for (int i = 1; i <= count; ++i) DrawDisplayDot(x, grid.GridLines[i] + offset, BAND_EDGE_COLOUR);
+    for (int i = 1; i <= count; ++i) TiledDot(x, grid.GridLines[i] + offset, BAND_EDGE_COLOUR);
   }
 }
 
@@ -293,6 +427,17 @@ void WrapDisplayColumn(uint8_t device) {
     return;
   }
   if (d.DisplayX <= StripRightColumn(CurrentStripRow())) return;
+  FlushTiles();
   d.DisplayX = gStripLeft + 1;
   if (gStripRows > 0) gCurrentStripRow = (gCurrentStripRow + 1) % gStripRows;
+}
+
+void BeginColumnTiles() {
+  FlushTiles();
+  gTiling = true;
+}
+
+void EndColumnTiles() {
+  FlushTiles();
+  gTiling = false;
 }

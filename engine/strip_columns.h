@@ -43,6 +43,11 @@ void DrawSpectrogramColumn(const ChannelStep& step);
 void DrawLevelColumn(const ChannelStep& step);
 // Time and frequency grid of the column.
 void DrawGridMarks(const ChannelStep& step);
+// Block processing around its steps: the spectrogram columns are gathered per strip in small
+// tiles and written into the surface row by row, at the latest by EndColumnTiles. Outside,
+// each column is written straight into the surface.
+void BeginColumnTiles();
+void EndColumnTiles();
 // After a step's column advance: at the strip's right end the column goes back to the left
 // edge, onto the next row band when one channel wraps over several.
 void WrapDisplayColumn(uint8_t device);

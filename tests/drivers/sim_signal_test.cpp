@@ -143,3 +143,51 @@ TEST(SimSignal, VoltsAndCodesConvertByTheRange) {
   EXPECT_EQ(VoltsToSimCode(0.5, 1.0), 16384);
   EXPECT_NEAR(SimCodeToVolts(16384, 1.0), 0.5, 1e-4);
 }
+
+// The signal computed once per channel gives, scan for scan, what the signal's function
+// gives: within the first periods, at a burst's start, and a night of scans later (where the
+// phase of the plain formula would have lost digits), with and without noise, for signals
+// that repeat in whole scans and for those that do not.
+TEST(SimSignal, TheTableOfAChannelGivesTheCodesOfEveryScan) {
+  struct Case {
+    const char* Name;
+    SimSignalKind Kind;
+    double Frequency, Amplitude, Noise, BurstLength, BurstInterval, BurstStart, Rate;
+  };
+  const Case cases[] = {
+      {"sine of whole hertz", SIM_SIGNAL_SINE, 1000, 4.0, 0, 0, 0, 0, 500000},
+      {"sine with noise", SIM_SIGNAL_SINE, 45000, 7.0, 0.3, 0, 0, 0, 500000},
+      {"sine that fills the range", SIM_SIGNAL_SINE, 3000, 12.0, 0, 0, 0, 0, 192000},
+      {"sine of a fraction of a hertz: no period", SIM_SIGNAL_SINE, 1234.5, 3.0, 0.01, 0, 0, 0, 250000},
+      {"bursts starting between scans", SIM_SIGNAL_BURST, 40000, 5.0, 0, 0.004, 0.05, 0.0123457, 500000},
+      {"bursts with noise", SIM_SIGNAL_BURST, 25000, 2.0, 0.05, 0.01, 0.1, 0.5, 200000},
+      {"bursts whose interval is no whole scan count", SIM_SIGNAL_BURST, 5000, 1.0, 0, 0.002, 0.0333333333, 0,
+       48000},
+      {"noise alone", SIM_SIGNAL_NONE, 0, 0, 0.2, 0, 0, 0, 500000},
+  };
+  const double fullScale = 10.0;
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.Name);
+    SimSignal signal;
+    signal.Kind = t.Kind;
+    signal.Frequency = t.Frequency;
+    signal.Amplitude = t.Amplitude;
+    signal.Noise = t.Noise;
+    signal.BurstLength = t.BurstLength;
+    signal.BurstInterval = t.BurstInterval;
+    signal.BurstStart = t.BurstStart;
+    const SimSignalTable table(signal, t.Rate, fullScale, 3);
+    const uint64_t night = static_cast<uint64_t>(t.Rate) * 12 * 3600;
+    const uint64_t start = static_cast<uint64_t>(t.BurstStart * t.Rate);
+    int differing = 0, sounding = 0;
+    for (uint64_t from : {uint64_t{0}, start > 50 ? start - 50 : 0, night, night * 3 + 17})
+      for (uint64_t scan = from; scan < from + 120000; ++scan) {
+        const int16_t code = SimSignalCode(signal, scan, t.Rate, fullScale, 3);
+        differing += table.Code(scan) != code;
+        sounding += code != 0;
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(sounding, 1000) << "the signal sounds";
+  }
+}
+

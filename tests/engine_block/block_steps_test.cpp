@@ -484,3 +484,142 @@ TEST_F(BlockFixture, SpectrumOfEachSampleSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the spectrum held each time the clock was asked, with the nesting depth: the spectrum
+// average asks once per channel and step, right after the transform, and block processing
+// once before its steps.
+struct SpectrumSeen {
+  int Depth;
+  uint64_t Hash;
+};
+std::vector<SpectrumSeen> gSpectraSeen;
+int gDepth;
+int gNestAtCall;  // > 0: at this call of the outer device, device 0's block is processed inside
+
+uint64_t HashSpectrum() {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (int b = 0; b <= gConfig.FftLength / 2; ++b) h = (h ^ static_cast<uint16_t>(gSpectrum[b])) * 0x100000001b3ull;
+  return h;
+}
+
+uint64_t SeenTick() {
+  gSpectraSeen.push_back({gDepth, HashSpectrum()});
+  if (gDepth == 0 && gNestAtCall > 0 && --gNestAtCall == 0) {
+    ++gDepth;
+    ProcessInputBlock(nullptr, 0, 0);
+    --gDepth;
+  }
+  return 1000;
+}
+
+// The step spectra of one device in one block: the calls at depth, less the one before the steps.
+std::vector<uint64_t> StepSpectra(int depth, int steps) {
+  std::vector<uint64_t> out;
+  int call = 0;
+  for (const SpectrumSeen& s : gSpectraSeen)
+    if (s.Depth == depth && call++ > 0 && static_cast<int>(out.size()) < steps) out.push_back(s.Hash);
+  return out;
+}
+
+struct FrameRoadCase {
+  const char* Name;
+  RingLayout Layout;
+  std::vector<int> BlockSteps;    // steps of each block, in order
+  float SlowStepMs = 0;           // > 0: every third block is planned after a step this slow
+  bool SkipSecondInput = false;   // the second position has no channel
+};
+
+// Each block's frames are read from runs de-interleaved once per block; every step must see
+// the frame the step-by-step copy from the ring gives, whatever the block lengths (more steps
+// than one run holds, a single step, steps made longer by the adaptation), the ring's end
+// inside a block, the sample size and positions without a channel. The copy is what a block
+// processed inside another device's step takes: the same blocks processed that way are the
+// reference. The outer device's own steps, read from its runs around the nested block, must
+// see what they see when it runs alone.
+TEST_F(BlockFixture, FramesFromTheRunsAreThoseOfTheStepByStepCopy) {
+  const FrameRoadCase cases[] = {
+      {"16-bit stereo, blocks of unequal length", {64, 4, 2, 2, 2 * 2 * 12000}, {4, 1, 7, 3, 250, 2, 1, 600}},
+      {"24-bit, three inputs, more steps than a run holds", {256, 4, 3, 3, 3 * 3 * 40000}, {300, 129, 1, 5, 200}},
+      {"32-bit, steps made longer by the adaptation", {64, 2, 2, 4, 2 * 4 * 9000}, {40, 40, 40, 40, 40, 40}, 25.0f},
+      {"16-bit, four inputs, a position without a channel", {128, 8, 4, 2, 4 * 2 * 20000}, {9, 600, 3, 1, 77}, 0,
+       true},
+  };
+  constexpr int kHostSteps = 5;
+  for (const FrameRoadCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    const int positions = t.Layout.ChannelCount - (t.SkipSecondInput ? 1 : 0);
+    // mode 0: device 0 alone; 1: device 0 inside device 1's first step; 2: device 1 alone.
+    auto run = [&](int mode, std::vector<uint64_t>* hostSeen) {
+      SetUp();
+      MakeDevice(t.Layout);
+      gConfig.Display = 2;
+      gConfig.SpectrumDisplay = 1;
+      gConfig.FloatFft = 1;
+      BuildFftWindowTable(t.Layout.FftLength, 1, 0);
+      BuildSineTable(gFftTwiddles, t.Layout.FftLength);
+      uint32_t noise = 12345;
+      for (uint8_t& byte : ring) {
+        noise = noise * 1664525u + 1013904223u;
+        byte = static_cast<uint8_t>(noise >> 24);
+      }
+      DeviceState& d = Device();
+      if (t.SkipSecondInput) d.ChannelList[1] = CHANNEL_COUNT;
+      // The outer device reads the same ring with a channel of its own on input 1.
+      const int hostChannel = t.Layout.ChannelCount;
+      DeviceState& h = gDeviceStates[1];
+      h = d;
+      h.AssignedCount = 1;
+      h.ChannelList[0] = static_cast<uint8_t>(hostChannel);
+      gConfig.Active[hostChannel] = 1;
+      gConfig.DeviceChannel[hostChannel] = 1;
+      gChannelStates[hostChannel] = gChannelStates[0];
+      gChannelStates[hostChannel].DeviceIndex = 1;
+      gPlatformHooks.TickCountMs = SeenTick;
+      std::vector<uint64_t> seen;
+      int64_t block = 0;
+      PlaceBlock(0, int64_t{t.BlockSteps[0]} * d.StepBytes);
+      for (size_t b = 0; b < t.BlockSteps.size(); ++b) {
+        SCOPED_TRACE(b);
+        if (b > 0) {
+          block = WrapRingOffset(d, block + int64_t{t.BlockSteps[b]} * d.StepBytes);
+          d.BlockData = At(block);
+        }
+        d.StepTimeMs = t.SlowStepMs > 0 && b % 3 == 2 ? t.SlowStepMs : 1.0f;
+        h.BlockData = d.BlockData;
+        h.ProcessedPos = At(WrapRingOffset(
+            h, (d.BlockData - d.RingStart) + h.StepBytes - int64_t{h.BytesPerSample} * t.Layout.FftLength -
+                   kHostSteps * int64_t{h.StepBytes}));
+        h.StepTimeMs = 1.0f;
+        gSpectraSeen.clear();
+        gDepth = 0;
+        gNestAtCall = mode == 1 ? 2 : 0;
+        ProcessInputBlock(nullptr, mode == 0 ? 0 : 1, 0);
+        EXPECT_EQ(gNestAtCall, 0) << "device 0's block was not processed inside the other's step";
+        const int steps = mode == 2 ? 0 : TakeSteps(0);
+        if (mode != 2) EXPECT_GE(steps, 1);
+        const std::vector<uint64_t> own = StepSpectra(mode == 1 ? 1 : 0, steps * positions);
+        EXPECT_EQ(static_cast<int>(own.size()), steps * positions);
+        seen.insert(seen.end(), own.begin(), own.end());
+        if (mode != 0) {
+          EXPECT_EQ(TakeSteps(hostChannel), kHostSteps);
+          const std::vector<uint64_t> host = StepSpectra(0, kHostSteps);
+          hostSeen->insert(hostSeen->end(), host.begin(), host.end());
+        }
+      }
+      return seen;
+    };
+    std::vector<uint64_t> hostAround, hostAlone;
+    const std::vector<uint64_t> fromRuns = run(0, nullptr);
+    const std::vector<uint64_t> stepByStep = run(1, &hostAround);
+    run(2, &hostAlone);
+    ASSERT_EQ(fromRuns.size(), stepByStep.size());
+    for (size_t i = 0; i < fromRuns.size(); ++i)
+      ASSERT_EQ(fromRuns[i], stepByStep[i]) << "spectrum " << i << " of " << fromRuns.size();
+    ASSERT_EQ(hostAround.size(), hostAlone.size());
+    EXPECT_EQ(hostAround, hostAlone) << "the outer device's frames changed around the nested block";
+  }
+}
+
+}  // namespace

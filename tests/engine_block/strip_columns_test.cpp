@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
 #include "engine/display_layout.h"
+#include "tests/engine_block/block_fixture.h"
 
 namespace {
 
@@ -611,6 +614,182 @@ TEST_F(StripColumns, GridLinesAndRows) {
   EXPECT_EQ(lines, 5);  // 14 x 64 = 896 samples: past 150 at 192, 320, 512, 640, 768
   EXPECT_EQ(rows, 2);
   EXPECT_EQ(grid.TimeGridPosition, 896 - 5 * 150);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole spectrogram pictures drawn by block processing: two channels of a sweep, tones and
+// noise, blocks of 37 steps that wrap the strip's columns, optionally onto a second row band,
+// with the grid, band edges, monitor dots, whistle peaks and an overload mark. Each case pins
+// the picture after every block by its hash, as the column-by-column drawing made it.
+class StripPictures : public BlockFixture {
+ protected:
+  static constexpr int kFft = 256;
+  static constexpr int kChannels = 2;
+  static constexpr int kStepBytes = kFft / 4 * kChannels * 2;
+  static constexpr int kRingSteps = 256;
+  static constexpr int kBlockSteps = 37;
+
+  void TearDown() override {
+    gDisplayBits = nullptr;
+    gDisplayWidth = gDisplayHeight = 0;
+    gPaletteTable = nullptr;
+    gContrastTable = nullptr;
+    gStripRows = 0;
+    gCurrentStripRow = 0;
+    gGridEnabled = 0;
+    std::memset(&gMonitorSettings, 0, sizeof gMonitorSettings);
+    std::memset(gStripDisplayState, 0, sizeof gStripDisplayState);
+    BlockFixture::TearDown();
+  }
+
+  // Integer waves only, so that every build makes the same samples: a triangle sweep, a
+  // square-wave tone that comes and goes, and noise, different on each channel.
+  void FillRing() {
+    uint32_t seed = 99, phase[kChannels] = {}, tonePhase[kChannels] = {};
+    const int frames = static_cast<int>(ring.size()) / (2 * kChannels);
+    auto triangle = [](uint32_t p) { return static_cast<int32_t>(p >> 16) < 32768 ? static_cast<int32_t>(p >> 16) - 16384 : 49151 - static_cast<int32_t>(p >> 16); };
+    for (int i = 0; i < frames; ++i)
+      for (int c = 0; c < kChannels; ++c) {
+        seed = seed * 1664525u + 1013904223u;
+        phase[c] += 8000000u + 600000u * c + 40000u * static_cast<uint32_t>(i % 9000 / 10);
+        tonePhase[c] += 700000000u - 90000000u * c;
+        const int32_t tone = (i / 3000) % 2 ? (tonePhase[c] >> 31 ? 9000 : -9000) : 0;
+        const int32_t noise = static_cast<int32_t>(seed >> 16) - 32768;
+        const int16_t v = static_cast<int16_t>(triangle(phase[c]) / 2 + tone + noise / 24);
+        std::memcpy(ring.data() + (static_cast<size_t>(i) * kChannels + c) * 2, &v, 2);
+      }
+  }
+};
+
+int CountPixels(const std::vector<uint32_t>& pixels, uint32_t pixel) {
+  return static_cast<int>(std::count(pixels.begin(), pixels.end(), pixel));
+}
+
+// Pixels of one value inside the strips' frames (both row bands), where only the columns draw.
+int CountStripPixels(int rows, uint32_t pixel) {
+  int n = 0;
+  for (int c = 0; c < 2; ++c)
+    for (int band = 0; band <= (rows > 0 ? 1 : 0); ++band) {
+      const int top = gChannelStates[c].StripY + band * (gChannelStripHeight + 4);
+      for (int y = top + 1; y < top + gChannelStripHeight; ++y)
+        for (int x = gStripLeft + 1; x <= gStripLeft + gStripGap; ++x) n += ReadDisplayPixel(x, y) == pixel;
+    }
+  return n;
+}
+
+uint64_t HashPixels(const std::vector<uint32_t>& pixels, uint64_t h) {
+  for (uint32_t p : pixels)
+    for (int b = 0; b < 4; ++b) h = (h ^ ((p >> (8 * b)) & 0xffu)) * 0x100000001b3ull;
+  return h;
+}
+
+TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
+  struct Case {
+    const char* Name;
+    int Height, Enlarge;
+    bool Grid;
+    int Rows, Gap, TextX;
+    bool Band, Monitor, Whistle, Overload;
+    uint64_t Hash;
+    int BlockSteps = kBlockSteps;  // more than a run of frames holds: read across runs and the ring's end
+  };
+  const Case cases[] = {
+      {"32 rows, enlarge 1, no grid", 32, 1, false, 0, 60, 0, false, false, false, false, 0xa5fc59d355f212f5ull},
+      {"64 rows, enlarge 2, grid, two row bands", 64, 2, true, 2, 50, 10, false, false, false, false, 0x9e3b3a9e7242795ull},
+      {"100 rows, enlarge 3, grid, band edges, monitor, overload", 100, 3, true, 0, 45, 0, true, true, false, true, 0x930291a85f0ba3d6ull},
+      {"128 rows, enlarge 1, grid, whistle peaks, two row bands", 128, 1, true, 2, 70, 0, true, false, true, false, 0x5d1f88b1ee09a7b7ull},
+      {"255 rows, enlarge 2, grid, overload at a wrap", 255, 2, true, 0, 74, 0, false, false, false, true, 0x5720460ac23e89fbull},
+      {"17 rows, enlarge 1, grid, wide strip", 17, 1, true, 0, 300, 0, true, false, true, false, 0x21f17f8bc3ed0405ull},
+      {"64 rows, enlarge 1, grid, overload, rows of whole lines", 64, 1, true, 0, 198, 0, true, false, false, true,
+       0xc9ef0d75e967d3b0ull},
+      {"128 rows, enlarge 2, two row bands, rows of whole lines", 128, 2, false, 2, 70, 6, false, true, false, false,
+       0x76768ce62f3a438dull},
+      {"blocks of 150 steps across the ring's end", 64, 1, true, 0, 120, 0, true, false, true, true,
+       0xa2f208ad7f8266a2ull, 150},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.Name);
+    SetUp();
+    MakeDevice({kFft, 4, kChannels, 2, kRingSteps * kStepBytes});
+    FillRing();
+    gConfig.Display = DISPLAY_SPECTROGRAM;
+    gConfig.Enlarge = static_cast<int16_t>(t.Enlarge);
+    gConfig.WindowType = WINDOW_HANN;
+    BuildSineTable(gFftTwiddles, kFft);
+    BuildFftWindowTable(kFft, 1, WINDOW_HANN);
+    gChannelStripHeight = t.Height;
+    gStripTitleHeight = 16;
+    gStripLeft = 28;
+    gStripGap = t.Gap;
+    gStripTextX = t.TextX;
+    gStripRows = t.Rows;
+    gCurrentStripRow = 0;
+    gGridEnabled = t.Grid;
+    const int width = gStripLeft + t.Gap + 30;
+    const int spacing = (t.Rows ? 2 : 1) * (t.Height + 4) + 30;
+    const int height = 30 + kChannels * spacing + 30;
+    // The surface ends on a 64-byte boundary, as a bitmap's memory does: with a width of a
+    // multiple of 16 its rows are whole cache lines.
+    std::vector<uint32_t> memory(static_cast<size_t>(width) * height + 16, 0x5a5a5a5au);
+    uint32_t* end = memory.data() + memory.size();
+    end -= (reinterpret_cast<uintptr_t>(end) & 63) / 4;
+    std::vector<uint32_t> pixels;
+    gDisplayWidth = width;
+    gDisplayHeight = height;
+    gDisplayBits = reinterpret_cast<uint8_t*>(end);
+    auto surface = [&] { return std::vector<uint32_t>(end - static_cast<size_t>(width) * height, end); };
+    uint32_t palette[16];
+    for (int i = 0; i < 16; ++i) palette[i] = 0x02000000u | (static_cast<uint32_t>(i) << 4) | 4u;
+    std::vector<uint8_t> contrast(65536, 15);
+    for (int m = 0; m < 1600; ++m) contrast[m] = static_cast<uint8_t>(m / 100);
+    gPaletteTable = palette;
+    gContrastTable = contrast.data();
+    for (int c = 0; c < kChannels; ++c) {
+      ChannelState& cs = gChannelStates[c];
+      cs.StripX = 0;
+      cs.StripY = 20 + c * spacing;
+      cs.LowerBin = 10 * t.Enlarge;
+      cs.UpperBin = 40 * t.Enlarge;
+      cs.MonitorCentreRow = 20;
+      cs.MonitorBandRows = 6;
+      gConfig.FreqRange[c] = t.Band;
+      gConfig.WhistleTracking[c] = t.Whistle;
+      gConfig.WtMaxChange[c] = 3;
+      gMonitorSettings.Channel[c].Mode = t.Monitor ? 4 : 0;
+      gStripDisplayState[c].TimeGridSpacing = 48000 / 50;
+      gStripDisplayState[c].GridLines[0] = 2;
+      gStripDisplayState[c].GridLines[1] = static_cast<int16_t>(cs.StripY + 5);
+      gStripDisplayState[c].GridLines[2] = static_cast<int16_t>(cs.StripY + t.Height / 2);
+    }
+    Device().DisplayX = gStripLeft + 1;
+
+    // The SSE2 kernels, which every processor runs: the same spectra on every machine.
+    const int lanes = SelectFftVectorWidth(8);
+    SelectFftVectorWidth(4);
+    uint64_t hash = 0xcbf29ce484222325ull;
+    bool rowBandChanged = false;
+    for (int b = 0; b < 5; ++b) {
+      PlaceBlock(static_cast<int64_t>(b + 1) * t.BlockSteps * kStepBytes % (kRingSteps * kStepBytes),
+                 static_cast<int64_t>(t.BlockSteps) * kStepBytes);
+      Process(t.Overload && b == 2 ? 2u : 0u);
+      hash = HashPixels(surface(), hash);
+      rowBandChanged = rowBandChanged || gCurrentStripRow != 0;
+    }
+    SelectFftVectorWidth(lanes);
+    pixels = surface();
+    const int64_t changed = static_cast<int64_t>(pixels.size()) - CountPixels(pixels, 0x5a5a5a5au);
+    EXPECT_GE(changed, static_cast<int64_t>(kChannels) * std::min(t.Gap, 5 * t.BlockSteps) * (t.Height / 2))
+        << "the strips hold a spectrogram";
+    // The overload mark and the whistle peaks are both red.
+    EXPECT_EQ(CountStripPixels(t.Rows, OVERLOAD_MARK_PIXEL) > 0, t.Overload || t.Whistle);
+    EXPECT_EQ(CountStripPixels(t.Rows, PixelFromColour(MONITOR_BAND_COLOUR)) > 0, t.Monitor);
+    EXPECT_EQ(CountStripPixels(t.Rows, PixelFromColour(BAND_EDGE_COLOUR)) > 0, t.Band || t.Grid);
+    EXPECT_EQ(rowBandChanged, t.Rows > 0);
+    EXPECT_EQ(hash, t.Hash) << std::hex << "0x" << hash;
+  }
 }
 
 }  // namespace

@@ -440,6 +440,84 @@ TEST_F(Detection, BandValuesOfFlatAndTonalSpectra) {
   EXPECT_EQ(MeasureBand(silent.data(), 40, 120).EntropyRatio, 0.0f);
 }
 
+// The one pass over a step's spectrum gives what the separate measurements gave: the band's
+// values and the first bin of its maximum, the maxima below and from the high/low corner, and
+// the peak of bins 2 .. bins - 2. Magnitudes above 4096, negative ones and loud bands take the
+// band sums off their exact integer path; ties keep the first bin.
+TEST_F(Detection, OnePassOverTheSpectrumGivesTheSeparateMeasurements) {
+  struct Case {
+    const char* Name;
+    int Bins, Lo, Hi, Corner;
+    std::vector<int16_t> (*Make)(int bins);
+  };
+  auto lcg = [](int bins, uint32_t seed, int top) {
+    std::vector<int16_t> s(bins);
+    for (int16_t& v : s) {
+      seed = seed * 1664525u + 1013904223u;
+      v = static_cast<int16_t>((seed >> 8) % static_cast<uint32_t>(top + 1));
+    }
+    return s;
+  };
+  static decltype(lcg) sLcg = lcg;
+  const Case cases[] = {
+      {"silent", 128, 8, 120, 20, [](int b) { return std::vector<int16_t>(b, 0); }},
+      {"flat", 128, 8, 120, 20, [](int b) { return std::vector<int16_t>(b, 100); }},
+      {"two equal loud peaks", 128, 8, 120, 60,
+       [](int b) {
+         std::vector<int16_t> s(b, 50);
+         s[30] = s[90] = 5000;
+         return s;
+       }},
+      {"peak below the band", 128, 8, 120, 40,
+       [](int b) {
+         std::vector<int16_t> s(b, 7);
+         s[3] = 20000;
+         s[70] = 900;
+         return s;
+       }},
+      {"negative bins", 128, 4, 100, 50,
+       [](int b) {
+         std::vector<int16_t> s(b, -5);
+         s[60] = 7;
+         s[20] = -3000;
+         return s;
+       }},
+      {"loud band past the exact squares", 128, 8, 120, 64, [](int b) { return std::vector<int16_t>(b, 3000); }},
+      {"whole spectrum, corner at the first bin", 128, 0, 128, 1, [](int b) { return sLcg(b, 5, 6000); }},
+      {"corner at the last bin", 128, 2, 127, 127, [](int b) { return sLcg(b, 6, 4096); }},
+      {"empty band", 128, 50, 50, 30, [](int b) { return sLcg(b, 7, 300); }},
+      {"FFT 64", 32, 2, 31, 5, [](int b) { return sLcg(b, 8, 6000); }},
+      {"FFT 4096, quiet", 2048, 100, 2000, 1000, [](int b) { return sLcg(b, 9, 40); }},
+      {"FFT 4096, loud", 2048, 3, 2047, 1000, [](int b) { return sLcg(b, 10, 32766); }},
+      {"odd band ends", 128, 13, 101, 77, [](int b) { return sLcg(b, 11, 2000); }},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.Name);
+    const std::vector<int16_t> s = t.Make(t.Bins);
+    const SpectrumValues v = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, true);
+    const SpectrumValues bandOnly = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, false);
+    EXPECT_EQ(bandOnly.Band.Mean, v.Band.Mean);
+    EXPECT_EQ(bandOnly.Band.Power, v.Band.Power);
+    EXPECT_EQ(bandOnly.Band.Maximum, v.Band.Maximum);
+    EXPECT_EQ(bandOnly.BandPeakBin, v.BandPeakBin);
+    const BandValues band = MeasureBand(s.data(), t.Lo, t.Hi);
+    EXPECT_EQ(v.Band.Maximum, band.Maximum);
+    EXPECT_EQ(v.Band.Mean, band.Mean);
+    EXPECT_EQ(v.Band.Power, band.Power);
+    EXPECT_EQ(v.Band.EntropyRatio, band.EntropyRatio);
+    int32_t magnitude = 0;
+    EXPECT_EQ(v.BandPeakBin, FindPeakBin(s.data(), t.Lo, t.Hi - 1, &magnitude));
+    EXPECT_EQ(v.WidePeakBin, FindPeakBin(s.data(), 2, t.Bins - 2, &magnitude));
+    EXPECT_EQ(v.WideMaximum, magnitude);
+    // The high/low ratio's two loops.
+    int32_t low = 0, high = 0;
+    for (int b = 1; b < t.Corner; ++b) low = s[b] > low ? s[b] : low;
+    for (int b = t.Corner; b <= t.Bins - 2; ++b) high = s[b] > high ? s[b] : high;
+    EXPECT_EQ(v.LowMaximum, low);
+    EXPECT_EQ(v.HighMaximum, high);
+  }
+}
+
 // --- hit length and trigger-source entry ---------------------------------------------------
 
 TEST_F(Detection, HitLengthAgainstTheMinimumSyllable) {

@@ -38,26 +38,31 @@ uint64_t AvailableInputScans(SimTask& task, double now) {
   return acquired > task.Scans ? acquired - task.Scans : 0;
 }
 
-int16_t InputCode(const SimSignal& signal, uint64_t scan, const SimTask& task,
-                  const SimChannel& channel, uint32_t seed, int16_t*) {
-  return SimSignalCode(signal, scan, task.Rate, channel.FullScale, seed);
+int16_t InputCode(const SimSignal& signal, uint64_t scan, const SimTask& task, size_t c, uint32_t seed, int16_t*) {
+  return SimSignalCode(signal, scan, task.Rate, task.Channels[c].FullScale, seed);
 }
 
-int32_t InputCode(const SimSignal& signal, uint64_t scan, const SimTask& task,
-                  const SimChannel& channel, uint32_t seed, int32_t*) {
-  return SimSignalCodeWide(signal, scan, task.Rate, channel.FullScale, seed,
-                           SimDevice(channel.Device).AiBits);
+int32_t InputCode(const SimSignal& signal, uint64_t scan, const SimTask& task, size_t c, uint32_t seed, int32_t*) {
+  const SimChannel& channel = task.Channels[c];
+  return SimSignalCodeWide(signal, scan, task.Rate, channel.FullScale, seed, SimDevice(channel.Device).AiBits);
 }
 
 template <typename Sample>
 void FillInputScans(const SimTask& task, uint64_t scans, int32_t fillMode, Sample* data) {
   size_t channels = task.Channels.size();
   for (size_t c = 0; c < channels; ++c) {
+    if constexpr (sizeof(Sample) == sizeof(int16_t)) {
+      if (c < task.SignalTables.size()) {
+        const bool byScan = fillMode == DAQMX_GROUP_BY_SCAN_NUMBER;
+        task.SignalTables[c]->Fill(task.Scans, scans, data + (byScan ? c : c * scans), byScan ? channels : 1);
+        continue;
+      }
+    }
     const SimChannel& channel = task.Channels[c];
     const SimSignal& signal = SimDevice(channel.Device).Signals[channel.Index];
-    uint32_t seed = static_cast<uint32_t>(channel.Device * 256 + channel.Index + 1);
+    const uint32_t seed = SimChannelSeed(channel);
     for (uint64_t i = 0; i < scans; ++i) {
-      Sample code = InputCode(signal, task.Scans + i, task, channel, seed, data);
+      Sample code = InputCode(signal, task.Scans + i, task, c, seed, data);
       size_t at = fillMode == DAQMX_GROUP_BY_SCAN_NUMBER ? i * channels + c : c * scans + i;
       data[at] = code;
     }

@@ -17,7 +17,44 @@ double NoiseValue(uint64_t scan, uint32_t seed) {
   return static_cast<double>(z >> 11) / static_cast<double>(1ull << 52) - 1.0;
 }
 
-double SignalVolts(const SimSignal& signal, uint64_t scan, double rate) {
+constexpr uint64_t MAX_PERIOD_SCANS = uint64_t{1} << 21;
+
+uint64_t GreatestCommonDivisor(uint64_t a, uint64_t b) {
+  while (b) {
+    uint64_t t = a % b;
+    a = b;
+    b = t;
+  }
+  return a;
+}
+
+bool IsWholeNumber(double x) { return x >= 1.0 && x < 9.0e15 && x == std::floor(x); }
+
+// Where the signal (noise aside) repeats: from scan `first` on every `length` scans; length
+// 0 when it does not within MAX_PERIOD_SCANS.
+void FindPeriod(const SimSignal& signal, double rate, uint64_t* first, uint64_t* length) {
+  *first = 0;
+  *length = 0;
+  if (!IsWholeNumber(rate)) return;
+  const uint64_t scansPerSecond = static_cast<uint64_t>(rate);
+  if (signal.Kind == SIM_SIGNAL_SINE && IsWholeNumber(signal.Frequency)) {
+    *length = scansPerSecond / GreatestCommonDivisor(static_cast<uint64_t>(signal.Frequency), scansPerSecond);
+  } else if (signal.Kind == SIM_SIGNAL_BURST && signal.BurstInterval > 0 && signal.BurstStart >= 0 &&
+             IsWholeNumber(std::round(signal.BurstInterval * rate)) &&
+             std::fabs(signal.BurstInterval * rate - std::round(signal.BurstInterval * rate)) < 1e-6) {
+    *length = static_cast<uint64_t>(std::round(signal.BurstInterval * rate));
+    // The first scan at or after the burst start.
+    double at = std::ceil(signal.BurstStart * rate);
+    uint64_t scan = at > 0 ? static_cast<uint64_t>(at) : 0;
+    while (scan > 0 && static_cast<double>(scan - 1) / rate >= signal.BurstStart) --scan;
+    while (static_cast<double>(scan) / rate < signal.BurstStart) ++scan;
+    *first = scan;
+  }
+  if (*length > MAX_PERIOD_SCANS) *length = 0;
+}
+
+// The volts of scan `scan` as the signal's formula gives them.
+double FormulaVolts(const SimSignal& signal, uint64_t scan, double rate) {
   double t = static_cast<double>(scan) / rate;
   switch (signal.Kind) {
     case SIM_SIGNAL_SINE:
@@ -35,6 +72,26 @@ double SignalVolts(const SimSignal& signal, uint64_t scan, double rate) {
     default:
       return 0.0;
   }
+}
+
+uint64_t ScanInPeriod(uint64_t scan, uint64_t first, uint64_t length) {
+  return length > 0 && scan >= first + length ? first + (scan - first) % length : scan;
+}
+
+double SignalVolts(const SimSignal& signal, uint64_t scan, double rate) {
+  if (signal.Kind != SIM_SIGNAL_SINE && signal.Kind != SIM_SIGNAL_BURST) return 0.0;
+  uint64_t first, length;
+  FindPeriod(signal, rate, &first, &length);
+  return FormulaVolts(signal, ScanInPeriod(scan, first, length), rate);
+}
+
+// (volts + noise) / fullScaleVolts x 32767, rounded half away from zero and clamped.
+inline int16_t CodeOfVolts(double volts, double noise, double fullScaleVolts) {
+  if (fullScaleVolts <= 0) return 0;
+  const double code = (volts + noise) / fullScaleVolts * 32767.0;
+  if (code >= 32767.0) return 32767;
+  if (code <= -32768.0) return -32768;
+  return static_cast<int16_t>(static_cast<int>(code + (code < 0 ? -0.5 : 0.5)));
 }
 
 uint32_t ReadLittle32(const unsigned char* bytes) {
@@ -80,7 +137,57 @@ int16_t SimSignalCode(const SimSignal& signal, uint64_t scan, double rate, doubl
     double code = std::round(sample + noise / fullScaleVolts * 32767.0);
     return static_cast<int16_t>(code > 32767 ? 32767 : code < -32768 ? -32768 : code);
   }
-  return VoltsToSimCode(SignalVolts(signal, scan, rate) + noise, fullScaleVolts);
+  return CodeOfVolts(SignalVolts(signal, scan, rate), noise, fullScaleVolts);
+}
+
+SimSignalTable::SimSignalTable(const SimSignal& signal, double rate, double fullScaleVolts, uint32_t noiseSeed)
+    : Signal(&signal), Rate(rate), FullScale(fullScaleVolts), Seed(noiseSeed) {
+  if (signal.Kind != SIM_SIGNAL_SINE && signal.Kind != SIM_SIGNAL_BURST) return;
+  FindPeriod(signal, rate, &First, &Length);
+  if (Length == 0) return;
+  const bool noisy = signal.Noise > 0;
+  (noisy ? Volts.resize(Length) : Codes.resize(Length));
+  for (uint64_t i = 0; i < Length; ++i) {
+    const double volts = FormulaVolts(signal, First + i, rate);
+    if (noisy)
+      Volts[i] = volts;
+    else
+      Codes[i] = CodeOfVolts(volts, 0.0, fullScaleVolts);
+  }
+}
+
+void SimSignalTable::Fill(uint64_t first, uint64_t count, int16_t* out, size_t stride) const {
+  const SimSignal& signal = *Signal;
+  if (Length == 0 || signal.Kind == SIM_SIGNAL_WAV) {
+    for (uint64_t i = 0; i < count; ++i) out[i * stride] = SimSignalCode(signal, first + i, Rate, FullScale, Seed);
+    return;
+  }
+  const bool noisy = signal.Noise > 0;
+  uint64_t i = 0;
+  for (; i < count && first + i < First; ++i)
+    out[i * stride] = CodeOfVolts(0.0, noisy ? signal.Noise * NoiseValue(first + i, Seed) : 0.0, FullScale);
+  if (i == count) return;
+  uint64_t at = (first + i - First) % Length;
+  if (!noisy) {
+    for (; i < count; ++i) {
+      out[i * stride] = Codes[at];
+      if (++at == Length) at = 0;
+    }
+    return;
+  }
+  for (; i < count; ++i) {
+    out[i * stride] = CodeOfVolts(Volts[at], signal.Noise * NoiseValue(first + i, Seed), FullScale);
+    if (++at == Length) at = 0;
+  }
+}
+
+int16_t SimSignalTable::Code(uint64_t scan) const {
+  const SimSignal& signal = *Signal;
+  if (Length == 0 || signal.Kind == SIM_SIGNAL_WAV) return SimSignalCode(signal, scan, Rate, FullScale, Seed);
+  const double noise = signal.Noise > 0 ? signal.Noise * NoiseValue(scan, Seed) : 0.0;
+  if (scan < First) return CodeOfVolts(0.0, noise, FullScale);
+  const uint64_t at = (scan - First) % Length;
+  return Volts.empty() ? Codes[at] : CodeOfVolts(Volts[at], noise, FullScale);
 }
 
 int32_t SimSignalCodeWide(const SimSignal& signal, uint64_t scan, double rate,

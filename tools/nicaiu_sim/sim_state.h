@@ -3,12 +3,14 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "drivers/nidaqmx_api.h"
 #include "tools/nicaiu_sim/sim_script.h"
+#include "tools/nicaiu_sim/sim_signal.h"
 
 enum SimTaskKind { SIM_TASK_EMPTY, SIM_TASK_AI, SIM_TASK_AO, SIM_TASK_DI, SIM_TASK_DO };
 
@@ -34,6 +36,8 @@ struct SimTask {
   uint64_t Scans = 0;      // input: scans read since the start; output: scans written
   uint64_t LostScans = 0;  // output: clock scans that found the buffer empty
   bool Overrun = false;    // input: the buffer overflowed; reads fail until a new start
+  // Input: each channel's signal at the task's rate, computed at the start.
+  std::vector<std::shared_ptr<const SimSignalTable>> SignalTables;
 };
 
 struct SimDeviceRun {
@@ -72,6 +76,10 @@ void SetSimClock(double (*now)(), void (*sleep)(double));
 SimTask* FindSimTask(TaskHandle task);
 TaskHandle SimTaskHandle(const SimTask& task);
 SimDeviceConfig& SimDevice(int device);
+// The noise seed of an analog input: each input's noise is its own.
+inline uint32_t SimChannelSeed(const SimChannel& channel) {
+  return static_cast<uint32_t>(channel.Device * 256 + channel.Index + 1);
+}
 
 // Input buffer of an analog input task in scans: the count its sample clock asked for, at
 // least 1,000 scans up to 100 Hz, 10,000 up to 10 kHz, 100,000 up to 1 MHz and 1,000,000

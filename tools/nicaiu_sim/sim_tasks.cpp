@@ -153,9 +153,13 @@ int32_t StartSimTask(SimTask* task) {
   task->Overrun = false;
   if (task->Kind == SIM_TASK_AI) {
     task->Scans = 0;
-    for (const SimChannel& channel : task->Channels)
+    task->SignalTables.clear();
+    for (const SimChannel& channel : task->Channels) {
       if (gSim.Runs[channel.Device].FirstInputStart < 0)
         gSim.Runs[channel.Device].FirstInputStart = task->StartTime;
+      task->SignalTables.push_back(std::make_shared<const SimSignalTable>(
+          SimDevice(channel.Device).Signals[channel.Index], task->Rate, channel.FullScale, SimChannelSeed(channel)));
+    }
   }
   return SIM_OK;
 }

@@ -42,10 +42,14 @@ class SourceFormat:
         self.frame_bytes = channels * self.sample_bytes
         self.chunk_frames = rate // 100              # 10 ms
         self.lead_frames = 2 * self.chunk_frames     # how far the FIFO may run ahead of the clock
-        self.max_behind_frames = rate // 5           # after a stall, skip ahead instead of flooding
+        self.max_behind_frames = 2 * rate            # after a longer stall, skip ahead instead of flooding
         # The pipe source reads its FIFO only while someone records; meanwhile the FIFO would
-        # fill with old signal that a new recording then gets first. Keep at most this queued.
+        # fill with old signal that a new recording then gets first. While nobody reads, keep
+        # at most this queued; while the source reads, a sound server held up for up to two seconds
+        # loses nothing.
         self.max_queued_bytes = rate // 10 * self.frame_bytes
+        # Signal not yet taken by the FIFO (full while the sound server lags) waits up to this.
+        self.max_pending_bytes = 2 * rate * self.frame_bytes
         self.chunk_bytes = self.chunk_frames * self.frame_bytes
         # Pieces written at once: whole frames, atomic, so the source never sees half a frame.
         self.piece_bytes = PIPE_BUF // self.frame_bytes * self.frame_bytes
@@ -196,6 +200,11 @@ class Rig:
         self.capture_path = None
         self.capture_bytes = 0
         self.dropped_chunks = 0
+        self.lost_frames = 0  # of the current feed: never written, or taken back from the FIFO
+        self.pending = bytearray()  # signal due but not yet taken by the FIFO
+        self.last_read = time.monotonic()  # when the source last took bytes from the FIFO
+        self.fifo_in = 0  # bytes put into the FIFO less those taken back: fifo_in - queued were read
+        self.fifo_read = 0
 
     # --- commands -------------------------------------------------------------------------
     def run_command(self, line):
@@ -240,7 +249,9 @@ class Rig:
             self.signal = FilePlayback(self.fmt, path, data, loop)
         else:
             return "error usage: feed silence | feed sine FREQ AMP [FREQ_R AMP_R] | feed file PATH [loop]"
+        self.pending.clear()
         self.discard_queued(0)  # the new signal is the next thing a recording gets
+        self.lost_frames = 0
         return "ok " + self.signal.describe()
 
     def sink(self, args, line):
@@ -264,8 +275,8 @@ class Rig:
 
     def status(self):
         sink = "recording %d" % self.capture_bytes if self.capture else "idle"
-        return "ok feed=%s; sink=%s; dropped=%d; source=%s" % (
-            self.signal.describe(), sink, self.dropped_chunks, self.fmt.describe())
+        return "ok feed=%s; sink=%s; dropped=%d; lost=%d; source=%s" % (
+            self.signal.describe(), sink, self.dropped_chunks, self.lost_frames, self.fmt.describe())
 
     def source(self, args):
         """Loads the pipe source again with another rate, channel count and format; the feed
@@ -305,10 +316,13 @@ class Rig:
             # The feed goes on into whatever source is there now, or waits for the next reload.
             if self.source_fd is None and os.path.exists(self.source_fifo):
                 self.source_fd = open_source_fifo(self.source_fifo)
+                self.fifo_in = self.fifo_read = 0
             return "error source reload failed: %s" % e
         self.source_fd = open_source_fifo(self.source_fifo)
+        self.fifo_in = self.fifo_read = 0
         self.fmt = fmt
         self.signal = Silence(fmt)
+        self.pending.clear()
         self.restart_clock = True
         return "ok source " + fmt.describe()
 
@@ -363,23 +377,42 @@ class Rig:
         excess -= excess % self.fmt.frame_bytes
         while excess > 0:
             try:
-                excess -= len(os.read(self.source_fd, excess))
+                taken = len(os.read(self.source_fd, excess))
             except BlockingIOError:
                 return
+            excess -= taken
+            self.fifo_in -= taken
+            self.lost_frames += taken // self.fmt.frame_bytes
 
     def write_chunk(self):
         if self.source_fd is None:
             return
-        self.discard_queued(self.fmt.max_queued_bytes)
-        chunk = self.signal.next_chunk()
-        step = self.fmt.piece_bytes
-        for at in range(0, len(chunk), step):
+        fmt = self.fmt
+        now = time.monotonic()
+        read = self.fifo_in - self.queued_bytes()
+        if read > self.fifo_read:
+            self.fifo_read, self.last_read = read, now
+        if now - self.last_read > 2.0:
+            # Nobody records: what waits is old signal.
+            self.discard_queued(fmt.max_queued_bytes)
+            self.lost_frames += len(self.pending) // fmt.frame_bytes
+            self.pending.clear()
+        self.pending += self.signal.next_chunk()
+        excess = len(self.pending) - fmt.max_pending_bytes
+        if excess > 0:
+            # The sound server has not read for seconds: the oldest signal goes.
+            excess += -excess % fmt.frame_bytes
+            del self.pending[:excess]
+            self.dropped_chunks += 1
+            self.lost_frames += excess // fmt.frame_bytes
+        step = fmt.piece_bytes
+        while self.pending:
             try:
-                os.write(self.source_fd, chunk[at:at + step])
+                written = os.write(self.source_fd, self.pending[:step])
             except BlockingIOError:
-                # Nobody consumes the source (sound server stalled): drop, keep the clock.
-                self.dropped_chunks += 1
-                return
+                break  # the FIFO is full: the rest waits for the next chunk
+            del self.pending[:written]
+            self.fifo_in += written
 
     def serve(self):
         start = time.monotonic()
@@ -391,6 +424,7 @@ class Rig:
                 start, written, self.restart_clock = time.monotonic(), 0, False
             due = int((time.monotonic() - start) * fmt.rate) + fmt.lead_frames
             if due - written > fmt.max_behind_frames:
+                self.lost_frames += due - fmt.lead_frames - written
                 written = due - fmt.lead_frames
             while written + fmt.chunk_frames <= due:
                 self.write_chunk()
