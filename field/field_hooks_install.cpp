@@ -51,6 +51,7 @@ void StartFieldServices(HWND window) {
 
 void InstallFieldHooks() {
   gUiHooks.StartFieldServices = StartFieldServices;
+  InstallWeatherPlatform();
   // The weather values of the station in recording names.
   gWeatherTextSource = FormatWeatherValuesText;
 }

@@ -23,12 +23,13 @@ int RenameShapefileSet(const char* oldShpPath, const char* newShpPath);
 int ReadDbfRecordLength(const char* dbfPath);
 
 // ---------------------------------------------------------------------------
-// Weather
+// Weather (the reader, its files, log and settings rules: field/weather_station.h)
 
 void ResetWeatherValues();
 // File sources of other weather programs; priming 1 only notes the source's stamp.
 int ReadGenericWeatherLogFile(int priming);
 int ReadWeatherIniFile(int priming);
+#include "field/weather_station.h"
 
 // ---------------------------------------------------------------------------
 // Time programs

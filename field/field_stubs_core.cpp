@@ -11,6 +11,3 @@ int AppendRecordingsLog(int format, int kind) { return 0; }
 int RemoveLastShapefilePoint(const char* shpPath) { return 0; }
 int RenameShapefileSet(const char* oldShpPath, const char* newShpPath) { return 0; }
 int ReadDbfRecordLength(const char* dbfPath) { return 0; }
-
-int ReadGenericWeatherLogFile(int priming) { return 0; }
-int ReadWeatherIniFile(int priming) { return 0; }
