@@ -7,7 +7,7 @@ MODEL "davis": answers the wake-up LF with LF CR, "LOOP 1" with ACK and a 99-byt
 (CRC-CCITT, high byte first) and "TEST" with "TEST". MODEL "kestrel": answers "O" CR with the
 echo and a data line, "I?" CR with a status line. Each answer carries new values (the
 temperature climbs by a tenth each time). The link is $WINEPREFIX/dosdevices/comN; the ready
-file is written once it is in place. Ends when the stop file appears, after the lifetime, or
+file is written once it is in place and removed at the end. Ends when the stop file appears, after the lifetime, or
 when socat ends.
 """
 import os
@@ -139,6 +139,8 @@ def main():
     finally:
         if os.path.lexists(link):
             os.unlink(link)
+        if ready and os.path.exists(ready):
+            os.unlink(ready)
         socat.terminate()
         socat.wait()
 
