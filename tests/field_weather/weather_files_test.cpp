@@ -172,6 +172,20 @@ TEST_F(WeatherFilesTest, MissingOrTooLongColumnLeavesTheReadingIncomplete) {
   EXPECT_EQ(gWeatherValues.LastValidTick, gWeatherTestTick);
 }
 
+// Blank-separated columns padded with runs of blanks line up only after the runs are collapsed.
+TEST_F(WeatherFilesTest, BlankDelimitedColumnsAreSplitAfterCollapsingBlanks) {
+  gWeatherSettings.SetupFlags = 0x201 | 0x400;
+  UseGenericLog("blanks.txt", "<SP>", {1, 2, 3});
+  Write("blanks.txt", "21:00  20.5  45\r\n");
+  ReadGenericWeatherLogFile(1);
+  ReadGenericWeatherLogFile(0);
+  Write("blanks.txt", "21:01  20.7  44\r\n");
+  EXPECT_EQ(ReadGenericWeatherLogFile(0), 1);
+  EXPECT_STREQ(gWeatherValues.Value[WEATHER_TEMPERATURE], "20.7");
+  EXPECT_STREQ(gWeatherValues.Value[WEATHER_HUMIDITY], "44");
+  EXPECT_EQ(gWeatherValues.Valid, 1);
+}
+
 TEST_F(WeatherFilesTest, StampColumnZeroOrNoMatchTakesNothing) {
   gWeatherSettings.SetupFlags = 0x201;
   UseGenericLog("a.txt", ",", {0, 2});
