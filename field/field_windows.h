@@ -21,8 +21,9 @@ void EndGpsWindow();
 
 // Weather (the platform-free part is in weather_station.h).
 HANDLE StartWeatherReaderThread();
-// Clears ENABLED and waits for the reader thread to end, dispatching messages meanwhile.
-void StopWeatherReaderThread();
+// Clears ENABLED and waits for the reader thread to end, dispatching messages meanwhile;
+// false when it did not end in time.
+bool StopWeatherReaderThread();
 // The Win32 serial port, file search and alert into the weather reader.
 void InstallWeatherPlatform();
 int ScanWeatherPorts(HWND dialog, int baud, int statusControl);

@@ -119,19 +119,20 @@ HANDLE StartWeatherReaderThread() {
   return thread;
 }
 
-void StopWeatherReaderThread() {
+bool StopWeatherReaderThread() {
   HANDLE thread = static_cast<HANDLE>(gWeatherThread);
   gWeatherSettings.SetupFlags &= ~static_cast<int32_t>(WeatherSetupFlags::ENABLED);
-  if (!thread) return;
+  if (!thread) return true;
   const ULONGLONG deadline = GetTickCount64() + STOP_WAIT_MS;
-  while (GetTickCount64() < deadline) {
-    const DWORD wait = MsgWaitForMultipleObjects(1, &thread, FALSE, 100, QS_ALLINPUT);
-    if (wait == WAIT_OBJECT_0) break;
+  bool ended = false;
+  while (!ended && GetTickCount64() < deadline) {
+    ended = MsgWaitForMultipleObjects(1, &thread, FALSE, 100, QS_ALLINPUT) == WAIT_OBJECT_0;
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (!ended && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }
   }
-  InterlockedCompareExchangePointer(&gWeatherThread, nullptr, thread);
+  if (ended) InterlockedCompareExchangePointer(&gWeatherThread, nullptr, thread);
+  return ended;
 }
