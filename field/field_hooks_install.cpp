@@ -52,6 +52,7 @@ void StartFieldServices(HWND window) {
 void InstallFieldHooks() {
   InstallGpsSerialPort();
   gUiHooks.StartFieldServices = StartFieldServices;
+  InstallWeatherPlatform();
   // The weather values of the station in recording names.
   gWeatherTextSource = FormatWeatherValuesText;
 }

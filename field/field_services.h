@@ -27,12 +27,13 @@ int ReadDbfRecordLength(const char* dbfPath);
 int ForgetLoggedRecording(const char* recordingPath);
 
 // ---------------------------------------------------------------------------
-// Weather
+// Weather (the reader, its files, log and settings rules: field/weather_station.h)
 
 void ResetWeatherValues();
 // File sources of other weather programs; priming 1 only notes the source's stamp.
 int ReadGenericWeatherLogFile(int priming);
 int ReadWeatherIniFile(int priming);
+#include "field/weather_station.h"
 
 // ---------------------------------------------------------------------------
 // Time programs

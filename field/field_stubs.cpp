@@ -21,15 +21,6 @@ INT_PTR CALLBACK GpsSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }
 
-void CloseWeatherPort() {
-  gWeatherValues.Port = nullptr;
-  gWeatherValues.Valid = 0;
-}
-HANDLE StartWeatherReaderThread() { return nullptr; }
-INT_PTR CALLBACK WeatherStationSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-void FormatWeatherValuesText(char* text) {}
 
 void OpenDxmlRecordWindow(HWND mainWindow) {}
 INT_PTR CALLBACK DxmlRecordDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {

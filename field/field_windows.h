@@ -21,14 +21,18 @@ INT_PTR CALLBACK GpsSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
 // Ends the GPS status window with result 1 and forgets its handle.
 void EndGpsWindow();
 
-// Weather.
-void CloseWeatherPort();
+// Weather (the platform-free part is in weather_station.h).
 HANDLE StartWeatherReaderThread();
+// Clears ENABLED and waits for the reader thread to end, dispatching messages meanwhile;
+// false when it did not end in time.
+bool StopWeatherReaderThread();
+// The Win32 serial port, file search and alert into the weather reader.
+void InstallWeatherPlatform();
+int ScanWeatherPorts(HWND dialog, int baud, int statusControl);
 INT_PTR CALLBACK WeatherStationSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam,
                                                LPARAM lParam);
-// Appends the selected weather values at text (nothing while weather input is off);
-// copies the values under gProcessingLock.
-void FormatWeatherValuesText(char* text);
+// Posted to the main window by the weather reader: the "Weather" alert.
+constexpr UINT WM_WEATHER_ALERT = WM_APP + 43;
 
 // dXML.
 void OpenDxmlRecordWindow(HWND mainWindow);

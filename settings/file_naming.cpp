@@ -55,8 +55,11 @@ void AppendPositionAndWeather(char* path) {
   char text[POSITION_TEXT_SIZE] = "";
   FormatGpsPositionText(text);
   if (gWeatherTextSource) gWeatherTextSource(text + std::strlen(text));
-  for (char* p = text; *p; ++p)
+  for (char* p = text; *p; ++p) {
     if (*p == '?') *p = 'u';
+    // A value may hold what Windows refuses in a name; the recording must still be created.
+    if (static_cast<unsigned char>(*p) < 0x20 || std::strchr("\\/:*\"<>|", *p)) *p = '_';
+  }
   Append(path, text);
 }
 

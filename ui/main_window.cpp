@@ -6,6 +6,7 @@
 #include "common/timer_ids.h"
 #include "engine/block_road_state.h"
 #include "engine/monitoring_state.h"
+#include "field/field_windows.h"
 #include "ui/monitor_display.h"
 #include "ui/commands.h"
 #include "ui/dde_server.h"
@@ -15,6 +16,7 @@
 #include "ui/startup.h"
 #include "ui/status.h"
 #include "ui/timers.h"
+#include "ui/status_window.h"
 
 namespace {
 
@@ -106,6 +108,9 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
       return 0;
     case WM_DDE_NO_RESPONSE:
       ShowDdeNoResponseMessage(reinterpret_cast<HWND>(wParam));
+      return 0;
+    case WM_WEATHER_ALERT:
+      AddStatusAlert("Weather");
       return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);

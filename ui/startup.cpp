@@ -52,7 +52,6 @@ CRITICAL_SECTION gProcessingLock;
 namespace {
 
 constexpr int MAX_INSTANCE_NUMBER = 1000;
-constexpr DWORD READER_STOP_WAIT_MS = 1000;
 
 // Presets and playback for the maker's own hardware, which this edition does not drive.
 constexpr UINT kMakerHardwareItems[] = {IDM_PRESET_BAT_HIGH_SPEED, IDM_PRESET_BAT_HIGH_SPEED_FILTER,
@@ -190,12 +189,7 @@ bool ConfirmAnotherInstance() {
 // The readers take gProcessingLock; they must be gone before it is deleted.
 bool StopReaderThreads() {
   if (gGpsState.ReaderThread) StopGpsReaderThread();
-  if (gWeatherThread) {
-    gWeatherSettings.SetupFlags &= ~1;
-    if (WaitForSingleObject(static_cast<HANDLE>(gWeatherThread), READER_STOP_WAIT_MS) !=
-        WAIT_OBJECT_0)
-      return false;
-  }
+  if (gWeatherThread && !StopWeatherReaderThread()) return false;
   return !gGpsState.ReaderRunning;
 }
 

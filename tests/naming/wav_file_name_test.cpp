@@ -121,6 +121,16 @@ TEST_F(NamingTest, PositionAndWeatherMarkUnknownValuesAndKeepTheirDots) {
   EXPECT_EQ(WavName(0), "C:\\Data\\ch1\\T lat=1.500000 lon=2.250000 ele=3.000000.wav");
 }
 
+// A weather value may hold characters Windows refuses in a name (a Kestrel field with its CR,
+// a generic log column "1/2"); the recording must still be created.
+TEST_F(NamingTest, WeatherValuesNeverPutRefusedCharactersIntoTheName) {
+  gFileNameSettings.gps = 1;
+  gFileNameSettings.spaceconvert = 0;
+  gFileNameSettings.track = 0;
+  gWeatherTextSource = [](char* text) { std::strcpy(text, " temp=21.5\r hum=1/2 dir=a:b*\"<>|\\"); };
+  EXPECT_EQ(WavName(0), "C:\\Data\\ch1\\T temp=21.5_ hum=1_2 dir=a_b______.wav");
+}
+
 TEST_F(NamingTest, SubfolderNumberIsStoredEachTimeItIsUsed) {
   WavName(0);
   EXPECT_TRUE(gWrittenSubfolderNumbers.empty());
