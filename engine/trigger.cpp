@@ -25,6 +25,7 @@
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 
+uint8_t gJoystickPresent;
 int32_t gTriggeringDisabled;
 int32_t gPromptChannel = -1;
 int32_t gDiskErrorCount;

@@ -9,6 +9,7 @@
 
 #include "settings/trigger_flags.h"
 
+extern uint8_t gJoystickPresent;     // joysticks captured at start-up (the joystick trigger sources)
 extern int32_t gTriggeringDisabled;  // no channel triggers (an auto transfer waits)
 extern int32_t gPromptChannel;       // channel of the open file-name prompt
 // Failed recording opens and writes of the program's run (+10 for an open that could not be

@@ -19,6 +19,7 @@
 #include "common/number_text.h"
 #include "common/paths.h"
 #include "common/window_placement.h"
+#include "engine/trigger.h"
 #include "field/field_services.h"
 #include "playback/playback_windows.h"
 #include "playback/playlist_file.h"
@@ -35,11 +36,14 @@ namespace {
 constexpr UINT_PTR SELECTION_TIMER = 1;
 constexpr UINT SELECTION_TIMER_MS = 200;
 constexpr int BROWSE_BUFFER_SIZE = 20480;
-constexpr int FIRST_GATE_CODE = 19, LAST_GATE_CODE = 57, GATE_CODE_STEP = 18;
+constexpr int FIRST_GATE_CODE = 19, LAST_GATE_CODE = 57, LAST_JOYSTICK_GATE_CODE = 65, GATE_CODE_STEP = 18;
 constexpr int UNUSED_GATE_CODE = 43;
 constexpr int FIRST_TIME_PROGRAM_CODE = 27, LAST_TIME_PROGRAM_CODE = 34;
 constexpr int PLACEMENT_WIDTH = 170;
 const char* const kStartBases[] = {"relative to start", "absolute time", "relative to sunrise", "relative to sunset"};
+
+// The joystick sources are gates only while a joystick was captured.
+int LastGateCode() { return gJoystickPresent ? LAST_JOYSTICK_GATE_CODE : LAST_GATE_CODE; }
 
 HWND List(HWND dialog) { return GetDlgItem(dialog, IDC_PL_LIST); }
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
@@ -70,14 +74,14 @@ void ShowGateButtons(HWND dialog) {
 void FillGateList(HWND dialog) {
   Send(dialog, IDC_PL_GATE, CB_RESETCONTENT);
   Send(dialog, IDC_PL_GATE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("nothing"));
-  for (int code = FIRST_GATE_CODE; code <= LAST_GATE_CODE; ++code) {
+  for (int code = FIRST_GATE_CODE; code <= LastGateCode(); ++code) {
     char label[128] = "-";
     if (code != UNUSED_GATE_CODE &&
         LoadStringA(GetModuleHandleA(nullptr), code + GATE_CODE_STEP, label, sizeof label) <= 0)
       std::snprintf(label, sizeof label, "%d", code);
     Send(dialog, IDC_PL_GATE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(label));
   }
-  if (gPlaylistSettings.Gate > LAST_GATE_CODE || (gPlaylistSettings.Gate != 0 && gPlaylistSettings.Gate < FIRST_GATE_CODE))
+  if (gPlaylistSettings.Gate > LastGateCode() || (gPlaylistSettings.Gate != 0 && gPlaylistSettings.Gate < FIRST_GATE_CODE))
     gPlaylistSettings.Gate = 0;
   Send(dialog, IDC_PL_GATE, CB_SETCURSEL, gPlaylistSettings.Gate ? gPlaylistSettings.Gate - GATE_CODE_STEP : 0);
   ShowGateButtons(dialog);

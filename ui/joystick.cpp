@@ -2,7 +2,6 @@
 
 #include "engine/joystick_state.h"
 
-uint8_t gJoystickPresent;
 uint8_t gJoystickId;
 
 namespace {

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-extern uint8_t gJoystickPresent;  // joysticks captured at start-up
+#include "engine/trigger.h"  // gJoystickPresent
+
 extern uint8_t gJoystickId;       // the joystick that is polled
 
 // The winmm calls the joystick code makes; tests put their own in.

@@ -22,6 +22,7 @@
 #include "engine/platform_hooks.h"
 #include "engine/playback_flags.h"
 #include "engine/processing_lock.h"
+#include "engine/trigger.h"
 #include "field/field_services.h"
 #include "playback/playback_windows.h"
 #include "playback/playlist_rows.h"
@@ -363,6 +364,29 @@ TEST_F(PlaylistWindowTest, NextEntryAtTheLastRow) {
   EXPECT_EQ(SelectNextPlaylistEntry(), 1);
   EXPECT_EQ(GetSelectedPlaylistEntry(), 1);
   DeleteFileA(listPath_.c_str());
+}
+
+// The gate list offers the joystick sources (codes 58 to 65) only while a joystick was
+// captured; a gate beyond the list becomes "nothing".
+TEST_F(PlaylistWindowTest, GateListHoldsTheJoystickSourcesOnlyWithAJoystick) {
+  const uint8_t savedJoystick = gJoystickPresent;
+  const struct Case {
+    uint8_t Joystick;
+    int Gate, Items, Kept;
+  } cases[] = {{0, 57, 40, 57}, {0, 60, 40, 0}, {1, 60, 48, 60}, {1, 65, 48, 65}, {1, 66, 48, 0}};
+  for (const Case& c : cases) {
+    gJoystickPresent = c.Joystick;
+    gPlaylistSettings.Gate = c.Gate;
+    OpenWindow();
+    if (HasFatalFailure()) break;
+    const HWND gate = GetDlgItem(gPlaylistWindow, IDC_PL_GATE);
+    EXPECT_EQ(SendMessageA(gate, CB_GETCOUNT, 0, 0), c.Items) << c.Gate << " joystick " << int(c.Joystick);
+    EXPECT_EQ(gPlaylistSettings.Gate, c.Kept) << c.Gate << " joystick " << int(c.Joystick);
+    EXPECT_EQ(SendMessageA(gate, CB_GETCURSEL, 0, 0), c.Kept ? c.Kept - 18 : 0) << c.Gate;
+    SendMessageA(gPlaylistWindow, WM_COMMAND, IDOK, 0);
+    PumpMessagesFor(50);
+  }
+  gJoystickPresent = savedJoystick;
 }
 
 TEST_F(PlaylistWindowTest, StopAfterEachFilePlaysOneEntryPerStart) {
