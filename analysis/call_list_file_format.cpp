@@ -16,8 +16,6 @@ const char HTML_HEAD[] =
 const char HTML_TAIL[] = "</TABLE></BODY></HTML>";
 const char XML_CALLS_TAIL[] = "</calls>";
 const char XML_STATISTICS_TAIL[] = "</callclasses>";
-const char XML_DECLARATION[] =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><!-- created by Quorvel-TOLVANE (www.quorvel.example) --> \r\n";
 const char LINE_END[] = "\r\n";
 constexpr int HEADER_PAD_FACTOR = 10;
 
@@ -35,10 +33,6 @@ struct TextSink {
     return true;
   }
 };
-
-std::string XmlDocumentStart(const char* root) {
-  return std::string(XML_DECLARATION) + "<" + root + ">" + LINE_END;
-}
 
 bool IsNameCharacter(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||

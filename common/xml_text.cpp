@@ -57,3 +57,9 @@ std::string EncodeXmlText(const char* text) {
   }
   return gAnsiToUtf8 ? gAnsiToUtf8(escaped.c_str()) : Windows1252ToUtf8(escaped.c_str());
 }
+
+std::string XmlDocumentStart(const char* root) {
+  return std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?><!-- created by Quorvel-TOLVANE (www.quorvel.example) --> "
+                     "\r\n<") +
+         root + ">\r\n";
+}

@@ -16,3 +16,6 @@ std::string EscapeMarkupText(const char* text);
 // Character data of an XML file: escaped as above and encoded as UTF-8. Control characters
 // that XML 1.0 does not allow become blanks.
 std::string EncodeXmlText(const char* text);
+
+// The program's XML document start: the declaration, its comment line and the root's start tag.
+std::string XmlDocumentStart(const char* root);

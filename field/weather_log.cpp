@@ -17,10 +17,6 @@ const char HTML_HEAD[] =
     "CELLPADDING=2>\r\n\r\n";
 const char HTML_TAIL[] = "</TABLE></BODY></HTML>";
 const char XML_TAIL[] = "</weather>";
-// The program's XML document start, as its other XML files have it.
-const char XML_START[] =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?><!-- created by Quorvel-TOLVANE (www.quorvel.example) --> "
-    "\r\n<weather>\r\n";
 
 const char* Tail(int format) {
   if (format == WEATHER_LOG_HTML) return HTML_TAIL;
@@ -181,7 +177,7 @@ int WriteWeatherLogLine(const char* stamp) {
     file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
     if (format == WEATHER_LOG_XML) {
-      text = XML_START;
+      text = XmlDocumentStart("weather");
     } else {
       char head[1024];
       FormatWeatherLogHeader(format, head, sizeof head);
