@@ -219,7 +219,9 @@ void WriteRingBufferFile(int device) {
     ++s.SkippedBlocks;
     return;
   }
-  WriteHeader(file, d, expectedData, expectedData + 36);
+  // The header carries the size the file has once the chunks are written, so a reader that
+  // opens the wrapped ring between the writes below still sees a whole WAV file.
+  WriteHeader(file, d, expectedData, expectedData + 36 + RING_TRAILER_SIZE);
 
   int64_t written = WriteWrapped(file, s, d.BlockData, block);
   Advance(s, written - written % frameBytes);

@@ -134,6 +134,23 @@ TEST_F(RingFileRun, RingFileIsAWholeWavWhileAndAfterMonitoring) {
     EXPECT_EQ(MarkerAtLast(bytes, r), Marker(r)) << "at ring offset " << r.Last;
     Sleep(300);
   }
+  // Many quick looks at the header alone: the RIFF size always counts the chunks behind the
+  // data, also while the program is between its writes of one block.
+  int torn = 0;
+  for (int look = 0; look < 400; ++look) {
+    HANDLE h = CreateFileA(ringPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    char head[8];
+    DWORD got = 0;
+    LARGE_INTEGER size{};
+    if (ReadFile(h, head, sizeof head, &got, nullptr) && got == sizeof head && GetFileSizeEx(h, &size) &&
+        U32At(std::string(head, sizeof head), 4) != static_cast<uint64_t>(size.QuadPart) - 8)
+      ++torn;
+    CloseHandle(h);
+    Sleep(3);
+  }
+  EXPECT_EQ(torn, 0) << "looks that saw a RIFF size without the chunks";
   ExpectNoDialog("while monitoring");
   CloseAndExpectCleanEnd();
 

@@ -3,6 +3,7 @@
 // a refused value answered; what it saved read from the configuration file the exit writes.
 // And a run on a machine without sound cards: the board and the WAV entry are the whole device
 // list, and the board records.
+#include <algorithm>
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -104,6 +105,28 @@ class InesConfigurationDialogTest : public BoardRunTest {
     return expected;
   }
 
+  // Wine may number the same cards in another order in another process (its device list in
+  // the prefix's registry is written by the first process that asks). The program's list is
+  // taken as the expected one when each card entry carries its own number, the cards are the
+  // same set and the board and file entries follow; otherwise it is returned as it is.
+  static std::vector<std::string> InAnyCardOrder(const std::vector<std::string>& entries) {
+    const std::vector<std::string> expected = ExpectedDevices();
+    if (entries.size() != expected.size()) return entries;
+    const size_t cards = expected.size() - 2;
+    std::vector<std::string> theirs, ours;
+    for (size_t i = 0; i < cards; ++i) {
+      const std::string number = std::to_string(i) + " ";
+      if (entries[i].compare(0, number.size(), number)) return entries;
+      theirs.push_back(entries[i].substr(number.size()));
+      ours.push_back(expected[i].substr(number.size()));
+    }
+    std::sort(theirs.begin(), theirs.end());
+    std::sort(ours.begin(), ours.end());
+    if (theirs != ours || !std::equal(expected.begin() + cards, expected.end(), entries.begin() + cards))
+      return entries;
+    return expected;
+  }
+
   // Wine loads no sound driver for a program of this file name.
   static constexpr char kNoCardName[] = "tolvane_ines_nocard.exe";
   static constexpr char kNoCardKey[] = "Software\\Wine\\AppDefaults\\tolvane_ines_nocard.exe";
@@ -127,7 +150,7 @@ TEST_F(InesConfigurationDialogTest, PickedAndTypedValuesAreSavedAndABadOneIsRefu
 
   HWND dialog = OpenConfiguration();
   ASSERT_TRUE(dialog) << "no Configuration dialog";
-  EXPECT_EQ(Entries(dialog, IDC_CFG_DEVICE), ExpectedDevices());
+  EXPECT_EQ(InAnyCardOrder(Entries(dialog, IDC_CFG_DEVICE)), ExpectedDevices());
   // Channel 2: on, on the board, named, its level, a pre-trigger over the limit, a hold time
   // below zero; the board's range 2.5 V.
   PickRow(dialog, 1);
