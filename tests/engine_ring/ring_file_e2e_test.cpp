@@ -136,8 +136,8 @@ TEST_F(RingFileRun, RingFileIsAWholeWavWhileAndAfterMonitoring) {
   }
   // Many quick looks at the header alone: the RIFF size always counts the chunks behind the
   // data, also while the program is between its writes of one block.
-  int torn = 0;
-  for (int look = 0; look < 400; ++look) {
+  int torn = 0, looks = 0;
+  for (const DWORD until = GetTickCount() + 3000; GetTickCount() < until; ++looks) {
     HANDLE h = CreateFileA(ringPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) continue;
@@ -148,9 +148,8 @@ TEST_F(RingFileRun, RingFileIsAWholeWavWhileAndAfterMonitoring) {
         U32At(std::string(head, sizeof head), 4) != static_cast<uint64_t>(size.QuadPart) - 8)
       ++torn;
     CloseHandle(h);
-    Sleep(3);
   }
-  EXPECT_EQ(torn, 0) << "looks that saw a RIFF size without the chunks";
+  EXPECT_EQ(torn, 0) << "of " << looks << " looks saw a RIFF size without the chunks";
   ExpectNoDialog("while monitoring");
   CloseAndExpectCleanEnd();
 
