@@ -761,10 +761,12 @@ void UnpackMagnitudesSse(int m, const float* __restrict zr, const float* __restr
       store(k, _mm_add_ps(er, _mm_add_ps(_mm_mul_ps(c, orr), _mm_mul_ps(sn, oi))),
             _mm_add_ps(ei, _mm_sub_ps(_mm_mul_ps(c, oi), _mm_mul_ps(sn, orr))), false);
       if (!mirror) return;
-      __m128 ei2 = _mm_mul_ps(half, _mm_sub_ps(bi, ai)), oi2 = _mm_mul_ps(half, _mm_sub_ps(ar, br));
-      __m128 c2 = reversedAt(gTwiddles.PostCos + j), sn2 = reversedAt(gTwiddles.PostSin + j);
-      store(j, _mm_add_ps(er, _mm_add_ps(_mm_mul_ps(c2, orr), _mm_mul_ps(sn2, oi2))),
-            _mm_add_ps(ei2, _mm_sub_ps(_mm_mul_ps(c2, oi2), _mm_mul_ps(sn2, orr))), true);
+      // The mirror's own differences are those above negated, up to the sign of a zero, which
+      // no magnitude shows: Re = E + (c2 O - s2 Oi), Im = -(Ei + (c2 Oi + s2 O)).
+      const float* __restrict w = gTwiddles.Unpack + 4 * (k - 1);
+      __m128 c2 = _mm_load_ps(w + 8), sn2 = _mm_load_ps(w + 12);
+      store(j, _mm_add_ps(er, _mm_sub_ps(_mm_mul_ps(c2, orr), _mm_mul_ps(sn2, oi))),
+            _mm_add_ps(ei, _mm_add_ps(_mm_mul_ps(c2, oi), _mm_mul_ps(sn2, orr))), true);
     };
     bins(1, false);
     int k = 5;
