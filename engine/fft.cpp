@@ -616,7 +616,10 @@ KERNEL void UnpackSpectrumWith(int complexLength, const float* __restrict zr, co
     Store(im + j, Reversed(ei2 + c2 * oi2 - sn2 * or_));
   };
   int lo = 1, hi = m - 1;  // the bins still to make
-  for (; lo + L - 1 < hi - (L - 1); lo += L, hi -= L) pair(lo);
+  const int pairs = (m - 1) / (2 * L);  // while lo + L - 1 < hi - (L - 1)
+  for (int i = 0; i < pairs; ++i) pair(1 + L * i);
+  lo += L * pairs;
+  hi -= L * pairs;
   int k = lo;
   if (hi - lo + 1 >= L) {
     for (; k + L - 1 <= hi; k += L) bins(k);
