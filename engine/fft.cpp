@@ -908,7 +908,7 @@ void BuildSineTable(float* table, int length) {
 void RealFftMagnitudes(int length, const void* samples, int16_t* out, const FftWindowEntry* windowTable,
                        const float* sineTable, int fullScale, float gain) {
   int n = length;
-  if (n < 4 || n > FFT_MAX_LENGTH || (n & (n - 1)) != 0) return;
+  if (n < FFT_MIN_LENGTH || n > FFT_MAX_LENGTH || (n & (n - 1)) != 0) return;
   PrepareTwiddles(n, sineTable);
   const FftKernels& kernels = Kernels();
   int m = n / 2;
@@ -951,7 +951,7 @@ void RealFftMagnitudes(int length, const void* samples, int16_t* out, const FftW
 
 void ComputeRealFft(int length, const float* input, float* re, float* im, const float* sineTable) {
   int n = length;
-  if (n < 4 || n > FFT_MAX_LENGTH || (n & (n - 1)) != 0) return;
+  if (n < FFT_MIN_LENGTH || n > FFT_MAX_LENGTH || (n & (n - 1)) != 0) return;
   PrepareTwiddles(n, sineTable);
   const FftKernels& kernels = Kernels();
   int m = n / 2;
