@@ -86,9 +86,13 @@ struct alignas(64) TwiddleCache {
   alignas(64) float W3i[MAX_COMPLEX / 2];
   // cos and sin of 2 pi k / N for the real-input unpacking, k = 0 .. N/2 - 1.
   float PostCos[MAX_COMPLEX], PostSin[MAX_COMPLEX];
-  // The twiddles of the stage of stride 4 (W1r .. W3i in turn), each four times as the
-  // broadcast of one value (0 + w) gives it: whole vectors for the four-lane kernels.
-  alignas(64) float Spread[6][MAX_COMPLEX / 4];
+  // The four-lane kernels' twiddles of the stages after the first, stage after stage: per
+  // butterfly index w1r w1i w2r w2i w3r w3i, each four times as the broadcast of one value
+  // (0 + w) gives it, so that each is one aligned vector.
+  alignas(64) float Vectors[2 * MAX_COMPLEX];
+  // The four-lane unpacking's, per four bins k .. k + 3 (k = 1, 5, 9 ..): PostCos and PostSin
+  // of k .. k + 3, then of M - k .. M - k - 3.
+  alignas(64) float Unpack[2 * MAX_COMPLEX];
 };
 
 TwiddleCache gTwiddles;
@@ -130,19 +134,30 @@ void PrepareTwiddles(int n, const float* sineTable) {
     gTwiddles.PostCos[k] = CosineAt(sineTable, n, k);
     gTwiddles.PostSin[k] = SineAt(sineTable, n, k);
   }
-  if (complexLength >= 64) {
-    const int second = complexLength / 4, quarter = complexLength / 16;
-    const float* runs[6] = {gTwiddles.W1r, gTwiddles.W1i, gTwiddles.W2r, gTwiddles.W2i, gTwiddles.W3r, gTwiddles.W3i};
-    for (int t = 0; t < 6; ++t)
-      for (int p = 0; p < quarter; ++p)
-        for (int lane = 0; lane < 4; ++lane) gTwiddles.Spread[t][4 * p + lane] = 0.0f + runs[t][second + p];
-  }
+  const float* runs[6] = {gTwiddles.W1r, gTwiddles.W1i, gTwiddles.W2r, gTwiddles.W2i, gTwiddles.W3r, gTwiddles.W3i};
+  float* vectors = gTwiddles.Vectors;
+  offset = complexLength / 4;
+  for (int len = complexLength / 4; len >= 16; offset += len / 4, len /= 4)
+    for (int p = 0; p < len / 4; ++p)
+      for (int t = 0; t < 6; ++t)
+        for (int lane = 0; lane < 4; ++lane) *vectors++ = 0.0f + runs[t][offset + p];
+  for (int block = 0; 8 * block < complexLength; ++block)
+    for (int lane = 0; lane < 4; ++lane) {
+      const int k = 1 + 4 * block + lane;
+      float* b = gTwiddles.Unpack + 16 * block;
+      b[lane] = gTwiddles.PostCos[k];
+      b[4 + lane] = gTwiddles.PostSin[k];
+      b[8 + lane] = gTwiddles.PostCos[complexLength - k];
+      b[12 + lane] = gTwiddles.PostSin[complexLength - k];
+    }
   gTwiddles.Length = n;
   gTwiddles.SineTable = sineTable;
 }
 
 // The stage kernels work on whole vectors of four (SSE2) or eight (AVX2) floats, written once
-// as templates over the vector type. Loads and stores go through memcpy (no alignment asked).
+// as templates over the vector type. Loads and stores go through memcpy: of the caller's data
+// with no alignment asked, of the work arrays and twiddle tables aligned to the vector, so
+// that the two-operand SSE2 arithmetic takes them as memory operands.
 typedef float Float4 __attribute__((vector_size(16)));
 typedef int Int4 __attribute__((vector_size(16)));
 typedef float Float8 __attribute__((vector_size(32)));
@@ -165,6 +180,16 @@ KERNEL void Store(float* p, const V& v) {
 }
 template <typename V>
 constexpr int LANES = sizeof(V) / sizeof(float);
+template <typename V>
+KERNEL V LoadAligned(const float* p) {
+  V v;
+  std::memcpy(&v, __builtin_assume_aligned(p, sizeof v), sizeof v);
+  return v;
+}
+template <typename V>
+KERNEL void StoreAligned(float* p, const V& v) {
+  std::memcpy(__builtin_assume_aligned(p, sizeof v), &v, sizeof v);
+}
 
 // Rows r0..r3 (output r of LANES butterflies) into output order: butterfly-major, four apart.
 KERNEL void Interleave4(Float4& r0, Float4& r1, Float4& r2, Float4& r3) {
@@ -212,11 +237,12 @@ KERNEL Quad<V> Butterfly4(const V& ar, const V& ai, const V& br, const V& bi, co
   return y;
 }
 
-// The butterfly on four inputs `step` floats apart.
+// The butterfly on four inputs of a work array `step` floats apart.
 template <typename V>
-KERNEL Quad<V> LoadButterfly4(const float* xr, const float* xi, int step) {
-  return Butterfly4<V>(Load<V>(xr), Load<V>(xi), Load<V>(xr + step), Load<V>(xi + step), Load<V>(xr + 2 * step),
-                       Load<V>(xi + 2 * step), Load<V>(xr + 3 * step), Load<V>(xi + 3 * step));
+KERNEL Quad<V> LoadButterfly4(const float* __restrict xr, const float* __restrict xi, int step) {
+  return Butterfly4<V>(LoadAligned<V>(xr), LoadAligned<V>(xi), LoadAligned<V>(xr + step), LoadAligned<V>(xi + step),
+                       LoadAligned<V>(xr + 2 * step), LoadAligned<V>(xi + 2 * step), LoadAligned<V>(xr + 3 * step),
+                       LoadAligned<V>(xi + 3 * step));
 }
 
 // How a product meets a sum in the stages. The SSE2 kernels round the product and then the
@@ -276,17 +302,25 @@ KERNEL void TwiddleQuad(Quad<V>& y, const V& w1r, const V& w1i, const V& w2r, co
   Twiddle<R>(y.r3, y.i3, w3r, w3i);
 }
 
-// Stores y0 .. y3 `step` floats apart.
+// Outputs y1 .. y3 times the six twiddle vectors from w on (w1r w1i w2r w2i w3r w3i).
+template <typename R, typename V>
+KERNEL void TwiddleQuadAt(Quad<V>& y, const float* __restrict w) {
+  constexpr int L = LANES<V>;
+  TwiddleQuad<R>(y, LoadAligned<V>(w), LoadAligned<V>(w + L), LoadAligned<V>(w + 2 * L),
+                                LoadAligned<V>(w + 3 * L), LoadAligned<V>(w + 4 * L), LoadAligned<V>(w + 5 * L));
+}
+
+// Stores y0 .. y3 into a work array `step` floats apart.
 template <typename V>
-KERNEL void StoreQuad(float* yr, float* yi, int step, const Quad<V>& y) {
-  Store(yr, y.r0);
-  Store(yi, y.i0);
-  Store(yr + step, y.r1);
-  Store(yi + step, y.i1);
-  Store(yr + 2 * step, y.r2);
-  Store(yi + 2 * step, y.i2);
-  Store(yr + 3 * step, y.r3);
-  Store(yi + 3 * step, y.i3);
+KERNEL void StoreQuad(float* __restrict yr, float* __restrict yi, int step, const Quad<V>& y) {
+  StoreAligned(yr, y.r0);
+  StoreAligned(yi, y.i0);
+  StoreAligned(yr + step, y.r1);
+  StoreAligned(yi + step, y.i1);
+  StoreAligned(yr + 2 * step, y.r2);
+  StoreAligned(yi + 2 * step, y.i2);
+  StoreAligned(yr + 3 * step, y.r3);
+  StoreAligned(yi + 3 * step, y.i3);
 }
 
 struct Stage {
@@ -300,6 +334,7 @@ struct Stage {
   const float* w2i;
   const float* w3r;
   const float* w3i;
+  const float* vectors;  // the four-lane kernels': this stage's run of gTwiddles.Vectors
 };
 
 // First radix-4 stage (stride 1, len >= 4 LANES): every butterfly has its own twiddles; LANES
@@ -308,6 +343,14 @@ struct Stage {
 template <typename V, typename R, typename In>
 KERNEL void FirstRadix4Stage(int len, const In& in, const Stage& g) {
   const int m = len / 4;
+  const float* __restrict w1r = g.w1r;
+  const float* __restrict w1i = g.w1i;
+  const float* __restrict w2r = g.w2r;
+  const float* __restrict w2i = g.w2i;
+  const float* __restrict w3r = g.w3r;
+  const float* __restrict w3i = g.w3i;
+  float* __restrict yr = g.yr;
+  float* __restrict yi = g.yi;
   for (int p = 0; p < m; p += LANES<V>) {
     V ar, ai, br, bi, cr, ci, dr, di;
     in(p, ar, ai);
@@ -315,30 +358,52 @@ KERNEL void FirstRadix4Stage(int len, const In& in, const Stage& g) {
     in(p + 2 * m, cr, ci);
     in(p + 3 * m, dr, di);
     Quad<V> y = Butterfly4<V>(ar, ai, br, bi, cr, ci, dr, di);
-    TwiddleQuad<R>(y, Load<V>(g.w1r + p), Load<V>(g.w1i + p), Load<V>(g.w2r + p), Load<V>(g.w2i + p),
-                Load<V>(g.w3r + p), Load<V>(g.w3i + p));
+    TwiddleQuad<R>(y, LoadAligned<V>(w1r + p), LoadAligned<V>(w1i + p), LoadAligned<V>(w2r + p),
+                   LoadAligned<V>(w2i + p), LoadAligned<V>(w3r + p), LoadAligned<V>(w3i + p));
     Interleave4(y.r0, y.r1, y.r2, y.r3);
     Interleave4(y.i0, y.i1, y.i2, y.i3);
-    StoreQuad(g.yr + 4 * p, g.yi + 4 * p, LANES<V>, y);
+    StoreQuad(yr + 4 * p, yi + 4 * p, LANES<V>, y);
   }
 }
 
 // A later radix-4 stage (stride s, a multiple of LANES): the inner loop runs over s
-// contiguous values that share one twiddle.
+// contiguous values that share one twiddle. Eight lanes broadcast it; four take it as whole
+// vectors from g.vectors (sixteen registers hold no six broadcasts beside a butterfly), and
+// at s = 4 run one loop over all butterflies.
 template <typename V, typename R>
 KERNEL void Radix4Stage(int len, int s, const Stage& g) {
   const int m = len / 4;
-  for (int p = 0; p < m; ++p) {
-    const V c1r = V{} + g.w1r[p], c1i = V{} + g.w1i[p], c2r = V{} + g.w2r[p], c2i = V{} + g.w2i[p];
-    const V c3r = V{} + g.w3r[p], c3i = V{} + g.w3i[p];
-    const float* xr = g.xr + s * p;
-    const float* xi = g.xi + s * p;
-    float* yr = g.yr + s * 4 * p;
-    float* yi = g.yi + s * 4 * p;
-    for (int q = 0; q < s; q += LANES<V>) {
-      Quad<V> y = LoadButterfly4<V>(xr + q, xi + q, s * m);
-      TwiddleQuad<R>(y, c1r, c1i, c2r, c2i, c3r, c3i);
-      StoreQuad(yr + q, yi + q, s, y);
+  const int quarter = s * m;
+  const float* __restrict xr = g.xr;
+  const float* __restrict xi = g.xi;
+  float* __restrict yr = g.yr;
+  float* __restrict yi = g.yi;
+  if constexpr (LANES<V> == 4) {
+    const float* __restrict w = g.vectors;
+    if (s == 4) {
+      for (int p = 0; p < m; ++p) {
+        Quad<V> y = LoadButterfly4<V>(xr + 4 * p, xi + 4 * p, quarter);
+        TwiddleQuadAt<R>(y, w + 24 * p);
+        StoreQuad(yr + 16 * p, yi + 16 * p, 4, y);
+      }
+      return;
+    }
+    for (int p = 0; p < m; ++p, xr += s, xi += s, yr += 4 * s, yi += 4 * s, w += 24) {
+      for (int q = 0; q < s; q += 4) {
+        Quad<V> y = LoadButterfly4<V>(xr + q, xi + q, quarter);
+        TwiddleQuadAt<R>(y, w);
+        StoreQuad(yr + q, yi + q, s, y);
+      }
+    }
+  } else {
+    for (int p = 0; p < m; ++p, xr += s, xi += s, yr += 4 * s, yi += 4 * s) {
+      const V c1r = V{} + g.w1r[p], c1i = V{} + g.w1i[p], c2r = V{} + g.w2r[p], c2i = V{} + g.w2i[p];
+      const V c3r = V{} + g.w3r[p], c3i = V{} + g.w3i[p];
+      for (int q = 0; q < s; q += LANES<V>) {
+        Quad<V> y = LoadButterfly4<V>(xr + q, xi + q, quarter);
+        TwiddleQuad<R>(y, c1r, c1i, c2r, c2i, c3r, c3i);
+        StoreQuad(yr + q, yi + q, s, y);
+      }
     }
   }
 }
@@ -371,21 +436,6 @@ KERNEL void Radix4PairStage(int len, const Stage& g) {
   }
 }
 
-// The stride-4 stage in vectors of four: one butterfly's four values per vector, its twiddles
-// loaded whole from the spread copies.
-template <typename R>
-KERNEL void Radix4SpreadStage(int len, const Stage& g) {
-  const int m = len / 4;
-  for (int p = 0; p < m; ++p) {
-    const Float4 c1r = Load<Float4>(gTwiddles.Spread[0] + 4 * p), c1i = Load<Float4>(gTwiddles.Spread[1] + 4 * p);
-    const Float4 c2r = Load<Float4>(gTwiddles.Spread[2] + 4 * p), c2i = Load<Float4>(gTwiddles.Spread[3] + 4 * p);
-    const Float4 c3r = Load<Float4>(gTwiddles.Spread[4] + 4 * p), c3i = Load<Float4>(gTwiddles.Spread[5] + 4 * p);
-    Quad<Float4> y = LoadButterfly4<Float4>(g.xr + 4 * p, g.xi + 4 * p, 4 * m);
-    TwiddleQuad<R>(y, c1r, c1i, c2r, c2i, c3r, c3i);
-    StoreQuad(g.yr + 16 * p, g.yi + 16 * p, 4, y);
-  }
-}
-
 // Last radix-4 stage (len 4, no twiddles).
 template <typename V>
 KERNEL void LastRadix4Stage(int s, const Stage& g) {
@@ -403,56 +453,56 @@ KERNEL void LastRadix8Stage(int s, const Stage& g) {
     // O_k times W8^k: 1, (1 - j) / sqrt 2, -j, (-1 - j) / sqrt 2.
     // O1 W8 = h (O1r + O1i, O1i - O1r), O3 W8^3 = h (O3i - O3r, -(O3r + O3i)).
     const V s1r = o.r1 + o.i1, s1i = o.i1 - o.r1, s3r = o.i3 - o.r3, s3i = o.r3 + o.i3;
-    float* yr = g.yr + q;
-    float* yi = g.yi + q;
-    Store(yr, e.r0 + o.r0);
-    Store(yi, e.i0 + o.i0);
-    Store(yr + 4 * s, e.r0 - o.r0);
-    Store(yi + 4 * s, e.i0 - o.i0);
-    Store(yr + s, R::MulAdd(h, s1r, e.r1));
-    Store(yi + s, R::MulAdd(h, s1i, e.i1));
-    Store(yr + 5 * s, R::NegMulAdd(h, s1r, e.r1));
-    Store(yi + 5 * s, R::NegMulAdd(h, s1i, e.i1));
-    Store(yr + 2 * s, e.r2 + o.i2);
-    Store(yi + 2 * s, e.i2 - o.r2);
-    Store(yr + 6 * s, e.r2 - o.i2);
-    Store(yi + 6 * s, e.i2 + o.r2);
-    Store(yr + 3 * s, R::MulAdd(h, s3r, e.r3));
-    Store(yi + 3 * s, R::NegMulAdd(h, s3i, e.i3));
-    Store(yr + 7 * s, R::NegMulAdd(h, s3r, e.r3));
-    Store(yi + 7 * s, R::MulAdd(h, s3i, e.i3));
+    float* __restrict yr = g.yr + q;
+    float* __restrict yi = g.yi + q;
+    StoreAligned(yr, e.r0 + o.r0);
+    StoreAligned(yi, e.i0 + o.i0);
+    StoreAligned(yr + 4 * s, e.r0 - o.r0);
+    StoreAligned(yi + 4 * s, e.i0 - o.i0);
+    StoreAligned(yr + s, R::MulAdd(h, s1r, e.r1));
+    StoreAligned(yi + s, R::MulAdd(h, s1i, e.i1));
+    StoreAligned(yr + 5 * s, R::NegMulAdd(h, s1r, e.r1));
+    StoreAligned(yi + 5 * s, R::NegMulAdd(h, s1i, e.i1));
+    StoreAligned(yr + 2 * s, e.r2 + o.i2);
+    StoreAligned(yi + 2 * s, e.i2 - o.r2);
+    StoreAligned(yr + 6 * s, e.r2 - o.i2);
+    StoreAligned(yi + 6 * s, e.i2 + o.r2);
+    StoreAligned(yr + 3 * s, R::MulAdd(h, s3r, e.r3));
+    StoreAligned(yi + 3 * s, R::NegMulAdd(h, s3i, e.i3));
+    StoreAligned(yr + 7 * s, R::NegMulAdd(h, s3r, e.r3));
+    StoreAligned(yi + 7 * s, R::MulAdd(h, s3i, e.i3));
   }
 }
 
-// Self-sorting (Stockham) radix-4 transform of gWork*[0], vectors of V where the stride
-// allows and of four floats below; returns the buffer index that holds the natural-order
-// result.
+// Self-sorting (Stockham) radix-4 transform of gWork*[0] or of the caller's data through `in`
+// (complexLength >= 4 LANES), vectors of V where the stride allows and of four floats below;
+// returns the buffer index that holds the natural-order result.
 template <typename V, typename R, typename In>
 KERNEL int TransformWith(int complexLength, const In& in) {
   int len = complexLength;
   int s = 1;
   int src = 0;
   int offset = 0;
+  const float* vectors = gTwiddles.Vectors;
   while (len >= 16) {
     Stage g{gWorkRe[src],           gWorkIm[src],           gWorkRe[src ^ 1],       gWorkIm[src ^ 1],
             gTwiddles.W1r + offset, gTwiddles.W1i + offset, gTwiddles.W2r + offset, gTwiddles.W2i + offset,
-            gTwiddles.W3r + offset, gTwiddles.W3i + offset};
-    if (s == 1)
+            gTwiddles.W3r + offset, gTwiddles.W3i + offset, vectors};
+    if (s == 1) {
       FirstRadix4Stage<V, R>(len, in, g);
-    else if (LANES<V> == 4 && s == 4)
-      Radix4SpreadStage<R>(len, g);
-    else if (s >= LANES<V>)
-      Radix4Stage<V, R>(len, s, g);
-    else if (LANES<V> == 8 && s == 4)
-      Radix4PairStage<R>(len, g);
-    else
-      Radix4Stage<Float4, R>(len, s, g);
+    } else {
+      if (s >= LANES<V>)
+        Radix4Stage<V, R>(len, s, g);
+      else
+        Radix4PairStage<R>(len, g);  // eight lanes, s = 4
+      vectors += 6 * len;
+    }
     offset += len / 4;
     len /= 4;
     s *= 4;
     src ^= 1;
   }
-  Stage g{gWorkRe[src], gWorkIm[src], gWorkRe[src ^ 1], gWorkIm[src ^ 1], nullptr,
+  Stage g{gWorkRe[src], gWorkIm[src], gWorkRe[src ^ 1], gWorkIm[src ^ 1], nullptr, nullptr,
           nullptr,      nullptr,      nullptr,          nullptr,          nullptr};
   if (len == 8) {
     if (s >= LANES<V>)
@@ -547,15 +597,29 @@ KERNEL void UnpackSpectrumWith(int complexLength, const float* __restrict zr, co
     V er = half * (ar + br), or_ = half * (ai + bi);
     V ei = half * (ai - bi), oi = minusHalf * (ar - br);
     V ei2 = half * (bi - ai), oi2 = minusHalf * (br - ar);
-    V c = Load<V>(pc + k), sn = Load<V>(ps + k);
-    V c2 = Reversed(Load<V>(pc + j)), sn2 = Reversed(Load<V>(ps + j));
+    V c, sn, c2, sn2;
+    if constexpr (L == 4) {
+      const float* __restrict w = gTwiddles.Unpack + 4 * (k - 1);
+      c = LoadAligned<V>(w);
+      sn = LoadAligned<V>(w + 4);
+      c2 = LoadAligned<V>(w + 8);
+      sn2 = LoadAligned<V>(w + 12);
+    } else {
+      c = Load<V>(pc + k);
+      sn = Load<V>(ps + k);
+      c2 = Reversed(Load<V>(pc + j));
+      sn2 = Reversed(Load<V>(ps + j));
+    }
     Store(re + k, er + c * or_ + sn * oi);
     Store(im + k, ei + c * oi - sn * or_);
     Store(re + j, Reversed(er + c2 * or_ + sn2 * oi2));
     Store(im + j, Reversed(ei2 + c2 * oi2 - sn2 * or_));
   };
   int lo = 1, hi = m - 1;  // the bins still to make
-  for (; lo + L - 1 < hi - (L - 1); lo += L, hi -= L) pair(lo);
+  const int pairs = (m - 1) / (2 * L);  // while lo + L - 1 < hi - (L - 1)
+  for (int i = 0; i < pairs; ++i) pair(1 + L * i);
+  lo += L * pairs;
+  hi -= L * pairs;
   int k = lo;
   if (hi - lo + 1 >= L) {
     for (; k + L - 1 <= hi; k += L) bins(k);
@@ -700,10 +764,12 @@ void UnpackMagnitudesSse(int m, const float* __restrict zr, const float* __restr
       store(k, _mm_add_ps(er, _mm_add_ps(_mm_mul_ps(c, orr), _mm_mul_ps(sn, oi))),
             _mm_add_ps(ei, _mm_sub_ps(_mm_mul_ps(c, oi), _mm_mul_ps(sn, orr))), false);
       if (!mirror) return;
-      __m128 ei2 = _mm_mul_ps(half, _mm_sub_ps(bi, ai)), oi2 = _mm_mul_ps(half, _mm_sub_ps(ar, br));
-      __m128 c2 = reversedAt(gTwiddles.PostCos + j), sn2 = reversedAt(gTwiddles.PostSin + j);
-      store(j, _mm_add_ps(er, _mm_add_ps(_mm_mul_ps(c2, orr), _mm_mul_ps(sn2, oi2))),
-            _mm_add_ps(ei2, _mm_sub_ps(_mm_mul_ps(c2, oi2), _mm_mul_ps(sn2, orr))), true);
+      // The mirror's own differences are those above negated, up to the sign of a zero, which
+      // no magnitude shows: Re = E + (c2 O - s2 Oi), Im = -(Ei + (c2 Oi + s2 O)).
+      const float* __restrict w = gTwiddles.Unpack + 4 * (k - 1);
+      __m128 c2 = _mm_load_ps(w + 8), sn2 = _mm_load_ps(w + 12);
+      store(j, _mm_add_ps(er, _mm_sub_ps(_mm_mul_ps(c2, orr), _mm_mul_ps(sn2, oi))),
+            _mm_add_ps(ei, _mm_add_ps(_mm_mul_ps(c2, oi), _mm_mul_ps(sn2, orr))), true);
     };
     bins(1, false);
     int k = 5;
@@ -842,7 +908,7 @@ void BuildSineTable(float* table, int length) {
 void RealFftMagnitudes(int length, const void* samples, int16_t* out, const FftWindowEntry* windowTable,
                        const float* sineTable, int fullScale, float gain) {
   int n = length;
-  if (n < 4 || n > FFT_MAX_LENGTH || (n & (n - 1)) != 0) return;
+  if (n < FFT_MIN_LENGTH || n > FFT_MAX_LENGTH || (n & (n - 1)) != 0) return;
   PrepareTwiddles(n, sineTable);
   const FftKernels& kernels = Kernels();
   int m = n / 2;
@@ -885,7 +951,7 @@ void RealFftMagnitudes(int length, const void* samples, int16_t* out, const FftW
 
 void ComputeRealFft(int length, const float* input, float* re, float* im, const float* sineTable) {
   int n = length;
-  if (n < 4 || n > FFT_MAX_LENGTH || (n & (n - 1)) != 0) return;
+  if (n < FFT_MIN_LENGTH || n > FFT_MAX_LENGTH || (n & (n - 1)) != 0) return;
   PrepareTwiddles(n, sineTable);
   const FftKernels& kernels = Kernels();
   int m = n / 2;

@@ -41,7 +41,8 @@ void BuildFftWindowTable(int length, int divisor, int type);
 // Fills `table` with length / 2 values sin(2 pi i / length).
 void BuildSineTable(float* table, int length);
 
-// Windowed real FFT of `length` samples (a power of two, 64..4096) into length / 2 magnitudes.
+// Windowed real FFT of `length` samples (a power of two, 64..4096; any other length leaves
+// `out` as it was) into length / 2 magnitudes.
 // `samples` are unsigned 8-bit values around 128 when fullScale <= 128, else signed 16-bit.
 // Bin 0 is |Re X0| / 2N without the gain; bin k is |Xk| x gain / N, 0 below the noise floor,
 // at most FFT_MAGNITUDE_LIMIT. windowTable holds `length` entries, sineTable length / 2.
@@ -49,7 +50,8 @@ void RealFftMagnitudes(int length, const void* samples, int16_t* out, const FftW
                        const float* sineTable, int fullScale, float gain);
 
 // The plain real transform behind RealFftMagnitudes: X0 .. X(length/2) of `input` (length
-// floats) into re and im (length / 2 + 1 values each), sineTable as for RealFftMagnitudes.
+// floats, the lengths of RealFftMagnitudes) into re and im (length / 2 + 1 values each),
+// sineTable as for RealFftMagnitudes.
 // For benchmarks and tests.
 void ComputeRealFft(int length, const float* input, float* re, float* im, const float* sineTable);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -190,6 +191,28 @@ TEST(ComputeRealFft, MatchesDirectDftIncludingNyquist) {
         ASSERT_NEAR(re[k], wr[k], scale * 1e-5) << k;
         ASSERT_NEAR(im[k], wi[k], scale * 1e-5) << k;
       }
+    }
+  }
+}
+
+// Only powers of two from FFT_MIN_LENGTH to FFT_MAX_LENGTH are transformed; any other length
+// leaves the caller's buffers as they were (the kernels read whole vectors of the stages of
+// the lengths in that range only).
+TEST(RealFftMagnitudes, LengthsOutsideTheRangeLeaveTheOutputAlone) {
+  std::vector<int16_t> samples = MakeNoise(2 * FFT_MAX_LENGTH, 8000, 5);
+  std::vector<float> input(samples.begin(), samples.end());
+  for (int lanes : VectorWidths()) {
+    SelectFftVectorWidth(lanes);
+    for (int n : {8, 16, 32, 96, 2 * FFT_MAX_LENGTH}) {
+      SCOPED_TRACE(testing::Message() << "N=" << n << " vector width " << lanes);
+      BuildTables(n < FFT_MAX_LENGTH ? n : FFT_MAX_LENGTH, WINDOW_HANN);
+      std::vector<int16_t> out(n / 2, -7);
+      RealFftMagnitudes(n, samples.data(), out.data(), gFftWindowTable, gFftTwiddles, 32767, 2.52f);
+      EXPECT_EQ(std::count(out.begin(), out.end(), -7), n / 2);
+      std::vector<float> re(n / 2 + 1, -7.0f), im(n / 2 + 1, -7.0f);
+      ComputeRealFft(n, input.data(), re.data(), im.data(), gFftTwiddles);
+      EXPECT_EQ(std::count(re.begin(), re.end(), -7.0f), n / 2 + 1);
+      EXPECT_EQ(std::count(im.begin(), im.end(), -7.0f), n / 2 + 1);
     }
   }
 }
