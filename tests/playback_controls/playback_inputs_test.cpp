@@ -1,0 +1,1 @@
+#include "tests/playback_controls/controls_fixture.h"
