@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/main_buttons.h"
+#include "common/timer_ids.h"
 #include "common/main_window_handle.h"
 #include "common/ui_hooks.h"
 #include "engine/block_processing.h"
@@ -26,11 +27,13 @@
 #include "ui/buttons.h"
 #include "ui/commands.h"
 #include "ui/input_block_road.h"
+#include "ui/shared_gdi.h"
 #include "ui/startup.h"
 #include "ui/timers.h"
 #include "ui/ui_hooks_install.h"
 
 std::vector<std::string> gControlsBoxes;
+int gControlsHousekeepingTicks;
 
 namespace {
 
@@ -45,7 +48,10 @@ int RecordBox(void*, const char* text, const char*, uint32_t) {
 LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case MM_WOM_DONE: HandleWaveOutDone(window, lParam); return 0;
-    case WM_TIMER: HandleTimerMessage(window, wParam); return 0;
+    case WM_TIMER:
+      if (wParam == HOUSEKEEPING) ++gControlsHousekeepingTicks;
+      HandleTimerMessage(window, wParam);
+      return 0;
     case WM_COMMAND: HandleMenuCommand(LOWORD(wParam), 0, window); return 0;
     default: return DefWindowProcA(window, message, wParam, lParam);
   }
@@ -165,6 +171,8 @@ void ControlsTest::SetUp() {
     InitializeCriticalSection(&gProcessingLock);
     gInstance = GetModuleHandleA(nullptr);
     LoadMainButtons(gInstance);
+    CreateSharedPens();
+    CreateSharedFonts();
     return true;
   }();
   (void)ready;

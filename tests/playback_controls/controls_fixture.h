@@ -11,9 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/main_window_handle.h"
 #include "tests/support/kept_globals.h"
 
 extern std::vector<std::string> gControlsBoxes;  // message boxes the code under test showed
+extern int gControlsHousekeepingTicks;           // housekeeping timer messages of the main stand-in
 
 // Dispatches messages until done() or the time is up; false on time-out.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
