@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "common/main_buttons.h"
-#include "common/timer_ids.h"
 #include "common/main_window_handle.h"
+#include "common/timer_ids.h"
 #include "common/ui_hooks.h"
 #include "engine/block_processing.h"
 #include "engine/device_state.h"
@@ -20,7 +18,6 @@
 #include "resources/resource.h"
 #include "settings/config_paths.h"
 #include "settings/settings_blocks.h"
-#include "tests/playback/wav_image.h"
 #include "tests/rig/rig_support.h"
 #include "tests/support/playback_reset.h"
 #include "tools/probe/probe_lib.h"
@@ -57,14 +54,6 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   }
 }
 
-std::string TestFolder() {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  std::string folder = std::string(temp) + "N\xE4" "chte 2026 " + std::to_string(GetCurrentProcessId()) + "\\";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder;
-}
-
 }  // namespace
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
@@ -89,28 +78,6 @@ HWND ControlsMainWindow() {
   window = CreateWindowA(MAIN_CLASS, MAIN_TITLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 560, 200, nullptr,
                          LoadMenuA(instance, "TolMenu"), instance, nullptr);
   return window;
-}
-
-std::string ReadTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteTextFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-void WriteConstantWav(const std::string& path, int16_t value, double seconds, int rate) {
-  const size_t frames = static_cast<size_t>(seconds * rate);
-  std::vector<uint8_t> data(frames * 4);
-  for (size_t i = 0; i < frames * 2; ++i) {
-    data[2 * i] = static_cast<uint8_t>(value & 0xFF);
-    data[2 * i + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-  }
-  const std::vector<uint8_t> bytes = MakeWavImageFromData(2, rate, 2, data).Bytes();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 SinkRecording::SinkRecording() {
@@ -192,7 +159,7 @@ void ControlsTest::SetUp() {
   gTouchPanelCurrent = 0;
   std::memset(gTriggerFlags, 0, sizeof gTriggerFlags);
   gPlayFilePath[0] = '\0';
-  folder_ = TestFolder();
+  folder_ = MakePlaybackTestFolder();
   gConfigPath[0] = '\0';
   for (UINT item : {250u, 252u, 263u, 261u})
     CheckMenuItem(GetMenu(gMainWindow), item, MF_BYCOMMAND | MF_UNCHECKED);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "common/main_window_handle.h"
+#include "tests/playback/playback_test_files.h"
 #include "tests/support/kept_globals.h"
 
 extern std::vector<std::string> gControlsBoxes;  // message boxes the code under test showed
@@ -22,10 +23,6 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 // The main stand-in: class "TolWClassP_controls", caption "Quorvel TOLVANE (controls test)".
 HWND ControlsMainWindow();
 
-std::string ReadTextFile(const std::string& path);
-void WriteTextFile(const std::string& path, const std::string& text);
-// Two channels at the rig's rate, every sample the value.
-void WriteConstantWav(const std::string& path, int16_t value, double seconds, int rate = 48000);
 
 // The sink's recording of what played meanwhile.
 class SinkRecording {

@@ -311,6 +311,12 @@ TEST_F(TouchPanelTest, PlacementKeysFollowTheWindow) {
   EXPECT_EQ(GetPrivateProfileIntA("Configuration", "TouchPlayypos", -1, gConfigPath), 120);
   EXPECT_EQ(GetPrivateProfileIntA("Configuration", "TouchPlaycx", -1, gConfigPath), 420);
   EXPECT_EQ(GetPrivateProfileIntA("Configuration", "TouchPlaycy", -1, gConfigPath), 330);
+  SetWindowPos(panel, nullptr, 660, 140, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpMessagesFor(50);
+  EXPECT_EQ(GetPrivateProfileIntA("Configuration", "TouchPlayxpos", -1, gConfigPath), 660);
+  EXPECT_EQ(GetPrivateProfileIntA("Configuration", "TouchPlayypos", -1, gConfigPath), 140);
+  SetWindowPos(panel, nullptr, 640, 120, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpMessagesFor(50);
   SendMessageA(panel, WM_CLOSE, 0, 0);
   // Stored keys place it again; a width and height not stored take 100 x 200.
   WritePrivateProfileStringA("Configuration", "TouchPlaycx", nullptr, gConfigPath);
