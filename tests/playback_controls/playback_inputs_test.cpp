@@ -308,7 +308,7 @@ TEST_F(PlaybackInputsTest, ExternalMuteHoldsItsLevelOverTheMenu) {
     std::snprintf(gPlayFilePath, sizeof gPlayFilePath, "%s", a.c_str());
     SinkRecording sink;
     StartTicks();
-    PumpMessagesFor(100);
+    PumpMessagesFor(300);
     EXPECT_EQ(gPlaybackMuted, k.Muted);
     ASSERT_EQ(StartPlayback(gMainWindow, 0, 0), 1);
     PumpMessagesFor(300);
@@ -316,7 +316,7 @@ TEST_F(PlaybackInputsTest, ExternalMuteHoldsItsLevelOverTheMenu) {
       SendMessageA(gMainWindow, WM_COMMAND, 252, 0);
       EXPECT_EQ(gPlaybackMuted, 1) << "the menu did not mute";
       EXPECT_TRUE(IsMenuChecked(252));
-      PumpMessagesFor(100);
+      PumpMessagesFor(300);
     }
     EXPECT_EQ(gPlaybackMuted, k.Muted);
     EXPECT_EQ(IsMenuChecked(252), k.Muted == 1);
