@@ -15,11 +15,12 @@ void PauseNothing(int) {}
 void WriteNothing(HWND, IniDocument&) {}
 void ApplyNoDefaults(Configuration*, uint16_t) {}
 void LoadNoFileNumbers() {}
+HFONT SelectNoFont(HDC) { return nullptr; }
 
 constexpr UiHooks DEFAULT_UI_HOOKS = {
     DrawNoButton, PaintNothing, HandleNoCommand, GoOn, nullptr, RunNoCalibration, AddNoShortcutTexts,
     AcceptFileName, ApplyNoMenusOrShortcuts, DoNothing, DoNothing, PauseNothing, WriteNothing,
-    ApplyNoDefaults, LoadNoFileNumbers,
+    ApplyNoDefaults, LoadNoFileNumbers, SelectNoFont,
 };
 
 }  // namespace

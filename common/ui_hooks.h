@@ -46,6 +46,9 @@ struct UiHooks {
   // with what the windows show of them; after it was loaded, each channel's file number.
   void (*ApplyConfigurationDefaults)(Configuration* record, uint16_t preset);
   void (*LoadFileNumbers)();
+  // Selects the main window's font into the DC and returns the font it replaced; none: the DC
+  // keeps its font (null is returned).
+  HFONT (*SelectMainFont)(HDC dc);
 };
 
 extern UiHooks gUiHooks;

@@ -10,6 +10,7 @@
 
 #include "analysis/call_services.h"
 #include "common/dde_client.h"
+#include "common/main_buttons.h"
 #include "common/main_window_handle.h"
 #include "common/program_names.h"
 #include "common/time_stamps.h"
@@ -53,7 +54,6 @@ constexpr DWORD STOP_WAIT_MS = 1500;
 constexpr GUID PCM_SUBFORMAT = {0x00000001, 0x0000, 0x0010,
                                 {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
 
-int gHeldPeaks[3];  // playback meter rows 8, 9 and 10
 // Window that receives MM_WOM_DONE of each record's output (for dropping stale messages).
 HWND gOutputWindow[DEVICE_STATE_COUNT];
 // NI-DAQmx output of a file source (BlockData is the analysed block there): the next data
@@ -203,15 +203,6 @@ int RefuseStart(HWND window, const char* text) {
   gPlaylist.Running = 0;
   ShowPlaybackMessage(window, text, ERROR_CAPTION, MB_OK | MB_ICONWARNING);
   return FailStart(window);
-}
-
-void DrawPlaybackMeters(int peak1, int peak2) {
-  int channels = gDeviceStates[PLAYBACK_DEVICE_STATE].ChannelCount;
-  if (gPlaylistWindow)
-    DrawLevelMeter(gPlaylistWindow, gPlaylist.MeterX, 8, 8, peak1, peak2, 0, 0, channels, 0);
-  if (gPlaylist.VolumeWindow)
-    DrawLevelMeter(static_cast<HWND>(gPlaylist.VolumeWindow), 30, 6, 8, peak1, peak2, 0, 0,
-                   channels, 0);
 }
 
 void WritePlaybackLogLines(int consultSetting) {
@@ -365,16 +356,18 @@ void FinishNiDaqmxFileSource(HWND window, int device) {
 
 }  // namespace
 
-void ResetPlaybackPeakHold() {
-  for (int& peak : gHeldPeaks) peak = 0;
-}
-
 int IsPlaybackInputUsed() {
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     if (!gConfig.Active[c] && !gChannelStates[c].UsedAsTriggerSource) continue;
     if (gConfig.DeviceType[c] == PLAYBACK) return 1;
   }
   return 0;
+}
+
+const char* GetPlaybackSourcePath(uint8_t device) {
+  if (device >= DEVICE_STATE_COUNT) return "";
+  const uint8_t slot = SlotOf(gDeviceStates[device]);
+  return slot == 10 ? gPlayFilePath : gConfig.WavSourcePath[slot];
 }
 
 int FindOutputHeaderDevice(const void* header) {
@@ -481,7 +474,7 @@ int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double en
   if (device >= DEVICE_STATE_COUNT) return 1;
   DeviceState& d = gDeviceStates[device];
   const uint8_t slot = SlotOf(d);
-  const char* path = slot == 10 ? gPlayFilePath : gConfig.WavSourcePath[slot];
+  const char* path = GetPlaybackSourcePath(device);
   if (device < PLAYBACK_DEVICE_STATE) {
     // The chunk's header, then its "file" field: tag, size, text.
     char time[80] = {};
@@ -593,7 +586,7 @@ int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double en
       auto refill = [&](int prefill) {
         RefillNiDaqmxPlayback(window, device, prefill, output ? &peak1 : nullptr,
                               output ? &peak2 : nullptr);
-        if (output) DrawPlaybackMeters(peak1, peak2);
+        if (output) DrawPlaybackMeters(peak1, peak2, 0);
       };
       gPrimingOutput = true;
       refill(1);
@@ -793,11 +786,7 @@ void StopPlayback(HWND mainWindow, uint8_t device) {
   gPlaylist.DelayPending = 0;
   KillTimer(mainWindow, PLAYLIST_DELAY);
   EnterCriticalSection(&gProcessingLock);
-  if (gPlaylistWindow)
-    DrawLevelMeter(gPlaylistWindow, gPlaylist.MeterX, 8, 8, 0, 0, 0, 0, d.ChannelCount, 1);
-  if (gPlaylist.VolumeWindow)
-    DrawLevelMeter(static_cast<HWND>(gPlaylist.VolumeWindow), 30, 6, 8, 0, 0, 0, 0,
-                   d.ChannelCount, 1);
+  DrawPlaybackMeters(0, 0, 1);
   UpdatePlaybackTitle(gPlaylistWindow, 0, 1);
   LeaveCriticalSection(&gProcessingLock);
   if (!d.SourceFile) return;
@@ -854,9 +843,10 @@ int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds) {
   d.Differential = gConfig.Differential[10];
   d.HeaderCount = 2;
   gPlaylist.IndividualActive = channels >= 2 && gPlaylistSettings.Individual;
-  if (gPlaylist.VolumeWindow) ShowPlaybackVolumeTexts(static_cast<HWND>(gPlaylist.VolumeWindow));
+  ShowVolumeRows(static_cast<HWND>(gPlaylist.VolumeWindow), channels - 1);
   UpdatePlaybackTitle(gPlaylistWindow, PLAYBACK_DEVICE_STATE, 0);
   gPlayButtonDown = 1;
+  gMainButtons[PLAY_BUTTON - 1].Down = 1;
   gUiHooks.DrawMainButton(mainWindow, PLAY_BUTTON);
   TriggerSourceEntry(PLAY_TRIGGER_ENTRY) = 1;
   gButton3Down = 1;

@@ -24,6 +24,11 @@ float StartSecondsOf(const char* token) {
 
 }  // namespace
 
+bool IsPlaylistTextFileName(const char* path) {
+  const size_t length = std::strlen(path);
+  return length >= 4 && (std::strcmp(path + length - 4, ".txt") == 0 || std::strcmp(path + length - 4, ".TXT") == 0);
+}
+
 int ScanPlaylistEntries(const char* file, PlaylistEntryVisitor visit, void* context) {
   if (!file || !file[0]) return 0;
   FILE* stream = std::fopen(file, "rb");

@@ -11,6 +11,9 @@ constexpr int PLAYLIST_START_TEXT_SIZE = 64;  // a start token is read up to 63 
 using PlaylistEntryVisitor = bool (*)(int index, const char* path, float startSeconds,
                                       void* context);
 
+// A dropped file that is opened as playlist: its name ends in ".txt" or ".TXT".
+bool IsPlaylistTextFileName(const char* path);
+
 // Visits the entries of the playlist file; the number of entries visited (0 when the file is
 // empty, missing or cannot be opened).
 int ScanPlaylistEntries(const char* file, PlaylistEntryVisitor visit, void* context);

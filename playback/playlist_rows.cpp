@@ -295,6 +295,7 @@ void LoadPlaylist(int fillWindow) {
   }
   gUiHooks.AddShortcutTextsToMenu(gMainWindow);
   if (load.List) ShowSelectedStartTime();
+  RebuildTouchPanelButtons();
 }
 
 int BrowseForPlaylistSave(HWND owner, char* path) {

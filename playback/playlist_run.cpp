@@ -95,11 +95,7 @@ void StartPlaylist() {
 int PlayNextPlaylistEntry(int immediate) {
   if (!gPlaylist.Running) {
     ShowPlaying("none");
-    if (gPlaylistWindow) {
-      ResetPlaybackPeakHold();
-      DrawLevelMeter(gPlaylistWindow, gPlaylist.MeterX, 8, 8, 0, 0, 0, 0,
-                     gDeviceStates[PLAYBACK_OUTPUT_DEVICE].ChannelCount, 1);
-    }
+    DrawPlaybackMeters(0, 0, 1);
     UpdatePlaybackTitle(gPlaylistWindow, 0, 1);
     return 1;
   }

@@ -394,11 +394,6 @@ void StorePosition(HWND dialog) {
   WritePrivateProfileStringA("Configuration", "playlistypos", text, gConfigPath);
 }
 
-bool IsPlaylistFileName(const char* path) {
-  const size_t length = std::strlen(path);
-  return length >= 4 && (std::strcmp(path + length - 4, ".txt") == 0 || std::strcmp(path + length - 4, ".TXT") == 0);
-}
-
 // The row under a point of the dialog's client area, -1 on no row.
 int RowAt(HWND dialog, POINT point) {
   HWND list = List(dialog);
@@ -421,7 +416,7 @@ void DropFiles(HWND dialog, HDROP drop) {
   DragQueryPoint(drop, &point);
   DragFinish(drop);
   if (files.empty()) return;
-  if (IsPlaylistFileName(files[0].c_str())) {
+  if (IsPlaylistTextFileName(files[0].c_str())) {
     std::snprintf(gPlaylistSettings.PlaylistFile, sizeof gPlaylistSettings.PlaylistFile, "%s", files[0].c_str());
     LoadPlaylist(1);
     return;

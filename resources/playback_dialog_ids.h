@@ -50,3 +50,43 @@
 #define IDC_PL_COUNTDOWN 1252
 #define IDC_PL_LIST 1607
 #define IDS_PLAYLIST_FILTER 11307
+
+// Dialog 171 "Playback Volume": per row a track bar, "-", "+" and the dB text.
+#define IDD_PLAYBACK_VOLUME 171
+#define IDC_PV_TRACK1 1313
+#define IDC_PV_TRACK2 1314
+#define IDC_PV_TRACK3 1321
+#define IDC_PV_TRACK4 1322
+#define IDC_PV_MINUS1 1318
+#define IDC_PV_MINUS2 1319
+#define IDC_PV_MINUS3 1323
+#define IDC_PV_MINUS4 1324
+#define IDC_PV_PLUS1 1317
+#define IDC_PV_PLUS2 1320
+#define IDC_PV_PLUS3 1325
+#define IDC_PV_PLUS4 1326
+#define IDC_PV_TEXT1 1315
+#define IDC_PV_TEXT2 1316
+#define IDC_PV_TEXT3 1327
+#define IDC_PV_TEXT4 1328
+#define IDC_PV_LAUNCH 1245
+#define IDC_PV_MUTE 1246
+#define IDC_PV_GANGED2 1247  // below row 2, for two channels
+#define IDC_PV_GANGED4 1248  // below row 4, for four channels
+#define IDC_PV_DEFAULT 10
+
+// Dialog 145 "Playback settings".
+#define IDD_PLAYBACK_SETTINGS 145
+#define IDC_PS_SELECTED_FILE 1167
+#define IDC_PS_LAST_RECORDED 1168
+#define IDC_PS_ECHO 1169
+#define IDC_PS_DISABLE_TRIGGER 1170
+#define IDC_PS_CREATE_LOG 1171
+#define IDC_PS_START_INVERT 1172
+#define IDC_PS_SEAMLESS_LOOP 1173
+#define IDC_PS_MUTE_INVERT 1174
+#define IDC_PS_PAUSE_INVERT 1175
+#define IDC_PS_START_INPUT 1183
+#define IDC_PS_MUTE_INPUT 1184
+#define IDC_PS_PAUSE_INPUT 1185
+#define IDC_PS_DEFAULT 10

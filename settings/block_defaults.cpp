@@ -84,3 +84,18 @@ void SetTriggerCalibrationDefaults(int preset) {
     gTrgCalMode = 1;
   }
 }
+
+void SetPlayModeDefaults() {
+  PlayModeSettings& m = gPlayModeSettings;
+  m.PlayButton = 0;
+  m.Echo = 0;
+  m.DisableTrigger = 0;
+  m.PlayDioNeg = 0;
+  m.ExtMuteNeg = 0;
+  m.ExtPauseNeg = 0;
+  m.SeamlessLoop = 0;
+  m.ExtTrigger = 0;
+  m.ExtMute = 0;
+  m.ExtPause = 0;
+  m.CreateLogFile = 1;
+}

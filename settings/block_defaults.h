@@ -16,3 +16,7 @@ void ResetControlOutputSettings();
 // [TrgCal]: "take the max" off; preset 0 clears level, reference and mode, preset 1 gives
 // 37 dB SPL against a 92 dB SPL reference, absolute; other presets keep those three.
 void SetTriggerCalibrationDefaults(int preset);
+
+// [PlayMode]: the Play button plays the selected file; echo, disabled triggering, the
+// inversions, the seamless loop and the three outside inputs off; the playback log on.
+void SetPlayModeDefaults();

@@ -1,9 +1,6 @@
 #include "ui/buttons.h"
 
-#include <cstdlib>
-
 #include "engine/monitoring_state.h"
-#include "playback/playback_windows.h"
 #include "settings/settings_blocks.h"
 #include "ui/button_layout.h"
 #include "engine/display_layout.h"
@@ -18,7 +15,6 @@ constexpr int WEB_ADDRESS_STRING = 14;
 constexpr char LOGO_BITMAP[] = "BMP_QUORVEL";
 constexpr char IDLE_TITLE[] = "Quorvel TOLVANE Multichannel Version";
 constexpr int IDLE_TITLE_CHANNELS = 8;
-constexpr int TOUCH_PANEL_CONTROL_BUTTONS = 4;  // Stop, Pause, Loop, Repeat: the main window's bitmaps
 constexpr COLORREF LIGHT_GREY = RGB(192, 192, 192);
 
 SIZE GetBitmapSize(HBITMAP bitmap) {
@@ -158,17 +154,4 @@ void PaintIdleMainWindow(HWND window, const char* text) {
   if (oldFont) SelectObject(dc, oldFont);
   if (logo) DeleteObject(logo);
   ReleaseDC(window, dc);
-}
-
-void FreeTouchPanelButtons() {
-  TouchPanelButtonTable* table = gTouchPanelButtons;
-  if (!table) return;
-  // The last records use the main window's bitmaps, which stay.
-  const int own = table->Count - TOUCH_PANEL_CONTROL_BUTTONS;
-  for (int i = 0; i < own; ++i) {
-    HBITMAP bitmap = GetTouchPanelButton(table, i)->Bitmap;
-    if (bitmap) DeleteObject(bitmap);
-  }
-  std::free(table);
-  gTouchPanelButtons = nullptr;
 }

@@ -28,4 +28,3 @@ void LayoutMainWindowButtons(HWND window);
 void DrawMainButton(HWND window, int id);
 // Paints the client area while monitoring is not running; text (or none) under the title.
 void PaintIdleMainWindow(HWND window, const char* text);
-void FreeTouchPanelButtons();

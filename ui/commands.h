@@ -39,11 +39,6 @@ int StepHeterodyneCentre(int channel, int up);
 // The shortcut dialog (156) and the pointer moves (217, 218).
 bool HandleShortcutCommand(int id, HWND window);
 
-// Playback pause and loop, shared by the Play menu and client-area buttons 16 and 17: the
-// playback engine's flag, the button, the menu check mark and the touch-panel button follow.
-void SetPlaybackPaused(HWND window, int paused);
-void SetPlaybackLoop(HWND window, int loop);
-
 // The Configuration dialog and the steps after it; preset is the preset whose flow ends here
 // (239 saves, 264 asks for a restart), 0 otherwise.
 void RunConfigurationDialog(HWND window, int preset);

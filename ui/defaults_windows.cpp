@@ -7,6 +7,7 @@
 #include "common/regional_settings.h"
 #include "common/time_controls.h"
 #include "field/field_windows.h"
+#include "playback/playback_windows.h"
 #include "resources/resource.h"
 #include "settings/folders.h"
 #include "settings/presets.h"

@@ -1,5 +1,5 @@
-// The Play menu: start and stop playback, pause, mute and loop; client-area buttons 16 and 17
-// share the pause and loop state.
+// The Play menu: start and stop playback, pause, mute and loop (their states and what shows
+// them are the playback's), the volume steps, the playback settings and the playlist windows.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -8,6 +8,8 @@
 #include "engine/channel_state.h"
 #include "engine/wav_recording.h"
 #include "playback/playback_windows.h"
+#include "playback/volume_rules.h"
+#include "resources/playback_dialog_ids.h"
 #include "resources/resource.h"
 #include "settings/configuration.h"
 #include "settings/defaults.h"
@@ -21,15 +23,9 @@
 
 namespace {
 
-constexpr int PAUSE_BUTTON = 16;
-constexpr int LOOP_BUTTON = 17;
-constexpr int VOLUME_WINDOW_MUTE_BOX = 1246;
 constexpr int PATH_BUFFER_SIZE = 2048;
-constexpr int IDD_PLAYBACK_SETTINGS = 145;
 constexpr int HOUSEKEEPING_FAST_MS = 50;
 constexpr int HOUSEKEEPING_SLOW_MS = 500;
-constexpr int LOUDEST_VOLUME_DB = 24;
-constexpr int QUIETEST_VOLUME_DB = -96;
 constexpr int FIRST_PLAYLIST_ENTRY_COMMAND = IDM_PLAYLIST_ENTRY_FIRST;
 constexpr int LAST_PLAYLIST_ENTRY_COMMAND = 999;
 
@@ -66,20 +62,10 @@ void StopPlayCommand(HWND window) {
   gLoopPlaying = 0;
 }
 
-void SetPlaybackMuted(HWND window, int muted) {
-  gPlaybackMuted = muted;
-  SetMenuCheck(window, IDM_MUTE_PLAYBACK, muted);
-  if (gPlaylist.VolumeWindow)
-    CheckDlgButton(static_cast<HWND>(gPlaylist.VolumeWindow), VOLUME_WINDOW_MUTE_BOX,
-                   muted ? BST_CHECKED : BST_UNCHECKED);
-}
-
 // The volume steps stop at +24 dB and -96 dB; without individual volumes the second output
 // follows the first.
 void StepPlaybackVolume(int stepDb) {
-  int volume = gPlaylistSettings.VolumeDb[0] + stepDb;
-  if (stepDb > 0 && volume > LOUDEST_VOLUME_DB) volume = LOUDEST_VOLUME_DB;
-  if (stepDb < 0 && volume < QUIETEST_VOLUME_DB) volume = QUIETEST_VOLUME_DB;
+  const int volume = StepVolumeDb(gPlaylistSettings.VolumeDb[0], stepDb);
   gPlaylistSettings.VolumeDb[0] = volume;
   if (!gPlaylistSettings.Individual) gPlaylistSettings.VolumeDb[1] = volume;
   ShowPlaybackVolumeTexts(static_cast<HWND>(gPlaylist.VolumeWindow));
@@ -168,27 +154,6 @@ bool RunPlaybackPreset(int id, HWND window) {
 }
 
 }  // namespace
-
-void SetPlaybackPaused(HWND window, int paused) {
-  gPauseButtonDown = paused;
-  gMainButtons[PAUSE_BUTTON - 1].Down = paused;
-  SetMenuCheck(window, IDM_PAUSE_PLAYBACK, paused);
-  DrawMainButton(window, PAUSE_BUTTON);
-  SetTouchPanelButtonState(PAUSE_BUTTON, paused);
-}
-
-void SetPlaybackLoop(HWND window, int loop) {
-  gLoopButtonDown = loop;
-  gMainButtons[LOOP_BUTTON - 1].Down = loop;
-  SetMenuCheck(window, IDM_LOOP_PLAYBACK, loop);
-  // Switched on while a file plays, the loop takes that file; otherwise the next start does.
-  if (!loop)
-    gLoopPlaying = 0;
-  else if (gPlaybackRunning)
-    gLoopPlaying = 1;
-  DrawMainButton(window, LOOP_BUTTON);
-  SetTouchPanelButtonState(LOOP_BUTTON, loop);
-}
 
 bool HandlePlayCommand(int id, HWND window) {
   if (RunPlaybackPreset(id, window)) return true;

@@ -7,6 +7,7 @@
 #include "resources/resource.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
+#include "settings/trigger_source_list.h"
 #include "engine/digital_io.h"
 #include "ui/joystick.h"
 
@@ -19,29 +20,6 @@ int LastListedSource() {
   return gJoystickPresent ? TRIGGER_JOYSTICK_EAST : TRIGGER_WAV_PLAYBACK;
 }
 
-void AddComboText(HWND combo, const char* text) {
-  SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-}
-
-// List position = source code; 0 is "disabled".
-void FillSourceList(HWND combo) {
-  HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrA(combo, GWLP_HINSTANCE));
-  SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-  AddComboText(combo, "disabled");
-  char text[2100];
-  for (int source = TRIGGER_CHANNEL_FIRST; source <= LastListedSource(); ++source) {
-    text[0] = '\0';
-    if (source < TRIGGER_ANY_CHANNEL) {
-      std::snprintf(text, sizeof text, "level of %s", gConfig.Name[source - TRIGGER_CHANNEL_FIRST]);
-    } else if (source == TRIGGER_ANY_CHANNEL) {
-      LoadStringA(instance, IDS_TRIGGER_ANY_CHANNEL, text, sizeof text);
-    } else {
-      LoadStringA(instance, source + IDS_TRIGGER_SOURCE_OFFSET, text, sizeof text);
-    }
-    AddComboText(combo, text);
-  }
-}
-
 void FillSplitTriggerDialog(HWND dialog) {
   HWND edit = GetDlgItem(dialog, IDC_SPLIT_MAX_MINUTES);
   SendMessageA(edit, EM_LIMITTEXT, MINUTES_TEXT_LIMIT, 0);
@@ -51,7 +29,7 @@ void FillSplitTriggerDialog(HWND dialog) {
   SetWindowTextA(edit, text);
 
   HWND combo = GetDlgItem(dialog, IDC_SPLIT_TRIGGER_SOURCE);
-  FillSourceList(combo);
+  FillTriggerSourceList(combo, LastListedSource());
   // A stored source that has no entry (or a joystick source without a joystick) shows as off.
   int source = gSplitTrigger;
   if (source < 0 || source > LastListedSource()) source = 0;

@@ -155,12 +155,7 @@ void HandleTimerMessage(HWND window, UINT_PTR timerId) {
 }
 
 void ShowPlaybackLevels(int peak1, int peak2) {
-  int channels = gDeviceStates[PLAYBACK_DEVICE_STATE].ChannelCount;
-  if (gPlaylistWindow)
-    DrawLevelMeter(gPlaylistWindow, gPlaylist.MeterX, 0, 0, peak1, peak2, 0, 0, channels, 0);
-  if (gPlaylist.VolumeWindow)
-    DrawLevelMeter(static_cast<HWND>(gPlaylist.VolumeWindow), 0, 0, 0, peak1, peak2, 0, 0,
-                   channels, 0);
+  DrawPlaybackMeters(peak1, peak2, 0);
   UpdatePlaybackTitle(gPlaylistWindow, PLAYBACK_DEVICE_STATE, 0);
 }
 

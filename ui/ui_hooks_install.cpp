@@ -9,6 +9,7 @@
 #include "ui/commands.h"
 #include "ui/configuration_dialog.h"
 #include "ui/defaults_windows.h"
+#include "ui/display_drawing.h"
 #include "ui/shortcuts.h"
 #include "ui/text_modules.h"
 #include "ui/trigger_calibration_dialog.h"
@@ -50,4 +51,5 @@ void InstallUiHooks() {
   gUiHooks.WriteMenuTextsAndShortcuts = WriteMenuTextsAndShortcuts;
   gUiHooks.ApplyConfigurationDefaults = ApplyConfigurationDefaults;
   gUiHooks.LoadFileNumbers = LoadFileNumbers;
+  gUiHooks.SelectMainFont = SelectMainFont;
 }

@@ -32,6 +32,7 @@
 #include "settings/folders.h"
 #include "settings/settings_blocks.h"
 #include "tests/engine_devices/device_test_window.h"
+#include "tests/playback/playback_test_files.h"
 #include "tests/playback/wav_image.h"
 #include "tests/rig/rig_support.h"
 #include "tests/support/kept_globals.h"
@@ -79,25 +80,6 @@ HWND MainStandIn() {
   return window;
 }
 
-std::string Folder() {
-  char temp[MAX_PATH];
-  GetTempPathA(sizeof temp, temp);
-  std::string folder = std::string(temp) + "N\xE4" "chte 2026 " + std::to_string(GetCurrentProcessId()) + "\\";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  return folder;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string PlaylistLogPath() {
   char folder[2048] = "";
   GetUserDataFolder(folder, sizeof folder, 0);
@@ -116,18 +98,6 @@ std::vector<std::string> LogWords(const std::string& text) {
     if (blank != std::string::npos) words.push_back(line.substr(blank));
   }
   return words;
-}
-
-// A file of one constant sample value, so that each entry can be found in the sink.
-void WriteConstantWav(const std::string& path, int16_t value, double seconds, int rate = RIG_SAMPLE_RATE) {
-  const size_t frames = static_cast<size_t>(seconds * rate);
-  std::vector<uint8_t> data(frames * 4);
-  for (size_t i = 0; i < frames * 2; ++i) {
-    data[2 * i] = static_cast<uint8_t>(value & 0xFF);
-    data[2 * i + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-  }
-  const std::vector<uint8_t> bytes = MakeWavImageFromData(2, rate, 2, data).Bytes();
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 HWND List() { return GetDlgItem(gPlaylistWindow, IDC_PL_LIST); }
@@ -169,7 +139,7 @@ class PlaylistWindowTest : public ::testing::Test {
     gPlaylistSettings.Dt1 = 1;
     gPlaylistSettings.Dt2 = 10;
     gPlayModeSettings.CreateLogFile = 1;
-    folder_ = Folder();
+    folder_ = MakePlaybackTestFolder();
     std::snprintf(gPlaybackLogPath, sizeof gPlaybackLogPath, "%splayback.log", folder_.c_str());
     DeleteFileA(gPlaybackLogPath);
     DeleteFileA(PlaylistLogPath().c_str());
@@ -197,7 +167,7 @@ class PlaylistWindowTest : public ::testing::Test {
   // A playlist file with the text, opened in the window.
   void OpenList(const std::string& text, const char* name = "list.txt") {
     listPath_ = folder_ + name;
-    WriteText(listPath_, text);
+    WriteTextFile(listPath_, text);
     std::snprintf(gPlaylistSettings.PlaylistFile, sizeof gPlaylistSettings.PlaylistFile, "%s", listPath_.c_str());
     if (!gPlaylistWindow) OpenWindow();
     else LoadPlaylist(1);
@@ -217,7 +187,7 @@ class PlaylistWindowTest : public ::testing::Test {
   // The files the playback log names, in order.
   std::vector<std::string> PlayedFiles() {
     std::vector<std::string> played;
-    std::istringstream lines(ReadText(gPlaybackLogPath));
+    std::istringstream lines(ReadTextFile(gPlaybackLogPath));
     std::string line;
     while (std::getline(lines, line))
       for (size_t i = 0; i < wavs_.size(); ++i)
@@ -272,14 +242,14 @@ TEST_F(PlaylistWindowTest, RowsCarryTheFileCellsAndStartTimes) {
   SetDlgItemTextA(gPlaylistWindow, IDC_PL_START_TIME, "0:45");
   EXPECT_EQ(Cell(0, "start"), "45.0");
   Press(IDC_PL_SAVE);
-  EXPECT_EQ(ReadText(listPath_), "45.0\t" + wavs_[1] + "\r\n1:30.0\t" + wavs_[0] + "\r\n0.0\t" + folder_ +
+  EXPECT_EQ(ReadTextFile(listPath_), "45.0\t" + wavs_[1] + "\r\n1:30.0\t" + wavs_[0] + "\r\n0.0\t" + folder_ +
                                      "missing.wav\r\n");
   // Without the time table the rows lose their start column, and the file its times.
   CheckDlgButton(gPlaylistWindow, IDC_PL_TIMETABLE, BST_UNCHECKED);
   Press(IDC_PL_TIMETABLE);
   EXPECT_EQ(Cell(0, "start"), "<no column>");
   Press(IDC_PL_SAVE);
-  EXPECT_EQ(ReadText(listPath_), wavs_[1] + "\r\n" + wavs_[0] + "\r\n" + folder_ + "missing.wav\r\n");
+  EXPECT_EQ(ReadTextFile(listPath_), wavs_[1] + "\r\n" + wavs_[0] + "\r\n" + folder_ + "missing.wav\r\n");
   // Delete takes the selected row; the next one takes its place.
   SelectPlaylistEntry(1);
   Press(IDC_PL_DELETE);
@@ -291,14 +261,14 @@ TEST_F(PlaylistWindowTest, RowsCarryTheFileCellsAndStartTimes) {
 
 TEST_F(PlaylistWindowTest, FailedSaveIsToldAndKeepsFileAndRows) {
   OpenList(Lines({0, 1}));
-  const std::string before = ReadText(listPath_);
+  const std::string before = ReadTextFile(listPath_);
   CreateDirectoryA((listPath_ + ".new").c_str(), nullptr);
   Press(IDC_PL_DELETE);
   Press(IDC_PL_SAVE);
   ASSERT_EQ(gBoxes.size(), 1u);
   EXPECT_NE(gBoxes[0].find(listPath_), std::string::npos) << gBoxes[0];
   gBoxes.clear();
-  EXPECT_EQ(ReadText(listPath_), before);
+  EXPECT_EQ(ReadTextFile(listPath_), before);
   EXPECT_EQ(Paths(), (std::vector<std::string>{wavs_[1]}));  // not loaded again from the old file
   RemoveDirectoryA((listPath_ + ".new").c_str());
   DeleteFileA(listPath_.c_str());
@@ -339,7 +309,7 @@ TEST_F(PlaylistWindowTest, DroppedFilesGoInAtTheRowUnderThePoint) {
   SendMessageA(gPlaylistWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({wavs_[3]}, POINT{5, 5})), 0);
   EXPECT_EQ(Cell(5, "path"), wavs_[3]);
   const std::string other = folder_ + "other.TXT";
-  WriteText(other, wavs_[2] + "\r\n");
+  WriteTextFile(other, wavs_[2] + "\r\n");
   SendMessageA(gPlaylistWindow, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({other}, point)), 0);
   EXPECT_EQ(Paths(), (std::vector<std::string>{wavs_[2]}));
   EXPECT_STREQ(gPlaylistSettings.PlaylistFile, other.c_str());
@@ -405,7 +375,7 @@ TEST_F(PlaylistWindowTest, StopAfterEachFilePlaysOneEntryPerStart) {
     EXPECT_EQ(Text(IDC_PL_PLAYING), "none");
   }
   EXPECT_EQ(PlayedFiles(), (std::vector<std::string>{wavs_[0], wavs_[1]}));
-  EXPECT_EQ(LogWords(ReadText(PlaylistLogPath())), (std::vector<std::string>{" started", " started"}));
+  EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " started"}));
   DeleteFileA(listPath_.c_str());
 }
 
@@ -416,7 +386,7 @@ TEST_F(PlaylistWindowTest, EntriesPlayInOrderAndALoggedRunEnds) {
   Press(IDC_PL_START);
   ASSERT_TRUE(PumpMessagesUntil([] { return !gPlaylist.Running && !gPlaybackRunning; }, 20000));
   EXPECT_EQ(PlayedFiles(), (std::vector<std::string>{wavs_[0], wavs_[1], wavs_[2]}));
-  const std::string log = ReadText(PlaylistLogPath());
+  const std::string log = ReadTextFile(PlaylistLogPath());
   EXPECT_EQ(LogWords(log), (std::vector<std::string>{" started", " stopped"}));
   EXPECT_NE(log.find(" " + listPath_ + " started\r\n"), std::string::npos) << log;
 
@@ -424,7 +394,7 @@ TEST_F(PlaylistWindowTest, EntriesPlayInOrderAndALoggedRunEnds) {
   DeleteFileA(PlaylistLogPath().c_str());
   Press(IDC_PL_START);
   EXPECT_EQ(gPlaylist.Running, 0);
-  EXPECT_EQ(LogWords(ReadText(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
+  EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
   // Told in the status window and the LOG, never by a box that would wait for a click.
   EXPECT_TRUE(gBoxes.empty());
   PumpMessagesFor(300);
@@ -490,7 +460,7 @@ TEST_F(PlaylistWindowTest, FailedDelayedStartEndsTheList) {
   EXPECT_EQ(gPlaylist.DelayPending, 0);
   EXPECT_EQ(gPlaybackRunning, 0);
   EXPECT_EQ(PlayedFiles(), (std::vector<std::string>{wavs_[0]}));
-  EXPECT_EQ(LogWords(ReadText(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
+  EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
   DeleteFileA(listPath_.c_str());
 }
 
@@ -526,7 +496,7 @@ TEST_F(PlaylistTimetableTest, RelativeRowsStartASecondAfterTheirMomentsAndEnd) {
   }
   EXPECT_EQ(PlayedFiles(), (std::vector<std::string>{wavs_[0], wavs_[1], wavs_[2]}));
   EXPECT_EQ(gPlaylist.Running, 0);
-  EXPECT_EQ(LogWords(ReadText(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
+  EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
   DeleteFileA(listPath_.c_str());
 }
 
@@ -581,7 +551,7 @@ TEST_F(PlaylistTimetableTest, AbsoluteTimesStartAtTheNextOfThem) {
   EXPECT_EQ(gPlaylist.Running, 1);
   Press(IDC_PL_STOP);
   EXPECT_EQ(gPlaylist.Running, 0);
-  EXPECT_EQ(LogWords(ReadText(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
+  EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
   DeleteFileA(listPath_.c_str());
 }
 
@@ -616,7 +586,7 @@ TEST_F(PlaylistTimetableTest, AFileThatCannotBeReadEndsTheTableWithoutABox) {
   clock_.Advance(10);
   Tick();
   EXPECT_TRUE(PlayedFiles().empty());
-  EXPECT_EQ(LogWords(ReadText(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
+  EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
   DeleteFileA(listPath_.c_str());
 }
 
@@ -628,7 +598,7 @@ TEST_F(PlaylistTimetableTest, ATableWithoutRowsDoesNotStart) {
   clock_.Advance(5);
   Tick();
   EXPECT_EQ(gPlaybackRunning, 0);
-  EXPECT_EQ(LogWords(ReadText(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
+  EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
   DeleteFileA(listPath_.c_str());
 }
 

@@ -1,0 +1,70 @@
+// The outside inputs of playback, polled on every timer tick and joystick message: digital
+// input lines that play playlist entries, and the start, mute and pause inputs. They work on
+// levels: every poll applies the current states again.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "common/ui_hooks.h"
+#include "engine/block_processing.h"
+#include "engine/device_state.h"
+#include "engine/trigger.h"
+#include "playback/playback_settings_rules.h"
+#include "playback/playback_windows.h"
+#include "playback/playlist_file.h"
+#include "settings/settings_blocks.h"
+
+namespace {
+
+constexpr int PLAY_COMMAND = 141;
+constexpr int DIGITAL_LINES = 8;
+
+const int32_t* SourceStates() { return &TriggerSourceEntry(0); }
+
+bool IsOutputPlaying() { return gDeviceStates[PLAYBACK_DEVICE_STATE].SourceFile != nullptr; }
+
+// The first active line with an entry plays it. While a file plays nothing starts, so that
+// neither the play file nor the Play button changes under it.
+void PlayEntryOfActiveLine(HWND window) {
+  if (!gNiDaqmxSettings.DiPlaylist || IsOutputPlaying()) return;
+  for (int line = 0; line < DIGITAL_LINES; ++line) {
+    if (JudgePlaybackInput(TRIGGER_DIO_FIRST + line, gPlayModeSettings.PlayDioNeg, SourceStates(), gJoystickPresent) != 1)
+      continue;
+    char path[PLAYLIST_TOKEN_SIZE];
+    if (!GetPlaylistEntryPath(line, path)) continue;
+    std::snprintf(gPlayFilePath, sizeof gPlayFilePath, "%s", path);
+    StartPlayback(window, 0, 0);
+    return;
+  }
+}
+
+void StartOnExternalInput(HWND window) {
+  const PlayModeSettings& s = gPlayModeSettings;
+  if (JudgePlaybackInput(s.ExtTrigger, s.PlayDioNeg, SourceStates(), gJoystickPresent) != 1 || IsOutputPlaying())
+    return;
+  if (gPlaylistWindow)
+    StartPlaylist();
+  else if (gPlayFilePath[0])
+    gUiHooks.HandleMenuCommand(PLAY_COMMAND, 0, window);
+}
+
+void MuteOnExternalInput(HWND window) {
+  const PlayModeSettings& s = gPlayModeSettings;
+  const int muted = JudgePlaybackInput(s.ExtMute, s.ExtMuteNeg, SourceStates(), gJoystickPresent);
+  if (muted >= 0 && muted != gPlaybackMuted) SetPlaybackMuted(window, muted);
+}
+
+void PauseOnExternalInput(HWND window) {
+  const PlayModeSettings& s = gPlayModeSettings;
+  const int paused = JudgePlaybackInput(s.ExtPause, s.ExtPauseNeg, SourceStates(), gJoystickPresent);
+  if (paused >= 0 && paused != gPauseButtonDown) SetPlaybackPaused(window, paused);
+}
+
+}  // namespace
+
+void PollPlaybackControlInputs(HWND window) {
+  PlayEntryOfActiveLine(window);
+  StartOnExternalInput(window);
+  MuteOnExternalInput(window);
+  PauseOnExternalInput(window);
+}
