@@ -88,7 +88,10 @@ void ShowPerFileOrDayPath(int labelId, const char* path) {
     SetDlgItemTextA(gDetectedCallsWindow, labelId, path);
 }
 
-int WriteCallListFile(int channel, int recent, int fromLog) {
+namespace {
+
+// Row -1: the last row.
+int WriteListRow(int channel, int recent, int fromLog, int row) {
   char path[FILE_NAME_PATH_SIZE];
   BuildCallFileName(channel, path, fromLog ? 2 : 0, recent);
   if (!recent && !fromLog) ShowPerFileOrDayPath(CALL_LIST_LABEL_ID, path);
@@ -97,10 +100,10 @@ int WriteCallListFile(int channel, int recent, int fromLog) {
   HWND list = fromLog ? GetChannelCallLogList(gDetectedCallsWindow, channel)
                       : GetChannelCallList(gDetectedCallsWindow, channel);
   const int rows = GetListViewRowCount(list);
-  if (!list || rows <= 0) return 0;
+  if (!list || rows <= 0 || row >= rows) return 0;
 
   try {
-    const std::vector<std::string> cells = ReadListRowCells(list, rows - 1);
+    const std::vector<std::string> cells = ReadListRowCells(list, row < 0 ? rows - 1 : row);
     const std::vector<std::string> titles = ReadListColumnTitles(list);
     const int traceChannel = !fromLog && Has(CallFlags::TRACE) ? channel : -1;
     const int format = gCallSettings.FileFormat;
@@ -131,3 +134,9 @@ int WriteCallListFile(int channel, int recent, int fromLog) {
   }
   return 1;
 }
+
+}  // namespace
+
+int WriteCallListFile(int channel, int recent, int fromLog) { return WriteListRow(channel, recent, fromLog, -1); }
+
+int WriteCallLogRow(int channel, int row) { return row < 0 ? 0 : WriteListRow(channel, 0, 1, row); }

@@ -37,6 +37,10 @@ static HWND GetCallLogList(HWND window, int channel) {
 static int GetRowCount(HWND list) { return static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0)); }
 
 void AppendCallLogRow(HWND list, const char* stamp, const char* callText) {
+  InsertCallLogRow(list, list ? GetRowCount(list) : 0, stamp, callText);
+}
+
+void InsertCallLogRow(HWND list, int at, const char* stamp, const char* callText) {
   if (!list) return;
   char text[48];
   if (stamp) {
@@ -49,7 +53,7 @@ void AppendCallLogRow(HWND list, const char* stamp, const char* callText) {
   const char* file = fullPath ? callText : callText + GetFileNameOffset(callText);
   LVITEMA item{};
   item.mask = LVIF_TEXT;
-  item.iItem = GetRowCount(list);
+  item.iItem = at;
   item.pszText = text;
   const int row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
   if (row < 0) return;
@@ -72,9 +76,12 @@ void IncrementListCount(HWND window, int channel, const char* rowText, int colum
 
 void IncrementClassCounters(HWND window, int channel, const char* className) {
   HWND list = GetCallLogList(window, channel);
-  if (!list) return;
-  const int row = GetRowCount(list) - 1;
-  if (row < 0) return;
+  if (list) IncrementClassCountersInRow(window, channel, GetRowCount(list) - 1, className);
+}
+
+void IncrementClassCountersInRow(HWND window, int channel, int row, const char* className) {
+  HWND list = GetCallLogList(window, channel);
+  if (!list || row < 0 || row >= GetRowCount(list)) return;
   int column = FindDataColumn(list, className);
   const uint32_t flags = static_cast<uint32_t>(gCallSettings.Flags);
   const uint32_t flags2 = static_cast<uint32_t>(gCallSettings.Flags2);

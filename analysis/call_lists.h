@@ -12,6 +12,9 @@
 // AppendCallLogEntry (channel, text) is this on the channel's call log list, with the
 // recording start stamp of WAV file and WAV file folder inputs.
 void AppendCallLogRow(HWND list, const char* stamp, const char* callText);
+// The same row put in at row index at (the rows from there move down); the oldest row still
+// goes when the list holds more than MaxCallEntries + 1.
+void InsertCallLogRow(HWND list, int at, const char* stamp, const char* callText);
 
 // Adds 1 to the column of the statistics row named rowText; a missing row is appended
 // first with MULTIPLE_CLASSES, else nothing changes.
@@ -20,6 +23,8 @@ void IncrementListCount(HWND window, int channel, const char* rowText, int colum
 // Counts a call of the class in the last call log row: in the class's column, else in
 // the column of each "_"-separated part of its name; and in "n".
 void IncrementClassCounters(HWND window, int channel, const char* className);
+// The same in the given row; nothing when the list has no such row.
+void IncrementClassCountersInRow(HWND window, int channel, int row, const char* className);
 
 // The first statistics row with the largest number above 0 in the column; its column-0
 // text goes to name (1024 bytes). 0 and an empty name when no row has a number above 0.

@@ -21,6 +21,7 @@
 #include "analysis/call_lists.h"
 #include "common/list_views.h"
 #include "common/number_text.h"
+#include "engine/channel_state.h"
 #include "engine/digital_io.h"
 #include "engine/wav_reading.h"
 #include "engine/wav_recording.h"
@@ -115,21 +116,64 @@ void RewriteCallLogHead(HWND list, const char* path) {
   RewriteCallLogFile(path, file, headEnd, head);
 }
 
+// The stamp of a new row: for WAV file and WAV file folder inputs the start of the file.
+const char* NewRowStamp(int channel) {
+  const uint8_t type = gConfig.DeviceType[channel];
+  return type == WAV_FILE || type == WAV_FILE_FOLDER ? gFileTimeTexts[channel] : nullptr;
+}
+
+// Channel 1 of a folder batch has the row of the file being processed: added at each start,
+// written when the file ends, and the last row until then.
+bool HasSourceFileRow(int channel) { return channel == 0 && gConfig.DeviceType[0] == WAV_FILE_FOLDER; }
+
+// A folder's recordings count into their source file's row; rows of their own they get only
+// with a call list file per recording.
+bool RecordingsHaveRows(int channel) {
+  return gConfig.DeviceType[channel] != WAV_FILE_FOLDER ||
+         (static_cast<uint32_t>(gCallSettings.Flags) & CallFlags::LOG_PER_FILE);
+}
+
 }  // namespace
 
 void AppendCallLogEntry(int channel, const char* path) {
   if (channel < 0 || channel >= CHANNEL_COUNT) return;
   HWND list = GetChannelCallLogList(gDetectedCallsWindow, channel);
   if (!list) return;
-  const uint8_t type = gConfig.DeviceType[channel];
-  const bool fileInput = type == WAV_FILE || type == WAV_FILE_FOLDER;
-  AppendCallLogRow(list, fileInput ? gFileTimeTexts[channel] : nullptr, path ? path : "");
+  AppendCallLogRow(list, NewRowStamp(channel), path ? path : "");
+}
+
+void AddRecordingCallLogRow(int channel, const char* path) {
+  if (channel < 0 || channel >= CHANNEL_COUNT || !RecordingsHaveRows(channel)) return;
+  HWND list = GetChannelCallLogList(gDetectedCallsWindow, channel);
+  if (!list) return;
+  const int rows = GetListViewRowCount(list);
+  const int at = HasSourceFileRow(channel) && rows > 0 ? rows - 1 : rows;
+  InsertCallLogRow(list, at, NewRowStamp(channel), path ? path : "");
+}
+
+int GetRecordingCallLogRow(int channel) {
+  if (channel < 0 || channel >= CHANNEL_COUNT || !RecordingsHaveRows(channel)) return -1;
+  const int rows = GetListViewRowCount(GetChannelCallLogList(gDetectedCallsWindow, channel));
+  const int row = rows - (HasSourceFileRow(channel) ? 2 : 1);
+  return row >= 0 ? row : -1;
+}
+
+void CountCallInCallLog(HWND window, int channel, const char* className) {
+  if (channel < 0 || channel >= CHANNEL_COUNT) return;
+  if (HasSourceFileRow(channel))
+    IncrementClassCountersInRow(window, channel, GetListViewRowCount(GetChannelCallLogList(window, channel)) - 1,
+                                className);
+  if (gChannelStates[channel].RecordingOpen)
+    IncrementClassCountersInRow(window, channel, GetRecordingCallLogRow(channel), className);
 }
 
 void SummarizeCallLogRow(HWND window, int channel) {
+  SummarizeCallLogRowAt(window, channel, GetListViewRowCount(GetChannelCallLogList(window, channel)) - 1);
+}
+
+void SummarizeCallLogRowAt(HWND window, int channel, int row) {
   HWND list = GetChannelCallLogList(window, channel);
-  const int row = GetListViewRowCount(list) - 1;
-  if (row < 0) return;
+  if (row < 0 || row >= GetListViewRowCount(list)) return;
   const std::vector<std::string> titles = ReadListColumnTitles(list, TITLE_SIZE);
   std::vector<std::string> texts = ReadListRowCells(list, row, LIST_CELL_TEXT_SIZE);
   const int columns = static_cast<int>(texts.size());
@@ -141,9 +185,12 @@ void SummarizeCallLogRow(HWND window, int channel) {
 }
 
 void SetCallLogDuration(HWND window, int channel, const char* path) {
+  SetCallLogDurationAt(window, channel, GetListViewRowCount(GetChannelCallLogList(window, channel)) - 1, path);
+}
+
+void SetCallLogDurationAt(HWND window, int channel, int row, const char* path) {
   HWND list = GetChannelCallLogList(window, channel);
-  const int row = GetListViewRowCount(list) - 1;
-  if (row < 0) return;
+  if (row < 0 || row >= GetListViewRowCount(list)) return;
   int32_t rate = 0, bytesPerSample = 0, channels = 0;
   int64_t dataBytes = 0;
   char text[64] = "";

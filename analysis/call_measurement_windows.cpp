@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "analysis/call_log.h"
 #include "analysis/call_measurement.h"
 #include "analysis/call_rows.h"
 #include "analysis/call_windows.h"
@@ -62,8 +63,7 @@ void CountClassifiedCall(int channel) {
     IncrementListCount(window, channel, name, STATISTICS_CALLS_RECENT_COLUMN);
   }
   const bool recordingOpen = gChannelStates[channel].RecordingOpen != 0;
-  if ((recordingOpen || gConfig.DeviceType[channel] == WAV_FILE_FOLDER) && gCallLogKept)
-    IncrementClassCounters(window, channel, name);
+  if (gCallLogKept) CountCallInCallLog(window, channel, name);
   if (Has(CallFlags::CLASS_NAMES_IN_FILE_NAME) && recordingOpen)
     IncrementListCount(window, channel, name, GetCurrentFileColumn());
   gCallMeasurements[channel].StatisticsChanged = 1;

@@ -22,11 +22,17 @@ void GetLastCallListField(int channel, char* text);
 // Puts the matching class names into column 1 of the channel's last call list row; without
 // a class table the row keeps "?".
 void ClassifyCall(int channel);
+// The summary and the duration of the last call log row, or of the row given (nothing when
+// the list has no such row).
 void SummarizeCallLogRow(HWND window, int channel);
+void SummarizeCallLogRowAt(HWND window, int channel, int row);
 void SetCallLogDuration(HWND window, int channel, const char* path);
+void SetCallLogDurationAt(HWND window, int channel, int row, const char* path);
 // 1 when the record was written; 0 when the file could not be created, or when the
 // window, the list or its last row is gone (nothing is written then).
 int WriteCallListFile(int channel, int recent, int fromLog);
+// The same for the given row of the call log, into the call log file.
+int WriteCallLogRow(int channel, int row);
 // 1 when the file was rewritten, 0 when it could not be created or the list is gone.
 int WriteCallStatisticsFile(int channel, int recent);
 // Rewrites the channel's statistics file (and its recent twin with the recent LOG copy on)

@@ -337,6 +337,7 @@ void AnalyseNiDaqmxFileSource(HWND window, int device) {
     gUnanalysed[device] += d.BufferBytes;
     if (gUnanalysed[device] >= d.RingEnd) gUnanalysed[device] = d.RingStart;
     AddDeviceSampleCount(device, static_cast<uint64_t>(d.BufferBytes) / frameBytes);
+    d.SourcePosition += d.BufferBytes / frameBytes;
     uint32_t overload = FilterAndDecimateBlock(window, device);
     WriteBlockToOpenRecordings(device);
     if (gRingFlags & 1) WriteRingBufferFile(device);
@@ -518,7 +519,10 @@ int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double en
     return 1;
   }
   int frameBytes = d.BytesPerSample * d.ChannelCount;
-  if (IsFileSource(d) && OutTypeOf(d) == PLAYBACK)
+  // A file source's position is that of the block being analysed: one without output and one
+  // on NI-DAQmx lines (AnalyseNiDaqmxFileSource) count the blocks they analyse from 0; one on
+  // a sound card is played, and analysed, behind the blocks queued ahead.
+  if (IsFileSource(d) && (OutTypeOf(d) == PLAYBACK || OutTypeOf(d) == NI_DAQMX))
     d.SourcePosition = 0;
   else
     d.SourcePosition = frameBytes > 0 ? -(d.BufferBytes * d.HeaderCount / frameBytes) : 0;

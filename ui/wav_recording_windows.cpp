@@ -40,16 +40,12 @@ constexpr uint32_t CONTROL_OUTPUT_FOLLOWS_TRIGGER = 2;
 constexpr int USV_LIST_ID = 1145;
 
 bool CallLogOn() { return (static_cast<uint32_t>(gCallSettings.Flags) & CALL_LOG_ON) == CALL_LOG_ON; }
-// A folder input's call log has one row per source file, written when the file ends; the
-// recordings made from it count their calls into that row and get none of their own.
-bool RecordingHasCallLogRow(int channel) { return gConfig.DeviceType[channel] != WAV_FILE_FOLDER; }
 bool ControlOutputShowsFile() { return !(static_cast<uint32_t>(gControlOutputFlags) & CONTROL_OUTPUT_FOLLOWS_TRIGGER); }
 
 void WindowsRecordingOpened(int channel) {
   const uint32_t flags = static_cast<uint32_t>(gCallSettings.Flags);
   if (CallLogOn()) {
-    if (gDetectedCallsReady == 1 && RecordingHasCallLogRow(channel))
-      AppendCallLogEntry(channel, gChannelStates[channel].FilePath);
+    if (gDetectedCallsReady == 1) AddRecordingCallLogRow(channel, gChannelStates[channel].FilePath);
     if (flags & CallFlags::CLASS_NAMES_IN_FILE_NAME)
       ClearCallListColumn(gDetectedCallsWindow, channel, GetCurrentFileColumn());
     if (flags & CallFlags::LOG_PER_FILE) ClearCallListColumn(gDetectedCallsWindow, channel, 1);
@@ -99,10 +95,11 @@ void WindowsRecordingClosed(int channel, int interactive) {
   if (!prompting && gDxmlFlags == 1) SaveDxmlRecord(channel);
 
   if (CallLogOn()) {
-    if (gDetectedCallsReady == 1 && RecordingHasCallLogRow(channel)) {
-      SummarizeCallLogRow(gDetectedCallsWindow, channel);
-      SetCallLogDuration(gDetectedCallsWindow, channel, s.FilePath);
-      WriteCallListFile(channel, 0, 1);
+    const int row = gDetectedCallsReady == 1 ? GetRecordingCallLogRow(channel) : -1;
+    if (row >= 0) {
+      SummarizeCallLogRowAt(gDetectedCallsWindow, channel, row);
+      SetCallLogDurationAt(gDetectedCallsWindow, channel, row, s.FilePath);
+      WriteCallLogRow(channel, row);
     }
     if (static_cast<uint32_t>(gCallSettings.Flags) & CallFlags::CLASS_NAMES_IN_FILE_NAME) RenameByDetectedClass(channel);
   }

@@ -1,6 +1,7 @@
-// The call log list of the Detected Calls window built in this process: rows per file,
-// durations read from WAV files, the summary written into the last row, class columns added
-// while the call log file already holds records, and the lists and labels shown per channel.
+// The call log list of the Detected Calls window built in this process: rows per file, the
+// rows of recordings beside their source file's and the rows a call counts in, durations read
+// from WAV files, the summary written into the last row, class columns added while the call
+// log file already holds records, and the lists and labels shown per channel.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -22,6 +23,7 @@
 #include "analysis/detected_calls_window.h"
 #include "analysis/call_lists.h"
 #include "engine/call_file_names.h"
+#include "engine/channel_state.h"
 #include "settings/channel_list.h"
 #include "common/list_views.h"
 #include "common/number_text.h"
@@ -208,6 +210,54 @@ TEST_F(CallLogTest, NewFilesGetTheirStampAndNameAndTheOldestRowGoes) {
   EXPECT_EQ(stamp[2], '.');
   EXPECT_EQ(stamp[5], '.');
   EXPECT_EQ(ListRowCells(cardLog, 0)[1], "e.wav");
+}
+
+// A recording's row and the rows a call counts in. A folder batch's source file has the last
+// row, added at the start and holding every call of the file; its recordings get rows of their
+// own, put before it, only with a call list file per recording. A sound card's recording row is
+// the last one. Calls come before, during (two) and after the recording.
+TEST_F(CallLogTest, RecordingRowsStandBeforeTheSourceFileAndCountTheirOwnCalls) {
+  struct Case {
+    const char* what;
+    uint8_t type;
+    uint32_t flags;
+    int32_t maxEntries;
+    Texts names, counts;  // the rows' file names and "n"
+    int recordingRow;
+  } cases[] = {
+      {"folder, a file per recording", WAV_FILE_FOLDER, CallFlags::LOG_PER_FILE, 1000,
+       {"T0000001.wav", "night.wav"}, {"2", "4"}, 0},
+      {"folder, one call list", WAV_FILE_FOLDER, 0, 1000, {"night.wav"}, {"4"}, -1},
+      {"folder, a file per recording, one row kept", WAV_FILE_FOLDER, CallFlags::LOG_PER_FILE, 0,
+       {"night.wav"}, {"4"}, -1},
+      {"sound card", 0, CallFlags::LOG_PER_FILE, 1000, {"T0000001.wav"}, {"2"}, 0},
+  };
+  HWND list = OpenFolderCallLog({"Pip"});
+  ASSERT_NE(list, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+    gCallSettings.Flags = static_cast<int32_t>(MEASURE | CLASSIFY | c.flags);
+    gCallSettings.MaxCallEntries = c.maxEntries;
+    gConfig.DeviceType[0] = c.type;
+    if (c.type == WAV_FILE_FOLDER) AppendCallLogEntry(0, "C:\\data\\night.wav");  // as the start does
+    CountCallInCallLog(gDetectedCallsWindow, 0, "Pip");
+    gChannelStates[0].RecordingOpen = 1;
+    AddRecordingCallLogRow(0, "C:\\data\\ch1\\T0000001.wav");
+    CountCallInCallLog(gDetectedCallsWindow, 0, "Pip");
+    CountCallInCallLog(gDetectedCallsWindow, 0, "Pip");
+    EXPECT_EQ(GetRecordingCallLogRow(0), c.recordingRow);
+    gChannelStates[0].RecordingOpen = 0;
+    CountCallInCallLog(gDetectedCallsWindow, 0, "Pip");
+    Texts names, counts;
+    for (int row = 0; row < GetListViewRowCount(list); ++row) {
+      names.push_back(Cell(list, row, "filename"));
+      counts.push_back(Cell(list, row, "n"));
+      EXPECT_EQ(Cell(list, row, "Pip"), counts.back()) << row;
+    }
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(counts, c.counts);
+  }
 }
 
 TEST_F(CallLogTest, DurationComesFromTheWavHeaderOfTheFile) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ constexpr double kFileSeconds = 1.5;
 // Measurement on with classification; duration and the four frequencies, in ms and kHz; the
 // call list's file name column.
 constexpr unsigned kCallFlags = 0x200000 | 0x1 | 0x8 | 0x10 | 0x20 | 0x100 | 0x200 | 0x80000 | 0x800000 | 0x1000000;
+constexpr unsigned kFilePerRecording = 0x2000000;  // "create a new log file for each .wav file"
 
 // The classes the file defines. "FM": steep sweeps starting high and short; "QCF": starting
 // low and long; "any" has no bounds and stands behind them, so only the first match counts.
@@ -208,8 +210,43 @@ struct FolderRun {
   std::string Report;
 };
 
+// Two files with the kinds in a different order and majority.
+const std::map<std::string, std::string> kNightFiles = {{"night_1.wav", "FFQF"}, {"night_2.wav", "QFQ"}};
+
 class CallClassesRunTest : public RecordingRoadTest {
  protected:
+  // The bat preset; the night's files and the class file; the bat call filter at 192 kHz on a
+  // WAV file folder input, triggered by its own level as in a re-run of a night: the calls
+  // open recordings. night_ stays empty when the preset could not be taken.
+  void PrepareNight(unsigned callFlags) {
+    ConfigureBatPreset();
+    if (HasFatalFailure()) return;
+    const std::string folder = folder_ + "night\\";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (const auto& [name, kinds] : kNightFiles) ASSERT_TRUE(WriteMonoWavFile(folder + name, kRate, MakeCalls(kinds)));
+    const std::string classFile = folder_ + "bats.cli";
+    char classText[sizeof kClassFile + 16];
+    std::snprintf(classText, sizeof classText, kClassFile, kCallFlags);
+    ASSERT_TRUE(WriteWholeFile(classFile, classText));
+    ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({
+        {"typech0", "2"}, {"outtype0", "7"}, {"triggertype0", "0"},
+        {"whistletracking0", "0"}, {"wtbcf0", "1"}, {"wtminchange0", "-34"}, {"wtmaxchange0", "-2"},
+        {"wtminchange2_0", "-5"}, {"wtmaxchange2_0", "3"}, {"wtmindur0", "0.001"}, {"wtmindur2_0", "0.004"},
+        {"wtbmaxdur0", "0"}, {"wtholdtime0", "0.002"}, {"wtoutside0", "1"}, {"wtmonotonic0", "1"},
+        {"wtlevel0", "1"}, {"wtslope0", "0"}, {"entropyb0", "0"}, {"hilowratioenable0", "1"},
+        {"hilowratio0", "2.0"}, {"hilowratiofc0", "15000"}, {"fpegel0", "0.05"}, {"fu0", "15000"},
+        {"fo0", "96000"}, {"fftlength", "256"}, {"overlap", "4"}, {"bconfigured", "1"}, {"subfolders", "0"},
+        {"CallSettings/flags", std::to_string(callFlags)}, {"CallSettings/flags2", "0"},
+        {"CallSettings/fileformat", "0"}, {"CallSettings/minduration", "0.001"},
+        {"CallSettings/classsettingsfile", classFile},
+    }));
+    // The program shows numbers with a decimal comma; the class bounds are written with one.
+    ASSERT_TRUE(SetRegionalDecimalSeparator(","));
+    night_ = folder;
+  }
+
+  std::string night_;
+
   void TearDown() override {
     RecordingRoadTest::TearDown();
     EXPECT_TRUE(SetRegionalDecimalSeparator("."));
@@ -274,36 +311,13 @@ class CallClassesRunTest : public RecordingRoadTest {
   }
 };
 
+// The calls open recordings, and still each source file has one call log row holding all its
+// calls, the ones before the trigger as well; the recordings get none of their own.
 TEST_F(CallClassesRunTest, EachCallGetsItsClassInTheWindowTheCallListAndTheCallLog) {
-  ConfigureBatPreset();
-  if (HasFatalFailure()) return;
-  // Two files with the kinds in a different order and majority.
-  const std::string folder = folder_ + "night\\";
-  CreateDirectoryA(folder.c_str(), nullptr);
-  const std::map<std::string, std::string> files = {{"night_1.wav", "FFQF"}, {"night_2.wav", "QFQ"}};
-  for (const auto& [name, kinds] : files) ASSERT_TRUE(WriteMonoWavFile(folder + name, kRate, MakeCalls(kinds)));
-  const std::string classFile = folder_ + "bats.cli";
-  char classText[sizeof kClassFile + 16];
-  std::snprintf(classText, sizeof classText, kClassFile, kCallFlags);
-  ASSERT_TRUE(WriteWholeFile(classFile, classText));
-  // The bat call filter at 192 kHz on a WAV file folder input, triggered by its own level as in
-  // a re-run of a night: the calls open recordings, and still each source file has one call log
-  // row holding all its calls, the ones before the trigger as well.
-  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({
-      {"typech0", "2"}, {"outtype0", "7"}, {"triggertype0", "0"},
-      {"whistletracking0", "0"}, {"wtbcf0", "1"}, {"wtminchange0", "-34"}, {"wtmaxchange0", "-2"},
-      {"wtminchange2_0", "-5"}, {"wtmaxchange2_0", "3"}, {"wtmindur0", "0.001"}, {"wtmindur2_0", "0.004"},
-      {"wtbmaxdur0", "0"}, {"wtholdtime0", "0.002"}, {"wtoutside0", "1"}, {"wtmonotonic0", "1"},
-      {"wtlevel0", "1"}, {"wtslope0", "0"}, {"entropyb0", "0"}, {"hilowratioenable0", "1"},
-      {"hilowratio0", "2.0"}, {"hilowratiofc0", "15000"}, {"fpegel0", "0.05"}, {"fu0", "15000"},
-      {"fo0", "96000"}, {"fftlength", "256"}, {"overlap", "4"}, {"bconfigured", "1"}, {"subfolders", "0"},
-      {"CallSettings/flags", std::to_string(kCallFlags)}, {"CallSettings/flags2", "0"},
-      {"CallSettings/fileformat", "0"}, {"CallSettings/minduration", "0.001"},
-      {"CallSettings/classsettingsfile", classFile},
-  }));
-  // The program shows numbers with a decimal comma; the class bounds are written with one.
-  ASSERT_TRUE(SetRegionalDecimalSeparator(","));
-
+  ASSERT_NO_FATAL_FAILURE(PrepareNight(kCallFlags));
+  if (night_.empty()) return;
+  const std::string& folder = night_;
+  const auto& files = kNightFiles;
   FolderRun run;
   ASSERT_NO_FATAL_FAILURE(RunFolder(folder + "night_1.wav", &run));
   EXPECT_NE(run.Report.find("2 files in 1 folder successfully processed."), std::string::npos) << run.Report;
@@ -391,6 +405,87 @@ TEST_F(CallClassesRunTest, EachCallGetsItsClassInTheWindowTheCallListAndTheCallL
   EXPECT_EQ(XmlElements(text, "maxclass"), ColumnText(log, ColumnOf(log, "maxclass"))) << text;
   EXPECT_EQ(XmlElements(text, "FM"), ColumnText(log, ColumnOf(log, "FM"))) << text;
   EXPECT_EQ(XmlElements(text, "unknown"), ColumnText(log, ColumnOf(log, "?"))) << text;
+}
+
+// With a call list file per recording, every recording made from a source file gets a call log
+// row of its own, with the calls evaluated while it was open, and its duration; it stands
+// before its source file's row, which still holds all the file's calls. Both go into the
+// source file's own call log file.
+TEST_F(CallClassesRunTest, WithAFilePerRecordingEachRecordingHasItsOwnRowBeforeItsSourceFile) {
+  ASSERT_NO_FATAL_FAILURE(PrepareNight(kCallFlags | kFilePerRecording));
+  if (night_.empty()) return;
+  FolderRun run;
+  ASSERT_NO_FATAL_FAILURE(RunFolder(night_ + "night_1.wav", &run));
+  EXPECT_NE(run.Report.find("2 files in 1 folder successfully processed."), std::string::npos) << run.Report;
+  std::vector<std::string> recordings;
+  FindFiles(recordings_, ".wav", &recordings);
+  ASSERT_GE(recordings.size(), 2u) << "the trigger did not fire in both files; LOG:\n" << ReadLog();
+  std::map<std::string, std::string> durations;  // recording name: its length as the log shows it
+  for (const std::string& path : recordings) {
+    Recording r;
+    ASSERT_TRUE(ReadRecording(path, &r));
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(r.Samples.size()) / kRate);
+    std::replace(text, text + std::strlen(text), '.', ',');
+    durations[path.substr(path.find_last_of('\\') + 1)] = text;
+  }
+
+  // The calls of each recording, by class, from the call list: its "filename" cell names the
+  // source file and, while a recording was open, the recording.
+  const auto& list = run.CallList;
+  const int listName = ColumnOf(list, "filename");
+  ASSERT_GE(listName, 0);
+  std::map<std::string, std::string> callsOf;  // recording name: the classes of its calls
+  for (size_t r = 1; r < list.size(); ++r) {
+    const std::string& cell = list[r][listName];
+    const size_t blank = cell.find(' ');
+    if (blank != std::string::npos && blank + 1 < cell.size()) callsOf[cell.substr(blank + 1)] += list[r][1][0];
+  }
+
+  const auto& log = run.CallLog;
+  SCOPED_TRACE("call log list:\n" + Describe(log) + "call list:\n" + Describe(list));
+  const int name = ColumnOf(log, "filename"), duration = ColumnOf(log, "duration"), maxclass = ColumnOf(log, "maxclass"),
+            n = ColumnOf(log, "n"), fm = ColumnOf(log, "FM"), qcf = ColumnOf(log, "QCF");
+  ASSERT_GE(std::min({name, duration, maxclass, n, fm, qcf}), 0);
+  std::vector<std::vector<std::string>> group = {log[0]};  // the rows of one source file's call log file
+  std::vector<std::string> sources, rowsOfRecordings;
+  for (size_t r = 1; r < log.size(); ++r) {
+    const std::vector<std::string>& row = log[r];
+    group.push_back(row);
+    const auto source = kNightFiles.find(row[name]);
+    std::string kinds;  // 'F' and 'Q' per call
+    if (source != kNightFiles.end()) {
+      sources.push_back(row[name]);
+      kinds = source->second;
+      EXPECT_EQ(row[duration], "1,5") << row[name];
+    } else {
+      rowsOfRecordings.push_back(row[name]);
+      kinds = callsOf[row[name]];
+      EXPECT_EQ(row[duration], durations[row[name]]) << row[name];
+    }
+    const size_t fmCount = std::count(kinds.begin(), kinds.end(), 'F');
+    EXPECT_EQ(row[n], CountText(kinds.size())) << row[name];
+    EXPECT_EQ(row[fm], CountText(fmCount)) << row[name];
+    EXPECT_EQ(row[qcf], CountText(kinds.size() - fmCount)) << row[name];
+    // A tie goes to the column further left, "FM".
+    EXPECT_EQ(row[maxclass], kinds.empty() ? "" : 2 * fmCount >= kinds.size() ? "FM" : "QCF") << row[name];
+    if (source == kNightFiles.end()) continue;
+    // The source file's row ends its group: its call log file holds the group.
+    std::string text;
+    const std::string file = night_ + source->first.substr(0, source->first.size() - 4) + "_calls_files.txt";
+    EXPECT_TRUE(ReadWholeFile(file, &text)) << ListFiles(night_);
+    auto written = ReadTabTable(text);
+    if (!written.empty() && !written[0].empty()) written[0].back() = TrimRight(written[0].back());
+    EXPECT_EQ(written, group) << file << ":\n" << text;
+    group.resize(1);
+  }
+  EXPECT_EQ(sources, (std::vector<std::string>{"night_1.wav", "night_2.wav"}));
+  EXPECT_EQ(group.size(), 1u) << "rows after the last source file's";
+  // Each recording has one row.
+  std::vector<std::string> names;
+  for (const auto& [recording, text] : durations) names.push_back(recording);
+  std::sort(rowsOfRecordings.begin(), rowsOfRecordings.end());
+  EXPECT_EQ(rowsOfRecordings, names);
 }
 
 }  // namespace

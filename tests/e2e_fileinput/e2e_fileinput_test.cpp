@@ -280,6 +280,21 @@ TEST_F(FileInputTest, WavFileInputPlaysThroughNiDaqmxOutputs) {
   ASSERT_EQ(recordings.size(), 1u) << ListFiles(recordings_);
   ExpectExactCopy(signal, recordings[0]);
   AddToSoxCheck(recordings[0].Path, recordings[0].Samples.size());
+  // The LOG gives the recording its place in the file: the end of the block (16384 frames) in
+  // which the tone's start was taken for a trigger, a few blocks after it. (It stood at minus
+  // the frames queued ahead for the output, -00:00:00.683, for every recording.)
+  const std::string log = ReadLog();
+  const std::string name = recordings[0].Path.substr(recordings[0].Path.find_last_of('\\') + 1);
+  const size_t named = log.find("\t" + name + "\t");
+  ASSERT_NE(named, std::string::npos) << log;
+  const size_t line = log.rfind('\n', named) + 1;
+  int hours = 0, minutes = 0;
+  double seconds = -1;
+  ASSERT_EQ(std::sscanf(log.substr(line, named - line).c_str(), "%d:%d:%lf", &hours, &minutes, &seconds), 3) << log;
+  seconds += 60.0 * minutes + 3600.0 * hours;
+  EXPECT_NE(log[line], '-') << log;
+  EXPECT_GT(seconds, tone.StartSeconds) << log;
+  EXPECT_LE(seconds, tone.StartSeconds + 4 * 16384.0 / kRate) << log;
   std::string words;
   ASSERT_TRUE(ReadWholeFile(capture, &words));
   ASSERT_GE(words.size(), signal.size() * 2);

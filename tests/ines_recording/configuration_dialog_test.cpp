@@ -1,17 +1,21 @@
 // The Configuration dialog of the built tolvane_ines worked from outside as a user works it:
 // opened by its menu command, list entries picked, values typed key by key, buttons pressed,
 // a refused value answered; what it saved read from the configuration file the exit writes.
-// And a run on a machine without sound cards: the board and the WAV entry are the whole device
-// list, and the board records.
+// A WAV file picked through the device list's file entry and its file dialog, which the next
+// start records from; OK while a recording closes under the dialog. And a run on a machine
+// without sound cards: the board and the WAV entry are the whole device list, and the board
+// records.
 #include <algorithm>
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/e2e_recording/test_signal.h"
 #include "tests/ines_recording/board_run.h"
 #include "tools/probe/probe_lib.h"
 
@@ -86,6 +90,20 @@ class InesConfigurationDialogTest : public BoardRunTest {
   }
   bool Gone(HWND dialog) const {
     return WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, kStartMs);
+  }
+  // The program's open-file dialog, answered with the path typed into its name box and Open.
+  bool AnswerOpenFileDialog(const std::string& path) {
+    HWND open = nullptr, name = nullptr;
+    WaitFor([&] {
+      open = ines_program::FindProcessWindow(program_.dwProcessId, ines_program::kDialogClass, "Open");
+      name = open ? GetDlgItem(open, 1148) : nullptr;  // the name box, 1152 in the old-style dialog
+      if (open && !name) name = GetDlgItem(open, 1152);
+      return name != nullptr;
+    }, kStartMs);
+    if (!name) return false;
+    Send(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    PostMessageA(open, WM_COMMAND, IDOK, 0);
+    return Gone(open);
   }
 
   // The device list's entries as the test's own process sees this prefix's sound cards.
@@ -185,6 +203,102 @@ TEST_F(InesConfigurationDialogTest, PickedAndTypedValuesAreSavedAndABadOneIsRefu
       {"active0", "1"},
   };
   for (const auto& s : saved) EXPECT_EQ(SavedValue(s.Key), s.Value) << s.Key;
+}
+
+// Channel "bats" moves from the board to the device list's WAV entry; its "File..." button opens
+// the file dialog, answered with a night's file whose name and folder hold letters outside
+// ASCII. The entry then names the file; after OK, Monitoring > Start plays the file (without
+// output, as the slot is set) into the channel, which records its call sample for sample, and
+// the run ends with the file.
+TEST_F(InesConfigurationDialogTest, AWavFilePickedThroughTheFileEntryIsTheInputOfTheNextStart) {
+  constexpr int kFileRate = 96000;
+  const ToneBurst call{0.8, 0.05, 30000.0, 8000};
+  const std::vector<int16_t> samples = MakeToneBurstSignal(kFileRate, 2.0, {call});
+  const std::string folder = work_ + "N\xE4" "chte 2026\\";
+  const std::string file = folder + "Grand Caf\xE9 \xFC.wav";
+  ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+  ASSERT_TRUE(WriteMonoWavFile(file, kFileRate, samples));
+  const UINT cards = std::min<UINT>(waveInGetNumDevs(), 10);
+  const int fileEntry = static_cast<int>(cards) + 1;  // behind the cards and the board
+  WriteBoard(kBoardHead);
+  std::vector<std::string> keys = BoardChannel(0, "bats", 0);
+  keys.push_back("outtype" + std::to_string(fileEntry) + "=7");  // no output: as fast as analysed
+  WriteConfiguration(keys);
+  ASSERT_NO_FATAL_FAILURE(Start(true, "bats", false));
+
+  HWND dialog = OpenConfiguration();
+  ASSERT_TRUE(dialog) << "no Configuration dialog";
+  ASSERT_EQ(Entries(dialog, IDC_CFG_DEVICE).back(), "WAV File");
+  PickRow(dialog, 0);
+  Choose(dialog, IDC_CFG_DEVICE, fileEntry);
+  ASSERT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_CFG_WAV_FILE))) << "no \"File...\" for the file entry";
+  ASSERT_TRUE(ClickDialogControl(dialog, IDC_CFG_WAV_FILE));
+  ASSERT_TRUE(AnswerOpenFileDialog(file)) << "no open-file dialog";
+  ASSERT_EQ(Entries(dialog, IDC_CFG_DEVICE).back(), "File : Grand Caf\xE9 \xFC.wav");
+  ASSERT_TRUE(ClickDialogControl(dialog, IDOK));
+  ASSERT_TRUE(Gone(dialog));
+
+  Command(IDM_START);
+  ASSERT_TRUE(WaitFor([&] { return CountLines("bats", " Monitoring stopped") >= 1; }, kRunMs)) << Log("bats");
+  EXPECT_EQ(TakeMessageBox(500), "");
+  EXPECT_NE(Log("bats").find(" Monitoring started offline from file: " + file + "\r\n"), std::string::npos)
+      << Log("bats");
+  PostMessageA(window_, WM_CLOSE, 0, 0);
+  ASSERT_EQ(WaitForSingleObject(program_.hProcess, kStartMs), WAIT_OBJECT_0);
+  EXPECT_EQ(SavedValue("typech0"), "6");
+  EXPECT_EQ(SavedValue("id0"), std::to_string(fileEntry));
+
+  const std::vector<std::string> files = Recordings("bats");
+  ASSERT_EQ(files.size(), 1u) << Log("bats");
+  ines_run::Recording r;
+  ASSERT_TRUE(ines_run::ReadRecording(files[0], &r));
+  EXPECT_EQ(r.Rate, static_cast<uint32_t>(kFileRate));
+  const int64_t first = static_cast<int64_t>(call.StartSeconds * kFileRate);
+  const int64_t last = static_cast<int64_t>((call.StartSeconds + call.LengthSeconds) * kFileRate);
+  EXPECT_LE(static_cast<int64_t>(r.Offset), first);
+  EXPECT_GE(static_cast<int64_t>(r.Offset + r.Samples.size()), last) << "the recording misses the call";
+  int differing = 0;
+  for (size_t i = 0; i < r.Samples.size(); ++i) {
+    const size_t at = static_cast<size_t>(r.Offset) + i;
+    differing += r.Samples[i] != (at < samples.size() ? samples[at] : 0);
+  }
+  EXPECT_EQ(differing, 0) << "frames that are not the file's at their offset";
+}
+
+// While monitoring, the dialog stays open over the close of a recording (T0000001); OK then
+// keeps the file number the close advanced, so the next burst's recording is T0000002 and the
+// first one keeps its burst; the exit saves the number of the last recording.
+TEST_F(InesConfigurationDialogTest, OkAfterARecordingClosedUnderTheDialogKeepsTheNextNumber) {
+  WriteBoard(std::string(kBoardHead) + "[Input1]\n" + Burst(MidBlockSeconds(20), 0.05, 40000, 4) +
+             Burst(MidBlockSeconds(44), 0.05, 40000, 4));
+  WriteConfiguration(BoardChannels(0, "bats", 0, 1, "quiet", 1));
+  ASSERT_NO_FATAL_FAILURE(Start(true, "bats"));
+  HWND dialog = OpenConfiguration();
+  ASSERT_TRUE(dialog) << "no Configuration dialog";
+  ASSERT_EQ(CountLines("bats", ".WAV "), 0) << "the first recording closed before the dialog was open";
+  ASSERT_TRUE(WaitFor([&] { return CountLines("bats", ".WAV ") >= 1; }, kRunMs)) << Log("bats");
+  ASSERT_TRUE(IsWindowVisible(dialog));
+  ASSERT_EQ(CountLines("bats", ".WAV "), 1) << "the second burst came under the dialog";
+  ASSERT_TRUE(ClickDialogControl(dialog, IDOK));
+  ASSERT_TRUE(Gone(dialog));
+  EXPECT_EQ(TakeMessageBox(500), "");
+  ASSERT_TRUE(WaitFor([&] { return CountLines("bats", ".WAV ") >= 2; }, kRunMs)) << Log("bats");
+  EXPECT_EQ(StopAndClose(), 0u);
+
+  const std::vector<std::string> files = Recordings("bats");
+  ASSERT_EQ(files.size(), 2u) << Log("bats");
+  const int64_t bursts[] = {20, 44};
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    EXPECT_EQ(std::filesystem::path(files[i]).filename().string(), "T000000" + std::to_string(i + 1) + ".WAV");
+    ines_run::Recording r;
+    ASSERT_TRUE(ines_run::ReadRecording(files[i], &r));
+    const Expected want = BurstRecording(bursts[i], bursts[i]);
+    EXPECT_EQ(static_cast<int64_t>(r.Offset), want.Offset);
+    EXPECT_EQ(static_cast<int64_t>(r.Samples.size()), want.Frames);
+    EXPECT_TRUE(HoldsTheInput(r, 0));
+  }
+  EXPECT_EQ(SavedValue("filenumber0"), "2");
 }
 
 TEST_F(InesConfigurationDialogTest, WithoutSoundCardsTheBoardAndTheFileEntryAreTheDevicesAndTheBoardRecords) {
