@@ -237,6 +237,14 @@ TEST(GpsSettingsOk, TakesEachControl) {
   EXPECT_EQ(s.TrackDistance, 35);
   EXPECT_EQ(s.TrackLogResolution, 16);  // read as "%i"
   EXPECT_EQ(s.WaypointInterval, 30) << "a text without a number keeps the value";
+  // No selection, or one past the recordings list (it has no NMEA item), keeps the format.
+  for (int recordings : {-1, static_cast<int>(NMEA_TEXT)}) {
+    c.RecordingsLogFormat = recordings;
+    c.RouteLogFormat = -1;
+    ApplyGpsSettingsControls(c, s);
+    EXPECT_EQ(s.RecordingsLogFormat, SHAPEFILE) << recordings;
+    EXPECT_EQ(s.RouteLogFormat, KML);
+  }
 }
 
 TEST(GpsSettingsOk, AlternatePathEndsInOneSlash) {
@@ -351,10 +359,12 @@ TEST(GpsPortScan, ReceiverSentenceAddresses) {
       {"\x8f\x11$GNGGA,1", true},
       {"$GLGSV,2,1", true},
       {"$GBGSA,A,3", true},
+      {"$GZGSV,1", true},  // any capital after the G
       {std::string("\0\0\xff$GARMC", 9), true},  // bytes at a wrong rate before it
       {"$GPGLL,4916.45,N", false},
       {"$PGRME,15.0,M", false},
       {"$G1RMC,", false},
+      {"$G[RMC,", false},
       {"$gprmc,", false},
       {"$GNRM", false},
       {"GPRMC,", false},

@@ -138,27 +138,36 @@ struct Pixels {
     const uint8_t* p = At(x, y);
     return p[0] == grey && p[1] == grey && p[2] == grey;
   }
-  // Pixels no lighter than 100 in the box around a number's place.
-  int DarkAround(int x, int y) const {
-    int dark = 0;
+  // Pixels of the box around a number's place that pass the test.
+  template <typename Test>
+  int CountAround(int x, int y, Test test) const {
+    int count = 0;
     for (int yy = y; yy < y + 14 && yy < int(image.Height); ++yy)
       for (int xx = x - 9; xx <= x + 9; ++xx) {
         if (xx < 0 || yy < 0 || xx >= int(image.Width)) continue;
         const uint8_t* p = At(xx, yy);
-        if (p[0] <= 100 && p[1] <= 100 && p[2] <= 100) ++dark;
+        if (test(p)) ++count;
       }
-    return dark;
+    return count;
+  }
+  // No lighter than 100.
+  int DarkAround(int x, int y) const {
+    return CountAround(x, y, [](const uint8_t* p) { return p[0] <= 100 && p[1] <= 100 && p[2] <= 100; });
+  }
+  int GreyAround(int x, int y, uint8_t grey) const {
+    return CountAround(x, y, [grey](const uint8_t* p) { return p[0] == grey && p[1] == grey && p[2] == grey; });
   }
 };
 
 TEST_F(GpsWindowTest, SatellitesInTheLabelsAndOnTheScreen) {
   HWND window = Open();
   GpsState& g = gGpsState;
-  g.SatelliteCount = 3;
+  g.SatelliteCount = 4;
   g.Satellites[0] = {5, 0, 90, 60, 1};    // east on the horizon, used, full bar
   g.Satellites[1] = {0, 40, 200, 60, 0};  // no number yet: not drawn, hollow bar
   g.Satellites[2] = {12, 90, 0, 15, 1};   // overhead, no bar height
-  g.Satellites[3] = {31, 10, 270, 50, 1}; // beyond the count
+  g.Satellites[3] = {20, 30, 180, 40, 0}; // south, not used: a lighter number
+  g.Satellites[4] = {31, 10, 270, 50, 1}; // beyond the count
   g.SatelliteTalker = 'L';
   SetWindowPos(window, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   UpdateWindow(window);
@@ -166,7 +175,7 @@ TEST_F(GpsWindowTest, SatellitesInTheLabelsAndOnTheScreen) {
   UpdateGpsWindow(window);
 
   const std::map<int, std::string> texts = ChildTexts(window);
-  const std::vector<std::string> expected = {"5", ".", "12", "", "", "", "", "", "", "", "", ""};
+  const std::vector<std::string> expected = {"5", ".", "12", "20", "", "", "", "", "", "", "", ""};
   for (int k = 0; k < GPS_SATELLITE_LABELS; ++k) EXPECT_EQ(texts.at(IDC_GPS_FIRST_LABEL + k), expected[k]) << k;
 
   HWND area = GetDlgItem(window, IDC_GPS_SKY);
@@ -187,6 +196,9 @@ TEST_F(GpsWindowTest, SatellitesInTheLabelsAndOnTheScreen) {
   EXPECT_EQ(pixels.DarkAround(x, y), 0) << "nothing in the west, where satellite 31 (beyond the count) would be";
   GpsSkyPlotPosition(w, 90, 0, &x, &y);
   EXPECT_GT(pixels.DarkAround(x, y), 3) << "satellite 12 overhead";
+  GpsSkyPlotPosition(w, 30, 180, &x, &y);
+  EXPECT_EQ(pixels.DarkAround(x, y), 0) << "satellite 20, not used, is drawn lighter";
+  EXPECT_GT(pixels.GreyAround(x, y, 128), 3) << "satellite 20 in the south";
   // The bars: the used one filled grey up to 45 pixels, the unused one hollow.
   int left = 0, right = 0;
   const int strip = GpsBarStripHeight(w, height);
@@ -203,7 +215,7 @@ TEST_F(GpsWindowTest, PlacedFromTheSavedPositionClampedOrBesideTheMainWindow) {
   struct Case {
     const char* saved;  // "x y", or "" for none
     int x, y;
-  } cases[] = {{"5000 6000", 0, 0}, {"", 622, 208}};
+  } cases[] = {{"1200 6000", 1280 - 170 - 7, 0}, {"", 622, 208}};  // a 1280 x 1024 screen
   HWND main = CreateWindowA("STATIC", "main", WS_POPUP | WS_VISIBLE, 100, 200, 515, 260, nullptr, nullptr, nullptr, nullptr);
   gMainWindow = main;
   for (const Case& c : cases) {
@@ -570,21 +582,34 @@ TEST_F(GpsScanTest, NoReceiverUpToCom255) {
 TEST_F(GpsScanTest, CancelEndsTheScanWithinASecond) {
   ScanReceiver receiver("9600", 3);
   ASSERT_TRUE(receiver.Started());
-  gGpsSettings.BaudRate = 4800;
-  static ULONGLONG sCancelledAt;
-  sCancelledAt = 0;
-  // Pressed while COM3 is being read at the wrong rate.
-  const Result r = Scan([](HWND d) {
-    if (sCancelledAt || Text(d, IDC_GS_SCAN_PROGRESS).rfind("COM3 ??", 0) != 0) return;
-    EXPECT_EQ(Text(d, IDC_GS_SCAN), "Cancel!");
-    sCancelledAt = GetTickCount64();
-    Press(d, IDC_GS_SCAN);
-  });
-  ASSERT_NE(sCancelledAt, 0u) << "the scan never read COM3: " << r.Progress;
-  ASSERT_EQ(r.Boxes, std::vector<std::string>{"No GPS receiver detected!"});
-  EXPECT_LT(r.BoxTicks[0] - sCancelledAt, 1000u) << "from the press to the scan's end";
-  EXPECT_EQ(r.Port, "COM1");
-  EXPECT_EQ(r.Button, "Scan ports!");
+  gGpsSettings.SetupFlags |= GpsSetupFlags::LOCATION_HELPER;
+  const int32_t flags = gGpsSettings.SetupFlags;
+  // "Cancel!" ends the scan; the dialog's Cancel during a scan ends only the scan too.
+  for (int press : {static_cast<int>(IDC_GS_SCAN), IDCANCEL}) {
+    SCOPED_TRACE(press);
+    gGpsSettings.BaudRate = 4800;
+    static int sPress;
+    static ULONGLONG sCancelledAt;
+    static int32_t sFlagsDuring;
+    sPress = press;
+    sCancelledAt = 0;
+    // Pressed while COM3 is being read at the wrong rate.
+    const Result r = Scan([](HWND d) {
+      if (sCancelledAt || Text(d, IDC_GS_SCAN_PROGRESS).rfind("COM3 ??", 0) != 0) return;
+      EXPECT_EQ(Text(d, IDC_GS_SCAN), "Cancel!");
+      sFlagsDuring = gGpsSettings.SetupFlags;
+      sCancelledAt = GetTickCount64();
+      Press(d, sPress);
+    });
+    ASSERT_NE(sCancelledAt, 0u) << "the scan never read COM3: " << r.Progress;
+    ASSERT_EQ(r.Boxes, std::vector<std::string>{"No GPS receiver detected!"});
+    EXPECT_LT(r.BoxTicks[0] - sCancelledAt, 1000u) << "from the press to the scan's end";
+    EXPECT_EQ(r.Port, "COM1");
+    EXPECT_EQ(r.Button, "Scan ports!") << "the dialog is still there";
+    EXPECT_EQ(sFlagsDuring, static_cast<int32_t>(flags & ~(GpsSetupFlags::ENABLED | GpsSetupFlags::LOCATION_HELPER)))
+        << "nothing opens the port or the location service during the scan";
+    EXPECT_EQ(gGpsSettings.SetupFlags, flags);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and asked to end from a program folder whose name has a blank.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -176,10 +177,11 @@ TEST_F(LocationServiceTest, StaleFileIsDeletedAndTheProgramStartsOnceByItsFullPa
   EXPECT_EQ(ProfileValue(exchange_, "Location", "lat"), "<missing>") << "the stale file went";
   ASSERT_TRUE(WaitFor([&] { return ProfileValue(exchange_, "State", "status") == "4"; }, 5000));
 
-  // Asked to end, the program takes its tick count out.
+  // Asked to end, the program takes its tick count out (the file is read once it has ended:
+  // a read while it writes may find the file half written).
   StopLocationHelper();
-  EXPECT_EQ(ProfileValue(exchange_, "State", "exit"), "1");
   EXPECT_TRUE(WaitFor([&] { return StandInLogEndsWith("exit"); }, 5000));
+  EXPECT_EQ(ProfileValue(exchange_, "State", "exit"), "1");
   EXPECT_EQ(ProfileValue(exchange_, "State", "tickcount"), "<missing>");
 }
 
@@ -241,6 +243,23 @@ TEST_F(LocationServiceTest, IdleTextWhileLaunching) {
   gMonitoring = 0;
   gMainWindow = nullptr;
   DestroyWindow(main);
+}
+
+TEST_F(LocationServiceTest, TimerTicksDuringTheLaunchLeaveTheFileAlone) {
+  // The main window's timer polls the file; the launch hands its ticks on while it waits.
+  static std::vector<int> seen;
+  seen.clear();
+  InstallStandIn({"wait 300", "set State status 3", "tick"});
+  gGpsState.PortResult = 7;
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    PollLocationHelper();
+    seen.push_back(gGpsState.PortResult);
+  });
+  EXPECT_EQ(LaunchLocationHelper(), 1);
+  KillTimer(nullptr, timer);
+  EXPECT_GE(seen.size(), 3u) << "the launch handed on the timer's ticks";
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 7), static_cast<std::ptrdiff_t>(seen.size()))
+      << "a poll during the launch took the file";
 }
 
 }  // namespace
