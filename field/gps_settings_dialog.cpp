@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/help_pages.h"
+#include "common/message_pump.h"
 #include "common/program_names.h"
 #include "field/field_windows.h"
 #include "field/gps_reader.h"
@@ -40,26 +41,6 @@ void SetNumber(HWND dialog, int control, int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%i", value);
   SetDlgItemTextA(dialog, control, text);
-}
-
-void DispatchPendingMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
-void WaitDispatching(DWORD ms) {
-  const ULONGLONG end = GetTickCount64() + ms;
-  while (GetTickCount64() < end) {
-    DispatchPendingMessages();
-    Sleep(10);
-  }
 }
 
 uint32_t TickedFlags(HWND dialog) {
@@ -149,13 +130,13 @@ void OnScan(HWND dialog) {
   gGpsSettings.SetupFlags &= ~(GpsSetupFlags::ENABLED | GpsSetupFlags::LOCATION_HELPER);
   sScanCancel = 0;
   ShowScanButton(dialog, true);
-  for (int i = 0; i < READER_WAITS && gGpsState.ReaderRunning && !sScanCancel; ++i) WaitDispatching(100);
+  for (int i = 0; i < READER_WAITS && gGpsState.ReaderRunning && !sScanCancel; ++i) WaitDispatchingMessages(100);
   int port = sScanCancel ? 0 : ScanAtSelectedRate(dialog);
   if (!port && !sScanCancel) {
     const int rates = ItemCount(dialog, IDC_GS_BAUD);
     for (int i = 0; i < rates && !port && !sScanCancel; ++i) {
       Select(dialog, IDC_GS_BAUD, i);
-      DispatchPendingMessages();
+      DispatchWaitingMessages();
       if (!sScanCancel) port = ScanAtSelectedRate(dialog);
     }
   }
@@ -218,7 +199,7 @@ int ScanGpsPorts(HWND owner, int baudRate, HWND progress) {
   char text[64];
   for (int n = 1; n <= GPS_PORT_COUNT; ++n) {
     CloseGpsPort();
-    DispatchPendingMessages();
+    DispatchWaitingMessages();
     if (sScanCancel) return 0;
     std::snprintf(text, sizeof text, "COM%d ", n);
     SetWindowTextA(progress, text);
@@ -229,7 +210,7 @@ int ScanGpsPorts(HWND owner, int baudRate, HWND progress) {
     while (GetTickCount64() - start < SCAN_READ_MS && count < SCAN_BUFFER) {
       const int got = gGpsInputHooks.ReadSerialPort(gGpsState.PortHandle, received + count, SCAN_BUFFER - count);
       if (got > 0) count += got;
-      DispatchPendingMessages();
+      DispatchWaitingMessages();
       if (sScanCancel) {
         CloseGpsPort();
         return 0;

@@ -8,6 +8,7 @@
 
 #include "common/folder_paths.h"
 #include "common/main_window_handle.h"
+#include "common/message_pump.h"
 #include "common/ui_hooks.h"
 #include "engine/monitoring_state.h"
 #include "field/field_windows.h"
@@ -41,30 +42,10 @@ void ShowIdleText(const char* text) {
   if (!gMonitoring && gMainWindow && gUiHooks.PaintIdleMainWindow) gUiHooks.PaintIdleMainWindow(gMainWindow, text);
 }
 
-// Waits the time while handing on the thread's messages, so windows repaint.
-void WaitDispatching(DWORD ms) {
-  const ULONGLONG end = GetTickCount64() + ms;
-  for (;;) {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) {
-        // Left for the main loop, which ends on it.
-        PostQuitMessage(static_cast<int>(message.wParam));
-        Sleep(static_cast<DWORD>(end > GetTickCount64() ? end - GetTickCount64() : 0));
-        return;
-      }
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    const ULONGLONG now = GetTickCount64();
-    if (now >= end) return;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
-  }
-}
-
 bool WaitForTickCount(const char* ini, int waits) {
   for (int i = 0; i < waits; ++i) {
-    WaitDispatching(WAIT_STEP_MS);
+    // Windows repaint meanwhile.
+    WaitDispatchingMessages(WAIT_STEP_MS);
     if (HasTickCount(ini)) return true;
   }
   return false;
