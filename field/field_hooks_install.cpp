@@ -50,7 +50,7 @@ void StartFieldServices(HWND window) {
 }  // namespace
 
 void InstallFieldHooks() {
-  InstallGpsSerialPort();
+  InstallGpsPlatform();
   gUiHooks.StartFieldServices = StartFieldServices;
   InstallWeatherPlatform();
   // The weather values of the station in recording names.

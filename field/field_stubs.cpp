@@ -14,13 +14,6 @@ INT_PTR EndAtOnce(HWND hwnd, UINT message) {
 
 }  // namespace
 
-void UpdateGpsWindow(HWND gpsWindow) {}
-void PollLocationHelper() {}
-void StopLocationHelper() {}
-INT_PTR CALLBACK GpsSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-
 
 void OpenDxmlRecordWindow(HWND mainWindow) {}
 INT_PTR CALLBACK DxmlRecordDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {

@@ -8,18 +8,44 @@
 
 // GPS.
 extern HWND gGpsWindow;  // GPS status window (dialog 165)
-// The Win32 serial port behind the GPS input (start-up).
+// The Win32 serial port behind the GPS input.
 void InstallGpsSerialPort();
+// The serial port, the GPS window and the location service program behind the GPS input
+// (start-up).
+void InstallGpsPlatform();
 int OpenGpsPort(HWND mainWindow, int port, int baudRate, int noWindow);
 void CloseGpsPort();
 HANDLE StartGpsReaderThread();
 void StopGpsReaderThread();
+
+// The GPS window: modeless, made by OpenGpsPort, redrawn on the housekeeping timer.
+INT_PTR CALLBACK GpsWindowDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void UpdateGpsWindow(HWND gpsWindow);
-void PollLocationHelper();
-void StopLocationHelper();
-INT_PTR CALLBACK GpsSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Ends the GPS status window with result 1 and forgets its handle.
+// The window's height: to the status line, or to the satellites' numbers while they show.
+void FitGpsWindow(HWND gpsWindow, int showSatellites);
+// Destroys the GPS window and forgets its handle.
 void EndGpsWindow();
+
+// The GPS Settings dialog (164), run modally.
+INT_PTR CALLBACK GpsSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void UpdateGpsSettingsControls(HWND dialog);
+// Looks for a receiver on COM1..COM255 at the rate, telling its progress in the text control;
+// the port number, or 0 when none answered or the scan was cancelled.
+int ScanGpsPorts(HWND owner, int baudRate, HWND progress);
+// Closes the GPS input and its window, runs the settings dialog and opens the input again as
+// the settings say; a receiver that is not there switches the input off with a box (boxIcon:
+// MB_ICONWARNING or 0). False when the dialog could not be made.
+bool RunGpsSettingsSequence(HWND owner, UINT boxIcon);
+
+// The location service program Lokavant.exe beside the program and its exchange file
+// Lokavant.ini in the data folder.
+void GetLocationHelperIniPath(char* path, size_t size);
+// 1 when the program runs (its tick count is in the file within 2 s), -5 when not.
+int LaunchLocationHelper();
+// Takes the file's status and a new location into gGpsState (every main-window timer tick).
+void PollLocationHelper();
+// Asks a running program to end (exit=1).
+void StopLocationHelper();
 
 // Weather (the platform-free part is in weather_station.h).
 HANDLE StartWeatherReaderThread();

@@ -14,6 +14,7 @@ namespace {
 constexpr DWORD READ_CYCLE_MS = 100;
 constexpr DWORD STOP_WAIT_MS = 6000;
 constexpr DWORD STOP_SETTLE_MS = 50;
+constexpr int IDD_GPS_WINDOW = 165;
 
 void* OpenWin32SerialPort(int port, int baudRate) {
   char name[32];
@@ -59,6 +60,13 @@ unsigned __stdcall GpsReaderLoop(void*) {
   return 0;
 }
 
+// Made on the GUI thread only: the reader's reconnection opens the port without a window.
+void CreateGpsWindowOnce(void* parent) {
+  if (gGpsWindow && IsWindow(gGpsWindow)) return;
+  gGpsWindow = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_GPS_WINDOW), static_cast<HWND>(parent),
+                                  GpsWindowDlgProc, 0);
+}
+
 bool ThreadLives(HANDLE thread) { return thread && WaitForSingleObject(thread, 0) == WAIT_TIMEOUT; }
 
 // Waits for the thread to end, handing on the GUI thread's messages meanwhile.
@@ -84,6 +92,12 @@ void InstallGpsSerialPort() {
   gGpsInputHooks.OpenSerialPort = OpenWin32SerialPort;
   gGpsInputHooks.CloseSerialPort = CloseWin32SerialPort;
   gGpsInputHooks.ReadSerialPort = ReadWin32SerialPort;
+}
+
+void InstallGpsPlatform() {
+  InstallGpsSerialPort();
+  gGpsInputHooks.CreateGpsWindow = CreateGpsWindowOnce;
+  gGpsInputHooks.LaunchLocationHelper = LaunchLocationHelper;
 }
 
 int OpenGpsPort(HWND mainWindow, int port, int baudRate, int noWindow) {

@@ -7,6 +7,7 @@
 #include "engine/monitoring_state.h"
 #include "engine/platform_hooks.h"
 #include "field/field_alerts.h"
+#include "field/location_report.h"
 #include "field/nmea_parser.h"
 #include "field/track_logs.h"
 #include "settings/field_records.h"
@@ -22,7 +23,7 @@ void* NoSerialPort(int, int) { return nullptr; }
 void CloseNothing(void*) {}
 int ReadNothing(void*, char*, int) { return 0; }
 void NoWindow(void*) {}
-int NoLocationService() { return -LOCATION_SERVICE_NOT_AVAILABLE; }
+int NoLocationService() { return -LOCATION_SERVICE_SILENT; }
 
 // Bytes read since the last sentence with data: a receiver at another rate, or one that
 // sends no NMEA, fills them.

@@ -13,18 +13,14 @@ struct GpsInputHooks {
   int (*ReadSerialPort)(void* port, char* buffer, int size);
   // The GPS status window with that parent, unless one exists.
   void (*CreateGpsWindow)(void* parent);
-  // Starts the location service; 1 when it runs, else its negated status.
+  // Starts the location service program; 1 when it runs, -5 when it did not start.
   int (*LaunchLocationHelper)();
   // A line of the weather log with the date and time text (none: not written).
   void (*WriteWeatherLogLine)(const char* dateTime);
 };
-// The core defaults: no port opens, no window, the location service reports "not available"
-// (status 0).
+// The core defaults: no port opens, no window, the location service program does not start.
 extern GpsInputHooks gGpsInputHooks;
 void ResetGpsInputHooks();
-
-// Status of a location service that is not there.
-constexpr int LOCATION_SERVICE_NOT_AVAILABLE = 0;
 
 // Opens the GPS input (window unless noWindow, state reset, then the location service or the
 // serial port); 1 when open.

@@ -261,6 +261,23 @@ def button_pictures():
     for (x0, y0), (x1, y1) in zip(points, points[1:]):
         p.line(x0, y0, x1, y1, BLUE)
     pictures["logo.bmp"] = p
+    pictures.update(gps_fix_pictures())
+    return pictures
+
+
+def gps_fix_pictures():
+    """The GPS window's fix pictures: a green "3", an amber "2", a red cross for no fix."""
+    pictures = {}
+    for name, colour, digit in (("gps_fix3d.bmp", GREEN, "3"), ("gps_fix2d.bmp", (220, 140, 0), "2")):
+        p = Picture(18, 13)
+        p.disc(9, 6.5, 6.5, colour)
+        p.text(7, 3, digit, WHITE)
+        pictures[name] = p
+    p = Picture(18, 13)
+    p.disc(9, 6.5, 6.5, RED)
+    p.line(6, 3.5, 12, 9.5, WHITE)
+    p.line(6, 9.5, 12, 3.5, WHITE)
+    pictures["gps_nofix.bmp"] = p
     return pictures
 
 

@@ -3,6 +3,7 @@
 
 #include "analysis/call_services.h"
 #include "analysis/call_windows.h"
+#include "common/message_pump.h"
 #include "drivers/nidaqmx.h"
 #include "engine/block_processing.h"
 #include "engine/block_road.h"
@@ -24,20 +25,6 @@ namespace {
 
 
 bool IsPollOpen() { return gMonitoring && !gSkipInputBlocks; }
-
-// Dispatches what waits, so that file inputs are fed no faster than the rest of the program
-// keeps up. A quit message is put back for the main loop.
-void DispatchWaitingMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
 
 bool IsCallStatisticsOn() {
   return (gCallSettings.Flags & CallFlags::CLASSIFY) &&
@@ -89,6 +76,7 @@ bool RunFileInputBlock(HWND window, int device) {
 
 // Returns false when monitoring ended meanwhile (the loop must not touch the devices then).
 bool PollFileInput(HWND window, int device) {
+  // File inputs are fed no faster than the rest of the program keeps up.
   DispatchWaitingMessages();
   if (!IsPollOpen()) return false;
   DeviceState& state = gDeviceStates[device];

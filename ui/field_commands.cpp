@@ -22,7 +22,6 @@ constexpr int DELAYED_AUTOSTART_COMMAND = 168;
 constexpr int DELAYED_AUTOSTART_SECONDS = 120;
 
 constexpr int IDD_SHUTDOWN_SLEEP_TIME = 152;
-constexpr int IDD_GPS_SETTINGS = 164;
 constexpr int IDD_WEATHER_STATION_SETTINGS = 1896;
 constexpr int IDD_DXML_INPUT_SETTINGS = 1695;
 constexpr int IDD_DXML_RECORD = 1894;
@@ -108,26 +107,7 @@ void WeatherCommand(HWND window) {
 }
 
 void GpsCommand(HWND window) {
-  StopLocationHelper();
-  StopGpsReaderThread();
-  CloseGpsPort();
-  EndGpsWindow();
-  if (!RunDialog(window, IDD_GPS_SETTINGS, GpsSettingsDlgProc, 0)) return;
-  if (gGpsSetupFlags & GpsSetupFlags::ENABLED) {
-    const int found = OpenGpsPort(window, gGpsSettings.ComPort, gGpsSettings.BaudRate, 0);
-    if (!(gGpsSetupFlags & GpsSetupFlags::LOCATION_HELPER)) {
-      if (found) {
-        StartGpsReaderThread();
-      } else {
-        gGpsSetupFlags &= ~GpsSetupFlags::ENABLED;
-        EndGpsWindow();
-        MessageBoxA(window,
-                    "GPS receiver not found! The GPS receiver communication option has therefore "
-                    "been deactivated.",
-                    "Quorvel TOLVANE", MB_OK);
-      }
-    }
-  }
+  if (!RunGpsSettingsSequence(window, 0)) return;
   if (WeatherComesFromGps()) {
     gWeatherSettings.SetupFlags &= ~WeatherSetupFlags::ENABLED;
     WeatherDialogAndAfter(window, 1);

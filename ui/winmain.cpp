@@ -19,6 +19,8 @@ int RunMessageLoop() {
     if (gFilePromptDialog && IsDialogMessageA(gFilePromptDialog, &message)) {
       if (gDialogAccelerators)
         TranslateAcceleratorA(gFilePromptDialog, gDialogAccelerators, &message);
+    } else if (gGpsWindow && IsDialogMessageA(gGpsWindow, &message)) {
+      // Enter and Escape reach the GPS window.
     } else if (!translated) {
       TranslateMessage(&message);
       DispatchMessageA(&message);

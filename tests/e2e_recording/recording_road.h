@@ -177,7 +177,11 @@ struct DialogSearch {
   std::vector<HWND> Dialogs;
   HWND Main = nullptr;
   std::vector<HWND> StatusWindows;
+  std::vector<HWND> GpsWindows;
 };
+
+// The GPS window's sky plot area: the window shows itself while GPS input is on.
+constexpr int kGpsSkyPlotControl = 1273;
 
 inline BOOL CALLBACK CollectWindows(HWND window, LPARAM parameter) {
   auto* search = reinterpret_cast<DialogSearch*>(parameter);
@@ -188,13 +192,14 @@ inline BOOL CALLBACK CollectWindows(HWND window, LPARAM parameter) {
   if (className == kMainClass) search->Main = window;
   // The status window (the bat presets show it) asks nothing of the user.
   if (className == "#32770" && GetCaption(window) == kStatusWindowCaption) search->StatusWindows.push_back(window);
+  else if (className == "#32770" && GetDlgItem(window, kGpsSkyPlotControl)) search->GpsWindows.push_back(window);
   else if (className == "#32770" && IsWindowVisible(window))
     search->Dialogs.push_back(window);
   return TRUE;
 }
 
 inline DialogSearch LookAtWindows(DWORD processId) {
-  DialogSearch search{processId, {}};
+  DialogSearch search{processId, {}, nullptr, {}, {}};
   EnumWindows(CollectWindows, reinterpret_cast<LPARAM>(&search));
   return search;
 }
@@ -397,13 +402,18 @@ inline std::string TrimRight(std::string text) {
 }
 
 // xmllint's verdict on a file: "0" when it is well-formed, else its exit code and messages.
-inline std::string CheckXmlWithXmllint(const std::string& path) {
+// With a schema (a path of the prefix), the file is also validated against it ("0" is then
+// followed by xmllint's line that the file validates).
+inline std::string CheckXmlWithXmllint(const std::string& path, const std::string& schema = "") {
   const std::string report = path + ".xmllint.txt";
   DeleteFileA(report.c_str());
   const std::string unixPath = UnixPathOf(path), unixReport = UnixPathOf(report);
   if (unixPath.empty() || unixReport.empty()) return "no Unix path for " + path;
+  const std::string unixSchema = schema.empty() ? "" : UnixPathOf(schema);
+  if (!schema.empty() && unixSchema.empty()) return "no Unix path for " + schema;
+  const std::string options = unixSchema.empty() ? "--noout" : "--noout --schema '" + unixSchema + "'";
   // The shell gets the command in double quotes: the paths go in single ones.
-  if (!RunUnixShell("xmllint --noout '" + unixPath + "' > '" + unixReport + ".out' 2>&1; echo $? > '" +
+  if (!RunUnixShell("xmllint " + options + " '" + unixPath + "' > '" + unixReport + ".out' 2>&1; echo $? > '" +
                         unixReport + ".rc'; cat '" + unixReport + ".out' >> '" + unixReport + ".rc'; mv '" +
                         unixReport + ".rc' '" + unixReport + "'",
                     30000))

@@ -1,18 +1,24 @@
 // A GPS receiver on a COM port of the rig (a socat pty pair fed with NMEA sentences) and the
 // real program recording bat calls: the recordings' names, their LOG lines, their "GPS "
 // chunks and the recordings track log carry the fed position; once the receiver falls
-// silent, the position is marked as old ("?", "u" in names).
+// silent, the position is marked as old ("?", "u" in names). The location service instead of
+// a receiver: the stand-in location program beside the real program feeds moving positions
+// through its exchange file into the GPS window and the route log.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/e2e_recording/recording_road.h"
+#include "tests/support/fake_program_log.h"
+#include "tools/probe/probe_lib.h"
 
 namespace {
 
@@ -178,6 +184,126 @@ TEST_F(GpsRecordingTest, RecordingsCarryTheFedPositionUntilTheReceiverFallsSilen
   EXPECT_NE(ReadLog().find(logOld), std::string::npos) << ReadLog();
   ExpectNoDialog("while monitoring");
   CloseAndExpectCleanEnd();
+}
+
+// The real program with the stand-in as its location program beside it.
+class LocationServiceRecordingTest : public RecordingRoadTest {
+ protected:
+  void SetUp() override {
+    RecordingRoadTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    DeleteTree(folder_);
+    ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tolvane_e2e_location_", true));
+    standIn_ = folder_ + "Lokavant.exe";
+    ASSERT_TRUE(CopyFileA((SelfFolder() + "..\\..\\tools\\location_stand_in\\location_stand_in.exe").c_str(),
+                          standIn_.c_str(), FALSE));
+  }
+  // The exchange file in the program's data folder, beside the configurations' folder.
+  std::string ExchangeFile() {
+    std::vector<std::string> inis;
+    FindFiles(folder_ + "data\\", "TOLVANE.INI", &inis);
+    if (inis.empty()) return "";
+    const std::string& ini = inis.front();
+    const size_t configurations = ini.find("\\Configurations\\");
+    const size_t name = configurations + std::strlen("\\Configurations\\");
+    const std::string data = ini.substr(0, configurations + 1) + ini.substr(name, ini.find('\\', name) - name) + "\\";
+    CreateDirectoryA(data.c_str(), nullptr);
+    return data + "Lokavant.ini";
+  }
+  std::string standIn_;
+};
+
+TEST_F(LocationServiceRecordingTest, StandInPositionsReachTheWindowAndTheRouteLog) {
+  ConfigureBatPreset();
+  if (HasFatalFailure()) return;
+  // GPS input from the location service with the route log in GPX; a point every 20 m.
+  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"GPS/setupflags", "4136"},
+                                                {"GPS/continuouslogfileformat", "0"},
+                                                {"GPS/tracklogresolution", "20"}}));
+  const std::string exchange = ExchangeFile();
+  ASSERT_FALSE(exchange.empty()) << ListFiles(folder_);
+  // Positions 55 m apart going north, one a second from now (UTC), each stamped last.
+  {
+    std::ofstream script(standIn_ + ".script", std::ios::binary);
+    script << "file " << exchange << "\r\ntick\r\nset State status 4\r\n";
+    SYSTEMTIME now;
+    GetSystemTime(&now);
+    FILETIME file;
+    SystemTimeToFileTime(&now, &file);
+    ULARGE_INTEGER t{{file.dwLowDateTime, file.dwHighDateTime}};
+    for (int i = 0; i < 60; ++i) {
+      char stamp[32], lat[32];
+      FILETIME f{t.LowPart, t.HighPart};
+      SYSTEMTIME s;
+      FileTimeToSystemTime(&f, &s);
+      std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", s.wYear, s.wMonth, s.wDay, s.wHour,
+                    s.wMinute, s.wSecond);
+      std::snprintf(lat, sizeof lat, "%.7f", 59.3345917 + i * 0.0005);
+      script << "set Location lat " << lat << "\r\nset Location lon 18.0632400\r\nset Location alt 28.4\r\n"
+             << "set Location errorRadius 30\r\nset Location altitudeError 20\r\nset Location timestamp " << stamp
+             << "\r\nwait 1000\r\n";
+      t.QuadPart += 10000000ULL;
+    }
+  }
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
+
+  // The GPS window shows the service's fix.
+  HWND window = nullptr;
+  std::map<int, std::string> texts;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < kTimeoutMs && Running(); Sleep(200)) {
+    const std::vector<HWND> found = LookAtWindows(info_.dwProcessId).GpsWindows;
+    window = found.empty() ? nullptr : found.front();
+    if (window && GetCaption(window) == "Location API") break;
+  }
+  ASSERT_NE(window, nullptr) << "no GPS window";
+  EXPECT_EQ(GetCaption(window), "Location API");
+  for (const ChildText& child : ListChildTexts(window)) texts[child.Id] = child.Text;
+  EXPECT_EQ(texts[1257], "err:30 m");
+  EXPECT_EQ(texts[1275], "3D");
+  EXPECT_EQ(texts[1254].substr(0, 4), "59.3") << texts[1254];
+  EXPECT_EQ(texts[1255].substr(0, 7), "18.0632") << texts[1255];
+  EXPECT_EQ(texts[1260], "ele:28 m");
+  EXPECT_EQ(texts[1256].size(), 19u) << "the fix time: " << texts[1256];
+
+  // The route log gets points as the positions come.
+  std::string route = recordings_ + "route.gpx", gpx;
+  auto points = [&] {
+    size_t n = 0;
+    for (size_t at = gpx.find("<trkpt "); at != std::string::npos; at = gpx.find("<trkpt ", at + 1)) ++n;
+    return n;
+  };
+  for (DWORD start = GetTickCount(); GetTickCount() - start < kTimeoutMs && Running(); Sleep(300))
+    if (ReadWholeFile(route, &gpx) && points() >= 4) break;
+  ASSERT_GE(points(), 4u) << ListFiles(folder_) << gpx;
+  ExpectNoDialog("while monitoring");
+  CloseAndExpectCleanEnd();
+
+  // On its end the program asked the stand-in to end; it was started once by its full path.
+  std::vector<std::string> log;
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(100)) {
+    log = ReadFakeProgramLog(standIn_);
+    if (!log.empty() && log.back() == "exit") break;
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"\"" + standIn_ + "\"", "exit"}));
+
+  ASSERT_TRUE(ReadWholeFile(route, &gpx));
+  const std::string verdict = CheckXmlWithXmllint(route, SelfFolder() + "gpx.xsd");
+  EXPECT_EQ(verdict.substr(0, 2), "0\n") << verdict;
+  EXPECT_NE(verdict.find(" validates"), std::string::npos) << verdict;
+  // The points follow the positions north, each at least 20 m (0.00018 degrees) on.
+  std::vector<double> lats;
+  for (size_t at = gpx.find("<trkpt lat=\""); at != std::string::npos; at = gpx.find("<trkpt lat=\"", at + 1))
+    lats.push_back(std::atof(gpx.c_str() + at + 12));
+  ASSERT_GE(lats.size(), 4u);
+  for (size_t i = 0; i < lats.size(); ++i) {
+    EXPECT_GE(lats[i], 59.3345917 - 1e-5) << i;
+    EXPECT_LE(lats[i], 59.3345917 + 60 * 0.0005) << i;
+    if (i > 0 && i + 1 < lats.size()) {
+      EXPECT_GT(lats[i] - lats[i - 1], 0.00018) << i;
+    }
+  }
+  EXPECT_NE(gpx.find("lon=\"18.06324"), std::string::npos) << gpx;
+  EXPECT_NE(gpx.find("<ele>28.4"), std::string::npos) << gpx;
 }
 
 }  // namespace

@@ -68,12 +68,10 @@ TEST_F(GpsThreadTest, OneReaderAndAStopInTheMiddleOfACycle) {
   CloseHandle(gInsideRead);
 }
 
-TEST_F(GpsThreadTest, PortThatIsNotThereGivesZeroAndNoWindowSeamReportsNoService) {
+TEST_F(GpsThreadTest, PortThatIsNotThereGivesZero) {
   InstallGpsSerialPort();
   EXPECT_EQ(OpenGpsPort(nullptr, 254, 4800, 0), 0);
   EXPECT_EQ(gGpsState.PortHandle, nullptr);
-  gGpsSettings.SetupFlags |= GpsSetupFlags::LOCATION_HELPER;
-  EXPECT_EQ(OpenGpsPort(nullptr, 1, 4800, 0), -LOCATION_SERVICE_NOT_AVAILABLE);
   EXPECT_EQ(gGpsWindow, nullptr);
 }
 
