@@ -18,9 +18,11 @@
 #include "engine/monitoring.h"
 #include "engine/monitoring_state.h"
 #include "field/field_windows.h"
+#include "playback/playback_windows.h"
 #include "resources/configuration_ids.h"
 #include "resources/ctrl_out_playlist_shutdown_ids.h"
 #include "resources/monitor_dialog_ids.h"
+#include "resources/playback_dialog_ids.h"
 #include "resources/resource.h"
 #include "resources/time_interval_ids.h"
 #include "resources/usv_setup_ids.h"
@@ -94,9 +96,6 @@ const int DEVICE_CONTROLS[] = {
     IDC_CF_OVERLAP,   IDC_CF_FLOAT_FFT,      IDC_CF_BUFFER_COUNT,  IDC_CF_BASE_DIRECTORY,
     IDC_CF_BUFFER,    IDC_CF_FILE_NUMBER,    IDC_CF_MONITOR,       IDC_CF_HIGH_PASS,
     IDC_CF_HIGH_PASS_CUTOFF, IDC_CF_TAPS,    IDC_CF_CUSTOM_FILTER, IDC_CF_CUSTOM_FILTER_FILE};
-
-// The buttons of sub-dialogs that are not built yet.
-const int UNBUILT_BUTTONS[] = {IDC_CF_OUTPUT_DEVICE};
 
 const int HIDDEN_CONTROLS[] = {IDC_CF_SLAVE,      IDC_CF_BANDPASS,   IDC_CF_HW_SETTINGS,
                                IDC_CF_KEEP_DI,    IDC_CF_ENABLE_ALL, IDC_CF_ETHERNET,
@@ -517,7 +516,6 @@ void FillConfigurationDialog(HWND dialog) {
   FillGateList(dialog, IDC_CF_GATE, &gTriggerLogicSettings.triggerand);
   FillGateList(dialog, IDC_CF_GATE2, &gTriggerLogicSettings.triggerand2);
   ShowGateIntervals(dialog);
-  for (int control : UNBUILT_BUTTONS) Enable(dialog, control, false);
   gFilling = false;
 }
 
@@ -983,6 +981,16 @@ void OnFileInput(HWND dialog) {
   FillDevicePage(dialog);
 }
 
+// The output through which the shown slot's file source plays; dialog 140 edits the slot in
+// gEditConfig, with "no output" offered.
+void OnOutputDevice(HWND dialog) {
+  const int slot = Selection(dialog, IDC_CF_SLOT);
+  if (slot >= 0 && slot < SLOT_COUNT) gSelectedDeviceSlot = static_cast<uint8_t>(slot);
+  DialogBoxParamA(gInstance, MAKEINTRESOURCEA(IDD_OUTPUT_DEVICE_SETTINGS), dialog, OutputDeviceSettingsDlgProc, 1);
+  FillConfigurationDialog(dialog);
+  FillDevicePage(dialog);
+}
+
 void OnSubDialog(HWND dialog, int resource, DLGPROC procedure, LPARAM parameter) {
   ReadChannelControls(dialog);
   DialogBoxParamA(gInstance, MAKEINTRESOURCEA(resource), dialog, procedure, parameter);
@@ -1143,6 +1151,7 @@ void OnCommand(HWND dialog, int id, int code) {
       Enable(dialog, IDC_CF_NIDAQ_DI_TEXT, Checked(dialog, IDC_CF_NIDAQ_DI));
       return;
     case IDC_CF_FILE_INPUT: OnFileInput(dialog); return;
+    case IDC_CF_OUTPUT_DEVICE: OnOutputDevice(dialog); return;
     case IDC_CF_FILENAMES: OnFileNames(dialog); return;
     case IDC_CF_CTRL_OUT:
       OnSubDialog(dialog, IDD_CONTROL_OUTPUT, ControlOutputSettingsDlgProc, 0);

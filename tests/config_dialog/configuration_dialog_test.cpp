@@ -18,6 +18,7 @@
 #include "engine/monitoring_state.h"
 #include "engine/processing_checks.h"
 #include "resources/configuration_ids.h"
+#include "resources/playback_dialog_ids.h"
 #include "resources/resource.h"
 #include "settings/config_file.h"
 #include "settings/config_paths.h"
@@ -674,8 +675,7 @@ TEST_F(ConfigurationDialog, ListsAndReadoutsOfThePage) {
   EXPECT_TRUE(Shown(IDC_CF_RANGE_SPECTROGRAM));
   EXPECT_TRUE(Shown(IDC_CF_MORE));
   EXPECT_FALSE(Shown(IDC_CF_RANGE_WAVEFORM));
-  // The greyed button of a sub-dialog still to come.
-  EXPECT_FALSE(Enabled(IDC_CF_OUTPUT_DEVICE));
+  EXPECT_TRUE(Enabled(IDC_CF_OUTPUT_DEVICE));
   EXPECT_TRUE(Enabled(IDC_CF_TIME_PROGRAM_EDIT));
   EXPECT_TRUE(Enabled(IDC_CF_USV));
   EXPECT_TRUE(Enabled(IDC_CF_MONITOR));
@@ -708,6 +708,41 @@ TEST_F(ConfigurationDialog, TimeProgramButtonsOpenTheirProgram) {
     EXPECT_EQ(driver.Trouble(), "");
   }
   EXPECT_EQ(gEditConfig.TriggerSource[1], TRIGGER_TIME_PROGRAM_FIRST + 2) << "the page is read and shown again";
+}
+
+// "Out dev.." edits the output of the slot the device page shows, with "no output" offered for
+// a file source; the choice stays in the dialog's copy until its own OK.
+TEST_F(ConfigurationDialog, OutDevButtonEditsTheShownSlotsOutput) {
+  const int32_t savedSoundcards = gEnableSoundcards;
+  gEnableSoundcards = 1;
+  for (int s = 0; s < SLOT_COUNT; ++s) gConfig.OutType[s] = 0;
+  Open();
+  const int slot = Count(IDC_CF_SLOT) - 1;
+  ASSERT_GE(slot, 1) << "the rig's sound cards and the file entries";
+  Choose(IDC_CF_SLOT, slot);
+  std::vector<std::string> entries;
+  ModalDriver driver("Output Device Settings for Playback", IDOK, [&](HWND dialog) {
+    const int count = static_cast<int>(SendDlgItemMessageA(dialog, IDC_OD_DEVICE, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      char text[256] = "";
+      SendDlgItemMessageA(dialog, IDC_OD_DEVICE, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      entries.push_back(text);
+    }
+    SendDlgItemMessageA(dialog, IDC_OD_DEVICE, CB_SETCURSEL, count - 1, 0);
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_OD_DEVICE, CBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_OD_DEVICE)));
+  });
+  Press(IDC_CF_OUTPUT_DEVICE);
+  gEnableSoundcards = savedSoundcards;
+  ASSERT_TRUE(driver.Shown());
+  EXPECT_EQ(driver.Trouble(), "");
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back(), "no output - process as fast as possible");
+  EXPECT_EQ(gSelectedDeviceSlot, slot);
+  EXPECT_EQ(gEditConfig.OutType[slot], 7);
+  EXPECT_EQ(gEditConfig.OutType[10], 0) << "the playback output is another slot";
+  EXPECT_EQ(gConfig.OutType[slot], 0) << "the live record waits for the dialog's OK";
+  EXPECT_EQ(Selected(IDC_CF_SLOT), slot) << "the page shows the slot again";
 }
 
 TEST_F(ConfigurationDialog, CopyGivesTheShownChannelsTriggerToEveryActiveChannel) {
