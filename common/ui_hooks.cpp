@@ -15,11 +15,15 @@ void PauseNothing(int) {}
 void WriteNothing(HWND, IniDocument&) {}
 void ApplyNoDefaults(Configuration*, uint16_t) {}
 void LoadNoFileNumbers() {}
+int GetNoTextModule(HWND, char* text, int) {
+  text[0] = 0;
+  return 0;
+}
 
 constexpr UiHooks DEFAULT_UI_HOOKS = {
     DrawNoButton, PaintNothing, HandleNoCommand, GoOn, nullptr, RunNoCalibration, AddNoShortcutTexts,
     AcceptFileName, ApplyNoMenusOrShortcuts, DoNothing, DoNothing, PauseNothing, WriteNothing,
-    ApplyNoDefaults, LoadNoFileNumbers,
+    ApplyNoDefaults, LoadNoFileNumbers, GetNoTextModule,
 };
 
 }  // namespace

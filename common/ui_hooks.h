@@ -46,6 +46,9 @@ struct UiHooks {
   // with what the windows show of them; after it was loaded, each channel's file number.
   void (*ApplyConfigurationDefaults)(Configuration* record, uint16_t preset);
   void (*LoadFileNumbers)();
+  // LOG comment text module 0..11 of the main menu into text (256 bytes): 1, or 0 with text
+  // empty when it has none.
+  int (*GetTextModule)(HWND mainWindow, char* text, int module);
 };
 
 extern UiHooks gUiHooks;

@@ -21,13 +21,3 @@ INT_PTR CALLBACK GpsSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
   return EndAtOnce(hwnd, message);
 }
 
-
-void OpenDxmlRecordWindow(HWND mainWindow) {}
-INT_PTR CALLBACK DxmlRecordDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-INT_PTR CALLBACK DxmlInputSettingsDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
-  return EndAtOnce(hwnd, message);
-}
-int CommitDxmlRecord(HWND recordWindow) { return 1; }
-void SaveDxmlRecord(int channel) {}

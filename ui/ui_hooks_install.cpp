@@ -50,4 +50,5 @@ void InstallUiHooks() {
   gUiHooks.WriteMenuTextsAndShortcuts = WriteMenuTextsAndShortcuts;
   gUiHooks.ApplyConfigurationDefaults = ApplyConfigurationDefaults;
   gUiHooks.LoadFileNumbers = LoadFileNumbers;
+  gUiHooks.GetTextModule = GetTextModule;
 }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "field/dxml_windows.h"
 #include "field/field_windows.h"
 #include "ui/file_prompt.h"
 #include "ui/shortcuts.h"
@@ -19,7 +20,7 @@ int RunMessageLoop() {
     if (gFilePromptDialog && IsDialogMessageA(gFilePromptDialog, &message)) {
       if (gDialogAccelerators)
         TranslateAcceleratorA(gFilePromptDialog, gDialogAccelerators, &message);
-    } else if (!translated) {
+    } else if (!translated && !IsDxmlRecordWindowMessage(&message)) {
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }
