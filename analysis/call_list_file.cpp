@@ -17,6 +17,7 @@
 #include "analysis/call_lists.h"
 #include "common/list_views.h"
 #include "common/xml_text.h"
+#include "common/xml_text_windows.h"
 #include "engine/call_file_names.h"
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
@@ -24,19 +25,7 @@
 namespace {
 
 // XML files take their texts from the code page the program runs under.
-std::string AnsiCodePageToUtf8(const char* text) {
-  const int wideLength = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (wideLength <= 0) return Windows1252ToUtf8(text);
-  std::wstring wide(static_cast<size_t>(wideLength), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), wideLength);
-  const int length = WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return Windows1252ToUtf8(text);
-  std::string utf8(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.c_str(), -1, utf8.data(), length, nullptr, nullptr);
-  utf8.resize(static_cast<size_t>(length - 1));
-  return utf8;
-}
-[[maybe_unused]] const bool gXmlTextFromCodePage = (gAnsiToUtf8 = AnsiCodePageToUtf8, true);
+[[maybe_unused]] const bool gXmlTextFromCodePage = (InstallCodePageXmlText(), true);
 
 bool Has(uint32_t bits) { return (static_cast<uint32_t>(gCallSettings.Flags) & bits) != 0; }
 

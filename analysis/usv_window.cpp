@@ -63,23 +63,6 @@ const char* WavSourcePath(int channel) {
   return gConfig.WavSourcePath[slot];
 }
 
-void InsertColumn(HWND list, int index, const char* title, int width) {
-  LVCOLUMNA column{};
-  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-  column.pszText = const_cast<char*>(title);
-  column.cx = width;
-  column.iSubItem = index;
-  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
-}
-
-void InsertRow(HWND list, int row, const char* label) {
-  LVITEMA item{};
-  item.mask = LVIF_TEXT;
-  item.iItem = row;
-  item.pszText = const_cast<char*>(label);
-  SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
-}
-
 // A file input's column shows the folder of its file, unless that is the maker's folder.
 std::string ChannelTitle(int channel, int* width) {
   const char* path = WavSourcePath(channel);
@@ -95,13 +78,13 @@ std::string ChannelTitle(int channel, int* width) {
 }
 
 void BuildColumns(HWND list, UsvWindowState* state) {
-  InsertColumn(list, 0, "channel", LABEL_COLUMN_WIDTH);
+  InsertListViewColumn(list, 0, "channel", LABEL_COLUMN_WIDTH);
   int next = 1;
   for (int c = 0; c < CHANNEL_COUNT; ++c) {
     if (!gConfig.Active[c]) continue;
     int width = 0;
     const std::string title = ChannelTitle(c, &width);
-    InsertColumn(list, next, title.c_str(), width);
+    InsertListViewColumn(list, next, title.c_str(), width);
     state->column[c] = next++;
   }
 }
@@ -121,7 +104,7 @@ void BuildRows(HWND list, UsvWindowState* state) {
       std::snprintf(label, sizeof label, "%s", FILE_NAME_LABEL);
     else
       LoadStringA(gInstance, IDS_USV_ROW_FIRST + i, label, sizeof label);
-    InsertRow(list, row++, label);
+    InsertListViewRow(list, row++, label);
   }
 }
 

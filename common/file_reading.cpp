@@ -70,3 +70,14 @@ void GetLastPlaybackLogEntry(char* text, size_t textSize) {
   if (dot) *dot = 0;
   std::snprintf(text, textSize, "%s %s", name, digits);
 }
+
+int ReadWholeFileText(const char* path, std::string* text) {
+  FILE* file = path && *path ? std::fopen(path, "rb") : nullptr;
+  if (!file) return 0;
+  text->clear();
+  char block[4096];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, file)) > 0) text->append(block, got);
+  std::fclose(file);
+  return 1;
+}

@@ -1,6 +1,8 @@
-// Small reads of whole files: the RIFF check and the newest playback log entry.
+// Small reads of whole files: the RIFF check, the newest playback log entry and a text file's
+// bytes.
 #pragma once
 #include <cstddef>
+#include <string>
 
 // 1 when the file's first four bytes are "RIFF"; 0 otherwise, also when it cannot be opened.
 int IsRiffFile(const char* path);
@@ -10,3 +12,6 @@ int IsRiffFile(const char* path);
 // of day as hhmmss (the hh:mm:ss behind the line's first blank, whatever the date format).
 // Empty when the log cannot be opened or its last line has no time of day. Cut to textSize.
 void GetLastPlaybackLogEntry(char* text, size_t textSize);
+
+// The file's bytes into text; 0 when it cannot be opened (text is then left alone).
+int ReadWholeFileText(const char* path, std::string* text);

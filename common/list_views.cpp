@@ -112,6 +112,23 @@ int FindDataColumn(HWND list, const char* header) {
   return column > 0 ? column : -1;
 }
 
+void InsertListViewColumn(HWND list, int index, const char* title, int width) {
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  column.pszText = const_cast<char*>(title);
+  column.cx = width;
+  column.iSubItem = index;
+  SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
+}
+
+void InsertListViewRow(HWND list, int row, const char* text) {
+  LVITEMA item{};
+  item.mask = LVIF_TEXT;
+  item.iItem = row;
+  item.pszText = const_cast<char*>(text);
+  SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 int InsertListRow(HWND dialog, int row, const char* text) {
   LVITEMA item{};
   item.mask = LVIF_TEXT;

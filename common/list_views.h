@@ -37,6 +37,10 @@ int FindListViewColumn(HWND list, const char* header);
 // As FindListViewColumn from column 1 on; -1 when there is none.
 int FindDataColumn(HWND list, const char* header);
 
+// A text column of the width at index (its subitem index too); a row with its first cell text.
+void InsertListViewColumn(HWND list, int index, const char* title, int width);
+void InsertListViewRow(HWND list, int row, const char* text);
+
 // Inserts a row with the text at row + 1 of the dialog's list view 1145; returns row + 1.
 int InsertListRow(HWND dialog, int row, const char* text);
 

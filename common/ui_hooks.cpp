@@ -16,11 +16,15 @@ void WriteNothing(HWND, IniDocument&) {}
 void ApplyNoDefaults(Configuration*, uint16_t) {}
 void LoadNoFileNumbers() {}
 HFONT SelectNoFont(HDC) { return nullptr; }
+int GetNoTextModule(HWND, char* text, int) {
+  text[0] = 0;
+  return 0;
+}
 
 constexpr UiHooks DEFAULT_UI_HOOKS = {
     DrawNoButton, PaintNothing, HandleNoCommand, GoOn, nullptr, RunNoCalibration, AddNoShortcutTexts,
     AcceptFileName, ApplyNoMenusOrShortcuts, DoNothing, DoNothing, PauseNothing, WriteNothing,
-    ApplyNoDefaults, LoadNoFileNumbers, SelectNoFont,
+    ApplyNoDefaults, LoadNoFileNumbers, SelectNoFont, GetNoTextModule,
 };
 
 }  // namespace

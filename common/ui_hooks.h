@@ -49,6 +49,9 @@ struct UiHooks {
   // Selects the main window's font into the DC and returns the font it replaced; none: the DC
   // keeps its font (null is returned).
   HFONT (*SelectMainFont)(HDC dc);
+  // LOG comment text module 0..11 of the main menu into text (256 bytes): 1, or 0 with text
+  // empty when it has none.
+  int (*GetTextModule)(HWND mainWindow, char* text, int module);
 };
 
 extern UiHooks gUiHooks;

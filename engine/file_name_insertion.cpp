@@ -27,7 +27,8 @@ char* FileNamePart(char* path) {
 
 void InsertBeforeExtension(char* path, const char* text) {
   char extension[PATH_SIZE] = "";
-  char* dot = strrchr(path, '.');
+  // Only a dot in the file name starts an extension: D:\data.v2\file has none.
+  char* dot = strrchr(FileNamePart(path), '.');
   bool hasExtension = dot != nullptr;
   if (hasExtension) {
     snprintf(extension, sizeof extension, "%s", dot + 1);

@@ -4,6 +4,9 @@
 
 #include "common/program_names.h"
 #include "common/ui_hooks.h"
+#include "common/xml_text_windows.h"
+#include "field/dxml_records.h"
+#include "field/shapefiles.h"
 #include "field/field_services.h"
 #include "field/field_windows.h"
 #include "settings/config_file_windows.h"
@@ -50,9 +53,12 @@ void StartFieldServices(HWND window) {
 }  // namespace
 
 void InstallFieldHooks() {
+  InstallCodePageXmlText();
   InstallGpsPlatform();
   gUiHooks.StartFieldServices = StartFieldServices;
   InstallWeatherPlatform();
+  // The track log's attribute fields behind the fixed ones: the dXML record's rows.
+  gDxmlFieldRowSource = ReadDxmlFieldRow;
   // The weather values of the station in recording names.
   gWeatherTextSource = FormatWeatherValuesText;
 }

@@ -60,12 +60,21 @@ INT_PTR CALLBACK WeatherStationSettingsDlgProc(HWND hwnd, UINT message, WPARAM w
 // Posted to the main window by the weather reader: the "Weather" alert.
 constexpr UINT WM_WEATHER_ALERT = WM_APP + 43;
 
-// dXML.
+// dXML (the rest of the record window in field/dxml_windows.h).
+// While dXML input is on: the chunk holds one record (one per active channel with
+// PER_CHANNEL), built anew with an open window closed when that number changed, and the
+// record window is open.
 void OpenDxmlRecordWindow(HWND mainWindow);
 INT_PTR CALLBACK DxmlRecordDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR CALLBACK DxmlInputSettingsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The window's entries stored as the current record: 1, or 0 after the message that they are
+// invalid. No window: 1.
 int CommitDxmlRecord(HWND recordWindow);
-void SaveDxmlRecord(int channel);
+// The record (with PER_CHANNEL the channel's) into the channel's closed recording and, with
+// SIDECAR, its sidecar file; the window's title shows the result. 1 when saved or nothing is
+// to be saved, 0 when the entries are invalid or the recording could not be written (it is
+// then as it was).
+int SaveDxmlRecord(int channel);
 
 // Time programs and schedules.
 // Dialog 107 for the time program given as its creation parameter (0..7).

@@ -134,7 +134,7 @@ struct DxmlState {
   int32_t WindowY;          // [dXML] windowypos
   void* RecordWindow;       // HWND of the record window, 0 when none
   int32_t WaitingForInput;  // triggering waits for the record to be saved
-  void* Chunk;              // HGLOBAL holding the "dXML" chunk, 0 when none
+  void* Chunk;              // the "dXML" chunk's bytes (field/dxml_records.h), 0 when none
   int32_t TitleCountdown;
 };
 extern DxmlState gDxml;

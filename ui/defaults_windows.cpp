@@ -6,6 +6,8 @@
 #include "analysis/call_windows.h"
 #include "common/regional_settings.h"
 #include "common/time_controls.h"
+#include "field/dxml_records.h"
+#include "field/dxml_windows.h"
 #include "field/field_windows.h"
 #include "playback/playback_windows.h"
 #include "resources/resource.h"
@@ -28,11 +30,8 @@ constexpr UINT ETHERNET_RESET_ITEM = 288;
 
 // What the filling resets must not leave open windows, ports or memory behind.
 void CloseWhatTheDefaultsReset() {
-  if (gDxml.Chunk) {
-    GlobalFree(static_cast<HGLOBAL>(gDxml.Chunk));
-    gDxml.Chunk = nullptr;
-  }
-  if (gDxml.RecordWindow) DestroyWindow(static_cast<HWND>(gDxml.RecordWindow));
+  FreeDxmlChunk();
+  CloseDxmlRecordWindow();
   if (gStatusWindow) {
     DestroyWindow(gStatusWindow);
     gStatusWindow = nullptr;

@@ -5,6 +5,7 @@
 
 #include "engine/wav_recording.h"
 #include "field/daily_alarm.h"
+#include "field/dxml_windows.h"
 #include "field/field_windows.h"
 #include "field/shutdown_rules.h"
 #include "resources/alarm_email_ids.h"
@@ -24,7 +25,6 @@ constexpr int DELAYED_AUTOSTART_SECONDS = 120;
 constexpr int IDD_SHUTDOWN_SLEEP_TIME = 152;
 constexpr int IDD_WEATHER_STATION_SETTINGS = 1896;
 constexpr int IDD_DXML_INPUT_SETTINGS = 1695;
-constexpr int IDD_DXML_RECORD = 1894;
 
 constexpr int32_t DXML_ON = 0x1;
 
@@ -72,17 +72,10 @@ void ShutdownSleepTimeCommand(HWND window) {
   if (gShutdown.ShutDown_enable) CheckShutdownSleepTime(window, 1);
 }
 
+// The record window is made again afterwards, with the fields and options as they are now.
 void DxmlSettingsCommand(HWND window) {
   if (!RunDialog(window, IDD_DXML_INPUT_SETTINGS, DxmlInputSettingsDlgProc, 0)) return;
-  if (gDxml.RecordWindow) {
-    DestroyWindow(static_cast<HWND>(gDxml.RecordWindow));
-    gDxml.RecordWindow = nullptr;
-  }
-  if (gDxmlFlags & DXML_ON) {
-    gDxml.RecordWindow = CreateDialogParamA(gInstance, MAKEINTRESOURCEA(IDD_DXML_RECORD), window,
-                                            DxmlRecordDlgProc, 0);
-    OpenDxmlRecordWindow(window);
-  }
+  ReopenDxmlRecordWindow(window);
 }
 
 void WeatherDialogAndAfter(HWND window, int fromGps) {

@@ -12,6 +12,7 @@
 #include "engine/log_file.h"
 #include "engine/trigger.h"
 #include "engine/wav_recording.h"
+#include "field/dxml_records.h"
 #include "field/field_windows.h"
 #include "resources/resource.h"
 #include "settings/configuration.h"
@@ -191,6 +192,7 @@ void RenameOrStay(HWND dialog) {
     MessageBoxA(dialog, text, MESSAGE_CAPTION, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
+  if (!IsSamePathText(oldPath, newPath)) RenameDxmlSidecar(oldPath, newPath);
   if (!RenameInRecordingsLog(dialog, oldPath, newPath)) return;
   RenameInLogText(gChannelLogText[channel], oldPath + GetFileNameOffset(oldPath),
                   newPath + GetFileNameOffset(newPath));
@@ -220,6 +222,8 @@ void OnCommand(HWND dialog, int control) {
     case IDCANCEL: {
       char path[PATH_TEXT_SIZE];
       ReadFullPath(dialog, path);
+      // The recording keeps its name, and its metadata record all the same.
+      SaveDxmlRecord(ReadChannel(dialog));
       FinishPrompt(dialog, ReadChannel(dialog), path);
       return;
     }

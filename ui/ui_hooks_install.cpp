@@ -52,4 +52,5 @@ void InstallUiHooks() {
   gUiHooks.ApplyConfigurationDefaults = ApplyConfigurationDefaults;
   gUiHooks.LoadFileNumbers = LoadFileNumbers;
   gUiHooks.SelectMainFont = SelectMainFont;
+  gUiHooks.GetTextModule = GetTextModule;
 }

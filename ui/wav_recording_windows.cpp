@@ -14,6 +14,7 @@
 #include "engine/recording_tools.h"
 #include "engine/trigger.h"
 #include "engine/wav_recording.h"
+#include "field/dxml_records.h"
 #include "field/field_services.h"
 #include "field/field_windows.h"
 #include "playback/playback_services.h"
@@ -71,8 +72,13 @@ void RenameByDetectedClass(int channel) {
   std::snprintf(newPath, sizeof newPath, "%s", gChannelStates[channel].FilePath);
   if (static_cast<uint32_t>(gCallSettings.Flags2) & CallFlags2::CLASS_NAME_SUFFIX) InsertBeforeExtension(newPath, classText);
   else PrefixFileName(newPath, classText);
-  if (RenameRecording(channel, gChannelStates[channel].FilePath, newPath))
+  if (RenameRecording(channel, gChannelStates[channel].FilePath, newPath)) {
     std::snprintf(gLastClosedFile, sizeof gLastClosedFile, "%s", newPath);
+    // What follows the close (a save from the dXML window, the echo playback) finds the file
+    // by its new name; its sidecar file goes with it.
+    RenameDxmlSidecar(gChannelStates[channel].FilePath, newPath);
+    std::snprintf(gChannelStates[channel].FilePath, sizeof gChannelStates[channel].FilePath, "%s", newPath);
+  }
   ClearCallListColumn(gDetectedCallsWindow, channel, column);
 }
 
@@ -92,7 +98,7 @@ void ExportUsvStatistics(int channel) {
 void WindowsRecordingClosed(int channel, int interactive) {
   ChannelState& s = gChannelStates[channel];
   const bool prompting = interactive && gFileNameSettings.PromptForFilename;
-  if (!prompting && gDxmlFlags == 1) SaveDxmlRecord(channel);
+  if (!prompting && (static_cast<uint32_t>(gDxmlFlags) & DxmlFlags::ENABLED)) SaveDxmlRecord(channel);
 
   if (CallLogOn()) {
     const int row = gDetectedCallsReady == 1 ? GetRecordingCallLogRow(channel) : -1;

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "field/dxml_windows.h"
 #include "field/field_windows.h"
 #include "ui/file_prompt.h"
 #include "ui/shortcuts.h"
@@ -21,7 +22,7 @@ int RunMessageLoop() {
         TranslateAcceleratorA(gFilePromptDialog, gDialogAccelerators, &message);
     } else if (gGpsWindow && IsDialogMessageA(gGpsWindow, &message)) {
       // Enter and Escape reach the GPS window.
-    } else if (!translated) {
+    } else if (!translated && !IsDxmlRecordWindowMessage(&message)) {
       TranslateMessage(&message);
       DispatchMessageA(&message);
     }

@@ -12,13 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/automation/fake_analysis_server.h"
 #include "tests/support/fake_program_log.h"
 
 namespace {
 
 using namespace recording_road;
-
-constexpr char kFakeServerClass[] = "ProbeFakeDdeServer";
 
 class HandOverRun : public RecordingRoadTest {
  protected:
@@ -26,7 +25,7 @@ class HandOverRun : public RecordingRoadTest {
     SetEnvironmentVariableA("FAKE_PROGRAM_WAIT_MS", nullptr);
     SetEnvironmentVariableA("FAKE_PROGRAM_RUN", nullptr);
     // The server keeps its log in the test's folder open: it ends before the folder goes.
-    StopFakeServer();
+    fake_analysis_server::Stop();
     RecordingRoadTest::TearDown();
   }
 
@@ -44,10 +43,7 @@ class HandOverRun : public RecordingRoadTest {
     programsFolder_ = programs;
   }
 
-  std::string ProbeServerCommand() const {
-    return "\"" + SelfFolder() + "..\\..\\tools\\probe\\probe.exe\" fake-server Quibra main --seconds 120 --log \"" +
-           serverLog_ + "\"";
-  }
+  std::string ProbeServerCommand() const { return fake_analysis_server::Command(serverLog_, 120); }
 
   // One burst in the bat band: one recording, closed a hold time after it.
   void FeedOneBurst() {
@@ -61,10 +57,7 @@ class HandOverRun : public RecordingRoadTest {
   // The fake server's lines of pokes (its log has one line per transaction).
   std::vector<std::string> Pokes() const {
     std::vector<std::string> pokes;
-    std::string text;
-    ReadWholeFile(serverLog_, &text);
-    for (const std::vector<std::string>& cells : ReadTabTable(text)) {
-      if (cells.empty() || cells[0] != "POKE") continue;
+    for (const std::vector<std::string>& cells : fake_analysis_server::Pokes(serverLog_)) {
       std::string line;
       for (const std::string& cell : cells) line += (line.empty() ? "" : "\t") + cell;
       pokes.push_back(line);
@@ -83,14 +76,6 @@ class HandOverRun : public RecordingRoadTest {
     std::vector<std::string> paths;
     FindFiles(recordings_, ".wav", &paths);
     return paths;
-  }
-
-  static void StopFakeServer() {
-    HWND server = FindWindowA(kFakeServerClass, "Quibra");
-    if (!server) return;
-    PostMessageA(server, WM_CLOSE, 0, 0);
-    for (DWORD start = GetTickCount(); IsWindow(server) && GetTickCount() - start < 5000;) Sleep(50);
-    Sleep(200);  // its process ends after its window
   }
 
   std::string programsFolder_;
@@ -129,16 +114,7 @@ TEST_F(HandOverRun, RecordingClosedByTheExitReachesTheRunningProgram) {
   ASSERT_NO_FATAL_FAILURE(ConfigureBatPreset());
   ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"autotransfer", "1"}, {"bconfigured", "1"}}));
   serverLog_ = folder_ + "quibra.log";
-  std::string command = ProbeServerCommand();
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION server{};
-  ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &server));
-  CloseHandle(server.hThread);
-  CloseHandle(server.hProcess);
-  for (DWORD start = GetTickCount(); !FindWindowA(kFakeServerClass, "Quibra") && GetTickCount() - start < 15000;)
-    Sleep(100);
-  ASSERT_NE(FindWindowA(kFakeServerClass, "Quibra"), nullptr) << "the fake server did not come up";
+  ASSERT_TRUE(fake_analysis_server::Start(serverLog_, 120)) << "the fake server did not come up";
 
   ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
   // A tone in the band keeps the recording open.

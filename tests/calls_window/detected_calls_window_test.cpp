@@ -397,14 +397,26 @@ TEST_F(DetectedCallsWindowTest, ClosedRecordingIsNamedByTheClassesOfItsChannel) 
     std::FILE* file = std::fopen(recording.string().c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
+    // The recording's dXML sidecar file goes with it.
+    std::error_code ignored;
+    const fs::path sidecar = folder_ / "rec.xml";
+    file = std::fopen(sidecar.string().c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
     ChannelState savedState = gChannelStates[2];
     std::snprintf(gChannelStates[2].FilePath, sizeof gChannelStates[2].FilePath, "%s", recording.string().c_str());
     gRecordingHooks.RecordingClosed(2, 0);
+    const std::string pathAfter = gChannelStates[2].FilePath;
     gChannelStates[2] = savedState;
     EXPECT_TRUE(fs::exists(folder_ / k.name));
     EXPECT_FALSE(fs::exists(recording));
+    EXPECT_EQ(pathAfter, (folder_ / k.name).string()) << "what follows the close finds the recording by its new name";
+    const fs::path renamedSidecar = fs::path(folder_ / k.name).replace_extension(".xml");
+    EXPECT_TRUE(fs::exists(renamedSidecar));
+    EXPECT_FALSE(fs::exists(sidecar));
+    fs::remove(renamedSidecar, ignored);
+    fs::remove(sidecar, ignored);
     EXPECT_EQ(ListColumnCells(own, current), (Titles{"", "", "", ""}));
-    std::error_code ignored;
     fs::remove(folder_ / k.name, ignored);
     fs::remove(recording, ignored);
   }

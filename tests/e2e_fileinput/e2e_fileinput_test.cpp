@@ -306,25 +306,6 @@ TEST_F(FileInputTest, WavFileInputPlaysThroughNiDaqmxOutputs) {
   EXPECT_EQ(differing, 0u) << "the lines did not get the file in offset binary";
 }
 
-// Interleaved 16-bit PCM of the channels' signals (all of one length); the data size field
-// claims extraDataBytes more than the file holds (a recording cut short).
-std::string MultiChannelWavBytes(int rate, const std::vector<std::vector<int16_t>>& channels, uint32_t extraDataBytes) {
-  const uint16_t count = static_cast<uint16_t>(channels.size());
-  const uint32_t frames = static_cast<uint32_t>(channels[0].size());
-  const uint32_t data = frames * count * 2;
-  std::string h = "RIFF";
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) h += static_cast<char>(v >> (8 * i)); };
-  auto u16 = [&](uint16_t v) { h += static_cast<char>(v); h += static_cast<char>(v >> 8); };
-  u32(36 + data + extraDataBytes);
-  h += "WAVEfmt ";
-  u32(16), u16(1), u16(count), u32(rate), u32(rate * count * 2), u16(count * 2), u16(16);
-  h += "data";
-  u32(data + extraDataBytes);
-  for (uint32_t f = 0; f < frames; ++f)
-    for (const std::vector<int16_t>& c : channels) u16(static_cast<uint16_t>(c[f]));
-  return h;
-}
-
 // Files of one to eight channels: program channel k reads file channel k, each channel holds its
 // own call (another time and frequency), and every run ends at the end of the file with one
 // recording per heard channel that is an exact copy of its own channel of the file, the call

@@ -60,3 +60,20 @@ bool WriteMonoWavFile(const std::string& path, int sampleRate, const std::vector
   const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
   return std::fclose(file) == 0 && written;
 }
+
+std::string MultiChannelWavBytes(int rate, const std::vector<std::vector<int16_t>>& channels, uint32_t extraDataBytes) {
+  const uint16_t count = static_cast<uint16_t>(channels.size());
+  const uint32_t frames = static_cast<uint32_t>(channels[0].size());
+  const uint32_t data = frames * count * 2;
+  std::string h = "RIFF";
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) h += static_cast<char>(v >> (8 * i)); };
+  auto u16 = [&](uint16_t v) { h += static_cast<char>(v); h += static_cast<char>(v >> 8); };
+  u32(36 + data + extraDataBytes);
+  h += "WAVEfmt ";
+  u32(16), u16(1), u16(count), u32(rate), u32(rate * count * 2), u16(count * 2), u16(16);
+  h += "data";
+  u32(data + extraDataBytes);
+  for (uint32_t f = 0; f < frames; ++f)
+    for (const std::vector<int16_t>& c : channels) u16(static_cast<uint16_t>(c[f]));
+  return h;
+}

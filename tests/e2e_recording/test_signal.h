@@ -20,3 +20,8 @@ std::vector<int16_t> MakeToneBurstSignal(int sampleRate, double totalSeconds,
 
 // Plain 44-byte PCM header and the samples; false when the file cannot be written.
 bool WriteMonoWavFile(const std::string& path, int sampleRate, const std::vector<int16_t>& samples);
+
+// Interleaved 16-bit PCM of the channels' signals (all of one length) behind a 44-byte header;
+// the data size field claims extraDataBytes more than the bytes hold (a recording cut short).
+std::string MultiChannelWavBytes(int rate, const std::vector<std::vector<int16_t>>& channels,
+                                 uint32_t extraDataBytes = 0);

@@ -10,21 +10,9 @@
 #include "field/track_logs.h"
 #include "settings/settings_blocks.h"
 #include "tests/field_gps/gps_fixture.h"
+#include "tests/support/outside_tools.h"
 
 namespace {
-
-#if !defined(_WIN32)
-int RunTool(const std::string& command, std::string* out) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char block[4096];
-  size_t n;
-  out->clear();
-  while ((n = std::fread(block, 1, sizeof block, pipe)) > 0) out->append(block, n);
-  const int status = pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-#endif
 
 const uint64_t T0 = UtcFileTime(2026, 5, 1, 10, 0, 0);
 constexpr uint64_t SECOND = 10000000;

@@ -70,8 +70,12 @@ TEST(InsertBeforeExtensionTest, Table) {
   } cases[] = {
       {"C:\\data\\ch1 0001.wav", "_bat", "C:\\data\\ch1 0001_bat.wav"},
       {"C:\\data\\noext", "_x", "C:\\data\\noext_x"},
-      // The last dot of the whole path is the cut, even inside a folder name.
-      {"C:\\data.old\\noext", "_x", "C:\\data_x.old\\noext"},
+      // A dot in a folder name starts no extension: the text goes at the end. A cut at the
+      // last dot of the whole path would put the text into the folder's name, and a rename
+      // to that path would aim at a folder that does not exist.
+      {"D:\\data.v2\\file", "_x", "D:\\data.v2\\file_x"},
+      {"D:\\data.v2\\ch1 0001.wav", "_bat", "D:\\data.v2\\ch1 0001_bat.wav"},
+      {"archive.tar.gz", "_1", "archive.tar_1.gz"},
   };
   for (const auto& c : cases) {
     char path[2048];
