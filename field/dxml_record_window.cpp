@@ -269,6 +269,14 @@ void OnCloseBox(HWND window) {
   gDisplayFrozen = 0;
 }
 
+// Escape closes without committing, and the wait ends with the window: the frozen display
+// would otherwise stand until the next start, and the wait come back at the next opening.
+void OnEscape(HWND window) {
+  DestroyWindow(window);
+  gDxml.WaitingForInput = 0;
+  gDisplayFrozen = 0;
+}
+
 void OnSetup(HWND window) {
   CommitDxmlEntries(window, false);
   HWND parent = GetParent(window);
@@ -301,7 +309,7 @@ bool OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
   switch (id) {
     case IDC_DR_NEXT: StepRecord(window, 1); return true;
     case IDC_DR_PREVIOUS: StepRecord(window, -1); return true;
-    case IDCANCEL: DestroyWindow(window); return true;
+    case IDCANCEL: OnEscape(window); return true;
   }
   return false;
 }

@@ -351,7 +351,7 @@ TEST_F(DxmlWindowTest, CommittedValuesReturnAsTheFieldsHistory) {
   EXPECT_EQ(Text(window, IDC_DR_MARKER), "!");
 }
 
-TEST_F(DxmlWindowTest, WaitForInputEndsWithSaveOrTheCloseBoxNotWithEscape) {
+TEST_F(DxmlWindowTest, WaitForInputEndsWithSaveTheCloseBoxOrEscape) {
   gDxml.Flags |= DxmlFlags::WAIT_FOR_INPUT;
   UseStructure(SiteAndCount());
   HWND window = Open();
@@ -369,9 +369,14 @@ TEST_F(DxmlWindowTest, WaitForInputEndsWithSaveOrTheCloseBoxNotWithEscape) {
   gDisplayFrozen = 1;
   Command(window, IDCANCEL);
   EXPECT_EQ(gDxml.RecordWindow, nullptr);
-  EXPECT_EQ(gDxml.WaitingForInput, 1) << "Escape leaves the wait (no window holds triggers anyway)";
+  // Escape ends the wait as well: kept, it froze the display for the rest of the run and held
+  // triggers again once the window was opened anew.
+  EXPECT_EQ(gDxml.WaitingForInput, 0);
+  EXPECT_EQ(gDisplayFrozen, 0);
   window = Open();
   ASSERT_NE(window, nullptr);
+  gDxml.WaitingForInput = 1;
+  gDisplayFrozen = 1;
   SendMessageA(window, WM_CLOSE, 0, 0);
   Pump();
   EXPECT_EQ(gDxml.RecordWindow, nullptr);
