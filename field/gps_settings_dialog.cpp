@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/dialog_items.h"
 #include "common/help_pages.h"
 #include "common/message_pump.h"
 #include "common/program_names.h"
@@ -14,6 +15,8 @@
 #include "field/gps_settings_rules.h"
 
 namespace {
+
+using namespace dialog_items;
 
 constexpr int IDD_GPS_SETTINGS = 164;
 constexpr DWORD SCAN_READ_MS = 2000;
@@ -25,18 +28,6 @@ constexpr int ALTERNATE_PATH_LIMIT = SETTINGS_PATH_SIZE - 2;  // room for the "/
 volatile LONG sScanCancel;
 bool sScanning;
 
-void AddItems(HWND dialog, int control, const char* const* items, int count) {
-  SendDlgItemMessageA(dialog, control, CB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < count; ++i) SendDlgItemMessageA(dialog, control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i]));
-}
-void Select(HWND dialog, int control, int index) { SendDlgItemMessageA(dialog, control, CB_SETCURSEL, index, 0); }
-int Selected(HWND dialog, int control) {
-  return static_cast<int>(SendDlgItemMessageA(dialog, control, CB_GETCURSEL, 0, 0));
-}
-int ItemCount(HWND dialog, int control) {
-  return static_cast<int>(SendDlgItemMessageA(dialog, control, CB_GETCOUNT, 0, 0));
-}
-bool Checked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
 void SetNumber(HWND dialog, int control, int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%i", value);

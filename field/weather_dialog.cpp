@@ -10,11 +10,14 @@
 #include <cstring>
 
 #include "common/file_dialogs.h"
+#include "common/dialog_items.h"
 #include "common/help_pages.h"
 #include "common/program_names.h"
 #include "field/field_windows.h"
 
 namespace {
+
+using namespace dialog_items;
 
 enum : int {
   IDC_ENABLE = 1560, IDC_PORT = 1561, IDC_BAUD = 1562, IDC_SCAN = 1563, IDC_MODEL = 1564, IDC_SCAN_STATUS = 1565,
@@ -45,20 +48,6 @@ const char* const kDelimiters[5] = {",", ";", "<HT>", "<SP>", "<SP>,"};
 volatile LONG sScanCancel;
 
 bool IsNmeaMode(HWND dialog) { return GetWindowLongPtrA(dialog, DWLP_USER) != 0; }
-
-void AddItems(HWND dialog, int control, const char* const* items, int count) {
-  SendDlgItemMessageA(dialog, control, CB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < count; ++i) SendDlgItemMessageA(dialog, control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i]));
-}
-
-void Select(HWND dialog, int control, int index) { SendDlgItemMessageA(dialog, control, CB_SETCURSEL, index, 0); }
-int Selected(HWND dialog, int control) {
-  return static_cast<int>(SendDlgItemMessageA(dialog, control, CB_GETCURSEL, 0, 0));
-}
-bool Checked(HWND dialog, int control) { return IsDlgButtonChecked(dialog, control) == BST_CHECKED; }
-void Check(HWND dialog, int control, bool on) { CheckDlgButton(dialog, control, on ? BST_CHECKED : BST_UNCHECKED); }
-void Show(HWND dialog, int control, bool on) { ShowWindow(GetDlgItem(dialog, control), on ? SW_SHOW : SW_HIDE); }
-void Enable(HWND dialog, int control, bool on) { EnableWindow(GetDlgItem(dialog, control), on ? TRUE : FALSE); }
 
 void DispatchPendingMessages() {
   MSG message;
