@@ -490,6 +490,19 @@ TEST_F(Detection, OnePassOverTheSpectrumGivesTheSeparateMeasurements) {
       {"FFT 4096, quiet", 2048, 100, 2000, 1000, [](int b) { return sLcg(b, 9, 40); }},
       {"FFT 4096, loud", 2048, 3, 2047, 1000, [](int b) { return sLcg(b, 10, 32766); }},
       {"odd band ends", 128, 13, 101, 77, [](int b) { return sLcg(b, 11, 2000); }},
+      {"wide peak at bin 2, below the corner", 128, 8, 120, 40,
+       [](int b) {
+         std::vector<int16_t> s = sLcg(b, 12, 500);
+         s[2] = 9000;
+         return s;
+       }},
+      {"band of seven bins", 128, 20, 27, 64, [](int b) { return sLcg(b, 13, 3000); }},
+      {"band of nine bins, loudest in its last", 128, 20, 29, 64,
+       [](int b) {
+         std::vector<int16_t> s = sLcg(b, 14, 3000);
+         s[28] = 4000;
+         return s;
+       }},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.Name);
