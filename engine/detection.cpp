@@ -652,10 +652,16 @@ SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi
   }
   if (!outside) return v;
   const int wideEnd = bins - 1;  // one past bins - 2
-  v.LowMaximum = RangeMaximum(spectrum, 1, corner);
   v.HighMaximum = RangeMaximum(spectrum, corner, wideEnd);
-  v.WideMaximum = corner >= 2 && corner <= wideEnd ? std::max(RangeMaximum(spectrum, 2, corner), v.HighMaximum)
-                                                   : RangeMaximum(spectrum, 2, wideEnd);
+  if (corner >= 2 && corner <= wideEnd) {
+    // Bins 2 .. corner - 1 are below the corner and in the wide range.
+    const int32_t middle = RangeMaximum(spectrum, 2, corner);
+    v.LowMaximum = std::max<int32_t>(middle, spectrum[1]);
+    v.WideMaximum = std::max(middle, v.HighMaximum);
+  } else {
+    v.LowMaximum = RangeMaximum(spectrum, 1, corner);
+    v.WideMaximum = RangeMaximum(spectrum, 2, wideEnd);
+  }
   v.WidePeakBin = v.WideMaximum > 0 ? FirstBinOf(spectrum, 2, wideEnd, static_cast<int16_t>(v.WideMaximum)) : 0;
   return v;
 }
