@@ -93,6 +93,9 @@ struct alignas(64) TwiddleCache {
   // butterfly index w1r w1i w2r w2i w3r w3i, each four times as the broadcast of one value
   // (0 + w) gives it, so that each is one aligned vector.
   alignas(64) float Vectors[2 * MAX_COMPLEX];
+  // The eight-lane stage of stride 4's, per two butterflies p and p + 1: w1r w1i w2r w2i w3r w3i,
+  // each as four times the value of p and four times that of p + 1.
+  alignas(64) float PairVectors[3 * MAX_COMPLEX / 2];
 };
 
 TwiddleCache gTwiddles;
@@ -148,6 +151,13 @@ void PrepareTwiddles(int n, const float* sineTable) {
     for (int p = 0; p < len / 4; ++p)
       for (int t = 0; t < 6; ++t)
         for (int lane = 0; lane < 4; ++lane) *vectors++ = 0.0f + runs[t][offset + p];
+  float* pairs = gTwiddles.PairVectors;
+  offset = complexLength / 4;
+  if (complexLength / 4 >= 16)
+    for (int p = 0; p < complexLength / 16; p += 2)
+      for (int t = 0; t < 6; ++t)
+        for (int half = 0; half < 2; ++half)
+          for (int lane = 0; lane < 4; ++lane) *pairs++ = 0.0f + runs[t][offset + p + half];
   gTwiddles.Length = n;
   gTwiddles.SineTable = sineTable;
 }
@@ -408,7 +418,6 @@ KERNEL void Radix4Stage(int len, int s, const Stage& g) {
 
 // The stride-4 stage in vectors of eight: each vector holds the four values of butterfly p
 // and of p + 1, each half with its own twiddle; halves of two outputs make one store.
-KERNEL Float8 HalvesOf(float low, float high) { return Float8{low, low, low, low, high, high, high, high}; }
 KERNEL void StoreHalves(float* y, const Float8& a, const Float8& b, const Float8& c, const Float8& d) {
   const Int8 lows = {0, 1, 2, 3, 8, 9, 10, 11}, highs = {4, 5, 6, 7, 12, 13, 14, 15};
   Store(y, __builtin_shuffle(a, b, lows));
@@ -419,16 +428,10 @@ KERNEL void StoreHalves(float* y, const Float8& a, const Float8& b, const Float8
 template <typename R>
 KERNEL void Radix4PairStage(int len, const Stage& g) {
   const int m = len / 4;
-  for (int p = 0; p < m; p += 2) {
-    // 0 + w as the broadcast of one twiddle has it.
-    const Float8 c1r = HalvesOf(0.0f + g.w1r[p], 0.0f + g.w1r[p + 1]);
-    const Float8 c1i = HalvesOf(0.0f + g.w1i[p], 0.0f + g.w1i[p + 1]);
-    const Float8 c2r = HalvesOf(0.0f + g.w2r[p], 0.0f + g.w2r[p + 1]);
-    const Float8 c2i = HalvesOf(0.0f + g.w2i[p], 0.0f + g.w2i[p + 1]);
-    const Float8 c3r = HalvesOf(0.0f + g.w3r[p], 0.0f + g.w3r[p + 1]);
-    const Float8 c3i = HalvesOf(0.0f + g.w3i[p], 0.0f + g.w3i[p + 1]);
+  const float* __restrict w = gTwiddles.PairVectors;
+  for (int p = 0; p < m; p += 2, w += 48) {
     Quad<Float8> y = LoadButterfly4<Float8>(g.xr + 4 * p, g.xi + 4 * p, 4 * m);
-    TwiddleQuad<R>(y, c1r, c1i, c2r, c2i, c3r, c3i);
+    TwiddleQuadAt<R>(y, w);
     StoreHalves(g.yr + 16 * p, y.r0, y.r1, y.r2, y.r3);
     StoreHalves(g.yi + 16 * p, y.i0, y.i1, y.i2, y.i3);
   }
