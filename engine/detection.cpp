@@ -633,9 +633,12 @@ bool SumBand(const int16_t* spectrum, int lo, int hi, int32_t* maximum, int64_t*
 // Where every band bin is 0 .. 2^12 and the squares add up to at most 2^24, a float sum in bin
 // order is exact at every step, so the integer sums are MeasureBand's values; a louder band
 // takes MeasureBand itself. Each value from a loop over its own bins.
-SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, bool outside) {
+SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, bool outside,
+                               bool sums) {
   SpectrumValues v{};
-  if (hi > lo) {
+  if (hi > lo && !sums) {
+    v.Band.Maximum = RangeMaximum(spectrum, lo, hi);
+  } else if (hi > lo) {
     int32_t maximum = 0;
     int64_t sum = 0, squares = 0;
     if (SumBand(spectrum, lo, hi, &maximum, &sum, &squares)) {
@@ -648,8 +651,9 @@ SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi
     } else {
       v.Band = MeasureBand(spectrum, lo, hi);
     }
-    v.BandPeakBin = v.Band.Maximum > 0 ? FirstBinOf(spectrum, lo, hi, static_cast<int16_t>(v.Band.Maximum)) : 0;
   }
+  if (hi > lo)
+    v.BandPeakBin = v.Band.Maximum > 0 ? FirstBinOf(spectrum, lo, hi, static_cast<int16_t>(v.Band.Maximum)) : 0;
   if (!outside) return v;
   const int wideEnd = bins - 1;  // one past bins - 2
   v.HighMaximum = RangeMaximum(spectrum, corner, wideEnd);
@@ -714,7 +718,9 @@ DetectionResult DetectChannelStep(int channel, const DetectionStep& step) {
   // The maxima around the corner and the wide peak only for the whistle analysis that reads them.
   const bool outside = (cf.WhistleTracking[channel] || cf.WtBcf[channel] || gUsvMonitoring) &&
                        (cf.HiLowRatioEnable[channel] || cf.WtOutside[channel]);
-  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, RatioCorner(s, x.n), outside);
+  // The band's mean and power only for the energy level, the entropy and the wind/rain rejection.
+  const bool sums = cf.Energy[channel] || cf.EntropyEnable[channel] || cf.RejectWind[channel];
+  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, RatioCorner(s, x.n), outside, sums);
   x.band = x.spectrum.Band;
   x.callMeasurement = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON);
 
