@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <system_error>
@@ -150,27 +151,29 @@ const char* const SIGNAL_NAMES[] = {"busy", "quiet night"};
 
 // Nanoseconds per call of each function: the best of 15 runs of `reps` calls, the functions
 // taking turns run by run so that a busy machine slows them alike.
-template <typename F, typename G, typename H>
-void TimeInTurns(int reps, F&& f, G&& g, H&& h, double* tf, double* tg, double* th) {
-  *tf = *tg = *th = 1e30;
-  auto once = [reps](auto& fn) {
-    double t0 = ThreadSeconds();
-    for (int r = 0; r < reps; ++r) fn();
-    return (ThreadSeconds() - t0) / reps * 1e9;
-  };
-  for (int run = 0; run < 15; ++run) {
-    *tf = std::min(*tf, once(f));
-    *tg = std::min(*tg, once(g));
-    *th = std::min(*th, once(h));
-  }
+std::vector<double> TimeInTurns(int reps, const std::vector<std::function<void()>>& functions) {
+  std::vector<double> best(functions.size(), 1e30);
+  for (int run = 0; run < 15; ++run)
+    for (size_t f = 0; f < functions.size(); ++f) {
+      double t0 = ThreadSeconds();
+      for (int r = 0; r < reps; ++r) functions[f]();
+      best[f] = std::min(best[f], (ThreadSeconds() - t0) / reps * 1e9);
+    }
+  return best;
 }
 
 volatile float gSink;
 
+// FFTW plans FFTW_MEASURE by timing candidates, and on a busy machine it picks a different plan
+// from one process to the next. Each N plans afresh this many times (its wisdom forgotten in
+// between), and FFTW's figure is its fastest plan's.
+constexpr int FFTW_PLANS = 3;
+
 // Prints the transform table; returns the worst ours / FFTW ratio for N 256..4096.
 double BenchTransforms(int lanes) {
   std::printf("Real FFT, single precision, %s kernels, ns per transform\n", lanes == 8 ? "AVX2" : "SSE2");
-  std::printf("(best of 15 runs; FFTW r2c with FFTW_MEASURE and its own SIMD choice)\n");
+  std::printf("(best of 15 runs; FFTW r2c with its own SIMD choice: the fastest of %d FFTW_MEASURE plans)\n",
+              FFTW_PLANS);
   std::printf("%6s %12s %12s %8s %22s\n", "N", "ours", "FFTW", "ratio", "window+FFT+magnitudes");
   std::vector<int16_t> signal = MakeSignal(FFT_MAX_LENGTH, 1);
   double worst = 0.0;
@@ -181,20 +184,24 @@ double BenchTransforms(int lanes) {
     BuildFftWindowTable(n, 1, WINDOW_HANN);
     float* in = fftwf_alloc_real(n);
     fftwf_complex* out = fftwf_alloc_complex(n / 2 + 1);
-    fftwf_plan plan = fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
+    std::vector<fftwf_plan> plans;
+    for (int k = 0; k < FFTW_PLANS; ++k) {
+      fftwf_forget_wisdom();
+      plans.push_back(fftwf_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE));
+    }
     std::memcpy(in, input.data(), sizeof(float) * n);
     int reps = 20000000 / (n * 8);
     std::vector<int16_t> magnitudes(n / 2);
-    double ours, fftw, step;
-    TimeInTurns(
-        reps, [&] { ComputeRealFft(n, input.data(), re.data(), im.data(), gFftTwiddles); },
-        [&] { fftwf_execute(plan); },
-        [&] { RealFftMagnitudes(n, signal.data(), magnitudes.data(), gFftWindowTable, gFftTwiddles, 32767, 2.52f); },
-        &ours, &fftw, &step);
+    std::vector<std::function<void()>> functions = {
+        [&] { ComputeRealFft(n, input.data(), re.data(), im.data(), gFftTwiddles); },
+        [&] { RealFftMagnitudes(n, signal.data(), magnitudes.data(), gFftWindowTable, gFftTwiddles, 32767, 2.52f); }};
+    for (fftwf_plan plan : plans) functions.push_back([plan] { fftwf_execute(plan); });
+    const std::vector<double> ns = TimeInTurns(reps, functions);
+    const double ours = ns[0], step = ns[1], fftw = *std::min_element(ns.begin() + 2, ns.end());
     gSink = re[1] + out[1][0] + magnitudes[1];
     std::printf("%6d %12.1f %12.1f %8.2f %22.1f\n", n, ours, fftw, ours / fftw, step);
     if (n >= 256) worst = std::max(worst, ours / fftw);
-    fftwf_destroy_plan(plan);
+    for (fftwf_plan plan : plans) fftwf_destroy_plan(plan);
     fftwf_free(in);
     fftwf_free(out);
   }

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "settings/call_settings.h"
 #include "engine/channel_state.h"
@@ -238,6 +241,40 @@ void DeinterleaveStretch(const uint8_t* from, int64_t stride, int count, Channel
     for (int k = 0; k < r.Count; ++k) r.Runs[k][at + i] = Top16Of<Bytes>(from + r.Offsets[k]);
 }
 
+#if defined(__SSE2__)
+// Eight 16-bit positions that are a frame's eight samples in order: eight frames at a time
+// turned into eight runs (an 8 x 8 transpose).
+bool IsWholeFrameOfEight(const ChannelRuns& r, int64_t stride) {
+  if (r.Count != 8 || stride != 16) return false;
+  for (int k = 0; k < 8; ++k)
+    if (r.Offsets[k] != 2 * k) return false;
+  return true;
+}
+
+int DeinterleaveEight(const uint8_t* from, int count, ChannelRuns& r, int at) {
+  int i = 0;
+  for (; i + 8 <= count; i += 8, from += 128) {
+    __m128i f[8];
+    for (int j = 0; j < 8; ++j) f[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * j));
+    __m128i a[8], b[8];
+    for (int j = 0; j < 4; ++j) {
+      a[2 * j] = _mm_unpacklo_epi16(f[2 * j], f[2 * j + 1]);  // positions 0..3 of two frames
+      a[2 * j + 1] = _mm_unpackhi_epi16(f[2 * j], f[2 * j + 1]);  // positions 4..7
+    }
+    for (int h = 0; h < 2; ++h)
+      for (int j = 0; j < 2; ++j) {
+        b[4 * h + 2 * j] = _mm_unpacklo_epi32(a[4 * h + j], a[4 * h + j + 2]);  // two positions of four frames
+        b[4 * h + 2 * j + 1] = _mm_unpackhi_epi32(a[4 * h + j], a[4 * h + j + 2]);
+      }
+    for (int j = 0; j < 4; ++j) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r.Runs[2 * j] + at + i), _mm_unpacklo_epi64(b[j], b[j + 4]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(r.Runs[2 * j + 1] + at + i), _mm_unpackhi_epi64(b[j], b[j + 4]));
+    }
+  }
+  return i;
+}
+#endif
+
 // count frames from the frame at ring offset start on into the runs from index at, in
 // stretches up to the ring's end.
 void DeinterleaveFrames(const DeviceState& d, int64_t start, int count, ChannelRuns& r, int at) {
@@ -248,10 +285,15 @@ void DeinterleaveFrames(const DeviceState& d, int64_t start, int count, ChannelR
     const int run = static_cast<int>(std::min<int64_t>((size - from) / stride, count - done));
     if (run <= 0) break;
     const uint8_t* p = d.RingStart + from;
+    int fast = 0;
+#if defined(__SSE2__)
+    if (d.BytesPerSample == 2 && IsWholeFrameOfEight(r, stride)) fast = DeinterleaveEight(p, run, r, at + done);
+#endif
+    p += fast * stride;
     switch (d.BytesPerSample) {
-      case 2: DeinterleaveStretch<2>(p, stride, run, r, at + done); break;
-      case 3: DeinterleaveStretch<3>(p, stride, run, r, at + done); break;
-      default: DeinterleaveStretch<4>(p, stride, run, r, at + done); break;
+      case 2: DeinterleaveStretch<2>(p, stride, run - fast, r, at + done + fast); break;
+      case 3: DeinterleaveStretch<3>(p, stride, run - fast, r, at + done + fast); break;
+      default: DeinterleaveStretch<4>(p, stride, run - fast, r, at + done + fast); break;
     }
     done += run;
     from += run * stride;

@@ -543,86 +543,107 @@ int FirstBinOf(const int16_t* spectrum, int from, int to, int16_t value) {
 
 }  // namespace
 
-// Where every band bin is 0 .. 2^12 and the squares add up to at most 2^24, a float sum in bin
-// order is exact at every step, so the integer sums are MeasureBand's values; a louder band
-// takes MeasureBand itself.
-SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, bool outside) {
+namespace {
+
+// The largest of bins from .. to - 1 and 0. Overlapping vectors at the end: a maximum does not
+// mind a bin read twice.
+int32_t RangeMaximum(const int16_t* spectrum, int from, int to) {
+  int32_t best = 0;
+  int b = from;
+#if defined(__SSE2__)
+  if (to - from >= 8) {
+    __m128i high = _mm_setzero_si128();
+    for (; b + 8 <= to; b += 8) high = _mm_max_epi16(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(spectrum + b)));
+    high = _mm_max_epi16(high, _mm_loadu_si128(reinterpret_cast<const __m128i*>(spectrum + to - 8)));
+    high = _mm_max_epi16(high, _mm_shuffle_epi32(high, 0x4E));
+    high = _mm_max_epi16(high, _mm_shuffle_epi32(high, 0xB1));
+    high = _mm_max_epi16(high, _mm_shufflelo_epi16(high, 0xB1));
+    return static_cast<int16_t>(_mm_cvtsi128_si32(high));
+  }
+#endif
+  for (; b < to; ++b) best = spectrum[b] > best ? spectrum[b] : best;
+  return best;
+}
+
+// The band lo .. hi - 1 (hi > lo): its maximum (at least 0) and, when every bin is 0 .. 2^12
+// and the squares add up to at most 2^24, its integer sum and sum of squares (returns false
+// otherwise).
+bool SumBand(const int16_t* spectrum, int lo, int hi, int32_t* maximum, int64_t* sum, int64_t* squares) {
   constexpr int32_t EXACT_LIMIT = 1 << 24;
   constexpr int32_t EXACT_BIN = 1 << 12;
-  SpectrumValues v{};
-  const int wideEnd = bins - 1;  // one past bins - 2
-  const bool band = hi > lo;
-  if (!band && !outside) return v;
-  const int first = outside ? (band ? std::min(lo, 1) : 1) : lo;
-  const int end = outside ? std::max(band ? hi : 0, wideEnd) : hi;
-  int32_t bandMax = 0, lowMax = 0, highMax = 0, wideMax = 0;
-  int64_t sum = 0, squares = 0;
+  int b = lo;
+  int32_t high = 0, low = 0;
+  int64_t total = 0, totalSquares = 0;
   bool exact = true;
-  int b = first;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1), limit = _mm_set1_epi16(EXACT_BIN);
-  const __m128i squaresLimit = _mm_set1_epi32(EXACT_LIMIT), eight = _mm_set1_epi16(8);
-  const __m128i bandFrom = _mm_set1_epi16(static_cast<int16_t>(lo - 1)), bandTo = _mm_set1_epi16(static_cast<int16_t>(hi));
-  const __m128i cornerFrom = _mm_set1_epi16(static_cast<int16_t>(corner - 1));
-  const __m128i cornerTo = _mm_set1_epi16(static_cast<int16_t>(corner));
-  const __m128i wideTo = _mm_set1_epi16(static_cast<int16_t>(wideEnd)), one = _mm_set1_epi16(1);
-  __m128i index = _mm_add_epi16(_mm_set1_epi16(static_cast<int16_t>(first)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-  __m128i bandHigh = zero, lowHigh = zero, highHigh = zero, wideHigh = zero, sums = zero, squareSums = zero;
-  __m128i bad = zero;
-  for (; b + 8 <= end; b += 8, index = _mm_add_epi16(index, eight)) {
-    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(spectrum + b));
-    const __m128i inBand = _mm_and_si128(_mm_cmpgt_epi16(index, bandFrom), _mm_cmplt_epi16(index, bandTo));
-    const __m128i bandBins = _mm_and_si128(m, inBand);
-    bandHigh = _mm_max_epi16(bandHigh, bandBins);
-    bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmplt_epi16(bandBins, zero), _mm_cmpgt_epi16(bandBins, limit)));
-    // Clamped so that no lane can overflow before the limit shows; a clamped bin is bad anyway.
-    const __m128i clamped = _mm_min_epi16(_mm_max_epi16(bandBins, zero), limit);
-    squareSums = _mm_add_epi32(squareSums, _mm_madd_epi16(clamped, clamped));
-    bad = _mm_or_si128(bad, _mm_cmpgt_epi32(squareSums, squaresLimit));
-    sums = _mm_add_epi32(sums, _mm_madd_epi16(clamped, ones));
-    if (outside) {
-      const __m128i belowWide = _mm_cmplt_epi16(index, wideTo);
-      lowHigh = _mm_max_epi16(lowHigh, _mm_and_si128(m, _mm_and_si128(_mm_cmpgt_epi16(index, zero), _mm_cmplt_epi16(index, cornerTo))));
-      highHigh = _mm_max_epi16(highHigh, _mm_and_si128(m, _mm_and_si128(_mm_cmpgt_epi16(index, cornerFrom), belowWide)));
-      wideHigh = _mm_max_epi16(wideHigh, _mm_and_si128(m, _mm_and_si128(_mm_cmpgt_epi16(index, one), belowWide)));
+  if (hi - lo >= 8) {
+    const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi16(1), limit = _mm_set1_epi16(EXACT_BIN);
+    const __m128i squaresLimit = _mm_set1_epi32(EXACT_LIMIT);
+    __m128i highs = zero, lows = zero, sums = zero, squareSums = zero, bad = zero;
+    auto add = [&](__m128i m) {
+      highs = _mm_max_epi16(highs, m);
+      lows = _mm_min_epi16(lows, m);
+      // Clamped so that no lane can overflow before the limit shows; a clamped bin is outside anyway.
+      const __m128i clamped = _mm_min_epi16(_mm_max_epi16(m, zero), limit);
+      squareSums = _mm_add_epi32(squareSums, _mm_madd_epi16(clamped, clamped));
+      bad = _mm_or_si128(bad, _mm_cmpgt_epi32(squareSums, squaresLimit));
+      sums = _mm_add_epi32(sums, _mm_madd_epi16(clamped, ones));
+    };
+    for (; b + 8 <= hi; b += 8) add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(spectrum + b)));
+    if (b < hi) {
+      // The last eight bins, those already added masked to 0.
+      const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+      const __m128i fresh = _mm_cmpgt_epi16(lane, _mm_set1_epi16(static_cast<int16_t>(b - (hi - 8) - 1)));
+      add(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(spectrum + hi - 8)), fresh));
+      b = hi;
     }
+    auto add32 = [](__m128i x) {
+      x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4E));
+      x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xB1));
+      return static_cast<int64_t>(_mm_cvtsi128_si32(x));
+    };
+    highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, 0x4E));
+    highs = _mm_max_epi16(highs, _mm_shuffle_epi32(highs, 0xB1));
+    highs = _mm_max_epi16(highs, _mm_shufflelo_epi16(highs, 0xB1));
+    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, 0x4E));
+    lows = _mm_min_epi16(lows, _mm_shuffle_epi32(lows, 0xB1));
+    lows = _mm_min_epi16(lows, _mm_shufflelo_epi16(lows, 0xB1));
+    high = static_cast<int16_t>(_mm_cvtsi128_si32(highs));
+    low = static_cast<int16_t>(_mm_cvtsi128_si32(lows));
+    exact = _mm_movemask_epi8(bad) == 0;
+    total = add32(sums);
+    totalSquares = add32(squareSums);
   }
-  auto total = [](__m128i x) {
-    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4E));
-    x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xB1));
-    return static_cast<int64_t>(_mm_cvtsi128_si32(x));
-  };
-  auto highest = [](__m128i h) {
-    h = _mm_max_epi16(h, _mm_shuffle_epi32(h, 0x4E));
-    h = _mm_max_epi16(h, _mm_shuffle_epi32(h, 0xB1));
-    h = _mm_max_epi16(h, _mm_shufflelo_epi16(h, 0xB1));
-    return static_cast<int32_t>(static_cast<int16_t>(_mm_cvtsi128_si32(h)));
-  };
-  exact = _mm_movemask_epi8(bad) == 0;
-  sum = total(sums);
-  squares = total(squareSums);
-  bandMax = highest(bandHigh);
-  lowMax = highest(lowHigh);
-  highMax = highest(highHigh);
-  wideMax = highest(wideHigh);
 #endif
-  for (; b < end; ++b) {
+  for (; b < hi; ++b) {
     const int32_t m = spectrum[b];
-    if (b >= lo && b < hi) {
-      if (m > bandMax) bandMax = m;
-      if (m < 0 || m > EXACT_BIN) exact = false;
-      sum += m;
-      squares += static_cast<int64_t>(m) * m;
-    }
-    if (!outside) continue;
-    if (b >= 1 && b < corner && m > lowMax) lowMax = m;
-    if (b >= corner && b < wideEnd && m > highMax) highMax = m;
-    if (b >= 2 && b < wideEnd && m > wideMax) wideMax = m;
+    high = m > high ? m : high;
+    low = m < low ? m : low;
+    total += m;
+    totalSquares += static_cast<int64_t>(m) * m;
   }
-  if (band) {
-    if (exact && squares <= EXACT_LIMIT) {
+  *maximum = high;
+  *sum = total;
+  *squares = totalSquares;
+  return exact && low >= 0 && high <= EXACT_BIN && totalSquares <= EXACT_LIMIT;
+}
+
+}  // namespace
+
+// Where every band bin is 0 .. 2^12 and the squares add up to at most 2^24, a float sum in bin
+// order is exact at every step, so the integer sums are MeasureBand's values; a louder band
+// takes MeasureBand itself. Each value from a loop over its own bins.
+SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, bool outside,
+                               bool sums) {
+  SpectrumValues v{};
+  if (hi > lo && !sums) {
+    v.Band.Maximum = RangeMaximum(spectrum, lo, hi);
+  } else if (hi > lo) {
+    int32_t maximum = 0;
+    int64_t sum = 0, squares = 0;
+    if (SumBand(spectrum, lo, hi, &maximum, &sum, &squares)) {
       const float count = static_cast<float>(hi - lo);
-      v.Band.Maximum = bandMax;
+      v.Band.Maximum = maximum;
       v.Band.Mean = static_cast<float>(sum) / count;
       v.Band.Power = static_cast<float>(squares) / count;
       const float root = std::sqrt(v.Band.Power);
@@ -630,13 +651,22 @@ SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi
     } else {
       v.Band = MeasureBand(spectrum, lo, hi);
     }
-    v.BandPeakBin = bandMax > 0 ? FirstBinOf(spectrum, lo, hi, static_cast<int16_t>(bandMax)) : 0;
   }
+  if (hi > lo)
+    v.BandPeakBin = v.Band.Maximum > 0 ? FirstBinOf(spectrum, lo, hi, static_cast<int16_t>(v.Band.Maximum)) : 0;
   if (!outside) return v;
-  v.LowMaximum = lowMax;
-  v.HighMaximum = highMax;
-  v.WideMaximum = wideMax;
-  v.WidePeakBin = wideMax > 0 ? FirstBinOf(spectrum, 2, wideEnd, static_cast<int16_t>(wideMax)) : 0;
+  const int wideEnd = bins - 1;  // one past bins - 2
+  v.HighMaximum = RangeMaximum(spectrum, corner, wideEnd);
+  if (corner >= 2 && corner <= wideEnd) {
+    // Bins 2 .. corner - 1 are below the corner and in the wide range.
+    const int32_t middle = RangeMaximum(spectrum, 2, corner);
+    v.LowMaximum = std::max<int32_t>(middle, spectrum[1]);
+    v.WideMaximum = std::max(middle, v.HighMaximum);
+  } else {
+    v.LowMaximum = RangeMaximum(spectrum, 1, corner);
+    v.WideMaximum = RangeMaximum(spectrum, 2, wideEnd);
+  }
+  v.WidePeakBin = v.WideMaximum > 0 ? FirstBinOf(spectrum, 2, wideEnd, static_cast<int16_t>(v.WideMaximum)) : 0;
   return v;
 }
 
@@ -688,7 +718,9 @@ DetectionResult DetectChannelStep(int channel, const DetectionStep& step) {
   // The maxima around the corner and the wide peak only for the whistle analysis that reads them.
   const bool outside = (cf.WhistleTracking[channel] || cf.WtBcf[channel] || gUsvMonitoring) &&
                        (cf.HiLowRatioEnable[channel] || cf.WtOutside[channel]);
-  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, RatioCorner(s, x.n), outside);
+  // The band's mean and power only for the energy level, the entropy and the wind/rain rejection.
+  const bool sums = cf.Energy[channel] || cf.EntropyEnable[channel] || cf.RejectWind[channel];
+  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, RatioCorner(s, x.n), outside, sums);
   x.band = x.spectrum.Band;
   x.callMeasurement = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON);
 

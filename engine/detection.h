@@ -60,7 +60,8 @@ int FindPeakBin(const int16_t* spectrum, int first, int last, int32_t* magnitude
 // pass: the values of the band lo .. hi - 1 and the first bin of its maximum (0 when no bin is
 // positive) and, when `outside`, the maxima of bins 1 .. corner - 1 and corner .. bins - 2 (the
 // high/low ratio's corner, 1 .. bins - 1) and the largest magnitude of bins 2 .. bins - 2 with
-// its first bin (else these are 0).
+// its first bin (else these are 0). Without `sums` the band's mean, power and entropy ratio are
+// left 0.
 struct SpectrumValues {
   BandValues Band;
   int32_t BandPeakBin;
@@ -69,7 +70,8 @@ struct SpectrumValues {
   int32_t WideMaximum;
   int32_t WidePeakBin;
 };
-SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, bool outside);
+SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, bool outside,
+                               bool sums);
 
 // Runs the channel's own detection for one step (gChannelStates[channel], gConfig, the
 // channel's device record) and publishes a hit in the channel's trigger-source entry.

@@ -84,15 +84,18 @@ struct alignas(64) TwiddleCache {
   alignas(64) float W2i[MAX_COMPLEX / 2];
   alignas(64) float W3r[MAX_COMPLEX / 2];
   alignas(64) float W3i[MAX_COMPLEX / 2];
-  // cos and sin of 2 pi k / N for the real-input unpacking, k = 0 .. N/2 - 1.
-  float PostCos[MAX_COMPLEX], PostSin[MAX_COMPLEX];
+  // cos and sin of 2 pi k / N for the real-input unpacking at index k - 1 (k = 1 .. N/4, the
+  // bins that are made together with their mirror bins N/2 - k), so that the runs of bins from
+  // k = 1 on read them as aligned vectors; and the same halved.
+  alignas(64) float PostCos[MAX_COMPLEX / 2], PostSin[MAX_COMPLEX / 2];
+  alignas(64) float HalfCos[MAX_COMPLEX / 2], HalfSin[MAX_COMPLEX / 2];
   // The four-lane kernels' twiddles of the stages after the first, stage after stage: per
   // butterfly index w1r w1i w2r w2i w3r w3i, each four times as the broadcast of one value
   // (0 + w) gives it, so that each is one aligned vector.
   alignas(64) float Vectors[2 * MAX_COMPLEX];
-  // The four-lane unpacking's, per four bins k .. k + 3 (k = 1, 5, 9 ..): PostCos and PostSin
-  // of k .. k + 3, then of M - k .. M - k - 3.
-  alignas(64) float Unpack[2 * MAX_COMPLEX];
+  // The eight-lane stage of stride 4's, per two butterflies p and p + 1: w1r w1i w2r w2i w3r w3i,
+  // each as four times the value of p and four times that of p + 1.
+  alignas(64) float PairVectors[3 * MAX_COMPLEX / 2];
 };
 
 TwiddleCache gTwiddles;
@@ -102,6 +105,11 @@ TwiddleCache gTwiddles;
 alignas(64) float gWindowEven[MAX_COMPLEX];
 alignas(64) float gWindowOdd[MAX_COMPLEX];
 int gWindowFloatLength = 0;
+// The same times the 16-bit input's scale, made when first needed after the copy changed.
+alignas(64) float gScaledEven[MAX_COMPLEX];
+alignas(64) float gScaledOdd[MAX_COMPLEX];
+int gScaledLength = 0;
+float gScaledFor = 0.0f;
 
 // Work arrays of the complex transform (ping-pong between the two).
 alignas(64) float gWorkRe[2][MAX_COMPLEX];
@@ -130,9 +138,11 @@ void PrepareTwiddles(int n, const float* sineTable) {
     }
     offset += quarter;
   }
-  for (int k = 0; k < complexLength; ++k) {
-    gTwiddles.PostCos[k] = CosineAt(sineTable, n, k);
-    gTwiddles.PostSin[k] = SineAt(sineTable, n, k);
+  for (int k = 1; k <= complexLength / 2; ++k) {
+    gTwiddles.PostCos[k - 1] = CosineAt(sineTable, n, k);
+    gTwiddles.PostSin[k - 1] = SineAt(sineTable, n, k);
+    gTwiddles.HalfCos[k - 1] = 0.5f * gTwiddles.PostCos[k - 1];
+    gTwiddles.HalfSin[k - 1] = 0.5f * gTwiddles.PostSin[k - 1];
   }
   const float* runs[6] = {gTwiddles.W1r, gTwiddles.W1i, gTwiddles.W2r, gTwiddles.W2i, gTwiddles.W3r, gTwiddles.W3i};
   float* vectors = gTwiddles.Vectors;
@@ -141,15 +151,13 @@ void PrepareTwiddles(int n, const float* sineTable) {
     for (int p = 0; p < len / 4; ++p)
       for (int t = 0; t < 6; ++t)
         for (int lane = 0; lane < 4; ++lane) *vectors++ = 0.0f + runs[t][offset + p];
-  for (int block = 0; 8 * block < complexLength; ++block)
-    for (int lane = 0; lane < 4; ++lane) {
-      const int k = 1 + 4 * block + lane;
-      float* b = gTwiddles.Unpack + 16 * block;
-      b[lane] = gTwiddles.PostCos[k];
-      b[4 + lane] = gTwiddles.PostSin[k];
-      b[8 + lane] = gTwiddles.PostCos[complexLength - k];
-      b[12 + lane] = gTwiddles.PostSin[complexLength - k];
-    }
+  float* pairs = gTwiddles.PairVectors;
+  offset = complexLength / 4;
+  if (complexLength / 4 >= 16)
+    for (int p = 0; p < complexLength / 16; p += 2)
+      for (int t = 0; t < 6; ++t)
+        for (int half = 0; half < 2; ++half)
+          for (int lane = 0; lane < 4; ++lane) *pairs++ = 0.0f + runs[t][offset + p + half];
   gTwiddles.Length = n;
   gTwiddles.SineTable = sineTable;
 }
@@ -410,7 +418,6 @@ KERNEL void Radix4Stage(int len, int s, const Stage& g) {
 
 // The stride-4 stage in vectors of eight: each vector holds the four values of butterfly p
 // and of p + 1, each half with its own twiddle; halves of two outputs make one store.
-KERNEL Float8 HalvesOf(float low, float high) { return Float8{low, low, low, low, high, high, high, high}; }
 KERNEL void StoreHalves(float* y, const Float8& a, const Float8& b, const Float8& c, const Float8& d) {
   const Int8 lows = {0, 1, 2, 3, 8, 9, 10, 11}, highs = {4, 5, 6, 7, 12, 13, 14, 15};
   Store(y, __builtin_shuffle(a, b, lows));
@@ -421,16 +428,10 @@ KERNEL void StoreHalves(float* y, const Float8& a, const Float8& b, const Float8
 template <typename R>
 KERNEL void Radix4PairStage(int len, const Stage& g) {
   const int m = len / 4;
-  for (int p = 0; p < m; p += 2) {
-    // 0 + w as the broadcast of one twiddle has it.
-    const Float8 c1r = HalvesOf(0.0f + g.w1r[p], 0.0f + g.w1r[p + 1]);
-    const Float8 c1i = HalvesOf(0.0f + g.w1i[p], 0.0f + g.w1i[p + 1]);
-    const Float8 c2r = HalvesOf(0.0f + g.w2r[p], 0.0f + g.w2r[p + 1]);
-    const Float8 c2i = HalvesOf(0.0f + g.w2i[p], 0.0f + g.w2i[p + 1]);
-    const Float8 c3r = HalvesOf(0.0f + g.w3r[p], 0.0f + g.w3r[p + 1]);
-    const Float8 c3i = HalvesOf(0.0f + g.w3i[p], 0.0f + g.w3i[p + 1]);
+  const float* __restrict w = gTwiddles.PairVectors;
+  for (int p = 0; p < m; p += 2, w += 48) {
     Quad<Float8> y = LoadButterfly4<Float8>(g.xr + 4 * p, g.xi + 4 * p, 4 * m);
-    TwiddleQuad<R>(y, c1r, c1i, c2r, c2i, c3r, c3i);
+    TwiddleQuadAt<R>(y, w);
     StoreHalves(g.yr + 16 * p, y.r0, y.r1, y.r2, y.r3);
     StoreHalves(g.yi + 16 * p, y.i0, y.i1, y.i2, y.i3);
   }
@@ -546,140 +547,93 @@ KERNEL void PackFloatsWith(int m, const float* __restrict input, float* __restri
   }
 }
 
-// Windowed 16-bit samples, even ones into zr and odd ones into zi, each (sample x window) x scale.
+// Windowed 16-bit samples, even ones into zr and odd ones into zi, each sample x (window x scale).
 template <typename V, typename I>
 KERNEL void PackSamples16With(int m, const int16_t* __restrict s, const float* __restrict we,
-                              const float* __restrict wo, float scale, float* __restrict zr, float* __restrict zi) {
-  const V vscale = V{} + scale;
+                              const float* __restrict wo, float* __restrict zr, float* __restrict zi) {
   int j = 0;
   for (; j + LANES<V> <= m; j += LANES<V>) {
     I pairs;  // one 32-bit lane per pair of samples
     std::memcpy(&pairs, s + 2 * j, sizeof pairs);
     const V even = __builtin_convertvector((pairs << 16) >> 16, V);
     const V odd = __builtin_convertvector(pairs >> 16, V);
-    Store(zr + j, even * Load<V>(we + j) * vscale);
-    Store(zi + j, odd * Load<V>(wo + j) * vscale);
+    Store(zr + j, even * Load<V>(we + j));
+    Store(zi + j, odd * Load<V>(wo + j));
   }
   for (; j < m; ++j) {
-    zr[j] = static_cast<float>(s[2 * j]) * we[j] * scale;
-    zi[j] = static_cast<float>(s[2 * j + 1]) * wo[j] * scale;
+    zr[j] = static_cast<float>(s[2 * j]) * we[j];
+    zi[j] = static_cast<float>(s[2 * j + 1]) * wo[j];
   }
 }
 
-// X1 .. X(N/2 - 1) of the real input from the N/2-point transform Z; Z(M - k) is read backwards.
-// Bins k and M - k read the same two values of Z: they are made together, from the ends
-// inwards, each with the operations of its own formula (sums taken the other way round are
-// the same, differences are taken anew, so that even the sign of a zero stays).
+// X1 .. X(N/2 - 1) of the real input from the N/2-point transform Z. Bins k and M - k read
+// the same two values of Z, A = Z(k) and B = Z(M - k): with E = (A + conj B) / 2, O = -j (A -
+// conj B) / 2 and W = (c, -s) of bin k, Xk = E + W O and X(M - k) = conj(E - W O), since the
+// mirror's W is -conj W. Bins k .. k + L - 1 and, lane for lane, M - k .. M - k - L + 1 (read
+// backwards) together, k = 1, 1 + L .. up to M / 2, which both runs reach (L divides M / 2).
 template <typename V>
 KERNEL void UnpackSpectrumWith(int complexLength, const float* __restrict zr, const float* __restrict zi,
                                float* __restrict re, float* __restrict im) {
-  const float* __restrict pc = gTwiddles.PostCos;
-  const float* __restrict ps = gTwiddles.PostSin;
-  const V half = V{} + 0.5f, minusHalf = V{} - 0.5f;
   constexpr int L = LANES<V>;
   const int m = complexLength;
-  auto bins = [&](int k) {
-    V ar = Load<V>(zr + k), ai = Load<V>(zi + k);
-    V br = Reversed(Load<V>(zr + m - k - (L - 1)));
-    V bi = Reversed(Load<V>(zi + m - k - (L - 1)));
-    V er = half * (ar + br), ei = half * (ai - bi);
-    V or_ = half * (ai + bi), oi = minusHalf * (ar - br);
-    V c = Load<V>(pc + k), sn = Load<V>(ps + k);
-    // X = E + W O with W = (c, -sn)
-    Store(re + k, er + c * or_ + sn * oi);
-    Store(im + k, ei + c * oi - sn * or_);
-  };
-  // Bins k .. k + L - 1 and, lane for lane, M - k .. M - k - L + 1.
-  auto pair = [&](int k) {
+  const V half = V{} + 0.5f;
+  for (int k = 1; k + L - 1 <= m / 2; k += L) {
     const int j = m - k - (L - 1);
-    V ar = Load<V>(zr + k), ai = Load<V>(zi + k);
-    V br = Reversed(Load<V>(zr + j)), bi = Reversed(Load<V>(zi + j));
-    V er = half * (ar + br), or_ = half * (ai + bi);
-    V ei = half * (ai - bi), oi = minusHalf * (ar - br);
-    V ei2 = half * (bi - ai), oi2 = minusHalf * (br - ar);
-    V c, sn, c2, sn2;
-    if constexpr (L == 4) {
-      const float* __restrict w = gTwiddles.Unpack + 4 * (k - 1);
-      c = LoadAligned<V>(w);
-      sn = LoadAligned<V>(w + 4);
-      c2 = LoadAligned<V>(w + 8);
-      sn2 = LoadAligned<V>(w + 12);
-    } else {
-      c = Load<V>(pc + k);
-      sn = Load<V>(ps + k);
-      c2 = Reversed(Load<V>(pc + j));
-      sn2 = Reversed(Load<V>(ps + j));
-    }
-    Store(re + k, er + c * or_ + sn * oi);
-    Store(im + k, ei + c * oi - sn * or_);
-    Store(re + j, Reversed(er + c2 * or_ + sn2 * oi2));
-    Store(im + j, Reversed(ei2 + c2 * oi2 - sn2 * or_));
-  };
-  int lo = 1, hi = m - 1;  // the bins still to make
-  const int pairs = (m - 1) / (2 * L);  // while lo + L - 1 < hi - (L - 1)
-  for (int i = 0; i < pairs; ++i) pair(1 + L * i);
-  lo += L * pairs;
-  hi -= L * pairs;
-  int k = lo;
-  if (hi - lo + 1 >= L) {
-    for (; k + L - 1 <= hi; k += L) bins(k);
-    // The last L bins once more, instead of one at a time: the same values.
-    if (k <= hi) bins(hi - (L - 1));
-    k = hi + 1;
-  }
-  for (; k <= hi; ++k) {
-    float ar = zr[k], ai = zi[k];
-    float br = zr[m - k], bi = zi[m - k];
-    float er = 0.5f * (ar + br), ei = 0.5f * (ai - bi);
-    float or_ = 0.5f * (ai + bi), oi = -0.5f * (ar - br);
-    float c = pc[k], sn = ps[k];
-    re[k] = er + c * or_ + sn * oi;
-    im[k] = ei + c * oi - sn * or_;
+    const V ar = Load<V>(zr + k), ai = Load<V>(zi + k);
+    const V br = Reversed(Load<V>(zr + j)), bi = Reversed(Load<V>(zi + j));
+    const V er = half * (ar + br), ei = half * (ai - bi);
+    const V or2 = ai + bi, oi2 = br - ar;  // twice O, taken by the halved c and s
+    const V c = LoadAligned<V>(gTwiddles.HalfCos + k - 1), sn = LoadAligned<V>(gTwiddles.HalfSin + k - 1);
+    const V tr = c * or2 + sn * oi2, ti = c * oi2 - sn * or2;  // W O
+    Store(re + k, er + tr);
+    Store(im + k, ei + ti);
+    Store(re + j, Reversed(er - tr));
+    Store(im + j, Reversed(ti - ei));
   }
 }
 
-// Magnitude of one bin: 0 at or below the floor, at most `limit`.
-inline int16_t BinMagnitude(float re, float im, float gain2, float inverseN, float limit) {
-  float p = (re * re + im * im) * gain2;
-  float v = std::sqrt(p) * inverseN;
-  v = v < limit ? v : limit;
-  return p <= 0.1f ? int16_t{0} : static_cast<int16_t>(v);
-}
-
-// Bins 1 .. N/2 - 1 of the packed transform's result as 16-bit magnitudes: bins 1 .. M - 4 in
-// vectors, each X as E + (W O), the last three one at a time as (E + c O) + s O.
-KERNEL int UnpackMagnitudesSse(int complexLength, const float* __restrict zr, const float* __restrict zi,
-                               int16_t* __restrict out, float gain2, float inverseN, float limit, int k,
-                               int end) {
+// Bins 1 .. N/2 - 1 of the packed transform's result as 16-bit magnitudes, as the spectrum's
+// unpacking makes them (bins k .. k + 3 with M - k .. M - k - 3): E and O are taken twice
+// over, which the power's gain / 4 makes up exactly. 0 at or below the floor, at most `limit`.
+void UnpackMagnitudesSse(int complexLength, const float* __restrict zr, const float* __restrict zi,
+                         int16_t* __restrict out, float gain2, float inverseN, float limit) {
 #if defined(__SSE2__)
-  const __m128 half = _mm_set1_ps(0.5f), g2 = _mm_set1_ps(gain2), scale = _mm_set1_ps(inverseN);
+  const int m = complexLength;
+  const __m128 g2 = _mm_set1_ps(gain2 * 0.25f), scale = _mm_set1_ps(inverseN);
   const __m128 top = _mm_set1_ps(limit), floor = _mm_set1_ps(0.1f);
-  for (; k + 3 < end; k += 4) {
-    __m128 ar = _mm_loadu_ps(zr + k), ai = _mm_loadu_ps(zi + k);
-    __m128 br = _mm_shuffle_ps(_mm_loadu_ps(zr + complexLength - k - 3), _mm_loadu_ps(zr + complexLength - k - 3),
-                               _MM_SHUFFLE(0, 1, 2, 3));
-    __m128 bi = _mm_shuffle_ps(_mm_loadu_ps(zi + complexLength - k - 3), _mm_loadu_ps(zi + complexLength - k - 3),
-                               _MM_SHUFFLE(0, 1, 2, 3));
-    __m128 er = _mm_mul_ps(half, _mm_add_ps(ar, br)), ei = _mm_mul_ps(half, _mm_sub_ps(ai, bi));
-    __m128 orr = _mm_mul_ps(half, _mm_add_ps(ai, bi)), oi = _mm_mul_ps(half, _mm_sub_ps(br, ar));
-    __m128 c = _mm_loadu_ps(gTwiddles.PostCos + k), sn = _mm_loadu_ps(gTwiddles.PostSin + k);
-    __m128 xr = _mm_add_ps(er, _mm_add_ps(_mm_mul_ps(c, orr), _mm_mul_ps(sn, oi)));
-    __m128 xi = _mm_add_ps(ei, _mm_sub_ps(_mm_mul_ps(c, oi), _mm_mul_ps(sn, orr)));
-    __m128 p = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(xr, xr), _mm_mul_ps(xi, xi)), g2);
-    __m128 v = _mm_min_ps(_mm_mul_ps(_mm_sqrt_ps(p), scale), top);
-    v = _mm_and_ps(v, _mm_cmpgt_ps(p, floor));
-    __m128i w = _mm_cvttps_epi32(v);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(w, w));
+  auto magnitudes = [&](__m128 xr, __m128 xi) {
+    const __m128 p = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(xr, xr), _mm_mul_ps(xi, xi)), g2);
+    const __m128 v = _mm_min_ps(_mm_mul_ps(_mm_sqrt_ps(p), scale), top);
+    return _mm_cvttps_epi32(_mm_and_ps(v, _mm_cmpgt_ps(p, floor)));
+  };
+  auto reversed = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3)); };
+  for (int k = 1; k + 3 <= m / 2; k += 4) {
+    const int j = m - k - 3;
+    const __m128 ar = _mm_loadu_ps(zr + k), ai = _mm_loadu_ps(zi + k);
+    const __m128 br = reversed(_mm_loadu_ps(zr + j)), bi = reversed(_mm_loadu_ps(zi + j));
+    const __m128 er = _mm_add_ps(ar, br), ei = _mm_sub_ps(ai, bi);
+    const __m128 orr = _mm_add_ps(ai, bi), oi = _mm_sub_ps(br, ar);
+    const __m128 c = _mm_load_ps(gTwiddles.PostCos + k - 1), sn = _mm_load_ps(gTwiddles.PostSin + k - 1);
+    const __m128 tr = _mm_add_ps(_mm_mul_ps(c, orr), _mm_mul_ps(sn, oi));
+    const __m128 ti = _mm_sub_ps(_mm_mul_ps(c, oi), _mm_mul_ps(sn, orr));
+    const __m128i low = magnitudes(_mm_add_ps(er, tr), _mm_add_ps(ei, ti));
+    const __m128i high = _mm_shuffle_epi32(magnitudes(_mm_sub_ps(er, tr), _mm_sub_ps(ti, ei)), _MM_SHUFFLE(0, 1, 2, 3));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k), _mm_packs_epi32(low, low));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_packs_epi32(high, high));
+  }
+#else
+  for (int k = 1; k < complexLength; ++k) {
+    const int i = k <= complexLength / 2 ? k : complexLength - k;
+    const float ar = zr[i], ai = zi[i], br = zr[complexLength - i], bi = zi[complexLength - i];
+    const float er = ar + br, ei = ai - bi, orr = ai + bi, oi = br - ar;
+    const float c = gTwiddles.PostCos[i - 1], sn = gTwiddles.PostSin[i - 1];
+    const float tr = c * orr + sn * oi, ti = c * oi - sn * orr;
+    const float xr = k == i ? er + tr : er - tr, xi = k == i ? ei + ti : ti - ei;
+    const float p = (xr * xr + xi * xi) * (gain2 * 0.25f);
+    const float v = std::sqrt(p) * inverseN;
+    out[k] = p <= 0.1f ? int16_t{0} : static_cast<int16_t>(v < limit ? v : limit);
   }
 #endif
-  for (; k < end; ++k) {
-    float ar = zr[k], ai = zi[k], br = zr[complexLength - k], bi = zi[complexLength - k];
-    float er = 0.5f * (ar + br), ei = 0.5f * (ai - bi);
-    float orr = 0.5f * (ai + bi), oi = 0.5f * (br - ar);
-    float c = gTwiddles.PostCos[k], sn = gTwiddles.PostSin[k];
-    out[k] = BinMagnitude(er + c * orr + sn * oi, ei + c * oi - sn * orr, gain2, inverseN, limit);
-  }
-  return k;
 }
 
 // Sources of the first stage's input: the packed work arrays, or the packing done on the way
@@ -705,12 +659,11 @@ struct Samples16Source {
   const int16_t* s;
   const float* we;
   const float* wo;
-  V scale;
   KERNEL void operator()(int j, V& r, V& i) const {
     I pairs;
     std::memcpy(&pairs, s + 2 * j, sizeof pairs);
-    r = __builtin_convertvector((pairs << 16) >> 16, V) * Load<V>(we + j) * scale;
-    i = __builtin_convertvector(pairs >> 16, V) * Load<V>(wo + j) * scale;
+    r = __builtin_convertvector((pairs << 16) >> 16, V) * Load<V>(we + j);
+    i = __builtin_convertvector(pairs >> 16, V) * Load<V>(wo + j);
     // Rounded here: the butterfly's sums must not take these products into an FMA.
     asm("" : "+x"(r), "+x"(i));
   }
@@ -722,69 +675,16 @@ int TransformSse(int complexLength) {
 int TransformFloatsSse(int m, const float* input) {
   return TransformWith<Float4, SeparateRounding>(m, FloatSource<Float4>{input});
 }
-int TransformSamples16Sse(int m, const int16_t* s, const float* we, const float* wo, float scale) {
-  return TransformWith<Float4, SeparateRounding>(m, Samples16Source<Float4, Int4>{s, we, wo, Float4{} + scale});
+int TransformSamples16Sse(int m, const int16_t* s, const float* we, const float* wo) {
+  return TransformWith<Float4, SeparateRounding>(m, Samples16Source<Float4, Int4>{s, we, wo});
 }
 void PackFloatsSse(int m, const float* input, float* zr, float* zi) { PackFloatsWith<Float4>(m, input, zr, zi); }
-void PackSamples16Sse(int m, const int16_t* s, const float* we, const float* wo, float scale, float* zr, float* zi) {
-  PackSamples16With<Float4, Int4>(m, s, we, wo, scale, zr, zi);
+void PackSamples16Sse(int m, const int16_t* s, const float* we, const float* wo, float* zr, float* zi) {
+  PackSamples16With<Float4, Int4>(m, s, we, wo, zr, zi);
 }
 void UnpackSpectrumSse(int m, const float* zr, const float* zi, float* re, float* im) {
   UnpackSpectrumWith<Float4>(m, zr, zi, re, im);
 }
-// Bins k .. k + 3 and M - k - 3 .. M - k together, from the ends inwards: both read the same
-// values of Z, and each bin is made with the operations the four-bin loop gives it (the
-// differences taken anew); bins 1 .. 4 and M - 7 .. M - 1 as that loop and its tail make them.
-void UnpackMagnitudesSse(int m, const float* __restrict zr, const float* __restrict zi, int16_t* __restrict out,
-                         float gain2, float inverseN, float limit) {
-#if defined(__SSE2__)
-  if (m >= 16) {
-    const __m128 half = _mm_set1_ps(0.5f), g2 = _mm_set1_ps(gain2), scale = _mm_set1_ps(inverseN);
-    const __m128 top = _mm_set1_ps(limit), floor = _mm_set1_ps(0.1f);
-    auto store = [&](int at, __m128 xr, __m128 xi, bool reversed) {
-      __m128 p = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(xr, xr), _mm_mul_ps(xi, xi)), g2);
-      __m128 v = _mm_min_ps(_mm_mul_ps(_mm_sqrt_ps(p), scale), top);
-      v = _mm_and_ps(v, _mm_cmpgt_ps(p, floor));
-      __m128i w = _mm_cvttps_epi32(v);
-      if (reversed) w = _mm_shuffle_epi32(w, _MM_SHUFFLE(0, 1, 2, 3));
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packs_epi32(w, w));
-    };
-    auto reversedAt = [](const float* p) {
-      __m128 v = _mm_loadu_ps(p);
-      return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 1, 2, 3));
-    };
-    // Bins k .. k + 3; with `mirror` also M - k - 3 .. M - k.
-    auto bins = [&](int k, bool mirror) {
-      const int j = m - k - 3;
-      __m128 ar = _mm_loadu_ps(zr + k), ai = _mm_loadu_ps(zi + k);
-      __m128 br = reversedAt(zr + j), bi = reversedAt(zi + j);
-      __m128 er = _mm_mul_ps(half, _mm_add_ps(ar, br)), orr = _mm_mul_ps(half, _mm_add_ps(ai, bi));
-      __m128 ei = _mm_mul_ps(half, _mm_sub_ps(ai, bi)), oi = _mm_mul_ps(half, _mm_sub_ps(br, ar));
-      __m128 c = _mm_loadu_ps(gTwiddles.PostCos + k), sn = _mm_loadu_ps(gTwiddles.PostSin + k);
-      store(k, _mm_add_ps(er, _mm_add_ps(_mm_mul_ps(c, orr), _mm_mul_ps(sn, oi))),
-            _mm_add_ps(ei, _mm_sub_ps(_mm_mul_ps(c, oi), _mm_mul_ps(sn, orr))), false);
-      if (!mirror) return;
-      // The mirror's own differences are those above negated, up to the sign of a zero, which
-      // no magnitude shows: Re = E + (c2 O - s2 Oi), Im = -(Ei + (c2 Oi + s2 O)).
-      const float* __restrict w = gTwiddles.Unpack + 4 * (k - 1);
-      __m128 c2 = _mm_load_ps(w + 8), sn2 = _mm_load_ps(w + 12);
-      store(j, _mm_add_ps(er, _mm_sub_ps(_mm_mul_ps(c2, orr), _mm_mul_ps(sn2, oi))),
-            _mm_add_ps(ei, _mm_add_ps(_mm_mul_ps(c2, oi), _mm_mul_ps(sn2, orr))), true);
-    };
-    bins(1, false);
-    int k = 5;
-    for (; k + 3 < m - k - 3; k += 4) bins(k, true);
-    // The middle bins k .. M - k; a last four again rather than one at a time.
-    const int last = m - k;
-    for (; k + 3 <= last; k += 4) bins(k, false);
-    if (k <= last) bins(last - 3, false);
-    UnpackMagnitudesSse(m, zr, zi, out, gain2, inverseN, limit, m - 7, m);
-    return;
-  }
-#endif
-  UnpackMagnitudesSse(m, zr, zi, out, gain2, inverseN, limit, 1, m);
-}
-
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2,fma"))) int TransformAvx2(int complexLength) {
   return TransformWith<Float8, FusedRounding>(complexLength, PackedSource<Float8>{gWorkRe[0], gWorkIm[0]});
@@ -793,46 +693,52 @@ __attribute__((target("avx2,fma"))) int TransformFloatsAvx2(int m, const float* 
   return TransformWith<Float8, FusedRounding>(m, FloatSource<Float8>{input});
 }
 __attribute__((target("avx2,fma"))) int TransformSamples16Avx2(int m, const int16_t* s, const float* we,
-                                                               const float* wo, float scale) {
-  return TransformWith<Float8, FusedRounding>(m, Samples16Source<Float8, Int8>{s, we, wo, Float8{} + scale});
+                                                               const float* wo) {
+  return TransformWith<Float8, FusedRounding>(m, Samples16Source<Float8, Int8>{s, we, wo});
 }
 // Not "fma": no multiply here may be fused into an add.
 __attribute__((target("avx2"))) void PackFloatsAvx2(int m, const float* input, float* zr, float* zi) {
   PackFloatsWith<Float8>(m, input, zr, zi);
 }
 __attribute__((target("avx2"))) void PackSamples16Avx2(int m, const int16_t* s, const float* we, const float* wo,
-                                                       float scale, float* zr, float* zi) {
-  PackSamples16With<Float8, Int8>(m, s, we, wo, scale, zr, zi);
+                                                       float* zr, float* zi) {
+  PackSamples16With<Float8, Int8>(m, s, we, wo, zr, zi);
 }
 __attribute__((target("avx2"))) void UnpackSpectrumAvx2(int m, const float* zr, const float* zi, float* re,
                                                         float* im) {
   UnpackSpectrumWith<Float8>(m, zr, zi, re, im);
 }
-// Eight bins at a time with the four-bin arithmetic, while eight fit below the scalar tail.
+// The four-lane unpacking eight bins at a time.
+__attribute__((target("avx2"), always_inline)) inline __m256i Magnitudes8(__m256 xr, __m256 xi, __m256 g2,
+                                                                           __m256 scale, __m256 top, __m256 floor) {
+  const __m256 p = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(xr, xr), _mm256_mul_ps(xi, xi)), g2);
+  const __m256 v = _mm256_min_ps(_mm256_mul_ps(_mm256_sqrt_ps(p), scale), top);
+  return _mm256_cvttps_epi32(_mm256_and_ps(v, _mm256_cmp_ps(p, floor, _CMP_GT_OQ)));
+}
+__attribute__((target("avx2"), always_inline)) inline void StoreMagnitudes8(int16_t* out, __m256i w) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                   _mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+}
 __attribute__((target("avx2"))) void UnpackMagnitudesAvx2(int m, const float* __restrict zr,
                                                           const float* __restrict zi, int16_t* __restrict out,
                                                           float gain2, float inverseN, float limit) {
-  const __m256 half = _mm256_set1_ps(0.5f), g2 = _mm256_set1_ps(gain2), scale = _mm256_set1_ps(inverseN);
+  const __m256 g2 = _mm256_set1_ps(gain2 * 0.25f), scale = _mm256_set1_ps(inverseN);
   const __m256 top = _mm256_set1_ps(limit), floor = _mm256_set1_ps(0.1f);
   const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
-  int k = 1;
-  for (; k + 8 <= m - 3; k += 8) {
-    __m256 ar = _mm256_loadu_ps(zr + k), ai = _mm256_loadu_ps(zi + k);
-    __m256 br = _mm256_permutevar8x32_ps(_mm256_loadu_ps(zr + m - k - 7), reverse);
-    __m256 bi = _mm256_permutevar8x32_ps(_mm256_loadu_ps(zi + m - k - 7), reverse);
-    __m256 er = _mm256_mul_ps(half, _mm256_add_ps(ar, br)), ei = _mm256_mul_ps(half, _mm256_sub_ps(ai, bi));
-    __m256 orr = _mm256_mul_ps(half, _mm256_add_ps(ai, bi)), oi = _mm256_mul_ps(half, _mm256_sub_ps(br, ar));
-    __m256 c = _mm256_loadu_ps(gTwiddles.PostCos + k), sn = _mm256_loadu_ps(gTwiddles.PostSin + k);
-    __m256 xr = _mm256_add_ps(er, _mm256_add_ps(_mm256_mul_ps(c, orr), _mm256_mul_ps(sn, oi)));
-    __m256 xi = _mm256_add_ps(ei, _mm256_sub_ps(_mm256_mul_ps(c, oi), _mm256_mul_ps(sn, orr)));
-    __m256 p = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(xr, xr), _mm256_mul_ps(xi, xi)), g2);
-    __m256 v = _mm256_min_ps(_mm256_mul_ps(_mm256_sqrt_ps(p), scale), top);
-    v = _mm256_and_ps(v, _mm256_cmp_ps(p, floor, _CMP_GT_OQ));
-    __m256i w = _mm256_cvttps_epi32(v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k),
-                     _mm_packs_epi32(_mm256_castsi256_si128(w), _mm256_extracti128_si256(w, 1)));
+  for (int k = 1; k + 7 <= m / 2; k += 8) {
+    const int j = m - k - 7;
+    const __m256 ar = _mm256_loadu_ps(zr + k), ai = _mm256_loadu_ps(zi + k);
+    const __m256 br = _mm256_permutevar8x32_ps(_mm256_loadu_ps(zr + j), reverse);
+    const __m256 bi = _mm256_permutevar8x32_ps(_mm256_loadu_ps(zi + j), reverse);
+    const __m256 er = _mm256_add_ps(ar, br), ei = _mm256_sub_ps(ai, bi);
+    const __m256 orr = _mm256_add_ps(ai, bi), oi = _mm256_sub_ps(br, ar);
+    const __m256 c = _mm256_load_ps(gTwiddles.PostCos + k - 1), sn = _mm256_load_ps(gTwiddles.PostSin + k - 1);
+    const __m256 tr = _mm256_add_ps(_mm256_mul_ps(c, orr), _mm256_mul_ps(sn, oi));
+    const __m256 ti = _mm256_sub_ps(_mm256_mul_ps(c, oi), _mm256_mul_ps(sn, orr));
+    StoreMagnitudes8(out + k, Magnitudes8(_mm256_add_ps(er, tr), _mm256_add_ps(ei, ti), g2, scale, top, floor));
+    StoreMagnitudes8(out + j, _mm256_permutevar8x32_epi32(
+                                  Magnitudes8(_mm256_sub_ps(er, tr), _mm256_sub_ps(ti, ei), g2, scale, top, floor), reverse));
   }
-  UnpackMagnitudesSse(m, zr, zi, out, gain2, inverseN, limit, k, m);
 }
 #endif
 
@@ -842,9 +748,9 @@ struct FftKernels {
   int (*Transform)(int complexLength);
   // The same from the caller's data, packed on the way; for complexLength >= 4 Lanes.
   int (*TransformFloats)(int complexLength, const float* input);
-  int (*TransformSamples16)(int complexLength, const int16_t* s, const float* we, const float* wo, float scale);
+  int (*TransformSamples16)(int complexLength, const int16_t* s, const float* we, const float* wo);
   void (*PackFloats)(int m, const float* input, float* zr, float* zi);
-  void (*PackSamples16)(int m, const int16_t* s, const float* we, const float* wo, float scale, float* zr, float* zi);
+  void (*PackSamples16)(int m, const int16_t* s, const float* we, const float* wo, float* zr, float* zi);
   void (*UnpackSpectrum)(int m, const float* zr, const float* zi, float* re, float* im);
   void (*UnpackMagnitudes)(int m, const float* zr, const float* zi, int16_t* out, float gain2, float inverseN,
                            float limit);
@@ -897,6 +803,7 @@ void BuildFftWindowTable(int length, int divisor, int type) {
       gWindowEven[i / 2] = gFftWindowTable[i].Value;
   }
   gWindowFloatLength = m;
+  gScaledLength = 0;
 }
 
 void BuildSineTable(float* table, int length) {
@@ -925,8 +832,17 @@ void RealFftMagnitudes(int length, const void* samples, int16_t* out, const FftW
       gWindowOdd[j] = windowTable[2 * j + 1].Value;
     }
     gWindowFloatLength = windowTable == gFftWindowTable ? n : 0;
+    gScaledLength = 0;
   }
   int result;
+  if (fullScale > 128 && (gScaledLength != n || gScaledFor != scale)) {
+    for (int j = 0; j < m; ++j) {
+      gScaledEven[j] = gWindowEven[j] * scale;
+      gScaledOdd[j] = gWindowOdd[j] * scale;
+    }
+    gScaledLength = gWindowFloatLength == n ? n : 0;
+    gScaledFor = scale;
+  }
   if (fullScale <= 128) {
     const uint8_t* __restrict s = static_cast<const uint8_t*>(samples);
     for (int j = 0; j < m; ++j) {
@@ -935,9 +851,9 @@ void RealFftMagnitudes(int length, const void* samples, int16_t* out, const FftW
     }
     result = kernels.Transform(m);
   } else if (m >= 4 * kernels.Lanes) {
-    result = kernels.TransformSamples16(m, static_cast<const int16_t*>(samples), we, wo, scale);
+    result = kernels.TransformSamples16(m, static_cast<const int16_t*>(samples), gScaledEven, gScaledOdd);
   } else {
-    kernels.PackSamples16(m, static_cast<const int16_t*>(samples), we, wo, scale, zr, zi);
+    kernels.PackSamples16(m, static_cast<const int16_t*>(samples), gScaledEven, gScaledOdd, zr, zi);
     result = kernels.Transform(m);
   }
   const float* xr = gWorkRe[result];

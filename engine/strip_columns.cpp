@@ -49,17 +49,41 @@ bool gTiling;
 int gHeldTiles;
 
 // The strips are far larger than the processor's caches: whole 64-byte lines of a row go
-// around them (no read of the line before it is written), the rest pixel by pixel.
+// around them (no read of the line before it is written), the rest pixel by pixel. Four rows
+// of four columns at a time are turned from the tile's column order into rows.
 void FlushTile(ColumnTile& t) {
   if (t.Count == 0) return;
   if (HasDisplaySurface() && t.Bits == gDisplayBits && t.Width == gDisplayWidth) {
-    for (int k = 0; k < t.Rows; ++k) {
-      uint32_t* row = DisplayRow(t.BottomY - k) + t.FirstX;
+    const ptrdiff_t n = t.Rows;
+    const ptrdiff_t up = gDisplayWidth;  // from a row to the one above it
+    uint32_t* const bottom = DisplayRow(t.BottomY) + t.FirstX;
+    int k = 0;
+#if defined(__SSE2__)
+    auto lineStart = [](const uint32_t* row) { return (reinterpret_cast<uintptr_t>(row) & 63) == 0; };
+    for (; t.Count == TILE_COLUMNS && k + 4 <= t.Rows; k += 4) {
+      uint32_t* const row = bottom + k * up;
+      if (!lineStart(row) || !lineStart(row + up) || !lineStart(row + 2 * up) || !lineStart(row + 3 * up)) break;
+      for (int j = 0; j < TILE_COLUMNS; j += 4) {
+        const uint32_t* from = t.Pixels + j * n + k;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * n));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * n));
+        const __m128i ab0 = _mm_unpacklo_epi32(a, b), cd0 = _mm_unpacklo_epi32(c, d);
+        const __m128i ab2 = _mm_unpackhi_epi32(a, b), cd2 = _mm_unpackhi_epi32(c, d);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(row + j), _mm_unpacklo_epi64(ab0, cd0));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(row + up + j), _mm_unpackhi_epi64(ab0, cd0));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(row + 2 * up + j), _mm_unpacklo_epi64(ab2, cd2));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(row + 3 * up + j), _mm_unpackhi_epi64(ab2, cd2));
+      }
+    }
+#endif
+    for (; k < t.Rows; ++k) {
+      uint32_t* row = bottom + k * up;
       const uint32_t* from = t.Pixels + k;
-      const ptrdiff_t n = t.Rows;
       int j = 0;
 #if defined(__SSE2__)
-      if (t.Count == TILE_COLUMNS && (reinterpret_cast<uintptr_t>(row) & 63) == 0) {
+      if (t.Count == TILE_COLUMNS && lineStart(row)) {
         for (; j < TILE_COLUMNS; j += 4) {
           const __m128i v = _mm_set_epi32(static_cast<int>(from[(j + 3) * n]), static_cast<int>(from[(j + 2) * n]),
                                           static_cast<int>(from[(j + 1) * n]), static_cast<int>(from[j * n]));
@@ -152,7 +176,7 @@ bool MarkerDotsShown(const ChannelStep& step) {
 int WriteColumnPixels(uint32_t* p, ptrdiff_t step, int room) {
   const int H = gChannelStripHeight;
   const int E = std::max<int>(1, gConfig.Enlarge);
-  const int bins = std::min(H / E, FFT_MAX_LENGTH / 2);
+  const int bins = std::min(E == 1 ? H : H / E, FFT_MAX_LENGTH / 2);
   const uint32_t* palette = gPaletteTable;
   const uint8_t* contrast = gContrastTable;
   const int total = std::max(room, 0);
@@ -164,7 +188,17 @@ int WriteColumnPixels(uint32_t* p, ptrdiff_t step, int room) {
   fill(palette[0], E - 1);
   if (E == 1) {
     const int n = std::clamp(bins - 2, 0, std::max(room, 0));
-    for (int b = 2; b < 2 + n; ++b, p += step) *p = palette[contrast[static_cast<uint16_t>(gSpectrum[b])] & 15];
+    auto pixel = [&](int b) { return palette[contrast[static_cast<uint16_t>(gSpectrum[b])] & 15]; };
+    int b = 2;
+    // Four looked up before any is written: the stores cannot change the tables read next.
+    for (; b + 4 <= 2 + n; b += 4, p += 4 * step) {
+      const uint32_t p0 = pixel(b), p1 = pixel(b + 1), p2 = pixel(b + 2), p3 = pixel(b + 3);
+      p[0] = p0;
+      p[step] = p1;
+      p[2 * step] = p2;
+      p[3 * step] = p3;
+    }
+    for (; b < 2 + n; ++b, p += step) *p = pixel(b);
     room -= n;
   } else {
     for (int b = 2; b < bins; ++b) fill(palette[contrast[static_cast<uint16_t>(gSpectrum[b])] & 15], E);

@@ -622,4 +622,54 @@ TEST_F(BlockFixture, FramesFromTheRunsAreThoseOfTheStepByStepCopy) {
   }
 }
 
+// A device of eight 16-bit inputs (all the channels there are, so no outer device can be
+// nested) has its runs made eight frames at a time: every step's spectrum is the one of its
+// frame copied sample by sample from the ring, also where a block wraps round the ring's end
+// and a stretch leaves frames over.
+TEST_F(BlockFixture, EightInputsSeeTheFramesOfTheRing) {
+  const RingLayout layout{256, 4, 8, 2, 8 * 2 * 12001};
+  MakeDevice(layout);
+  gConfig.Display = 2;
+  gConfig.SpectrumDisplay = 1;
+  gConfig.FloatFft = 1;
+  BuildFftWindowTable(layout.FftLength, 1, 0);
+  BuildSineTable(gFftTwiddles, layout.FftLength);
+  uint32_t noise = 777;
+  for (uint8_t& byte : ring) {
+    noise = noise * 1664525u + 1013904223u;
+    byte = static_cast<uint8_t>(noise >> 24);
+  }
+  gPlatformHooks.TickCountMs = SeenTick;
+  DeviceState& d = Device();
+  const float gain = 1.26f / GetWindowGain(gConfig.WindowType);
+  int64_t block = 0;
+  int checked = 0;
+  PlaceBlock(0, 0);
+  for (int steps : {5, 70, 1, 131, 9, 150, 77}) {
+    SCOPED_TRACE(steps);
+    block = WrapRingOffset(d, block + int64_t{steps} * d.StepBytes);
+    d.BlockData = At(block);
+    d.StepTimeMs = 1.0f;
+    gSpectraSeen.clear();
+    gDepth = 0;
+    gNestAtCall = 0;
+    const int64_t first = (d.BlockData - d.RingStart) + d.StepBytes - int64_t{16} * layout.FftLength;
+    Process();
+    ASSERT_EQ(TakeSteps(0), steps);
+    const std::vector<uint64_t> seen = StepSpectra(0, steps * 8);
+    ASSERT_EQ(static_cast<int>(seen.size()), steps * 8);
+    int16_t frame[FRAME_MAX_SAMPLES];
+    uint8_t frame8[FRAME_MAX_SAMPLES];
+    for (int s = 0; s < steps; ++s)
+      for (int k = 0; k < 8; ++k) {
+        ExtractChannelFrame(d, WrapRingOffset(d, first + int64_t{s} * d.StepBytes + 2 * k), layout.FftLength, frame,
+                            frame8);
+        RealFftMagnitudes(layout.FftLength, frame, gSpectrum, gFftWindowTable, gFftTwiddles, 32767, gain);
+        ASSERT_EQ(seen[static_cast<size_t>(s) * 8 + k], HashSpectrum()) << "step " << s << ", input " << k;
+        ++checked;
+      }
+  }
+  EXPECT_EQ(checked, 8 * (5 + 70 + 1 + 131 + 9 + 150 + 77));
+}
+
 }  // namespace

@@ -490,16 +490,39 @@ TEST_F(Detection, OnePassOverTheSpectrumGivesTheSeparateMeasurements) {
       {"FFT 4096, quiet", 2048, 100, 2000, 1000, [](int b) { return sLcg(b, 9, 40); }},
       {"FFT 4096, loud", 2048, 3, 2047, 1000, [](int b) { return sLcg(b, 10, 32766); }},
       {"odd band ends", 128, 13, 101, 77, [](int b) { return sLcg(b, 11, 2000); }},
+      {"wide peak at bin 2, below the corner", 128, 8, 120, 40,
+       [](int b) {
+         std::vector<int16_t> s = sLcg(b, 12, 500);
+         s[2] = 9000;
+         return s;
+       }},
+      {"band of seven bins", 128, 20, 27, 64, [](int b) { return sLcg(b, 13, 3000); }},
+      {"band of nine bins, loudest in its last", 128, 20, 29, 64,
+       [](int b) {
+         std::vector<int16_t> s = sLcg(b, 14, 3000);
+         s[28] = 4000;
+         return s;
+       }},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.Name);
     const std::vector<int16_t> s = t.Make(t.Bins);
-    const SpectrumValues v = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, true);
-    const SpectrumValues bandOnly = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, false);
+    const SpectrumValues v = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, true, true);
+    const SpectrumValues bandOnly = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, false, true);
     EXPECT_EQ(bandOnly.Band.Mean, v.Band.Mean);
     EXPECT_EQ(bandOnly.Band.Power, v.Band.Power);
     EXPECT_EQ(bandOnly.Band.Maximum, v.Band.Maximum);
     EXPECT_EQ(bandOnly.BandPeakBin, v.BandPeakBin);
+    // Without the sums: the same maxima and peaks, the mean, power and entropy ratio 0.
+    const SpectrumValues noSums = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, true, false);
+    EXPECT_EQ(noSums.Band.Maximum, v.Band.Maximum);
+    EXPECT_EQ(noSums.BandPeakBin, v.BandPeakBin);
+    EXPECT_EQ(noSums.WidePeakBin, v.WidePeakBin);
+    EXPECT_EQ(noSums.LowMaximum, v.LowMaximum);
+    EXPECT_EQ(noSums.HighMaximum, v.HighMaximum);
+    EXPECT_EQ(noSums.Band.Mean, 0.0f);
+    EXPECT_EQ(noSums.Band.Power, 0.0f);
+    EXPECT_EQ(noSums.Band.EntropyRatio, 0.0f);
     const BandValues band = MeasureBand(s.data(), t.Lo, t.Hi);
     EXPECT_EQ(v.Band.Maximum, band.Maximum);
     EXPECT_EQ(v.Band.Mean, band.Mean);

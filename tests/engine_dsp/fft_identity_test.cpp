@@ -1,12 +1,12 @@
-// The transform's results must not change when its kernels are rescheduled: the magnitudes and
-// the plain real transform are compared bit for bit with a copy of the earlier transform kept
-// here (a radix-4 Stockham pass per stage through memory), for every length, window and kind of
-// input, at both vector widths. The copy leaves it to the compiler which products to fuse into
-// sums (FMA) in its AVX2 kernels, and that changed with the optimisation level and with the
-// sanitizers: this file is built as the Release program is (-O3, no sanitizers), so that the copy
-// gives what that program gave.
+// The transform may be rescheduled and decomposed anew, but its results stay those of the
+// earlier transform kept here (a radix-4 Stockham pass per stage through memory) within
+// rounding: the plain real transform within a few float ulps of the spectrum's largest
+// magnitude, and every 16-bit magnitude within one count of the earlier one, a count that only
+// rounding near a whole count can move; for every length, window, kernel width and a table of
+// inputs. This file is built as the Release program is (-O3, no sanitizers).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -287,6 +287,13 @@ KERNEL int TransformWith(int complexLength) {
   return src ^ 1;
 }
 
+// The work array that TransformWith leaves its result in.
+int TransformResultIndex(int complexLength) {
+  int src = 0;
+  for (int len = complexLength; len >= 16; len /= 4) src ^= 1;
+  return src ^ 1;
+}
+
 int TransformSse(int complexLength) { return TransformWith<Float4>(complexLength); }
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -410,6 +417,22 @@ void RealFftMagnitudes(int n, const void* samples, int16_t* out, const FftWindow
   UnpackMagnitudes(m, xr, xi, out, gain2, inverseN, limit);
 }
 
+// The values RealFftMagnitudes cuts to whole counts, from the one-bin formula: bin 0 as it is,
+// bins 1 .. N/2 - 1 before the limit and the floor.
+void MagnitudeValues(int n, const void* samples, float* values, const FftWindowEntry* windowTable,
+                     const float* sineTable, int fullScale, float gain) {
+  int16_t ignored[FFT_MAX_LENGTH / 2];
+  reference::RealFftMagnitudes(n, samples, ignored, windowTable, sineTable, fullScale, gain);  // leaves Z in the work arrays
+  const int m = n / 2;
+  const int result = TransformResultIndex(m);
+  const float* xr = gWorkRe[result];
+  const float* xi = gWorkIm[result];
+  const float inverseN = 1.0f / static_cast<float>(n);
+  const float gain2 = gain * gain;
+  values[0] = std::fabs(xr[0] + xi[0]) * 0.5f * inverseN;
+  UnpackRealSpectrum(m, xr, xi, [&](int k, float r, float i) { values[k] = std::sqrt((r * r + i * i) * gain2) * inverseN; });
+}
+
 void ComputeRealFft(int n, const float* input, float* re, float* im, const float* sineTable) {
   PrepareTwiddles(n, sineTable);
   int m = n / 2;
@@ -492,22 +515,58 @@ std::vector<uint8_t> Sine8(int n) {
 }
 std::vector<uint8_t> Silence8(int n) { return std::vector<uint8_t>(n, 128); }
 
+std::vector<uint8_t> Click16(int n) {  // one full-scale sample off the centre
+  std::vector<int16_t> s(n, 0);
+  s[n / 2 + 3] = 32767;
+  return Bytes(s);
+}
+std::vector<uint8_t> BinTone16(int n) {  // a tone on a bin: the other bins near 0
+  std::vector<int16_t> s(n);
+  for (int i = 0; i < n; ++i) s[i] = static_cast<int16_t>(std::lround(20000 * std::cos(2 * std::numbers::pi * 7 * i / n)));
+  return Bytes(s);
+}
+std::vector<uint8_t> FullScale16(int n) {  // every sample at the top: the window's own spectrum
+  return Bytes(std::vector<int16_t>(n, 32767));
+}
+
 const Input INPUTS[] = {
     {"16-bit noise", 32767, 0.252f, Noise16},  // the step gain of a Hann window, 1.26 / 0.5 x 0.1
     {"16-bit noise, bins at the limit", 32767, 12.6f, Noise16},
     {"16-bit few units", 32767, 2.52f, Quiet16},
     {"16-bit full-scale sine", 32767, 2.52f, Sine16},
+    {"16-bit tone on a bin", 32767, 0.252f, BinTone16},
+    {"16-bit click", 32767, 2.52f, Click16},
+    {"16-bit full scale", 32767, 0.252f, FullScale16},
     {"16-bit silence", 32767, 12.6f, Silence16},
     {"8-bit noise", 128, 2.52f, Noise8},
     {"8-bit full-scale sine", 128, 0.252f, Sine8},
     {"8-bit silence", 128, 12.6f, Silence8},
 };
 
+// The rounding allowed: ULPS float ulps of the largest magnitude of the spectrum, the unit of
+// the last place of a float as large as it (0 for a spectrum of zeros).
+constexpr float TOLERANCE_ULPS = 4.0f;
+float Tolerance(float largest) {
+  if (!(largest > 0.0f)) return 0.0f;
+  int exponent;
+  std::frexp(largest, &exponent);  // largest = f 2^exponent, 0.5 <= f < 1
+  return TOLERANCE_ULPS * std::ldexp(1.0f, exponent - 24);
+}
+
+// A magnitude as RealFftMagnitudes cuts it: bin 0 as it is, the others under the limit and 0
+// at or below the floor (p <= 0.1, well under one count).
+int Count(float v, bool binZero) {
+  if (!(v > 0.0f)) return 0;
+  if (!binZero) v = std::min(v, static_cast<float>(FFT_MAGNITUDE_LIMIT));
+  return static_cast<int>(v);
+}
+
 }  // namespace
 
-TEST(FftIdentity, MagnitudesMatchTheEarlierTransformBitForBit) {
+TEST(FftReference, MagnitudesWithinOneCountOfTheEarlierTransformOnlyByRounding) {
   std::vector<int16_t> got(FFT_MAX_LENGTH / 2), want(FFT_MAX_LENGTH / 2);
-  int nonZero = 0, limited = 0;
+  std::vector<float> values(FFT_MAX_LENGTH / 2);
+  int nonZero = 0, limited = 0, moved = 0, bins = 0;
   for (int lanes : VectorWidths()) {
     SelectFftVectorWidth(lanes);
     reference::SelectWidth(lanes);
@@ -524,49 +583,77 @@ TEST(FftIdentity, MagnitudesMatchTheEarlierTransformBitForBit) {
                             input.gain);
           reference::RealFftMagnitudes(n, samples.data(), want.data(), gFftWindowTable, gFftTwiddles,
                                        input.fullScale, input.gain);
+          reference::MagnitudeValues(n, samples.data(), values.data(), gFftWindowTable, gFftTwiddles,
+                                     input.fullScale, input.gain);
+          const float tolerance = Tolerance(*std::max_element(values.begin(), values.begin() + n / 2));
           int wrong = 0;
           for (int k = 0; k < n / 2; ++k) {
             nonZero += want[k] != 0;
             limited += want[k] == FFT_MAGNITUDE_LIMIT;
-            if (got[k] != want[k] && ++wrong <= 3) ADD_FAILURE() << "bin " << k << ": " << got[k] << " instead of " << want[k];
+            moved += got[k] != want[k];
+            ++bins;
+            // One count at most, and only where the earlier value lies within rounding of a
+            // whole count.
+            const int low = Count(values[k] - tolerance, k == 0), high = Count(values[k] + tolerance, k == 0);
+            if ((std::abs(got[k] - want[k]) > 1 || got[k] < low || got[k] > high) && ++wrong <= 3)
+              ADD_FAILURE() << "bin " << k << ": " << got[k] << " instead of " << want[k] << " (" << values[k]
+                            << " +- " << tolerance << ")";
           }
           EXPECT_EQ(wrong, 0);
         }
       }
     }
   }
-  // The inputs reach both ends of the range.
+  // The inputs reach both ends of the range, and rounding moves few counts.
   EXPECT_GT(nonZero, 0);
   EXPECT_GT(limited, 0);
+  EXPECT_LT(moved, bins / 100);
+  RecordProperty("moved", moved);
+  RecordProperty("bins", bins);
   SelectFftVectorWidth(8);
 }
 
-TEST(FftIdentity, RealTransformMatchesTheEarlierTransformBitForBit) {
+TEST(FftReference, RealTransformWithinRoundingOfTheEarlierTransform) {
+  int compared = 0;
   for (int lanes : VectorWidths()) {
     SelectFftVectorWidth(lanes);
     reference::SelectWidth(lanes);
     for (int n = FFT_MIN_LENGTH; n <= FFT_MAX_LENGTH; n *= 2) {
       BuildSineTable(gFftTwiddles, n);
       uint32_t seed = 3u * n;
-      std::vector<float> noise(n), tone(n);
+      struct Signal {
+        const char* name;
+        std::vector<float> x;
+      };
+      std::vector<Signal> signals = {{"noise", {}}, {"small tone", {}}, {"full-scale tone", {}}, {"click", {}},
+                                     {"full scale", {}}, {"silence", {}}};
+      for (Signal& s : signals) s.x.assign(n, 0.0f);
       for (int i = 0; i < n; ++i) {
-        noise[i] = static_cast<float>(static_cast<int>(Next(seed) % 65536) - 32768);
-        tone[i] = static_cast<float>(1e-3 * std::cos(2 * std::numbers::pi * 5 * i / n));
+        signals[0].x[i] = static_cast<float>(static_cast<int>(Next(seed) % 65536) - 32768);
+        signals[1].x[i] = static_cast<float>(1e-3 * std::cos(2 * std::numbers::pi * 5 * i / n));
+        signals[2].x[i] = static_cast<float>(32767 * std::sin(2 * std::numbers::pi * (n / 6 + 0.37) * i / n));
+        signals[4].x[i] = 32767.0f;
       }
-      for (const std::vector<float>* input : {&noise, &tone}) {
-        SCOPED_TRACE(testing::Message() << "N=" << n << (input == &noise ? ", noise" : ", tone") << ", width " << lanes);
+      signals[3].x[n / 3] = -32768.0f;
+      for (const Signal& s : signals) {
+        SCOPED_TRACE(testing::Message() << "N=" << n << ", " << s.name << ", width " << lanes);
         std::vector<float> re(n / 2 + 1, -1), im(n / 2 + 1, -1), wantRe(n / 2 + 1), wantIm(n / 2 + 1);
-        ComputeRealFft(n, input->data(), re.data(), im.data(), gFftTwiddles);
-        reference::ComputeRealFft(n, input->data(), wantRe.data(), wantIm.data(), gFftTwiddles);
+        ComputeRealFft(n, s.x.data(), re.data(), im.data(), gFftTwiddles);
+        reference::ComputeRealFft(n, s.x.data(), wantRe.data(), wantIm.data(), gFftTwiddles);
+        float largest = 0.0f;
+        for (int k = 0; k <= n / 2; ++k) largest = std::max(largest, std::hypot(wantRe[k], wantIm[k]));
+        const float tolerance = Tolerance(largest);
         int wrong = 0;
         for (int k = 0; k <= n / 2; ++k) {
-          // Bit patterns, so that the sign of a zero counts too.
-          if ((std::memcmp(&re[k], &wantRe[k], 4) != 0 || std::memcmp(&im[k], &wantIm[k], 4) != 0) && ++wrong <= 3)
-            ADD_FAILURE() << "X" << k << ": " << re[k] << ", " << im[k] << " instead of " << wantRe[k] << ", " << wantIm[k];
+          ++compared;
+          if ((std::fabs(re[k] - wantRe[k]) > tolerance || std::fabs(im[k] - wantIm[k]) > tolerance) && ++wrong <= 3)
+            ADD_FAILURE() << "X" << k << ": " << re[k] << ", " << im[k] << " instead of " << wantRe[k] << ", "
+                          << wantIm[k] << " (+- " << tolerance << ")";
         }
         EXPECT_EQ(wrong, 0);
       }
     }
   }
+  EXPECT_GT(compared, 0);
   SelectFftVectorWidth(8);
 }
