@@ -416,6 +416,15 @@ TEST_F(BoardSoakTest, DISABLED_Soak) {
   if (HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(UseFastBoard("", "0.05"));
   ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
+  // Every channel's strip drawn, in a window as large as the screen.
+  HWND main = WaitForMainWindow();
+  ASSERT_NE(main, nullptr);
+  ShowWindowAsync(main, SW_MAXIMIZE);
+  Sleep(1000);
+  ASSERT_TRUE(IsZoomed(main)) << "the main window was not maximised";
+  RECT area{};
+  GetClientRect(main, &area);
+  std::printf("soak: main window maximised, client area %ld x %ld\n", area.right, area.bottom);
   ASSERT_TRUE(WriteWholeFile(dir + "started", "1"));
   const std::string simLog = folder_ + "sim.log";
   const DWORD start = GetTickCount();
