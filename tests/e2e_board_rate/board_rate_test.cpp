@@ -415,16 +415,21 @@ TEST_F(BoardSoakTest, DISABLED_Soak) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(UseFastBoard("", "0.05"));
+  // Every channel's strip drawn, in a window as large as the screen (placed there by its stored
+  // position: without a window manager Wine keeps a maximised window's old size on the screen).
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"MainWindowPos/x1", "0"},
+                                                {"MainWindowPos/y1", "0"},
+                                                {"MainWindowPos/x2", std::to_string(screenWidth)},
+                                                {"MainWindowPos/y2", std::to_string(screenHeight)}}));
   ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
-  // Every channel's strip drawn, in a window as large as the screen.
   HWND main = WaitForMainWindow();
   ASSERT_NE(main, nullptr);
-  ShowWindowAsync(main, SW_MAXIMIZE);
-  Sleep(1000);
-  ASSERT_TRUE(IsZoomed(main)) << "the main window was not maximised";
   RECT area{};
   GetClientRect(main, &area);
-  std::printf("soak: main window maximised, client area %ld x %ld\n", area.right, area.bottom);
+  std::printf("soak: main window client area %ld x %ld on a screen of %d x %d\n", area.right, area.bottom,
+              screenWidth, screenHeight);
+  ASSERT_GT(area.right, screenWidth * 9 / 10) << "the main window does not fill the screen";
   ASSERT_TRUE(WriteWholeFile(dir + "started", "1"));
   const std::string simLog = folder_ + "sim.log";
   const DWORD start = GetTickCount();
