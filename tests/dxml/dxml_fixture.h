@@ -12,6 +12,7 @@
 #include "field/dxml_records.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/kept_globals.h"
 
 #if defined(_WIN32)
@@ -71,22 +72,8 @@ class DxmlTest : public ::testing::Test {
     return f;
   }
 
-  static std::string ReadFile(const std::string& path) {
-    std::string text;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return "(missing)";
-    char block[4096];
-    size_t n;
-    while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
-    std::fclose(file);
-    return text;
-  }
-  static void WriteFile(const std::string& path, const std::string& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-  }
+  static std::string ReadFile(const std::string& path) { return ReadFileBytes(path, "(missing)"); }
+  static void WriteFile(const std::string& path, const std::string& bytes) { WriteFileBytes(path, bytes); }
 
   static void MakeFolder(const std::string& path) {
 #if defined(_WIN32)

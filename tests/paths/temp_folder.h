@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_bytes.h"
+
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -25,22 +27,8 @@ class TempFolderTest : public ::testing::Test {
   // The folder with its closing separator, as the program keeps folders.
   std::string FolderText() const { return (folder_ / "").string(); }
 
-  static void WriteFile(const std::string& path, const std::string& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
-    std::fclose(file);
-  }
-  static std::string ReadFile(const std::string& path) {
-    std::string bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return "<missing>";
-    char block[4096];
-    size_t count;
-    while ((count = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, count);
-    std::fclose(file);
-    return bytes;
-  }
+  static void WriteFile(const std::string& path, const std::string& bytes) { WriteFileBytes(path, bytes); }
+  static std::string ReadFile(const std::string& path) { return ReadFileBytes(path, "<missing>"); }
   static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
   // Bytes that differ from block to block, so that a misplaced block shows.
   static std::string PatternBytes(size_t count) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_bytes.h"
+
 inline constexpr const char* BLANK_SECTION_NAMES[] = {
     "enablesoundcards ", "enablefilesizech ", "enabledecimation ", "WLZHIgnoreGetOverlappedError "};
 
@@ -26,16 +28,7 @@ inline void WriteFileWithBlankSections(const std::string& path, const std::strin
   std::fclose(file);
 }
 
-inline std::string ReadFileText(const std::string& path) {
-  std::string text;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return text;
-  char chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
-  std::fclose(file);
-  return text;
-}
+inline std::string ReadFileText(const std::string& path) { return ReadFileBytes(path, ""); }
 
 // Each of the four sections once, spelled with its blank, its switch still on.
 inline ::testing::AssertionResult KeepsBlankSections(const std::string& path) {
