@@ -183,10 +183,22 @@ bool StartTestProcess(const std::string& program, const std::string& commandLine
   std::string line = commandLine;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
-  // Suspended until it is in the job, so that nothing it starts escapes the job.
-  if (!CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), &startup, info))
-    return false;
+  // Suspended until it is in the job, so that nothing it starts escapes the job. Wine now and
+  // then fails a start on a loaded machine (the new process dies while it loads): tried again.
+  constexpr int kTries = 4;
+  for (int attempt = 1;; ++attempt) {
+    line = commandLine;
+    if (CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                       folder.empty() ? nullptr : folder.c_str(), &startup, info))
+      break;
+    const DWORD error = GetLastError();
+    std::fprintf(stderr, "rig: starting %s failed (error %lu), try %d of %d\n", program.c_str(), error, attempt, kTries);
+    if (attempt == kTries) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(1000);
+  }
   if (!AdoptTestProcess(info->hProcess))
     std::fprintf(stderr, "rig: the started program is not in the test's job (error %lu)\n", GetLastError());
   ResumeThread(info->hThread);
