@@ -503,14 +503,18 @@ DrawingSurface SetUpDrawing() {
   DrawingSurface s;
   const int width = 1280;
   const int height = 60 + CHANNELS * (DRAWING_STRIP_HEIGHT + 20) + 40;
-  s.Pixels.assign(static_cast<size_t>(width) * height, 0);
+  // A DIB section's bits start on a page: here on a 64-byte line, as the rows do then.
+  constexpr size_t LINE_PIXELS = 64 / sizeof(uint32_t);
+  s.Pixels.assign(static_cast<size_t>(width) * height + LINE_PIXELS, 0);
+  uint32_t* first = s.Pixels.data();
+  while (reinterpret_cast<uintptr_t>(first) % 64 != 0) ++first;
   s.Palette.resize(16);
   for (int i = 0; i < 16; ++i) s.Palette[i] = 0x02000004u | (static_cast<uint32_t>(i * 17) * 0x010101u);
   s.Contrast.resize(65536);
   for (int m = 0; m < 65536; ++m) s.Contrast[m] = static_cast<uint8_t>(std::min(15, m / 64));
   gDisplayWidth = width;
   gDisplayHeight = height;
-  gDisplayBits = reinterpret_cast<uint8_t*>(s.Pixels.data() + s.Pixels.size());
+  gDisplayBits = reinterpret_cast<uint8_t*>(first + static_cast<size_t>(width) * height);
   gPaletteTable = s.Palette.data();
   gContrastTable = s.Contrast.data();
   gConfig.Display = DISPLAY_SPECTROGRAM;
@@ -658,13 +662,22 @@ void PrintRow(const char* name, const PathResult& r, double plainMedian) {
   std::printf("\n");
 }
 
-BatFigures BenchBlockPath() {
+// only: when not empty, the rows whose name holds it, or with a leading "=" the row of that
+// name (for a profile of one configuration).
+bool RowWanted(const char* name, const char* only) {
+  if (!*only) return true;
+  return *only == '=' ? std::strcmp(name, only + 1) == 0 : std::strstr(name, only) != nullptr;
+}
+
+BatFigures BenchBlockPath(const char* only) {
   BatFigures bat;
   std::printf("\nPer-block path (%s kernels): ProcessInputBlock, %d channels at %d Hz, 16-bit, one core\n",
               SelectFftVectorWidth(8) == 8 ? "AVX2" : "SSE2", CHANNELS, RATE);
   std::printf("RTF = seconds of input per CPU second, median and min..max of %d runs of %.1f s;\n", PATH_RUNS,
               PATH_SECONDS);
   std::printf("stage shares in %% of the path, each stage function timed on its own over the same blocks;\n");
+  std::printf("extract: the per-step gather of one channel's frame, which the 16-bit path replaces by one\n");
+  std::printf("de-interleave per block (so it overstates that stage; the clock's own cost is taken off);\n");
   std::printf("drawn: %d strips of %d rows, enlarge 1, grid on\n", CHANNELS, DRAWING_STRIP_HEIGHT);
   std::printf("%-48s %7s %15s", "configuration", "RTF", "min..max");
   for (const char* name : STAGE_NAMES) std::printf(" %8s", name);
@@ -675,6 +688,7 @@ BatFigures BenchBlockPath() {
       for (RowKind row : {ROW_PLAIN, ROW_METER, ROW_DRAWN}) {
         char name[96];
         std::snprintf(name, sizeof name, "%s, %s%s", p.Name, SIGNAL_NAMES[kind], ROW_SUFFIXES[row]);
+        if (!RowWanted(name, only)) continue;
         PathResult r = BenchPath(p, row, kind, name);
         PrintRow(name, r, plain);
         if (row == ROW_PLAIN) plain = r.Median;
@@ -688,7 +702,7 @@ BatFigures BenchBlockPath() {
   const PathConfig recording{"bat preset", PRESET_BAT_CALL_FILTER, 0, 0, false};
   char name[96];
   std::snprintf(name, sizeof name, "%s, %s%s", recording.Name, SIGNAL_NAMES[QUIET_SIGNAL], ROW_SUFFIXES[ROW_RECORDING]);
-  PrintRow(name, BenchPath(recording, ROW_RECORDING, QUIET_SIGNAL, name), 0.0);
+  if (RowWanted(name, only)) PrintRow(name, BenchPath(recording, ROW_RECORDING, QUIET_SIGNAL, name), 0.0);
   std::printf("(bat preset: the bat call filter preset, FFT 256 / overlap 4; rodent preset: FFT 256 / overlap 1;\n");
   std::printf(" busy: sweeps, tones and noise, every block triggers; quiet night: noise, a 5 ms call per channel\n");
   std::printf(" in every other block; recording: every channel armed, the files in a temporary folder)\n");
@@ -703,9 +717,10 @@ void PrintTarget(const char* what, bool pass, double value, double target, const
 
 int main(int argc, char** argv) {
   const bool judged = PrintBuild();
-  // "path": only the per-block path table.
+  // "path": only the per-block path table; "path text": only its rows whose name holds text
+  // ("path =name": the row of that name).
   if (argc > 1 && std::strcmp(argv[1], "path") == 0) {
-    BenchBlockPath();
+    BenchBlockPath(argc > 2 ? argv[2] : "");
     return gFailedChecks ? 1 : 0;
   }
   // Every kernel width the processor runs, the SSE2 ones (what every x86-64 processor runs)
@@ -719,7 +734,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   SelectFftVectorWidth(wide);
-  const BatFigures bat = BenchBlockPath();
+  const BatFigures bat = BenchBlockPath("");
   std::printf("\n");
   if (!judged) {
     std::printf("No PASS/FAIL: figures of a build that is not optimised or has sanitizers are not judged.\n");
