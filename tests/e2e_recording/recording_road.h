@@ -515,16 +515,9 @@ class RecordingRoadTest : public ::testing::Test {
     // The shell's process id stays the program's through the execs: unixPidFile_ gets it.
     SetEnvironmentVariableA("TOLVANE_E2E_PIDFILE", unixPidFile_.empty() ? "/dev/null" : unixPidFile_.c_str());
     const std::string limit = fileSizeLimitKiB_ > 0 ? "prlimit --fsize=" + std::to_string(fileSizeLimitKiB_ * 1024) + " " : "";
-    std::string commandLine = "sh -c \"trap '' XFSZ; echo $$ > \\\"$TOLVANE_E2E_PIDFILE\\\"; exec " + limit +
-                              "wine \\\"$TOLVANE_E2E_PROGRAM\\\" $TOLVANE_E2E_ARGUMENTS\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION shell{};
-    ASSERT_TRUE(CreateProcessA("Z:\\bin\\sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                               folder_.c_str(), &startup, &shell))
-        << "Wine does not start Unix programs (error " << GetLastError() << ")";
-    if (shell.hProcess) CloseHandle(shell.hProcess);
-    if (shell.hThread) CloseHandle(shell.hThread);
+    const std::string command = "trap '' XFSZ; echo $$ > \\\"$TOLVANE_E2E_PIDFILE\\\"; exec " + limit +
+                                "wine \\\"$TOLVANE_E2E_PROGRAM\\\" $TOLVANE_E2E_ARGUMENTS";
+    ASSERT_TRUE(RunUnixShell(command, 0, folder_)) << "Wine does not start Unix programs (error " << GetLastError() << ")";
     ProgramSearch search{&program_};
     DWORD start = GetTickCount();
     while (!search.Process && GetTickCount() - start < kTimeoutMs) {

@@ -55,17 +55,10 @@ class ScheduleRunTest : public RecordingRoadTest {
     SetEnvironmentVariableA("TOLVANE_E2E_ARGUMENTS", arguments.c_str());
     SetEnvironmentVariableA("TOLVANE_E2E_FAKETIME", localTime.c_str());
     // Only the program's calendar time is faked; Wine's own clocks keep running as they are.
-    std::string commandLine =
-        "sh -c \"DONT_FAKE_MONOTONIC=1 exec faketime \\\"$TOLVANE_E2E_FAKETIME\\\" wine "
-        "\\\"$TOLVANE_E2E_PROGRAM\\\" $TOLVANE_E2E_ARGUMENTS\"";
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION shell{};
-    ASSERT_TRUE(CreateProcessA("Z:\\bin\\sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder_.c_str(),
-                               &startup, &shell))
-        << "Wine does not start Unix programs (error " << GetLastError() << ")";
-    if (shell.hProcess) CloseHandle(shell.hProcess);
-    if (shell.hThread) CloseHandle(shell.hThread);
+    const std::string command =
+        "DONT_FAKE_MONOTONIC=1 exec faketime \\\"$TOLVANE_E2E_FAKETIME\\\" wine "
+        "\\\"$TOLVANE_E2E_PROGRAM\\\" $TOLVANE_E2E_ARGUMENTS";
+    ASSERT_TRUE(RunUnixShell(command, 0, folder_)) << "Wine does not start Unix programs (error " << GetLastError() << ")";
     if (info_.hProcess) CloseHandle(info_.hProcess);
     info_ = {};
     ProgramSearch search{&program_};

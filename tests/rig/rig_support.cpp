@@ -124,13 +124,35 @@ std::string UnixPathOf(const std::string& windowsPath) {
 }
 
 
-bool RunUnixShell(const std::string& command, unsigned waitMs) {
-  std::string commandLine = "sh -c \"" + command + "\"";
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
+namespace {
+
+// Wine now and then fails a start on a loaded machine (the new process dies while it loads):
+// each start is tried a few times, and every failure named.
+bool CreateProcessTried(const char* program, const std::string& commandLine, DWORD flags, const std::string& folder,
+                        PROCESS_INFORMATION* info) {
+  constexpr int kTries = 4;
+  for (int attempt = 1;; ++attempt) {
+    std::string line = commandLine;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (CreateProcessA(program, &line[0], nullptr, nullptr, FALSE, flags, nullptr,
+                       folder.empty() ? nullptr : folder.c_str(), &startup, info))
+      return true;
+    const DWORD error = GetLastError();
+    std::fprintf(stderr, "rig: starting %s failed (error %lu), try %d of %d\n", program, error, attempt, kTries);
+    if (attempt == kTries) {
+      SetLastError(error);
+      return false;
+    }
+    Sleep(1000);
+  }
+}
+
+}  // namespace
+
+bool RunUnixShell(const std::string& command, unsigned waitMs, const std::string& folder) {
   PROCESS_INFORMATION shell{};
-  if (!CreateProcessA("Z:\\bin\\sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &shell))
-    return false;
+  if (!CreateProcessTried("Z:\\bin\\sh", "sh -c \"" + command + "\"", 0, folder, &shell)) return false;
   if (shell.hProcess) {
     if (waitMs) WaitForSingleObject(shell.hProcess, waitMs);
     CloseHandle(shell.hProcess);
@@ -178,27 +200,11 @@ bool AdoptTestProcess(void* process) {
   return job && process && AssignProcessToJobObject(job, static_cast<HANDLE>(process));
 }
 
+
 bool StartTestProcess(const std::string& program, const std::string& commandLine, const std::string& folder,
                       PROCESS_INFORMATION* info) {
-  std::string line = commandLine;
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  // Suspended until it is in the job, so that nothing it starts escapes the job. Wine now and
-  // then fails a start on a loaded machine (the new process dies while it loads): tried again.
-  constexpr int kTries = 4;
-  for (int attempt = 1;; ++attempt) {
-    line = commandLine;
-    if (CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
-                       folder.empty() ? nullptr : folder.c_str(), &startup, info))
-      break;
-    const DWORD error = GetLastError();
-    std::fprintf(stderr, "rig: starting %s failed (error %lu), try %d of %d\n", program.c_str(), error, attempt, kTries);
-    if (attempt == kTries) {
-      SetLastError(error);
-      return false;
-    }
-    Sleep(1000);
-  }
+  // Suspended until it is in the job, so that nothing it starts escapes the job.
+  if (!CreateProcessTried(program.c_str(), commandLine, CREATE_SUSPENDED, folder, info)) return false;
   if (!AdoptTestProcess(info->hProcess))
     std::fprintf(stderr, "rig: the started program is not in the test's job (error %lu)\n", GetLastError());
   ResumeThread(info->hThread);

@@ -26,9 +26,10 @@ std::string ConvertToWindowsPath(const std::string& unixPath);
 // A Windows path as Unix programs outside Wine open it; "" when Wine cannot say.
 std::string UnixPathOf(const std::string& windowsPath);
 
-// Starts a Unix shell command outside Wine and waits up to waitMs for it (0: not at all; Wine
-// may give no handle of it, then the caller watches for its effect). False if it did not start.
-bool RunUnixShell(const std::string& command, unsigned waitMs);
+// Starts a Unix shell command outside Wine (in folder, when given) and waits up to waitMs for it
+// (0: not at all; Wine may give no handle of it, then the caller watches for its effect). False
+// (GetLastError tells why) if it did not start, after a few tries.
+bool RunUnixShell(const std::string& command, unsigned waitMs, const std::string& folder = "");
 
 // Sets the user's decimal separator the way the regional settings dialog does: the registry
 // (read by programs started later), this program's locale data, and a WM_SETTINGCHANGE to
