@@ -12,6 +12,7 @@
 #include "common/file_dialogs.h"
 #include "common/dialog_items.h"
 #include "common/help_pages.h"
+#include "common/message_pump.h"
 #include "common/program_names.h"
 #include "field/field_windows.h"
 
@@ -49,19 +50,11 @@ volatile LONG sScanCancel;
 
 bool IsNmeaMode(HWND dialog) { return GetWindowLongPtrA(dialog, DWLP_USER) != 0; }
 
-void DispatchPendingMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
 // Waits while dispatching messages; false when the scan was cancelled meanwhile.
 bool WaitDispatching(DWORD ms) {
   const ULONGLONG end = GetTickCount64() + ms;
   while (GetTickCount64() < end) {
-    DispatchPendingMessages();
+    DispatchWaitingMessages();
     if (sScanCancel) return false;
     Sleep(10);
   }
@@ -403,7 +396,7 @@ int ScanWeatherPorts(HWND dialog, int baud, int statusControl) {
   const bool davis = gWeatherSettings.Model == DAVIS_VANTAGE;
   for (int n = 1; n <= 255; ++n) {
     CloseWeatherPort();
-    DispatchPendingMessages();
+    DispatchWaitingMessages();
     if (sScanCancel) return 0;
     char status[96];
     std::snprintf(status, sizeof status, "COM%d ", n);
@@ -424,7 +417,7 @@ int ScanWeatherPorts(HWND dialog, int baud, int statusControl) {
       const int got = gWeatherPortOps.Read(port, answer + count, 4096 - count);
       if (got > 0) count += got;
       answer[count] = '\0';
-      DispatchPendingMessages();
+      DispatchWaitingMessages();
       if (sScanCancel) {
         CloseWeatherPort();
         return 0;
