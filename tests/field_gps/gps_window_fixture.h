@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +27,7 @@
 #include "settings/settings_blocks.h"
 #include "tests/support/fake_program_log.h"
 #include "tests/support/kept_globals.h"
+#include "tests/support/test_windows.h"
 
 namespace gps_window_test {
 
@@ -37,28 +36,6 @@ inline std::string SelfFolder() {
   GetModuleFileNameA(nullptr, self, sizeof self);
   std::string path = self;
   return path.substr(0, path.find_last_of('\\') + 1);
-}
-
-// Waits for the condition, handing on this thread's messages meanwhile.
-inline bool WaitFor(const std::function<bool()>& condition, DWORD limitMs) {
-  const ULONGLONG end = GetTickCount64() + limitMs;
-  while (GetTickCount64() < end) {
-    if (condition()) return true;
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    Sleep(10);
-  }
-  return condition();
-}
-
-inline std::string ReadText(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 inline bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -253,7 +230,7 @@ class GpsWindowsTest : public ::testing::Test {
     const size_t ends = log.size() - starts;
     if (ends < starts) {
       WritePrivateProfileStringA("State", "exit", "1", exchange_.c_str());
-      WaitFor([&] { return StandInLog().size() >= 2 * starts; }, 5000);
+      PumpMessagesUntil([&] { return StandInLog().size() >= 2 * starts; }, 5000);
     }
     standIn_.clear();
   }

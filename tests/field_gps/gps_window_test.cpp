@@ -171,7 +171,7 @@ TEST_F(GpsWindowTest, SatellitesInTheLabelsAndOnTheScreen) {
   g.SatelliteTalker = 'L';
   SetWindowPos(window, HWND_TOP, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
   UpdateWindow(window);
-  WaitFor([] { return false; }, 200);
+  PumpMessagesUntil([] { return false; }, 200);
   UpdateGpsWindow(window);
 
   const std::map<int, std::string> texts = ChildTexts(window);
@@ -288,7 +288,7 @@ TEST_F(GpsWindowTest, EnterEscapeAndTheCloseBox) {
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(gGpsWindow, nullptr);
     EXPECT_EQ((gGpsSettings.SetupFlags & GpsSetupFlags::ENABLED) != 0, c.enabledAfter);
-    if (!c.enabledAfter) WaitFor([] { return gGpsState.ReaderRunning == 0; }, 5000);
+    if (!c.enabledAfter) PumpMessagesUntil([] { return gGpsState.ReaderRunning == 0; }, 5000);
     EXPECT_EQ(gGpsState.ReaderThread != nullptr && WaitForSingleObject(reader, 0) == WAIT_TIMEOUT, c.readerAfter);
     EXPECT_EQ(ProfileValue(exchange_, "State", "exit") == "1", c.exitAsked);
     gGpsSettings.SetupFlags |= GpsSetupFlags::ENABLED;
@@ -482,11 +482,11 @@ class ScanReceiver {
     DeleteFileA(stop_.c_str());
     const std::string command = "python3 '" SCAN_RECEIVER "' " + std::string(mode) + " " + std::to_string(port) +
                                 " '" + UnixPathOf(ready_) + "' '" + UnixPathOf(stop_) + "' >/dev/null 2>&1 &";
-    started_ = RunUnixShell(command, 5000) && WaitFor([&] { return FileExists(ready_); }, 15000);
+    started_ = RunUnixShell(command, 5000) && PumpMessagesUntil([&] { return FileExists(ready_); }, 15000);
   }
   ~ScanReceiver() {
     std::ofstream(stop_) << "stop\n";
-    WaitFor([&] { return !FileExists(ready_); }, 10000);
+    PumpMessagesUntil([&] { return !FileExists(ready_); }, 10000);
   }
   bool Started() const { return started_; }
 

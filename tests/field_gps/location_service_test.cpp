@@ -175,12 +175,12 @@ TEST_F(LocationServiceTest, StaleFileIsDeletedAndTheProgramStartsOnceByItsFullPa
   EXPECT_EQ(StandInLog(), std::vector<std::string>{"\"" + program + "\""}) << "started once, without arguments";
   EXPECT_FALSE(FileExists(decoy + ".log")) << "a command line split at the blank started " << decoy;
   EXPECT_EQ(ProfileValue(exchange_, "Location", "lat"), "<missing>") << "the stale file went";
-  ASSERT_TRUE(WaitFor([&] { return ProfileValue(exchange_, "State", "status") == "4"; }, 5000));
+  ASSERT_TRUE(PumpMessagesUntil([&] { return ProfileValue(exchange_, "State", "status") == "4"; }, 5000));
 
   // Asked to end, the program takes its tick count out (the file is read once it has ended:
   // a read while it writes may find the file half written).
   StopLocationHelper();
-  EXPECT_TRUE(WaitFor([&] { return StandInLogEndsWith("exit"); }, 5000));
+  EXPECT_TRUE(PumpMessagesUntil([&] { return StandInLogEndsWith("exit"); }, 5000));
   EXPECT_EQ(ProfileValue(exchange_, "State", "exit"), "1");
   EXPECT_EQ(ProfileValue(exchange_, "State", "tickcount"), "<missing>");
 }
@@ -191,14 +191,14 @@ TEST_F(LocationServiceTest, RunningProgramIsNotStartedAgain) {
   // It writes its file anew once the launch has deleted it.
   EXPECT_EQ(LaunchLocationHelper(), 1);
   EXPECT_EQ(StandInLog(), std::vector<std::string>{"\"" + program + "\""});
-  EXPECT_TRUE(WaitFor([&] { return ProfileValue(exchange_, "State", "status") == "4"; }, 5000));
+  EXPECT_TRUE(PumpMessagesUntil([&] { return ProfileValue(exchange_, "State", "status") == "4"; }, 5000));
 }
 
 TEST_F(LocationServiceTest, ProgramStartedAfterAnEndRequestStays) {
   const std::string program = InstallStandIn({"tick", "set State status 4"});
   ASSERT_EQ(LaunchLocationHelper(), 1);
   StopLocationHelper();
-  ASSERT_TRUE(WaitFor([&] { return StandInLogEndsWith("exit"); }, 5000));
+  ASSERT_TRUE(PumpMessagesUntil([&] { return StandInLogEndsWith("exit"); }, 5000));
   // The file still holds exit=1 from the request.
   ASSERT_EQ(ProfileValue(exchange_, "State", "exit"), "1");
   EXPECT_EQ(LaunchLocationHelper(), 1);
@@ -220,7 +220,7 @@ TEST_F(LocationServiceTest, ProgramWithoutTickCountGivesMinus5AfterTwoSeconds) {
   // Through the GPS input: the result is what OpenGpsPort gives.
   EndStandIn();
   // Its process may hold the file a moment after its last line.
-  ASSERT_TRUE(WaitFor([&] { return DeleteFileA((programFolder_ + "Lokavant.exe").c_str()) != FALSE; }, 5000));
+  ASSERT_TRUE(PumpMessagesUntil([&] { return DeleteFileA((programFolder_ + "Lokavant.exe").c_str()) != FALSE; }, 5000));
   gGpsState.PortResult = 0;
   const ULONGLONG again = GetTickCount64();
   EXPECT_EQ(OpenGpsPort(nullptr, 1, 4800, 1), -5);
