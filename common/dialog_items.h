@@ -2,12 +2,23 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdio>
+
 namespace dialog_items {
 
 inline void AddItems(HWND dialog, int control, const char* const* items, int count) {
   SendDlgItemMessageA(dialog, control, CB_RESETCONTENT, 0, 0);
   for (int i = 0; i < count; ++i)
     SendDlgItemMessageA(dialog, control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i]));
+}
+// "COM1" .. "COM<count>".
+inline void AddComPortItems(HWND dialog, int control, int count) {
+  SendDlgItemMessageA(dialog, control, CB_RESETCONTENT, 0, 0);
+  for (int n = 1; n <= count; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "COM%d", n);
+    SendDlgItemMessageA(dialog, control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+  }
 }
 inline void Select(HWND dialog, int control, int index) {
   SendDlgItemMessageA(dialog, control, CB_SETCURSEL, index, 0);

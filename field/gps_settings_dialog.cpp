@@ -43,12 +43,7 @@ uint32_t TickedFlags(HWND dialog) {
 
 void FillGpsSettingsDialog(HWND dialog) {
   const GpsSettings& s = gGpsSettings;
-  SendDlgItemMessageA(dialog, IDC_GS_PORT, CB_RESETCONTENT, 0, 0);
-  for (int n = 1; n <= GPS_PORT_COUNT; ++n) {
-    char name[16];
-    std::snprintf(name, sizeof name, "COM%d", n);
-    SendDlgItemMessageA(dialog, IDC_GS_PORT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-  }
+  AddComPortItems(dialog, IDC_GS_PORT, GPS_PORT_COUNT);
   Select(dialog, IDC_GS_PORT, s.ComPort >= 1 && s.ComPort <= GPS_PORT_COUNT ? s.ComPort - 1 : -1);
   AddItems(dialog, IDC_GS_BAUD, kGpsBaudRates, GPS_BAUD_RATE_COUNT);
   char baud[16];

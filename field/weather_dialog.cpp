@@ -163,12 +163,7 @@ void SetListNumber(HWND dialog, int control, double value) {
 void FillWeatherDialog(HWND dialog) {
   const bool nmea = IsNmeaMode(dialog);
   WeatherSettings& s = gWeatherSettings;
-  SendDlgItemMessageA(dialog, IDC_PORT, CB_RESETCONTENT, 0, 0);
-  for (int n = 1; n <= 255; ++n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "COM%d", n);
-    SendDlgItemMessageA(dialog, IDC_PORT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
-  }
+  AddComPortItems(dialog, IDC_PORT, 255);
   Select(dialog, IDC_PORT, s.ComPort - 1);
   AddItems(dialog, IDC_BAUD, kBauds, 7);
   char baud[16];
