@@ -253,21 +253,18 @@ void OnListActivated(HWND window, int row) {
   }
 }
 
-// The close box ends any wait for input; the record is committed (when it can be) first.
-void OnCloseBox(HWND window) {
-  CommitDxmlEntries(window, false);
-  KillTimer(window, RECORD_TIMER);
-  DestroyWindow(window);
-  gDxml.WaitingForInput = 0;
-  gDisplayFrozen = 0;
-}
-
 // Escape closes without committing, and the wait ends with the window: the frozen display
 // would otherwise stand until the next start, and the wait come back at the next opening.
 void OnEscape(HWND window) {
   DestroyWindow(window);
   gDxml.WaitingForInput = 0;
   gDisplayFrozen = 0;
+}
+
+// The close box does the same once the record is committed (when it can be).
+void OnCloseBox(HWND window) {
+  CommitDxmlEntries(window, false);
+  OnEscape(window);
 }
 
 void OnSetup(HWND window) {
