@@ -33,8 +33,7 @@ void SetChunkData(std::string* chunk, std::string data) {
 bool FindRecords(const std::string& data, size_t* from, size_t* to, std::string* recordName) {
   std::string root;
   size_t rootStart = 0, rootEnd = 0;
-  if (!FindXmlElement(data, 0, data.size(), &root, nullptr, nullptr, nullptr)) return false;
-  if (!FindXmlElement(data, 0, data.size(), &root, &rootStart, &rootEnd, nullptr)) return false;
+  if (!FindFirstXmlElement(data, 0, data.size(), &root, &rootStart, &rootEnd, nullptr)) return false;
   *from = rootStart + root.size() + 2;
   *to = rootEnd - root.size() - 3;
   recordName->clear();

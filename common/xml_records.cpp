@@ -21,11 +21,9 @@ template <typename Put>
 bool WalkElements(const std::string& text, size_t from, size_t to, std::vector<std::string>* titles, int maxColumns,
                   Put put) {
   for (;;) {
-    std::string name;
-    if (!FindXmlElement(text, from, to, &name, nullptr, nullptr, nullptr)) return true;
+    std::string name, value;
     size_t start = 0, end = 0;
-    std::string value;
-    if (!FindXmlElement(text, from, to, &name, &start, &end, &value)) return true;
+    if (!FindFirstXmlElement(text, from, to, &name, &start, &end, &value)) return true;
     if (value.find('<') != std::string::npos) {
       const size_t inner = start + name.size() + 2;
       if (!WalkElements(text, inner, inner + value.size(), titles, maxColumns, put)) return false;
@@ -50,9 +48,7 @@ XmlTable ReadXmlTable(const std::string& text, int maxColumns, bool onePerValue,
   if (!recordsAtTop) {
     std::string root;
     size_t start = 0, end = 0;
-    if (!FindXmlElement(text, 0, to, &root, nullptr, nullptr, nullptr) ||
-        !FindXmlElement(text, 0, to, &root, &start, &end, nullptr))
-      return table;
+    if (!FindFirstXmlElement(text, 0, to, &root, &start, &end, nullptr)) return table;
     table.Root = DecodeXmlText(root);
     from = start + root.size() + 2;
     to = end - root.size() - 3;
@@ -61,9 +57,7 @@ XmlTable ReadXmlTable(const std::string& text, int maxColumns, bool onePerValue,
   for (;;) {
     std::string name;
     size_t start = 0, end = 0;
-    if (!FindXmlElement(text, from, to, &name, nullptr, nullptr, nullptr) ||
-        !FindXmlElement(text, from, to, &name, &start, &end, nullptr))
-      break;
+    if (!FindFirstXmlElement(text, from, to, &name, &start, &end, nullptr)) break;
     ++number;
     table.Rows.push_back({number, {std::to_string(number)}});
     WalkElements(text, start + name.size() + 2, end - name.size() - 3, &table.Titles, maxColumns,
@@ -88,8 +82,7 @@ std::vector<std::string> ReadXmlRecordCells(const std::string& record, std::vect
   std::string name;
   size_t start = 0, end = 0;
   if (titles->empty()) titles->push_back("#");
-  if (FindXmlElement(record, 0, record.size(), &name, nullptr, nullptr, nullptr) &&
-      FindXmlElement(record, 0, record.size(), &name, &start, &end, nullptr))
+  if (FindFirstXmlElement(record, 0, record.size(), &name, &start, &end, nullptr))
     WalkElements(record, start + name.size() + 2, end - name.size() - 3, titles, maxColumns,
                  [&](int column, const std::string& cell) {
                    if (static_cast<int>(cells.size()) <= column) cells.resize(column + 1);

@@ -214,3 +214,11 @@ bool FindXmlElement(const std::string& text, size_t from, size_t to, std::string
   if (value) *value = text.substr(first + open.size(), last - first - open.size());
   return true;
 }
+
+bool FindFirstXmlElement(const std::string& text, size_t from, size_t to, std::string* name, size_t* start,
+                         size_t* end, std::string* value) {
+  if (!name) return false;
+  name->clear();
+  return FindXmlElement(text, from, to, name, nullptr, nullptr, nullptr) &&
+         FindXmlElement(text, from, to, name, start, end, value);
+}

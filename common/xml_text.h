@@ -47,3 +47,7 @@ std::string MakeXmlElementName(const char* text);
 // over); start, end and value are left alone then. No attributes are read.
 bool FindXmlElement(const std::string& text, size_t from, size_t to, std::string* name, size_t* start,
                     size_t* end, std::string* value);
+// The first element in text[from, to): *name becomes its tag as with an empty name above, and
+// the element is then found by that name.
+bool FindFirstXmlElement(const std::string& text, size_t from, size_t to, std::string* name, size_t* start,
+                         size_t* end, std::string* value);

@@ -17,6 +17,7 @@
 #include "common/text.h"
 #include "common/ui_hooks.h"
 #include "common/window_placement.h"
+#include "common/window_text.h"
 #include "common/xml_list_views.h"
 #include "engine/block_processing.h"
 #include "engine/platform_hooks.h"
@@ -52,14 +53,6 @@ TemplatePlaces gPlaces;
 
 HWND Item(HWND window, int id) { return GetDlgItem(window, id); }
 int FieldCount() { return gDxml.FieldCount < DXML_FIELD_LIMIT ? gDxml.FieldCount : DXML_FIELD_LIMIT; }
-
-std::string WindowText(HWND control) {
-  const int length = GetWindowTextLengthA(control);
-  std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-  GetWindowTextA(control, text.data(), static_cast<int>(text.size()));
-  text.resize(std::strlen(text.c_str()));
-  return text;
-}
 
 RECT PlaceOf(HWND window, int id) {
   RECT r{};
@@ -171,7 +164,7 @@ void InsertTextModule(HWND window, int id) {
   if (row < 0) row = FirstEntryRow();
   if (row < 0) return;
   HWND entry = Item(window, IDC_DR_ENTRY + row);
-  std::string text = WindowText(entry);
+  std::string text = ReadWindowText(entry);
   if (!text.empty() && text.back() != '\n') text += ' ';
   text += item;
   SetWindowTextA(entry, text.c_str());
@@ -260,21 +253,18 @@ void OnListActivated(HWND window, int row) {
   }
 }
 
-// The close box ends any wait for input; the record is committed (when it can be) first.
-void OnCloseBox(HWND window) {
-  CommitDxmlEntries(window, false);
-  KillTimer(window, RECORD_TIMER);
-  DestroyWindow(window);
-  gDxml.WaitingForInput = 0;
-  gDisplayFrozen = 0;
-}
-
 // Escape closes without committing, and the wait ends with the window: the frozen display
 // would otherwise stand until the next start, and the wait come back at the next opening.
 void OnEscape(HWND window) {
   DestroyWindow(window);
   gDxml.WaitingForInput = 0;
   gDisplayFrozen = 0;
+}
+
+// The close box does the same once the record is committed (when it can be).
+void OnCloseBox(HWND window) {
+  CommitDxmlEntries(window, false);
+  OnEscape(window);
 }
 
 void OnSetup(HWND window) {
@@ -317,7 +307,7 @@ bool OnCommand(HWND window, WPARAM wParam, LPARAM lParam) {
 INT_PTR OnColour(HWND window, HDC dc, HWND control) {
   const int id = GetDlgCtrlID(control);
   if (id >= IDC_DR_MARKER && id < IDC_DR_MARKER + DXML_FIELD_LIMIT) {
-    const std::string text = WindowText(control);
+    const std::string text = ReadWindowText(control);
     if (text.empty()) return FALSE;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text == "!" ? MARKER_RED : MARKER_GREEN);
@@ -411,7 +401,7 @@ void ReadDxmlFields(HWND window) {
     if (IsBoolField(f)) {
       f.Checked = IsDlgButtonChecked(window, IDC_DR_CHECK + i) == BST_CHECKED;
     } else {
-      f.Entry = WindowText(Item(window, IDC_DR_ENTRY + i));
+      f.Entry = ReadWindowText(Item(window, IDC_DR_ENTRY + i));
       if (f.Entry.size() > DXML_VALUE_LIMIT) f.Entry.resize(DXML_VALUE_LIMIT);
     }
   }
@@ -423,7 +413,7 @@ int ValidateDxmlEntries(HWND window) {
   const int valid = ValidateDxmlFields();
   for (int i = 0; i < FieldCount(); ++i) {
     HWND marker = Item(window, IDC_DR_MARKER + i);
-    if (WindowText(marker) != gDxmlFields[i].Marker) SetWindowTextA(marker, gDxmlFields[i].Marker.c_str());
+    if (ReadWindowText(marker) != gDxmlFields[i].Marker) SetWindowTextA(marker, gDxmlFields[i].Marker.c_str());
   }
   return valid;
 }

@@ -225,9 +225,7 @@ int ShowDxmlRecordFields(int n) {
   for (size_t from = std::strlen(RECORD_START);;) {
     std::string name, value;
     size_t start = 0, end = 0;
-    if (!FindXmlElement(record, from, to, &name, nullptr, nullptr, nullptr) ||
-        !FindXmlElement(record, from, to, &name, &start, &end, &value))
-      break;
+    if (!FindFirstXmlElement(record, from, to, &name, &start, &end, &value)) break;
     std::string text = DecodeXmlText(value);
     if (text.size() > DXML_VALUE_LIMIT) text.resize(DXML_VALUE_LIMIT);
     SetDxmlFieldValue(RowNameOfElement(DecodeXmlText(name)).c_str(), text.c_str());

@@ -18,6 +18,7 @@
 #include "common/main_window_handle.h"
 #include "common/text_blocks.h"
 #include "common/time_stamps.h"
+#include "common/window_text.h"
 #include "common/xml_list_views.h"
 #include "field/dxml_records.h"
 #include "field/dxml_structure.h"
@@ -49,14 +50,7 @@ const struct {
 
 DxmlSettingsRows gRows;
 
-std::string Text(HWND dialog, int id) {
-  HWND control = GetDlgItem(dialog, id);
-  const int length = GetWindowTextLengthA(control);
-  std::string text(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
-  GetWindowTextA(control, text.data(), static_cast<int>(text.size()));
-  text.resize(std::strlen(text.c_str()));
-  return text;
-}
+std::string Text(HWND dialog, int id) { return ReadWindowText(GetDlgItem(dialog, id)); }
 
 bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 void Check(HWND dialog, int id, bool on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }

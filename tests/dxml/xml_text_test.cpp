@@ -91,6 +91,15 @@ TEST(FindXmlElementTest, NamedAndFirstTag) {
   // The end tag must lie inside the span.
   EXPECT_FALSE(FindXmlElement(text, 0, inRecord + 7, &name, &start, &end, &value));
   EXPECT_FALSE(FindXmlElement(text, inRecord + 1, text.size(), &name, &start, &end, &value));
+  // The first element found and located in one call, whatever name held before.
+  name = "a";
+  ASSERT_TRUE(FindFirstXmlElement(text, inRecord - 8, text.size(), &name, &start, &end, &value));
+  EXPECT_EQ(name, "record");
+  EXPECT_EQ(start, inRecord - 8);
+  EXPECT_EQ(end, inRecord + 17);
+  EXPECT_EQ(value, "<a>1</a>");
+  EXPECT_FALSE(FindFirstXmlElement(text, inRecord - 8, inRecord + 16, &name, &start, &end, &value))
+      << "its end tag lies behind the span";
 }
 
 TEST(TextBlockTest, LinesCountsAndJoins) {

@@ -46,9 +46,11 @@ TEST(WindowText, CopiesTextsOfAnyLength) {
   std::string copied(20000, 0);
   copied.resize(GetWindowTextA(target, copied.data(), 20000));
   EXPECT_EQ(copied, longText);
+  EXPECT_EQ(ReadWindowText(target), longText);
   SetWindowTextA(source, "");
   EXPECT_EQ(CopyWindowText(source, target), 1);
   EXPECT_EQ(GetWindowTextLengthA(target), 0);
+  EXPECT_EQ(ReadWindowText(target), "");
   DestroyWindow(source);
   DestroyWindow(target);
 }
