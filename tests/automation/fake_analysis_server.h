@@ -13,20 +13,20 @@ namespace fake_analysis_server {
 constexpr char kClass[] = "ProbeFakeDdeServer";
 constexpr char kService[] = "Quibra";
 
-// The probe beside the test executable serves for seconds and logs into log.
+// The probe beside the test executable.
+inline std::string ProbePath() { return recording_road::SelfFolder() + "..\\..\\tools\\probe\\probe.exe"; }
+
+// The probe serves for seconds and logs into log.
 inline std::string Command(const std::string& log, int seconds) {
-  return "\"" + recording_road::SelfFolder() + "..\\..\\tools\\probe\\probe.exe\" fake-server " + kService +
-         " main --seconds " + std::to_string(seconds) + " --log \"" + log + "\"";
+  return "\"" + ProbePath() + "\" fake-server " + kService + " main --seconds " + std::to_string(seconds) +
+         " --log \"" + log + "\"";
 }
 
-// Starts the server and waits up to 15 s for its window; false when it did not come up.
+// Starts the server in the test's job and waits up to 15 s for its window; false when it did
+// not come up.
 inline bool Start(const std::string& log, int seconds) {
-  std::string command = Command(log, seconds);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
   PROCESS_INFORMATION server{};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &server))
-    return false;
+  if (!StartTestProcess(ProbePath(), Command(log, seconds), "", &server)) return false;
   CloseHandle(server.hThread);
   CloseHandle(server.hProcess);
   for (DWORD start = GetTickCount(); !FindWindowA(kClass, kService) && GetTickCount() - start < 15000;) Sleep(100);

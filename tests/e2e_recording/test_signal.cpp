@@ -8,15 +8,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kEdgeSeconds = 0.002;
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void PutU16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutTag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
-
 }  // namespace
 
 std::vector<int16_t> MakeToneBurstSignal(int sampleRate, double totalSeconds,
@@ -39,25 +30,10 @@ std::vector<int16_t> MakeToneBurstSignal(int sampleRate, double totalSeconds,
 }
 
 bool WriteMonoWavFile(const std::string& path, int sampleRate, const std::vector<int16_t>& samples) {
-  const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-  std::vector<uint8_t> out;
-  PutTag(out, "RIFF");
-  PutU32(out, 36 + dataBytes);
-  PutTag(out, "WAVE");
-  PutTag(out, "fmt ");
-  PutU32(out, 16);
-  PutU16(out, 1);
-  PutU16(out, 1);
-  PutU32(out, static_cast<uint32_t>(sampleRate));
-  PutU32(out, static_cast<uint32_t>(sampleRate) * 2);
-  PutU16(out, 2);
-  PutU16(out, 16);
-  PutTag(out, "data");
-  PutU32(out, dataBytes);
-  for (int16_t s : samples) PutU16(out, static_cast<uint16_t>(s));
+  const std::string bytes = MultiChannelWavBytes(sampleRate, {samples});
   FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return false;
-  const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   return std::fclose(file) == 0 && written;
 }
 
