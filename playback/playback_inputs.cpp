@@ -12,11 +12,11 @@
 #include "playback/playback_settings_rules.h"
 #include "playback/playback_windows.h"
 #include "playback/playlist_file.h"
+#include "resources/resource.h"
 #include "settings/settings_blocks.h"
 
 namespace {
 
-constexpr int PLAY_COMMAND = 141;
 constexpr int DIGITAL_LINES = 8;
 
 const int32_t* SourceStates() { return &TriggerSourceEntry(0); }
@@ -45,7 +45,7 @@ void StartOnExternalInput(HWND window) {
   if (gPlaylistWindow)
     StartPlaylist();
   else if (gPlayFilePath[0])
-    gUiHooks.HandleMenuCommand(PLAY_COMMAND, 0, window);
+    gUiHooks.HandleMenuCommand(IDM_PLAY, 0, window);
 }
 
 void MuteOnExternalInput(HWND window) {
