@@ -134,7 +134,7 @@ class PlaybackInputsTest : public ControlsTest {
   // Pumps for the time or until the file has started enough times, noting whether the Play
   // button was ever up while a file played.
   void Watch(DWORD ms, const std::string& path, int enough, bool* playButtonUp) {
-    PumpUntil(
+    PumpMessagesUntil(
         [&] {
           if (IsFileOpen() && !gPlayButtonDown) *playButtonUp = true;
           return enough > 0 && Starts(path) >= enough;
@@ -177,7 +177,7 @@ TEST_F(PlaybackInputsTest, FirstActiveLineWithAnEntryPlaysIt) {
     ASSERT_NO_FATAL_FAILURE(SetLines(k.Port));
     SinkRecording sink;
     StartTicks();
-    const bool started = PumpUntil(IsFileOpen, k.Heard.empty() ? 800 : 3000);
+    const bool started = PumpMessagesUntil(IsFileOpen, k.Heard.empty() ? 800 : 3000);
     ASSERT_NO_FATAL_FAILURE(SetLines(k.Released));
     EXPECT_EQ(started, !k.Heard.empty());
     if (started) {
@@ -208,7 +208,7 @@ TEST_F(PlaybackInputsTest, HeldLinePlaysAgainAfterTheEndAndTheButtonStaysDown) {
     ASSERT_NO_FATAL_FAILURE(SetLines(0xFD));
     SinkRecording sink;
     StartTicks();
-    ASSERT_TRUE(PumpUntil(IsFileOpen, 3000));
+    ASSERT_TRUE(PumpMessagesUntil(IsFileOpen, 3000));
     bool playButtonUp = false;
     Watch(250, b, 0, &playButtonUp);
     gTriggerSeen = 0;
@@ -267,11 +267,11 @@ TEST_F(PlaybackInputsTest, ExternalStartPlaysThePlayFileOrThePlaylist) {
     SinkRecording sink;
     StartTicks();
     const std::string first = k.PlaylistWindow ? c : a;
-    PumpUntil([&] { return k.Starts > 0 && Starts(first) >= k.Starts; }, k.Starts ? 4000 : 800);
+    PumpMessagesUntil([&] { return k.Starts > 0 && Starts(first) >= k.Starts; }, k.Starts ? 4000 : 800);
     ASSERT_NO_FATAL_FAILURE(SetLines(k.Released));
     EXPECT_EQ(Starts(first), k.Starts);
     // What started plays to its end.
-    ASSERT_TRUE(PumpUntil([] { return !gPlaylist.Running && !IsFileOpen(); }, 5000));
+    ASSERT_TRUE(PumpMessagesUntil([] { return !gPlaylist.Running && !IsFileOpen(); }, 5000));
     StopTicks();
     PumpMessagesFor(300);
     EXPECT_EQ(ValuesHeard(sink.Stop()), k.Heard);
@@ -351,7 +351,7 @@ TEST_F(PlaybackInputsTest, PauseDuringNiDaqmxPlaybackFeedsSilenceAndHoldsThePosi
   HWND panel = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TOUCH_PANEL_PLAYLIST), gMainWindow,
                                   TouchPanelPlaylistDlgProc, 0);
   ASSERT_NE(panel, nullptr);
-  ASSERT_TRUE(PumpUntil([] { return gTouchPanelButtons != nullptr; }, 3000));
+  ASSERT_TRUE(PumpMessagesUntil([] { return gTouchPanelButtons != nullptr; }, 3000));
   const TouchPanelButton& panelPause = *GetTouchPanelButton(gTouchPanelButtons, gTouchPanelButtons->Count - 3);
   ASSERT_EQ(panelPause.Id, PAUSE_BUTTON);
 
@@ -363,7 +363,7 @@ TEST_F(PlaybackInputsTest, PauseDuringNiDaqmxPlaybackFeedsSilenceAndHoldsThePosi
   ASSERT_EQ(StartPlayback(gMainWindow, 0, 0), 1);
   PumpMessagesFor(300);
   gJoystickButtons = 1;
-  ASSERT_TRUE(PumpUntil([] { return gPauseButtonDown != 0; }, 1000));
+  ASSERT_TRUE(PumpMessagesUntil([] { return gPauseButtonDown != 0; }, 1000));
   EXPECT_EQ(gMainButtons[PAUSE_BUTTON - 1].Down, 1);
   EXPECT_EQ(panelPause.State, 1);
   EXPECT_TRUE(IsMenuChecked(250));
@@ -373,7 +373,7 @@ TEST_F(PlaybackInputsTest, PauseDuringNiDaqmxPlaybackFeedsSilenceAndHoldsThePosi
   EXPECT_EQ(gDeviceStates[PLAYBACK_DEVICE_STATE].RemainingBytes, held);
   EXPECT_TRUE(IsFileOpen());
   gJoystickButtons = 0;
-  ASSERT_TRUE(PumpUntil([] { return gPauseButtonDown == 0; }, 1000));
+  ASSERT_TRUE(PumpMessagesUntil([] { return gPauseButtonDown == 0; }, 1000));
   EXPECT_EQ(gMainButtons[PAUSE_BUTTON - 1].Down, 0);
   EXPECT_EQ(panelPause.State, 0);
   ASSERT_TRUE(WaitForPlaybackEnd(15000));
