@@ -586,12 +586,16 @@ void ShowOutOfMemoryError(HWND window) {
   MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
 }
 
+void FormatSoundcardError(MMRESULT code, char* text, size_t size) {
+  char error[512];
+  if (waveInGetErrorTextA(code, error, sizeof error) != MMSYSERR_NOERROR)
+    std::snprintf(error, sizeof error, "Error %u", code);
+  std::snprintf(text, size, "%s\n\n%s", error, SOUNDCARD_HINT);
+}
+
 void ShowSoundcardError(HWND window, MMRESULT code) {
-  char text[512 + sizeof SOUNDCARD_HINT + 8];
-  if (waveInGetErrorTextA(code, text, 512) != MMSYSERR_NOERROR)
-    std::snprintf(text, 512, "Error %u", code);
-  std::snprintf(text + std::strlen(text), sizeof text - std::strlen(text), "\n\n%s",
-                SOUNDCARD_HINT);
+  char text[SOUNDCARD_ERROR_TEXT_SIZE];
+  FormatSoundcardError(code, text, sizeof text);
   MessageBoxA(window, text, SOUNDCARD_CAPTION, MB_OK);
 }
 

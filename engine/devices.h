@@ -34,6 +34,9 @@ void CloseInputDevice(HWND window, int device);
 void StopControlOutputs();
 // The wave-input error text of the code with the format hint, caption "Soundcard error:".
 void ShowSoundcardError(HWND window, MMRESULT code);
+// The text of that box, for a caller that must not show one.
+constexpr size_t SOUNDCARD_ERROR_TEXT_SIZE = 768;
+void FormatSoundcardError(MMRESULT code, char* text, size_t size);
 // Box "Out of memory" (string 8) with the engine caption and a warning icon.
 void ShowOutOfMemoryError(HWND window);
 

@@ -5,16 +5,14 @@
 #include "common/main_buttons.h"
 #include "common/ui_hooks.h"
 #include "playback/playback_windows.h"
+#include "resources/playback_dialog_ids.h"
+#include "resources/resource.h"
 
 namespace {
 
 constexpr int PLAY_BUTTON = 14;
 constexpr int PAUSE_BUTTON = 16;
 constexpr int LOOP_BUTTON = 17;
-constexpr UINT PAUSE_ITEM = 250;
-constexpr UINT MUTE_ITEM = 252;
-constexpr UINT LOOP_ITEM = 263;
-constexpr int VOLUME_WINDOW_MUTE_BOX = 1246;
 
 void SetMenuCheck(HWND window, UINT item, int checked) {
   if (window) CheckMenuItem(GetMenu(window), item, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
@@ -35,14 +33,14 @@ void ClearPlayingState(HWND window) {
 
 void SetPlaybackPaused(HWND mainWindow, int paused) {
   gPauseButtonDown = paused;
-  SetMenuCheck(mainWindow, PAUSE_ITEM, paused);
+  SetMenuCheck(mainWindow, IDM_PAUSE_PLAYBACK, paused);
   SetMainButton(mainWindow, PAUSE_BUTTON, paused);
   SetTouchPanelButtonState(PAUSE_BUTTON, paused);
 }
 
 void SetPlaybackLoop(HWND mainWindow, int loop) {
   gLoopButtonDown = loop;
-  SetMenuCheck(mainWindow, LOOP_ITEM, loop);
+  SetMenuCheck(mainWindow, IDM_LOOP_PLAYBACK, loop);
   // Switched on while a file plays, the loop takes that file; otherwise the next start does.
   if (!loop)
     gLoopPlaying = 0;
@@ -54,8 +52,8 @@ void SetPlaybackLoop(HWND mainWindow, int loop) {
 
 void SetPlaybackMuted(HWND mainWindow, int muted) {
   gPlaybackMuted = muted;
-  SetMenuCheck(mainWindow, MUTE_ITEM, muted);
+  SetMenuCheck(mainWindow, IDM_MUTE_PLAYBACK, muted);
   if (gPlaylist.VolumeWindow)
-    CheckDlgButton(static_cast<HWND>(gPlaylist.VolumeWindow), VOLUME_WINDOW_MUTE_BOX,
+    CheckDlgButton(static_cast<HWND>(gPlaylist.VolumeWindow), IDC_PV_MUTE,
                    muted ? BST_CHECKED : BST_UNCHECKED);
 }

@@ -30,6 +30,7 @@
 #include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
 #include "engine/strip_readouts.h"
+#include "engine/unattended_reports.h"
 #include "engine/wav_reading.h"
 #include "engine/wav_recording.h"
 #include "playback/playback_file.h"
@@ -42,6 +43,7 @@
 namespace {
 
 constexpr char ERROR_CAPTION[] = "Quorvel-TOLVANE Error";
+constexpr char PLAYBACK_ALERT[] = "PLAYBACK";
 constexpr char NO_FILE_TIME[] = "--/--/-- --:--:--";
 constexpr int NIDAQMX_TEXT_SIZE = 2048;
 constexpr int PLAY_TRIGGER_ENTRY = 20;  // "button3 (set by play)"
@@ -96,9 +98,12 @@ void CloseSourceFile(DeviceState& d) {
   d.SourceFile = nullptr;
 }
 
-// Inside a block road or a refill a box would open a message loop: it waits in the queue.
+// A start from an outside input may run with nobody at the machine: its messages are reported
+// instead. Inside a block road or a refill a box would open a message loop: it waits in the queue.
 void ShowPlaybackMessage(HWND window, const char* text, const char* caption, UINT type) {
-  if (IsAnyBlockRoadActive())
+  if (IsOutsideInputStart())
+    ReportUnattendedProblem(PLAYBACK_ALERT, text);
+  else if (IsAnyBlockRoadActive())
     QueueMessageBox(text, caption, type);
   else
     gPlatformHooks.ShowMessageBox(window, text, caption, type);
@@ -867,7 +872,13 @@ int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds) {
     return FailStart(mainWindow);
   }
   auto failOpen = [&](int error) {
-    if (!IsAnyBlockRoadActive()) ShowSoundcardError(mainWindow, static_cast<MMRESULT>(error));
+    if (IsOutsideInputStart()) {
+      char text[SOUNDCARD_ERROR_TEXT_SIZE];
+      FormatSoundcardError(static_cast<MMRESULT>(error), text, sizeof text);
+      ReportUnattendedProblem(PLAYBACK_ALERT, text);
+    } else if (!IsAnyBlockRoadActive()) {
+      ShowSoundcardError(mainWindow, static_cast<MMRESULT>(error));
+    }
     if (d.Handle && outType == SOUND_CARD) CloseWaveOutput(PLAYBACK_DEVICE_STATE);
     else if (d.Handle && outType == NI_DAQMX) CloseNiDaqmxOutput(mainWindow, PLAYBACK_DEVICE_STATE);
     CloseSourceFile(d);

@@ -12,40 +12,73 @@
 #include "playback/playback_settings_rules.h"
 #include "playback/playback_windows.h"
 #include "playback/playlist_file.h"
+#include "resources/resource.h"
 #include "settings/settings_blocks.h"
 
 namespace {
 
-constexpr int PLAY_COMMAND = 141;
 constexpr int DIGITAL_LINES = 8;
+
+bool gOutsideInputStart;
+// A start that failed is not tried again while its input stays active: a held input on a file
+// that cannot be played is reported once, not on every poll. Cleared when the input goes off.
+bool gLineStartFailed[DIGITAL_LINES];
+bool gExternalStartFailed;
+
+// Around a start an outside input makes: nobody may be at the machine to close a box.
+class OutsideInputStart {
+ public:
+  OutsideInputStart() { gOutsideInputStart = true; }
+  ~OutsideInputStart() { gOutsideInputStart = false; }
+  OutsideInputStart(const OutsideInputStart&) = delete;
+  OutsideInputStart& operator=(const OutsideInputStart&) = delete;
+};
 
 const int32_t* SourceStates() { return &TriggerSourceEntry(0); }
 
 bool IsOutputPlaying() { return gDeviceStates[PLAYBACK_DEVICE_STATE].SourceFile != nullptr; }
 
-// The first active line with an entry plays it. While a file plays nothing starts, so that
-// neither the play file nor the Play button changes under it.
+bool IsLineActive(int line) {
+  return gNiDaqmxSettings.DiPlaylist &&
+         JudgePlaybackInput(TRIGGER_DIO_FIRST + line, gPlayModeSettings.PlayDioNeg, SourceStates(), gJoystickPresent) == 1;
+}
+
+// The first active line with an entry plays it; a line whose start failed is passed over until
+// it goes off. While a file plays nothing starts, so that neither the play file nor the Play
+// button changes under it.
 void PlayEntryOfActiveLine(HWND window) {
+  bool active[DIGITAL_LINES];
+  for (int line = 0; line < DIGITAL_LINES; ++line) {
+    active[line] = IsLineActive(line);
+    if (!active[line]) gLineStartFailed[line] = false;
+  }
   if (!gNiDaqmxSettings.DiPlaylist || IsOutputPlaying()) return;
   for (int line = 0; line < DIGITAL_LINES; ++line) {
-    if (JudgePlaybackInput(TRIGGER_DIO_FIRST + line, gPlayModeSettings.PlayDioNeg, SourceStates(), gJoystickPresent) != 1)
-      continue;
+    if (!active[line] || gLineStartFailed[line]) continue;
     char path[PLAYLIST_TOKEN_SIZE];
     if (!GetPlaylistEntryPath(line, path)) continue;
     std::snprintf(gPlayFilePath, sizeof gPlayFilePath, "%s", path);
-    StartPlayback(window, 0, 0);
+    OutsideInputStart outside;
+    gLineStartFailed[line] = StartPlayback(window, 0, 0) == 0;
     return;
   }
 }
 
 void StartOnExternalInput(HWND window) {
   const PlayModeSettings& s = gPlayModeSettings;
-  if (JudgePlaybackInput(s.ExtTrigger, s.PlayDioNeg, SourceStates(), gJoystickPresent) != 1 || IsOutputPlaying())
+  if (JudgePlaybackInput(s.ExtTrigger, s.PlayDioNeg, SourceStates(), gJoystickPresent) != 1) {
+    gExternalStartFailed = false;
     return;
+  }
+  if (IsOutputPlaying() || gExternalStartFailed) return;
+  OutsideInputStart outside;
   if (gPlaylistWindow)
     StartPlaylist();
   else if (gPlayFilePath[0])
-    gUiHooks.HandleMenuCommand(PLAY_COMMAND, 0, window);
+    gUiHooks.HandleMenuCommand(IDM_PLAY, 0, window);
+  else
+    return;
+  gExternalStartFailed = !IsOutputPlaying() && !gPlaylist.Running && !gPlaylist.DelayPending;
 }
 
 void MuteOnExternalInput(HWND window) {
@@ -61,6 +94,8 @@ void PauseOnExternalInput(HWND window) {
 }
 
 }  // namespace
+
+bool IsOutsideInputStart() { return gOutsideInputStart; }
 
 void PollPlaybackControlInputs(HWND window) {
   PlayEntryOfActiveLine(window);

@@ -3,6 +3,7 @@
 // the live [PlayMode] settings.
 #include <windows.h>
 
+#include "common/dialog_items.h"
 #include "common/help_pages.h"
 #include "engine/trigger.h"
 #include "playback/playback_settings_rules.h"
@@ -14,18 +15,11 @@
 
 namespace {
 
-bool Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-void Check(HWND dialog, int id, int on) { CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-
-int SelectedItem(HWND dialog, int id) {
-  const LRESULT item = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
-  return item == CB_ERR ? -1 : static_cast<int>(item);
-}
+using namespace dialog_items;
 
 void FillInputList(HWND dialog, int id, int item) {
-  HWND list = GetDlgItem(dialog, id);
-  FillTriggerSourceList(list, CountPlaybackInputItems(gJoystickPresent) - 1);
-  SendMessageA(list, CB_SETCURSEL, item, 0);
+  FillTriggerSourceList(GetDlgItem(dialog, id), CountPlaybackInputItems(gJoystickPresent) - 1);
+  Select(dialog, id, item);
 }
 
 void FillDialog(HWND dialog) {
@@ -54,9 +48,9 @@ void StoreDialog(HWND dialog) {
   form.ExtMuteNeg = Checked(dialog, IDC_PS_MUTE_INVERT);
   form.ExtPauseNeg = Checked(dialog, IDC_PS_PAUSE_INVERT);
   form.SeamlessLoop = Checked(dialog, IDC_PS_SEAMLESS_LOOP);
-  form.TriggerItem = SelectedItem(dialog, IDC_PS_START_INPUT);
-  form.MuteItem = SelectedItem(dialog, IDC_PS_MUTE_INPUT);
-  form.PauseItem = SelectedItem(dialog, IDC_PS_PAUSE_INPUT);
+  form.TriggerItem = Selected(dialog, IDC_PS_START_INPUT);
+  form.MuteItem = Selected(dialog, IDC_PS_MUTE_INPUT);
+  form.PauseItem = Selected(dialog, IDC_PS_PAUSE_INPUT);
   StorePlaybackSettingsForm(form, &gPlayModeSettings);
 }
 

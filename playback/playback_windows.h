@@ -45,6 +45,9 @@ int SelectNextPlaylistEntry();
 void SelectPlaylistEntry(int entry);
 void WritePlaylistLog(int started);
 void PollPlaybackControlInputs(HWND window);
+// True while an outside input starts playback: nobody may be at the machine, so the playback's
+// messages go to the status window and the LOG instead of a box.
+bool IsOutsideInputStart();
 int OpenBatCallsPlaylist();
 
 // Display, controls and volume.

@@ -19,6 +19,7 @@
 #include "playback/playback_windows.h"
 #include "playback/playlist_file.h"
 #include "playback/touch_panel_layout.h"
+#include "resources/resource.h"
 #include "settings/config_paths.h"
 #include "settings/settings_blocks.h"
 
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int CONTROL_BUTTON_COUNT = 4;
 constexpr int STOP_ID = 15, PAUSE_ID = 16, LOOP_ID = 17, REPEAT_ID = 14;
-constexpr int PLAY_COMMAND = 141, STOP_COMMAND = 144;
 constexpr UINT TOUCH_PANEL_ITEM = 261;
 constexpr int DEFAULT_WIDTH = 100, DEFAULT_HEIGHT = 200;
 constexpr int PLACEMENT_WIDTH = 320;
@@ -218,7 +218,7 @@ void PlayEntry(int index) {
   const bool playing = gDeviceStates[PLAYBACK_DEVICE_STATE].SourceFile != nullptr;
   int started = StartPlayback(gMainWindow, 0, 0);
   if (!started && playing) {
-    gUiHooks.HandleMenuCommand(STOP_COMMAND, 0, gMainWindow);
+    gUiHooks.HandleMenuCommand(IDM_STOP_PLAYBACK, 0, gMainWindow);
     if (TouchPanelButton* b = StillThere(index, id)) b->State = 1;
     started = StartPlayback(gMainWindow, 0, 0);
   }
@@ -244,11 +244,11 @@ void PressButton(HWND window, int x, int y) {
   Redraw(&b);
   switch (b.Id) {
     case REPEAT_ID:
-      gUiHooks.HandleMenuCommand(PLAY_COMMAND, 0, gMainWindow);
+      gUiHooks.HandleMenuCommand(IDM_PLAY, 0, gMainWindow);
       MarkTouchPanelEntryPlaying();
       break;
     case STOP_ID:
-      gUiHooks.HandleMenuCommand(STOP_COMMAND, 0, gMainWindow);
+      gUiHooks.HandleMenuCommand(IDM_STOP_PLAYBACK, 0, gMainWindow);
       gLoopPlaying = 0;
       break;
     case PAUSE_ID: SetPlaybackPaused(gMainWindow, b.State); break;

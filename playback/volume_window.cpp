@@ -5,6 +5,7 @@
 
 #include <initializer_list>
 
+#include "common/dialog_items.h"
 #include "common/main_window_handle.h"
 #include "common/window_placement.h"
 #include "engine/device_state.h"
@@ -14,6 +15,8 @@
 #include "settings/settings_blocks.h"
 
 namespace {
+
+using namespace dialog_items;
 
 constexpr int PLACEMENT_WIDTH = 170;
 constexpr int BOTTOM_MARGIN = 12;
@@ -29,9 +32,6 @@ const VolumeRow kRows[VOLUME_ROWS] = {
 };
 
 HWND VolumeWindow() { return static_cast<HWND>(gPlaylist.VolumeWindow); }
-bool Checked(HWND window, int id) { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
-void Check(HWND window, int id, int on) { CheckDlgButton(window, id, on ? BST_CHECKED : BST_UNCHECKED); }
-void Show(HWND window, int id, bool on) { ShowWindow(GetDlgItem(window, id), on ? SW_SHOW : SW_HIDE); }
 
 void ShowRow(HWND window, int row, bool on) {
   const VolumeRow& r = kRows[row];

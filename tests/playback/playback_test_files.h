@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/playback/wav_image.h"
 #include "tests/rig/rig_support.h"
+#include "tests/support/file_bytes.h"
 
 // "<temp>\Nächte 2026 <process id>\", made when missing.
 inline std::string MakePlaybackTestFolder() {
@@ -21,16 +21,10 @@ inline std::string MakePlaybackTestFolder() {
   return folder;
 }
 
-inline std::string ReadTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// The file's bytes, empty when it cannot be read.
+inline std::string ReadTextFile(const std::string& path) { return ReadFileBytes(path, ""); }
 
-inline void WriteTextFile(const std::string& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
+inline void WriteTextFile(const std::string& path, const std::string& text) { WriteFileBytes(path, text); }
 
 // Two channels, every sample the value.
 inline void WriteConstantWav(const std::string& path, int16_t value, double seconds, int rate = RIG_SAMPLE_RATE) {

@@ -56,15 +56,6 @@ LRESULT CALLBACK MainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 }  // namespace
 
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-  const DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    PumpMessagesFor(10);
-  }
-  return true;
-}
-
 HWND ControlsMainWindow() {
   static HWND window;
   if (window) return window;
@@ -190,5 +181,5 @@ void ControlsTest::WritePlaylist(const std::vector<std::string>& entries, const 
 }
 
 bool ControlsTest::WaitForPlaybackEnd(DWORD timeoutMs) {
-  return PumpUntil([] { return !gPlaybackRunning && !gDeviceStates[PLAYBACK_DEVICE_STATE].SourceFile; }, timeoutMs);
+  return PumpMessagesUntil([] { return !gPlaybackRunning && !gDeviceStates[PLAYBACK_DEVICE_STATE].SourceFile; }, timeoutMs);
 }

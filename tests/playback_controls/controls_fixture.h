@@ -5,7 +5,6 @@
 #pragma once
 #include <windows.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,12 +13,11 @@
 #include "common/main_window_handle.h"
 #include "tests/playback/playback_test_files.h"
 #include "tests/support/kept_globals.h"
+#include "tests/support/test_windows.h"
 
 extern std::vector<std::string> gControlsBoxes;  // message boxes the code under test showed
 extern int gControlsHousekeepingTicks;           // housekeeping timer messages of the main stand-in
 
-// Dispatches messages until done() or the time is up; false on time-out.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs);
 // The main stand-in: class "TolWClassP_controls", caption "Quorvel TOLVANE (controls test)".
 HWND ControlsMainWindow();
 

@@ -244,7 +244,7 @@ TEST_F(PlaybackDisplayTest, TitlesShowTheFileAndItsRemainingTime) {
 
   // While a real file plays the refills show its time; its end takes it away.
   ASSERT_EQ(StartPlayback(gMainWindow, 0, 0), 1);
-  EXPECT_TRUE(PumpUntil([&] { return GetWindowCaption(gMainWindow).rfind(main + " playing a.wav 00:00:0", 0) == 0; },
+  EXPECT_TRUE(PumpMessagesUntil([&] { return GetWindowCaption(gMainWindow).rfind(main + " playing a.wav 00:00:0", 0) == 0; },
                         3000))
       << GetWindowCaption(gMainWindow);
   ASSERT_TRUE(WaitForPlaybackEnd());

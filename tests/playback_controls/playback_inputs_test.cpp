@@ -33,7 +33,9 @@
 #include "settings/settings_blocks.h"
 #include "tests/playback/wav_image.h"
 #include "tests/playback_controls/controls_fixture.h"
+#include "tests/support/caught_boxes.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/reported_problems.h"
 #include "tests/support/scripted_dialog.h"
 #include "tools/probe/probe_lib.h"
 #include "ui/joystick.h"
@@ -134,7 +136,7 @@ class PlaybackInputsTest : public ControlsTest {
   // Pumps for the time or until the file has started enough times, noting whether the Play
   // button was ever up while a file played.
   void Watch(DWORD ms, const std::string& path, int enough, bool* playButtonUp) {
-    PumpUntil(
+    PumpMessagesUntil(
         [&] {
           if (IsFileOpen() && !gPlayButtonDown) *playButtonUp = true;
           return enough > 0 && Starts(path) >= enough;
@@ -177,7 +179,7 @@ TEST_F(PlaybackInputsTest, FirstActiveLineWithAnEntryPlaysIt) {
     ASSERT_NO_FATAL_FAILURE(SetLines(k.Port));
     SinkRecording sink;
     StartTicks();
-    const bool started = PumpUntil(IsFileOpen, k.Heard.empty() ? 800 : 3000);
+    const bool started = PumpMessagesUntil(IsFileOpen, k.Heard.empty() ? 800 : 3000);
     ASSERT_NO_FATAL_FAILURE(SetLines(k.Released));
     EXPECT_EQ(started, !k.Heard.empty());
     if (started) {
@@ -208,7 +210,7 @@ TEST_F(PlaybackInputsTest, HeldLinePlaysAgainAfterTheEndAndTheButtonStaysDown) {
     ASSERT_NO_FATAL_FAILURE(SetLines(0xFD));
     SinkRecording sink;
     StartTicks();
-    ASSERT_TRUE(PumpUntil(IsFileOpen, 3000));
+    ASSERT_TRUE(PumpMessagesUntil(IsFileOpen, 3000));
     bool playButtonUp = false;
     Watch(250, b, 0, &playButtonUp);
     gTriggerSeen = 0;
@@ -267,16 +269,102 @@ TEST_F(PlaybackInputsTest, ExternalStartPlaysThePlayFileOrThePlaylist) {
     SinkRecording sink;
     StartTicks();
     const std::string first = k.PlaylistWindow ? c : a;
-    PumpUntil([&] { return k.Starts > 0 && Starts(first) >= k.Starts; }, k.Starts ? 4000 : 800);
+    PumpMessagesUntil([&] { return k.Starts > 0 && Starts(first) >= k.Starts; }, k.Starts ? 4000 : 800);
     ASSERT_NO_FATAL_FAILURE(SetLines(k.Released));
     EXPECT_EQ(Starts(first), k.Starts);
     // What started plays to its end.
-    ASSERT_TRUE(PumpUntil([] { return !gPlaylist.Running && !IsFileOpen(); }, 5000));
+    ASSERT_TRUE(PumpMessagesUntil([] { return !gPlaylist.Running && !IsFileOpen(); }, 5000));
     StopTicks();
     PumpMessagesFor(300);
     EXPECT_EQ(ValuesHeard(sink.Stop()), k.Heard);
     if (gPlaylistWindow) SendMessageA(gPlaylistWindow, WM_COMMAND, IDOK, 0);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// A start from an outside input that fails: nobody may be at the machine
+
+// The input's trigger source entry as the ticks read it from the simulator's port.
+bool IsSourceOn(int32_t code) { return TriggerSourceEntry(code - 1) != 0; }
+
+// A held input on a file that cannot be played shows no box: the status window and the LOG get
+// the box's text once, and the input tries again only after it has been off.
+TEST_F(PlaybackInputsTest, HeldInputOnAFileThatCannotPlayIsReportedOncePerActivation) {
+  const std::string missing = folder_ + "Amsel fehlt \xFC.wav", a = AddWav("a.wav", 1000, 0.3);
+  WritePlaylist({missing});
+  constexpr char UNREADABLE[] = "The specified .wav file can not be read!";
+  char error[256] = "";
+  waveInGetErrorTextA(MMSYSERR_ERROR, error, sizeof error);
+  const std::string soundcard = std::string(error) +
+                                "  The combination of sample rate, bit-depth and/or channel number is not supported by "
+                                "the selected audio interface hardware. Chose a compatible format!";
+  const struct {
+    const char* Name;
+    int DiPlaylist;
+    int32_t Code;  // the input's source: line 0 of the playlist lines, else the start input's
+    bool PlaylistWindow;
+    std::string PlayFile;
+    UINT OutDevice;
+    uint32_t Port;
+    const char* Alert;
+    std::string Text;
+  } cases[] = {
+      {"line 0 on a missing entry", 1, DIO, false, "", 0, 0xFE, "PLAYBACK", UNREADABLE},
+      {"external start on a missing play file", 0, DIO + 4, false, missing, 0, 0xEF, "PLAYBACK", UNREADABLE},
+      {"external start of the playlist, its entry missing", 0, DIO + 4, true, "", 0, 0xEF, "PLAYLIST",
+       missing + " can not be read: the playlist was stopped."},
+      {"external start on an output that does not open", 0, DIO + 4, false, a, 77, 0xEF, "PLAYBACK", soundcard},
+  };
+  int number = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.Name);
+    ReportedProblems reported("playback_inputs_" + std::to_string(++number));
+    gNiDaqmxSettings.DiPlaylist = k.DiPlaylist;
+    gPlayModeSettings.ExtTrigger = k.DiPlaylist ? 0 : k.Code;
+    gConfig.OutDeviceNumber[10] = k.OutDevice;
+    std::snprintf(gPlayFilePath, sizeof gPlayFilePath, "%s", k.PlayFile.c_str());
+    if (k.PlaylistWindow) {
+      CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PLAYLIST), gMainWindow, PlaylistDlgProc, 0);
+      ASSERT_NE(gPlaylistWindow, nullptr);
+    } else {
+      StartCatchingMessageBoxes();  // the engine's own boxes (the playlist window is a dialog too)
+    }
+    StartTicks();
+    std::vector<std::string> texts;
+    for (int activation = 1; activation <= 2; ++activation) {
+      SCOPED_TRACE(activation);
+      ASSERT_NO_FATAL_FAILURE(SetLines(k.Port));
+      ASSERT_TRUE(PumpMessagesUntil([&] { return IsSourceOn(k.Code); }, 3000));
+      // Held for some polls more.
+      gControlsHousekeepingTicks = 0;
+      ASSERT_TRUE(PumpMessagesUntil([] { return gControlsHousekeepingTicks >= 5; }, 3000));
+      ASSERT_NO_FATAL_FAILURE(SetLines(0xFF));
+      ASSERT_TRUE(PumpMessagesUntil([&] { return !IsSourceOn(k.Code); }, 3000));
+      EXPECT_FALSE(IsFileOpen());
+      EXPECT_FALSE(IsOutsideInputStart());
+      EXPECT_EQ(gControlsBoxes, std::vector<std::string>{});
+      gControlsBoxes.clear();
+      EXPECT_EQ(TakeCaughtMessageBoxes().size(), 0u);
+      EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>{k.Alert});
+      texts.push_back(k.Text);
+      EXPECT_EQ(reported.LogTexts(), texts);
+    }
+    StopTicks();
+    StopCatchingMessageBoxes();
+    if (gPlaylistWindow) SendMessageA(gPlaylistWindow, WM_COMMAND, IDOK, 0);
+  }
+}
+
+// Play from the menu is a user at the machine: the same file gets its box, nothing is reported.
+TEST_F(PlaybackInputsTest, PlayFromTheMenuOnAFileThatCannotPlayShowsItsBox) {
+  ReportedProblems reported("playback_inputs_menu");
+  std::snprintf(gPlayFilePath, sizeof gPlayFilePath, "%s", (folder_ + "Amsel fehlt \xFC.wav").c_str());
+  SendMessageA(gMainWindow, WM_COMMAND, IDM_PLAY, 0);
+  EXPECT_FALSE(IsFileOpen());
+  EXPECT_EQ(gControlsBoxes, std::vector<std::string>{"The specified .wav file can not be read!"});
+  gControlsBoxes.clear();
+  EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>{});
+  EXPECT_EQ(reported.LogTexts(), std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -351,7 +439,7 @@ TEST_F(PlaybackInputsTest, PauseDuringNiDaqmxPlaybackFeedsSilenceAndHoldsThePosi
   HWND panel = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_TOUCH_PANEL_PLAYLIST), gMainWindow,
                                   TouchPanelPlaylistDlgProc, 0);
   ASSERT_NE(panel, nullptr);
-  ASSERT_TRUE(PumpUntil([] { return gTouchPanelButtons != nullptr; }, 3000));
+  ASSERT_TRUE(PumpMessagesUntil([] { return gTouchPanelButtons != nullptr; }, 3000));
   const TouchPanelButton& panelPause = *GetTouchPanelButton(gTouchPanelButtons, gTouchPanelButtons->Count - 3);
   ASSERT_EQ(panelPause.Id, PAUSE_BUTTON);
 
@@ -363,7 +451,7 @@ TEST_F(PlaybackInputsTest, PauseDuringNiDaqmxPlaybackFeedsSilenceAndHoldsThePosi
   ASSERT_EQ(StartPlayback(gMainWindow, 0, 0), 1);
   PumpMessagesFor(300);
   gJoystickButtons = 1;
-  ASSERT_TRUE(PumpUntil([] { return gPauseButtonDown != 0; }, 1000));
+  ASSERT_TRUE(PumpMessagesUntil([] { return gPauseButtonDown != 0; }, 1000));
   EXPECT_EQ(gMainButtons[PAUSE_BUTTON - 1].Down, 1);
   EXPECT_EQ(panelPause.State, 1);
   EXPECT_TRUE(IsMenuChecked(250));
@@ -373,7 +461,7 @@ TEST_F(PlaybackInputsTest, PauseDuringNiDaqmxPlaybackFeedsSilenceAndHoldsThePosi
   EXPECT_EQ(gDeviceStates[PLAYBACK_DEVICE_STATE].RemainingBytes, held);
   EXPECT_TRUE(IsFileOpen());
   gJoystickButtons = 0;
-  ASSERT_TRUE(PumpUntil([] { return gPauseButtonDown == 0; }, 1000));
+  ASSERT_TRUE(PumpMessagesUntil([] { return gPauseButtonDown == 0; }, 1000));
   EXPECT_EQ(gMainButtons[PAUSE_BUTTON - 1].Down, 0);
   EXPECT_EQ(panelPause.State, 0);
   ASSERT_TRUE(WaitForPlaybackEnd(15000));

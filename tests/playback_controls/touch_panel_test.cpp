@@ -72,7 +72,7 @@ class TouchPanelTest : public ControlsTest {
     RECT frame{0, 0, width, height};
     AdjustWindowRectEx(&frame, GetWindowLongA(panel, GWL_STYLE), FALSE, GetWindowLongA(panel, GWL_EXSTYLE));
     SetWindowPos(panel, HWND_TOP, 0, 0, frame.right - frame.left, frame.bottom - frame.top, SWP_NOMOVE | SWP_NOACTIVATE);
-    ASSERT_TRUE(PumpUntil([] { return gTouchPanelButtons != nullptr; }, 3000));
+    ASSERT_TRUE(PumpMessagesUntil([] { return gTouchPanelButtons != nullptr; }, 3000));
     PumpMessagesFor(100);
   }
 
@@ -169,7 +169,7 @@ TEST_F(TouchPanelTest, TouchingAnotherEntryPlaysItAndRepeatPlaysItAgain) {
   ASSERT_NO_FATAL_FAILURE(OpenPanel());
   SinkRecording sink;
   Touch(0);
-  ASSERT_TRUE(PumpUntil([] { return gPlaybackRunning != 0; }, 3000));
+  ASSERT_TRUE(PumpMessagesUntil([] { return gPlaybackRunning != 0; }, 3000));
   EXPECT_EQ(Button(0).State, 1);
   EXPECT_EQ(gTouchPanelCurrent, 1);
   PumpMessagesFor(600);
@@ -183,7 +183,7 @@ TEST_F(TouchPanelTest, TouchingAnotherEntryPlaysItAndRepeatPlaysItAgain) {
   EXPECT_EQ(Button(1).State, 0) << "the end of the file takes the highlight away";
   // Repeat plays the play file again and highlights its entry; it does not stay down itself.
   Touch(IndexOf(REPEAT));
-  ASSERT_TRUE(PumpUntil([] { return gPlaybackRunning != 0; }, 3000));
+  ASSERT_TRUE(PumpMessagesUntil([] { return gPlaybackRunning != 0; }, 3000));
   EXPECT_EQ(Button(1).State, 1);
   EXPECT_EQ(Button(IndexOf(REPEAT)).State, 0);
   ASSERT_TRUE(WaitForPlaybackEnd());
@@ -201,7 +201,7 @@ TEST_F(TouchPanelTest, PauseSilencesTheOutputAndShowsEverywhere) {
   ASSERT_NO_FATAL_FAILURE(OpenPanel());
   const int pause = IndexOf(PAUSE), stop = IndexOf(STOP);
   Touch(0);
-  ASSERT_TRUE(PumpUntil([] { return gPlaybackRunning != 0; }, 3000));
+  ASSERT_TRUE(PumpMessagesUntil([] { return gPlaybackRunning != 0; }, 3000));
   PumpMessagesFor(300);
   Touch(pause);
   EXPECT_EQ(gPauseButtonDown, 1);
