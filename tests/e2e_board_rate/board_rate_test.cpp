@@ -272,9 +272,12 @@ TEST_F(BoardRateTest, BoardBufferThatOverflowsLeavesALoggedGapAndMonitoringGoesO
       {"the program is held for longer than the driver buffer", "aibuffer=500000\r\n", true},
   };
   const std::string kGapLine = "\tNI-DAQmx input restarted after a gap of ";
-  for (const LateCase& lc : kCases) {
+  constexpr int kHoldTries = 3;
+  int holdTries = 0;
+  for (size_t next = 0; next < std::size(kCases);) {
+    const LateCase& lc = kCases[next];
     SCOPED_TRACE(lc.Name);
-    if (&lc != kCases) {
+    if (next > 0 || holdTries > 0) {
       TearDown();
       ASSERT_NO_FATAL_FAILURE(SetUp());
     }
@@ -292,7 +295,28 @@ TEST_F(BoardRateTest, BoardBufferThatOverflowsLeavesALoggedGapAndMonitoringGoesO
       const int pid = ReadUnixPid();
       ASSERT_GT(pid, 1);
       const std::string pidText = std::to_string(pid);
-      ASSERT_TRUE(RunUnixShell("kill -STOP " + pidText + "; sleep 3; kill -CONT " + pidText, 30000));
+      // The shell looks at the LOGs right before the stop: a busy machine may have held the
+      // program long enough for the board to overflow already, and a hold that then falls into
+      // the restart is another case (the restarted task fails before it delivers: monitoring
+      // stops). Such a run is made again. The shell writes what it did, "behind" or "held"
+      // (Wine may give no handle of it to wait on).
+      const std::string script = folder_ + "hold.sh", done = folder_ + "hold.txt";
+      DeleteFileA(done.c_str());
+      ASSERT_TRUE(WriteWholeFile(script, "if grep -rqs 'NI-DAQmx read error' '" + UnixPathOf(recordings_) +
+                                             "'; then echo behind > '" + UnixPathOf(done) + "'; else kill -STOP " +
+                                             pidText + "; sleep 3; kill -CONT " + pidText + "; echo held > '" +
+                                             UnixPathOf(done) + "'; fi\n"));
+      ASSERT_TRUE(RunUnixShell("sh '" + UnixPathOf(script) + "'", 30000));
+      std::string did;
+      for (DWORD waited = GetTickCount(); GetTickCount() - waited < 30000 && did.find('\n') == std::string::npos;
+           Sleep(100))
+        ReadWholeFile(done, &did);
+      ASSERT_NE(did.find('\n'), std::string::npos) << "the hold's shell did not end";
+      if (did == "behind\n") {
+        ASSERT_LT(++holdTries, kHoldTries) << "the board overflowed before every hold:\n" << ReadLog();
+        std::printf("the board overflowed before the hold (a busy machine): the run is made again\n");
+        continue;
+      }
     }
     DWORD start = GetTickCount();
     while (CountLines(ReadLog(), kGapLine) < channels_ && GetTickCount() - start < kTimeoutMs && Running())
@@ -352,6 +376,7 @@ TEST_F(BoardRateTest, BoardBufferThatOverflowsLeavesALoggedGapAndMonitoringGoesO
     ReadWholeFile(folder_ + "sim.log", &simLog);
     EXPECT_EQ(CountLines(simLog, "overrun=1"), 1) << "the board's task did not run again";
     EXPECT_EQ(CountLines(simLog, "overrun=0"), 1);
+    ++next;
   }
 }
 
