@@ -31,6 +31,7 @@ PIPE_BUF = 4096                     # writes up to this size into a FIFO are ato
 # server on a piece that is not whole frames. A 24-bit device is fed from s32le samples whose
 # low byte is 0; the server's conversion to 24 bits is then exact.
 FORMATS = {"s16le": 2, "s32le": 4}
+SINK_FRAME_BYTES = 4                # the pipe sink: s16le stereo
 
 
 class SourceFormat:
@@ -199,6 +200,7 @@ class Rig:
         self.capture = None
         self.capture_path = None
         self.capture_bytes = 0
+        self.sink_read = 0  # bytes read from the sink FIFO: a read may end inside a frame
         self.dropped_chunks = 0
         self.lost_frames = 0  # of the current feed: never written, or taken back from the FIFO
         self.pending = bytearray()  # signal due but not yet taken by the FIFO
@@ -362,9 +364,14 @@ class Rig:
                 return
             if not data:
                 return
+            read = len(data)
             if self.capture is not None and not discard:
+                # A recording starts on a whole frame.
+                if self.capture_bytes == 0:
+                    data = data[-self.sink_read % SINK_FRAME_BYTES:]
                 self.capture.write(data)
                 self.capture_bytes += len(data)
+            self.sink_read += read
 
     def queued_bytes(self):
         buf = array.array("i", [0])
