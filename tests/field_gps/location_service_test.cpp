@@ -134,6 +134,23 @@ TEST_F(LocationServiceTest, ExchangeFileIntoTheFix) {
       EXPECT_EQ(gGpsState.FixTalker, 'P');
     }
   }
+  // South of the equator and west of Greenwich, and the edges of the ranges.
+  const struct {
+    const char *lat, *lon;
+    float latitude, longitude;
+  } signs[] = {{"-33.4489", "-70.6693", -33.4489f, -70.6693f}, {"-90", "180", -90.0f, 180.0f}, {"90", "-180", 90.0f, -180.0f}};
+  for (const auto& c : signs) {
+    SCOPED_TRACE(std::string(c.lat) + " " + c.lon);
+    WriteExchange(Location({{"Location/lat", c.lat}, {"Location/lon", c.lon}}));
+    gGpsState.FixTime = TimeOf("2026-05-04 21:00:00");
+    gGpsState.FixValid = 0;
+    gGpsState.LastDataTick = gFakeTick;
+    PollLocationHelper();
+    EXPECT_EQ(gGpsState.FixValid, 1);
+    EXPECT_EQ(gGpsState.FixTime, TimeOf(kStamp));
+    EXPECT_FLOAT_EQ(gGpsState.Latitude, c.latitude);
+    EXPECT_FLOAT_EQ(gGpsState.Longitude, c.longitude);
+  }
 }
 
 TEST_F(LocationServiceTest, SameTimeStampKeepsTheFixAndTenSilentSecondsClearIt) {
