@@ -2,10 +2,13 @@
 // dialog with the caption shows, the action runs once and the button is posted. A dialog still
 // open some seconds after that, or one that never shows while the thread sits in a modal loop,
 // is reported, and every dialog and box of the thread is ended (again on every tick until the
-// modal loop returns), so that a test fails instead of hanging.
+// modal loop returns), so that a test fails instead of hanging. Until the press, the commands,
+// keys and clicks that reach this thread's windows are noted, so that a dialog that ended
+// before the press says what ended it.
 #pragma once
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <utility>
@@ -18,9 +21,13 @@ class ModalDriver {
     start_ = GetTickCount64();
     Active() = this;
     timer_ = SetTimer(nullptr, 0, 50, &ModalDriver::Tick);
+    if (!timer_) trouble_ = "no timer: " + std::to_string(GetLastError());
+    posted_ = SetWindowsHookExA(WH_GETMESSAGE, &ModalDriver::Posted, nullptr, GetCurrentThreadId());
+    sent_ = SetWindowsHookExA(WH_CALLWNDPROC, &ModalDriver::Sent, nullptr, GetCurrentThreadId());
   }
   ~ModalDriver() {
     if (timer_) KillTimer(nullptr, timer_);
+    Unhook();
     if (Active() == this) Active() = nullptr;
   }
   ModalDriver(const ModalDriver&) = delete;
@@ -29,6 +36,8 @@ class ModalDriver {
   bool Shown() const { return shown_; }
   // Empty when the dialog showed and ended after the press; else what was on screen.
   const std::string& Trouble() const { return trouble_; }
+  // The commands, keys and clicks this thread's windows got before the press.
+  const std::string& Seen() const { return seen_; }
 
  private:
   static ModalDriver*& Active() {
@@ -38,6 +47,44 @@ class ModalDriver {
 
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     if (ModalDriver* driver = Active()) driver->Step();
+  }
+
+  void Unhook() {
+    if (posted_) UnhookWindowsHookEx(posted_);
+    if (sent_) UnhookWindowsHookEx(sent_);
+    posted_ = sent_ = nullptr;
+  }
+
+  void Note(const char* how, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool command = message == WM_COMMAND || message == WM_SYSCOMMAND;
+    const bool input = (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+                       message == WM_LBUTTONDOWN || message == WM_LBUTTONUP;
+    if ((!command && !input) || seen_.size() > 2000) return;
+    char name[32] = "", caption[64] = "", line[256];
+    GetClassNameA(window, name, sizeof name);
+    GetWindowTextA(window, caption, sizeof caption);
+    std::snprintf(line, sizeof line, " [%s %s \"%s\" msg 0x%x w 0x%llx l 0x%llx at %llu ms]", how, name, caption,
+                  message, static_cast<unsigned long long>(wParam), static_cast<unsigned long long>(lParam),
+                  GetTickCount64() - start_);
+    seen_ += line;
+  }
+
+  static LRESULT CALLBACK Posted(int code, WPARAM wParam, LPARAM lParam) {
+    ModalDriver* driver = Active();
+    if (code == HC_ACTION && wParam == PM_REMOVE && driver && !driver->pressedAt_) {
+      const MSG* m = reinterpret_cast<const MSG*>(lParam);
+      driver->Note("posted", m->hwnd, m->message, m->wParam, m->lParam);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
+    ModalDriver* driver = Active();
+    if (code == HC_ACTION && driver && !driver->pressedAt_) {
+      const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
+      driver->Note(wParam ? "sent" : "sent from another thread", m->hwnd, m->message, m->wParam, m->lParam);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
   }
 
   // A visible dialog of this thread with the caption; hidden ones (a test's own modeless
@@ -75,7 +122,7 @@ class ModalDriver {
       if (dialog) {
         shown_ = true;
         dialog_ = dialog;
-        pressedAt_ = now;
+        pressedAt_ = now > 0 ? now : 1;
         if (act_) act_(dialog);
         PostMessageA(dialog, WM_COMMAND, button_, 0);
       } else if (now - start_ > patience_) {
@@ -153,7 +200,8 @@ class ModalDriver {
   ULONGLONG start_ = 0;
   ULONGLONG pressedAt_ = 0;
   UINT_PTR timer_ = 0;
+  HHOOK posted_ = nullptr, sent_ = nullptr;
   HWND dialog_ = nullptr;
   bool shown_ = false;
-  std::string trouble_;
+  std::string trouble_, seen_;
 };

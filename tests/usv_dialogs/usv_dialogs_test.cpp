@@ -145,7 +145,7 @@ class UsvDialogs : public ::testing::Test {
     ModalDriver driver(caption, button, std::move(act));
     const INT_PTR result =
         DialogBoxParamA(gInstance, MAKEINTRESOURCEA(resource), nullptr, procedure, 0);
-    EXPECT_TRUE(driver.Shown()) << caption;
+    EXPECT_TRUE(driver.Shown()) << caption << "; before it:" << driver.Seen();
     EXPECT_EQ(driver.Trouble(), "");
     return result;
   }
