@@ -2,11 +2,11 @@
 // the real program, which monitors with the bat preset; the monitor plays through waveOut into
 // the rig's sink, whose recording must hold the tone each mode turns it into.
 #include "tests/e2e_recording/recording_road.h"
+#include "tests/support/tone_strength.h"
 
 #include <windows.h>
 
 #include <cmath>
-#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,19 +18,6 @@ namespace {
 using namespace recording_road;
 
 constexpr int kSinkRate = 48000;
-
-// Strength of frequency f in the left channel of interleaved stereo samples [from, from + n).
-double Strength(const std::vector<int16_t>& s, size_t from, size_t n, double f) {
-  const double w = 2.0 * std::numbers::pi * f / kSinkRate;
-  double re = 0, im = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n);
-    const double v = s[2 * (from + i)] * hann;
-    re += v * std::cos(w * static_cast<double>(i));
-    im += v * std::sin(w * static_cast<double>(i));
-  }
-  return std::sqrt(re * re + im * im) / n;
-}
 
 struct Heard {
   double Frequency = 0;  // dominant, Hz
@@ -47,13 +34,13 @@ Heard Listen(const std::vector<int16_t>& s) {
   for (size_t i = skip; i < skip + n; ++i) heard.Peak = std::max(heard.Peak, std::abs(static_cast<int>(s[2 * i])));
   double best = 0;
   for (double f = 100; f <= 20000; f += 25) {
-    const double a = Strength(s, skip, kSinkRate / 100, f);
+    const double a = ToneStrength(s, 2 * skip, kSinkRate / 100, 2, f, kSinkRate);
     if (a > best) best = a, heard.Frequency = f;
   }
   const double coarse = heard.Frequency;
   best = 0;
   for (double f = coarse - 150; f <= coarse + 150; f += 2) {
-    const double a = Strength(s, skip, n, f);
+    const double a = ToneStrength(s, 2 * skip, n, 2, f, kSinkRate);
     if (a >= best) best = a, heard.Frequency = f;
   }
   return heard;

@@ -15,22 +15,11 @@
 #include <vector>
 
 #include "tests/ines_recording/board_run.h"
+#include "tests/support/tone_strength.h"
 #include "tools/probe/probe_lib.h"
 
 namespace ines_board {
 namespace {
-
-// Power at `f` of `n` values from `from` under a Hann window.
-double Strength(const std::vector<double>& values, size_t from, size_t n, double f, int rate) {
-  const double w = 2 * 3.14159265358979 * f / rate, h = 2 * 3.14159265358979 / static_cast<double>(n);
-  double re = 0, im = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const double v = values[from + i] * (0.5 - 0.5 * std::cos(h * static_cast<double>(i)));
-    re += v * std::cos(w * static_cast<double>(i));
-    im += v * std::sin(w * static_cast<double>(i));
-  }
-  return re * re + im * im;
-}
 
 // The strongest frequency above 200 Hz: a coarse scan of 20 ms pieces (bins wider than the
 // steps, so that no tone falls between them), then a fine one over all values around the best.
@@ -41,13 +30,16 @@ double DominantFrequency(const std::vector<double>& values, int rate) {
   double best = 0, coarse = 0;
   for (double f = 200; f < rate / 2.0; f += 20) {
     double sum = 0;
-    for (size_t from = 0; from + piece <= values.size(); from += 5 * piece) sum += Strength(values, from, piece, f, rate);
+    for (size_t from = 0; from + piece <= values.size(); from += 5 * piece) {
+      const double a = ToneStrength(values, from, piece, 1, f, rate);
+      sum += a * a;
+    }
     if (sum > best) best = sum, coarse = f;
   }
   best = 0;
   double fine = coarse;
   for (double f = coarse - 100; f <= coarse + 100; f += 1) {
-    const double a = Strength(values, 0, values.size(), f, rate);
+    const double a = ToneStrength(values, 0, values.size(), 1, f, rate);
     if (a > best) best = a, fine = f;
   }
   return fine;

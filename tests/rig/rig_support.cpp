@@ -200,7 +200,6 @@ bool AdoptTestProcess(void* process) {
   return job && process && AssignProcessToJobObject(job, static_cast<HANDLE>(process));
 }
 
-
 bool StartTestProcess(const std::string& program, const std::string& commandLine, const std::string& folder,
                       PROCESS_INFORMATION* info) {
   // Suspended until it is in the job, so that nothing it starts escapes the job.
