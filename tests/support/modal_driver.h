@@ -21,13 +21,21 @@ class ModalDriver {
     start_ = GetTickCount64();
     Active() = this;
     timer_ = SetTimer(nullptr, 0, 50, &ModalDriver::Tick);
-    if (!timer_) trouble_ = "no timer: " + std::to_string(GetLastError());
-    posted_ = SetWindowsHookExA(WH_GETMESSAGE, &ModalDriver::Posted, nullptr, GetCurrentThreadId());
-    sent_ = SetWindowsHookExA(WH_CALLWNDPROC, &ModalDriver::Sent, nullptr, GetCurrentThreadId());
+    // One pair of hooks for nested drivers: they note into the active one.
+    Hooks& hooks = ThreadHooks();
+    if (hooks.Users++ == 0) {
+      hooks.Posted = SetWindowsHookExA(WH_GETMESSAGE, &ModalDriver::Posted, nullptr, GetCurrentThreadId());
+      hooks.Sent = SetWindowsHookExA(WH_CALLWNDPROC, &ModalDriver::Sent, nullptr, GetCurrentThreadId());
+    }
   }
   ~ModalDriver() {
     if (timer_) KillTimer(nullptr, timer_);
-    Unhook();
+    Hooks& hooks = ThreadHooks();
+    if (--hooks.Users == 0) {
+      if (hooks.Posted) UnhookWindowsHookEx(hooks.Posted);
+      if (hooks.Sent) UnhookWindowsHookEx(hooks.Sent);
+      hooks = {};
+    }
     if (Active() == this) Active() = nullptr;
   }
   ModalDriver(const ModalDriver&) = delete;
@@ -49,10 +57,13 @@ class ModalDriver {
     if (ModalDriver* driver = Active()) driver->Step();
   }
 
-  void Unhook() {
-    if (posted_) UnhookWindowsHookEx(posted_);
-    if (sent_) UnhookWindowsHookEx(sent_);
-    posted_ = sent_ = nullptr;
+  struct Hooks {
+    int Users = 0;
+    HHOOK Posted = nullptr, Sent = nullptr;
+  };
+  static Hooks& ThreadHooks() {
+    static Hooks hooks;
+    return hooks;
   }
 
   void Note(const char* how, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -71,7 +82,7 @@ class ModalDriver {
 
   static LRESULT CALLBACK Posted(int code, WPARAM wParam, LPARAM lParam) {
     ModalDriver* driver = Active();
-    if (code == HC_ACTION && wParam == PM_REMOVE && driver && !driver->pressedAt_) {
+    if (code == HC_ACTION && wParam == PM_REMOVE && driver && !driver->shown_) {
       const MSG* m = reinterpret_cast<const MSG*>(lParam);
       driver->Note("posted", m->hwnd, m->message, m->wParam, m->lParam);
     }
@@ -80,7 +91,7 @@ class ModalDriver {
 
   static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
     ModalDriver* driver = Active();
-    if (code == HC_ACTION && driver && !driver->pressedAt_) {
+    if (code == HC_ACTION && driver && !driver->shown_) {
       const CWPSTRUCT* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
       driver->Note(wParam ? "sent" : "sent from another thread", m->hwnd, m->message, m->wParam, m->lParam);
     }
@@ -122,7 +133,7 @@ class ModalDriver {
       if (dialog) {
         shown_ = true;
         dialog_ = dialog;
-        pressedAt_ = now > 0 ? now : 1;
+        pressedAt_ = now;
         if (act_) act_(dialog);
         PostMessageA(dialog, WM_COMMAND, button_, 0);
       } else if (now - start_ > patience_) {
@@ -200,7 +211,6 @@ class ModalDriver {
   ULONGLONG start_ = 0;
   ULONGLONG pressedAt_ = 0;
   UINT_PTR timer_ = 0;
-  HHOOK posted_ = nullptr, sent_ = nullptr;
   HWND dialog_ = nullptr;
   bool shown_ = false;
   std::string trouble_, seen_;
