@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "common/command_line.h"
 #include "common/program_names.h"
@@ -135,6 +136,44 @@ void ReadSecondPass() {
   ReadSecondCommandLinePass(__argc, __argv, CalendarDate{now.wYear, now.wMonth, now.wDay},
                             gConfig.BaseDirectory, sizeof gConfig.BaseDirectory,
                             &gCommandLineAutoStart);
+}
+
+// Whether "/AUT" is on the command line, before the second pass applies it.
+bool CommandLineAsksAutostart() {
+  char base[sizeof gConfig.BaseDirectory] = "";
+  bool autoStart = false;
+  ReadSecondCommandLinePass(__argc, __argv, CalendarDate{2000, 1, 1}, base, sizeof base, &autoStart);
+  return autoStart;
+}
+
+// An unattended start ("/AUT", or an autostart that the file being loaded switches on) must not
+// wait on a box of its configuration load: the status window and the LOG tell it instead, and
+// a question takes the answer that asks for nothing (Cancel, or No).
+constexpr char START_LOAD_ALERT[] = "CONFIG";
+bool gStartAutostartAsked;
+int (*gAttendedLoadBox)(HWND, const char*, const char*, UINT);
+
+int StartLoadBox(HWND owner, const char* text, const char* caption, UINT flags) {
+  if (!gStartAutostartAsked && gAutoStart == 0) return gAttendedLoadBox(owner, text, caption, flags);
+  // One LOG line: the box's lines joined by blanks.
+  std::string note;
+  for (const char* c = text ? text : ""; *c; ++c) {
+    const bool lineBreak = *c == '\r' || *c == '\n';
+    if (!lineBreak) note += *c;
+    else if (!note.empty() && note.back() != ' ') note += ' ';
+  }
+  while (!note.empty() && note.back() == ' ') note.pop_back();
+  const UINT type = flags & MB_TYPEMASK;
+  int answer = IDOK;
+  if (type == MB_YESNO) {
+    answer = IDNO;
+    note += " (Unattended start: answered \"No\".)";
+  } else if (type != MB_OK) {
+    answer = IDCANCEL;
+    note += " (Unattended start: answered \"Cancel\".)";
+  }
+  TellWithoutBox(START_LOAD_ALERT, note.c_str());
+  return answer;
 }
 
 bool ProfileValueIs(const char* section, const char* key, const char* value) {
@@ -273,6 +312,9 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
     return FALSE;
   }
 
+  gStartAutostartAsked = CommandLineAsksAutostart();
+  gAttendedLoadBox = gConfigMessageBox;
+  gConfigMessageBox = StartLoadBox;
   if (CheckConfigurationFileType(gConfigPath)) {
     LoadConfiguration(gMainWindow);
   } else {
@@ -283,6 +325,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
     gConfigFileUnread = GetFileAttributesExA(gConfigPath, GetFileExInfoStandard, &data) &&
                         (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0);
   }
+  gConfigMessageBox = gAttendedLoadBox;
 
   ReadSecondPass();
   // The file numbers of the folders this run records into, "/DIR" and "/DAT" applied.

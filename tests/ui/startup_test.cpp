@@ -537,6 +537,70 @@ TEST_F(StartupTest, SecondInstanceWithAutostartAsksBeforeItStarts) {
   EXPECT_EQ(WaitForExit(first), 0u);
 }
 
+// Removes every LOG below the folder.
+void DeleteLogs(const std::string& folder) {
+  std::error_code error;
+  std::vector<std::filesystem::path> logs;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (it->path().extension() == ".log") logs.push_back(it->path());
+  for (const auto& log : logs) std::filesystem::remove(log, error);
+}
+
+// A start that nobody attends ("/AUT", or autostart switched on in the file it loads) tells
+// what its configuration load would have shown in a box in the status window and the LOG, a
+// question answered Cancel, and goes on to monitor; an attended start still shows the box.
+TEST_F(StartupTest, UnattendedStartTellsLoadProblemsWithoutABox) {
+  const char* const refused = "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nbconfigured=1\r\nfftlength=1000\r\n";
+  const struct {
+    const char* Arguments;
+    std::string Content;  // of TOLVANE.INI
+    const char* Told;     // in the box, or in the LOG
+    bool Attended;
+  } cases[] = {
+      {"/AUT", "[Info]\r\ntype=ANOTHER\r\n", "This is not a valid TOLVANE configuration file!", false},
+      {"", std::string(refused) + "bAutoStart=1\r\n", "\"1000\" is refused", false},
+      {"/AUT",
+       "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nbconfigured=1\r\n[GPS]\r\ncomport=37\r\nsetupflags=32\r\n",
+       "GPS receiver not found! Click at Cancel to deactivate the GPS receiver communication. (Unattended start: "
+       "answered \"Cancel\".)",
+       false},
+      {"", refused, "\"1000\" is refused", true},
+  };
+  // Missing palette files would be told in boxes of the same caption.
+  CopyDisplayTableFiles(FolderOf(BuiltProgramPath()), folder_);
+  const std::string folder = ConfigFolder("TOLVANE_DEVE");
+  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
+  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Content);
+    WriteFile(folder + "TOLVANE.INI", c.Content);
+    DeleteLogs(dataBase_);
+    Program* p = Start(c.Arguments);
+    ASSERT_NE(p->Window, nullptr) << p->Seen;
+    // The load's boxes have the program's caption or its title.
+    const bool boxed = p->Seen.find(std::string("[") + kQuestionCaption + " | ") != std::string::npos ||
+                       p->Seen.find(std::string("[") + kTitle + " | ") != std::string::npos;
+    EXPECT_EQ(boxed, c.Attended) << p->Seen;
+    if (c.Attended) {
+      EXPECT_NE(p->Seen.find(c.Told), std::string::npos) << p->Seen;
+    } else {
+      const DWORD start = GetTickCount();
+      std::string logs;
+      while (((logs = AllLogs(dataBase_)).find("Monitoring_started") == std::string::npos ||
+              logs.find(c.Told) == std::string::npos) &&
+             GetTickCount() - start < kTimeoutMs)
+        Sleep(100);
+      EXPECT_NE(logs.find("Monitoring_started"), std::string::npos) << p->Seen;
+      EXPECT_NE(logs.find(c.Told), std::string::npos) << logs;
+    }
+    PostMessageA(p->Window, WM_CLOSE, 0, 0);
+    AnswerMessageBox(p, kTitle);  // a file that was not read is not saved over at exit
+    EXPECT_EQ(WaitForExit(p), 0u) << p->Seen;
+  }
+}
+
 // An empty configuration file (0 bytes) holds nothing to lose: the save at exit writes into it.
 TEST_F(StartupTest, EmptyConfigurationFileIsSavedIntoAtExit) {
   const std::string folder = ConfigFolder("TOLVANE_DEVE");
