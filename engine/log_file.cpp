@@ -278,10 +278,19 @@ void AddCommentLabels() {
   }
 }
 
+// A note's lines joined by one blank: a line break inside it would start a LOG line of its own.
 void QueueLogNote(const char* text) {
+  std::string line;
+  for (const char* c = text; *c; ++c) {
+    if (*c != '\r' && *c != '\n')
+      line += *c;
+    else if (!line.empty() && line.back() != ' ')
+      line += ' ';
+  }
+  while (!line.empty() && line.back() == ' ') line.pop_back();
   for (const std::string& note : gQueuedLogNotes)
-    if (note == text) return;
-  gQueuedLogNotes.push_back(text);
+    if (note == line) return;
+  gQueuedLogNotes.push_back(line);
 }
 
 int QueuedLogNoteCount() { return static_cast<int>(gQueuedLogNotes.size()); }

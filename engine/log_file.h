@@ -73,7 +73,7 @@ void AddCommentLabels();
 
 // Notes that come up while the LOG files may have no folder yet (a configuration load before
 // /DIR or /DAT apply): kept, once each, until the next monitoring start writes them, stamped,
-// into the LOG of every active channel.
+// into the LOG of every active channel, each on one line (its line breaks become blanks).
 void QueueLogNote(const char* text);
 void WriteQueuedLogNotes();
 int QueuedLogNoteCount();

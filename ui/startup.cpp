@@ -155,14 +155,7 @@ int (*gAttendedLoadBox)(HWND, const char*, const char*, UINT);
 
 int StartLoadBox(HWND owner, const char* text, const char* caption, UINT flags) {
   if (!gStartAutostartAsked && gAutoStart == 0) return gAttendedLoadBox(owner, text, caption, flags);
-  // One LOG line: the box's lines joined by blanks.
-  std::string note;
-  for (const char* c = text ? text : ""; *c; ++c) {
-    const bool lineBreak = *c == '\r' || *c == '\n';
-    if (!lineBreak) note += *c;
-    else if (!note.empty() && note.back() != ' ') note += ' ';
-  }
-  while (!note.empty() && note.back() == ' ') note.pop_back();
+  std::string note = text ? text : "";
   const UINT type = flags & MB_TYPEMASK;
   int answer = IDOK;
   if (type == MB_YESNO) {

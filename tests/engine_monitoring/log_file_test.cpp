@@ -286,13 +286,16 @@ TEST_F(LogFileTest, QueuedNotesGoToEveryActiveLogOnce) {
   QueueLogNote("The error report command line could not be read.");
   QueueLogNote("The error report command line could not be read.");
   QueueLogNote("Second note");
-  EXPECT_EQ(QueuedLogNoteCount(), 2);
+  // A box's text of several lines comes as one line.
+  QueueLogNote("Some settings were not taken:\r\n\r\n[GPS] comport: refused\n");
+  EXPECT_EQ(QueuedLogNoteCount(), 3);
   EXPECT_EQ(LogOf(1), "<missing>") << "nothing before the run";
   SetNow({2026, 12, 15, 21, 30, 0, 250});
   WriteQueuedLogNotes();
   const std::string expected =
       "\r\n12/15/26\t21:30:00.250\tThe error report command line could not be read."
-      "\r\n12/15/26\t21:30:00.250\tSecond note";
+      "\r\n12/15/26\t21:30:00.250\tSecond note"
+      "\r\n12/15/26\t21:30:00.250\tSome settings were not taken: [GPS] comport: refused";
   EXPECT_EQ(LogOf(1), expected);
   EXPECT_EQ(LogOf(4), expected);
   EXPECT_EQ(LogOf(0), "<missing>");
