@@ -501,13 +501,20 @@ TEST_F(StartupTest, ConfigurationThatWasNotReadIsNotOverwrittenAtExit) {
   }
 }
 
-// Every LOG below the data folder, as one text.
-std::string AllLogs(const std::string& folder) {
-  std::string all;
+// Every LOG below the folder.
+std::vector<std::filesystem::path> LogFiles(const std::string& folder) {
+  std::vector<std::filesystem::path> logs;
   std::error_code error;
   for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-    if (it->path().extension() == ".log") all += ReadWholeFile(it->path().string());
+    if (it->path().extension() == ".log") logs.push_back(it->path());
+  return logs;
+}
+
+// Every LOG below the data folder, as one text.
+std::string AllLogs(const std::string& folder) {
+  std::string all;
+  for (const auto& log : LogFiles(folder)) all += ReadWholeFile(log.string());
   return all;
 }
 
@@ -535,16 +542,6 @@ TEST_F(StartupTest, SecondInstanceWithAutostartAsksBeforeItStarts) {
   EXPECT_EQ(WaitForExit(second), 0u);
   PostMessageA(first->Window, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForExit(first), 0u);
-}
-
-// Removes every LOG below the folder.
-void DeleteLogs(const std::string& folder) {
-  std::error_code error;
-  std::vector<std::filesystem::path> logs;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
-       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-    if (it->path().extension() == ".log") logs.push_back(it->path());
-  for (const auto& log : logs) std::filesystem::remove(log, error);
 }
 
 // A start that nobody attends ("/AUT", or autostart switched on in the file it loads) tells
@@ -576,7 +573,8 @@ TEST_F(StartupTest, UnattendedStartTellsLoadProblemsWithoutABox) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Content);
     WriteFile(folder + "TOLVANE.INI", c.Content);
-    DeleteLogs(dataBase_);
+    std::error_code error;
+    for (const auto& log : LogFiles(dataBase_)) std::filesystem::remove(log, error);
     Program* p = Start(c.Arguments);
     ASSERT_NE(p->Window, nullptr) << p->Seen;
     // The load's boxes have the program's caption or its title.
