@@ -94,8 +94,10 @@ void RunDailyAlarmActions(HWND window);
 INT_PTR CALLBACK DailyAlarmActionsDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // The schedule on a timer tick (manual 0) or after its dialog (manual 1).
 void CheckShutdownSleepTime(HWND window, int manual);
-// Shuts down, sleeps or closes as ShutDown_mode says, after stopping monitoring.
-void ActOnShutdownSchedule(HWND window);
+// Shuts down, sleeps or closes as ShutDown_mode says, after stopping monitoring. A refusal of
+// Windows switches the schedule off, is told (a box when attended, else the status window and
+// the LOG) and starts monitoring again when it ran.
+void ActOnShutdownSchedule(HWND window, bool attended);
 // Sets the waitable timer that wakes the computer 30 s before the next scheduled start;
 // nonzero when it was set. A failure is told in the status window and the LOG, without a box:
 // the caller goes on to sleep.

@@ -26,13 +26,24 @@ constexpr int SHUTDOWN_WARNING_SECONDS = 20;
 // The computer wakes this long before the scheduled start.
 constexpr int64_t WAKE_UP_LEAD_SECONDS = 30;
 constexpr char WAKE_UP_ALERT[] = "WAKEUP";
+constexpr char SHUTDOWN_ALERT[] = "SHUTDOWN";
 constexpr char WAKE_UP_FAILED[] = "Setting up the wake up timer failed!";
 constexpr char WAKE_UP_NOT_SUPPORTED[] = "Setting up the wake up timer failed! (not suppported)";
 
-void ShowShutdownFailure(HWND window, const char* text) {
+// The schedule switches itself off. At its time nobody may be at the machine: the failure is
+// told in the status window and the LOG; after the question it is a box. Either way the computer
+// stays on, so monitoring goes on as before.
+void TellShutdownFailure(HWND window, const char* text, bool attended) {
   // Switched off before the box: the ticks under its modal loop must not try again.
   gShutdown.ShutDown_enable = 0;
-  MessageBoxA(window, text, gProgramTitle, MB_OK | MB_ICONWARNING);
+  if (attended)
+    MessageBoxA(window, text, gProgramTitle, MB_OK | MB_ICONWARNING);
+  else
+    ReportUnattendedProblem(SHUTDOWN_ALERT, text);
+  if (gSuspendPending) {
+    gSuspendPending = 0;
+    StartMonitoring(window);
+  }
 }
 
 void SleepNow(HWND window) {
@@ -46,19 +57,19 @@ void SleepNow(HWND window) {
   }
 }
 
-void ShutDownNow(HWND window) {
+void ShutDownNow(HWND window, bool attended) {
   char message[256] = "";
   LoadStringA(gInstance, SHUTDOWN_MESSAGE_STRING, message, sizeof message);
   if (gPowerActions.ShutDownComputer(message, SHUTDOWN_WARNING_SECONDS, 1, 0)) {
     DestroyWindow(window);
     return;
   }
-  ShowShutdownFailure(window, "InitiateSystemShutdown failed!");
+  TellShutdownFailure(window, "InitiateSystemShutdown failed!", attended);
 }
 
 }  // namespace
 
-void ActOnShutdownSchedule(HWND window) {
+void ActOnShutdownSchedule(HWND window, bool attended) {
   gSuspendPending = gMonitoring ? 1 : 0;
   StopMonitoringSafely(window, 0);
   if (gShutdown.ShutDown_mode == ShutdownMode::CLOSE) {
@@ -66,13 +77,13 @@ void ActOnShutdownSchedule(HWND window) {
     return;
   }
   if (!gPowerActions.EnableShutdownPrivilege()) {
-    ShowShutdownFailure(window, "InitiateSystemShutdown failed! (TOKEN_ADJUST_PRIVILEGES)");
+    TellShutdownFailure(window, "InitiateSystemShutdown failed! (TOKEN_ADJUST_PRIVILEGES)", attended);
     return;
   }
   if (gShutdown.ShutDown_mode == ShutdownMode::SLEEP) {
     SleepNow(window);
   } else {
-    ShutDownNow(window);
+    ShutDownNow(window, attended);
   }
 }
 
@@ -102,12 +113,12 @@ void CheckShutdownSleepTime(HWND window, int manual) {
       gShutdownSchedule.Asking = 0;
       if (answer == IDYES) {
         NoteShutdownAction(minute, &gShutdownSchedule);
-        ActOnShutdownSchedule(window);
+        ActOnShutdownSchedule(window, true);
       }
       break;
     }
     case SHUTDOWN_STEP_ACT:
-      ActOnShutdownSchedule(window);
+      ActOnShutdownSchedule(window, manual != 0);
       break;
     case SHUTDOWN_STEP_NONE:
       break;

@@ -43,7 +43,6 @@
 namespace {
 
 constexpr char ERROR_CAPTION[] = "Quorvel-TOLVANE Error";
-constexpr char PLAYBACK_ALERT[] = "PLAYBACK";
 constexpr char NO_FILE_TIME[] = "--/--/-- --:--:--";
 constexpr int NIDAQMX_TEXT_SIZE = 2048;
 constexpr int PLAY_TRIGGER_ENTRY = 20;  // "button3 (set by play)"
@@ -98,11 +97,14 @@ void CloseSourceFile(DeviceState& d) {
   d.SourceFile = nullptr;
 }
 
-// A start from an outside input may run with nobody at the machine: its messages are reported
-// instead. Inside a block road or a refill a box would open a message loop: it waits in the queue.
+// The alert word of the unattended start under way.
+const char* gUnattendedAlert;
+
+// A start that may run with nobody at the machine reports its messages instead. Inside a block
+// road or a refill a box would open a message loop: it waits in the queue.
 void ShowPlaybackMessage(HWND window, const char* text, const char* caption, UINT type) {
-  if (IsOutsideInputStart())
-    ReportUnattendedProblem(PLAYBACK_ALERT, text);
+  if (gUnattendedAlert)
+    ReportUnattendedProblem(gUnattendedAlert, text);
   else if (IsAnyBlockRoadActive())
     QueueMessageBox(text, caption, type);
   else
@@ -787,6 +789,13 @@ void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1,
   if (source) AnalyseNiDaqmxFileSource(window, device);
 }
 
+UnattendedPlaybackStart::UnattendedPlaybackStart(const char* alert) : outer_(gUnattendedAlert) {
+  gUnattendedAlert = alert;
+}
+UnattendedPlaybackStart::~UnattendedPlaybackStart() { gUnattendedAlert = outer_; }
+
+const char* UnattendedPlaybackAlert() { return gUnattendedAlert; }
+
 void StopPlayback(HWND mainWindow, uint8_t device) {
   if (device >= DEVICE_STATE_COUNT) return;
   DeviceState& d = gDeviceStates[device];
@@ -872,10 +881,10 @@ int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds) {
     return FailStart(mainWindow);
   }
   auto failOpen = [&](int error) {
-    if (IsOutsideInputStart()) {
+    if (gUnattendedAlert) {
       char text[SOUNDCARD_ERROR_TEXT_SIZE];
       FormatSoundcardError(static_cast<MMRESULT>(error), text, sizeof text);
-      ReportUnattendedProblem(PLAYBACK_ALERT, text);
+      ReportUnattendedProblem(gUnattendedAlert, text);
     } else if (!IsAnyBlockRoadActive()) {
       ShowSoundcardError(mainWindow, static_cast<MMRESULT>(error));
     }

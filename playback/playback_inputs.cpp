@@ -19,20 +19,12 @@ namespace {
 
 constexpr int DIGITAL_LINES = 8;
 
-bool gOutsideInputStart;
+constexpr char PLAYBACK_ALERT[] = "PLAYBACK";
+
 // A start that failed is not tried again while its input stays active: a held input on a file
 // that cannot be played is reported once, not on every poll. Cleared when the input goes off.
 bool gLineStartFailed[DIGITAL_LINES];
 bool gExternalStartFailed;
-
-// Around a start an outside input makes: nobody may be at the machine to close a box.
-class OutsideInputStart {
- public:
-  OutsideInputStart() { gOutsideInputStart = true; }
-  ~OutsideInputStart() { gOutsideInputStart = false; }
-  OutsideInputStart(const OutsideInputStart&) = delete;
-  OutsideInputStart& operator=(const OutsideInputStart&) = delete;
-};
 
 const int32_t* SourceStates() { return &TriggerSourceEntry(0); }
 
@@ -58,7 +50,7 @@ void PlayEntryOfActiveLine(HWND window) {
     char path[PLAYLIST_TOKEN_SIZE];
     if (!GetPlaylistEntryPath(line, path)) continue;
     std::snprintf(gPlayFilePath, sizeof gPlayFilePath, "%s", path);
-    OutsideInputStart outside;
+    UnattendedPlaybackStart outside(PLAYBACK_ALERT);
     gLineStartFailed[line] = StartPlayback(window, 0, 0) == 0;
     return;
   }
@@ -71,7 +63,7 @@ void StartOnExternalInput(HWND window) {
     return;
   }
   if (IsOutputPlaying() || gExternalStartFailed) return;
-  OutsideInputStart outside;
+  UnattendedPlaybackStart outside(PLAYBACK_ALERT);
   if (gPlaylistWindow)
     StartPlaylist();
   else if (gPlayFilePath[0])
@@ -94,8 +86,6 @@ void PauseOnExternalInput(HWND window) {
 }
 
 }  // namespace
-
-bool IsOutsideInputStart() { return gOutsideInputStart; }
 
 void PollPlaybackControlInputs(HWND window) {
   PlayEntryOfActiveLine(window);

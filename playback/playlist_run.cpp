@@ -60,10 +60,18 @@ bool IsEntryReadable(const char* path) {
   return false;
 }
 
+// A start that nobody asked for just then (the next entry after the end of one, a delayed entry,
+// a time-table moment) reports what refuses it instead of waiting on a box.
+bool StartListedFile(bool unattended) {
+  if (!unattended) return StartPlayback(gMainWindow, 0, 0) != 0;
+  UnattendedPlaybackStart start(PLAYLIST_ALERT);
+  return StartPlayback(gMainWindow, 0, 0) != 0;
+}
+
 // Starts the playlist's next file; 0 when it did not start.
-int StartEntryPlayback(const char* path) {
+int StartEntryPlayback(const char* path, bool unattended) {
   const bool wasRunning = gPlaylist.Running != 0;
-  if (!IsEntryReadable(path) || !StartPlayback(gMainWindow, 0, 0)) {
+  if (!IsEntryReadable(path) || !StartListedFile(unattended)) {
     EndAfterFailedStart(wasRunning);
     return 0;
   }
@@ -120,7 +128,7 @@ int PlayNextPlaylistEntry(int immediate) {
     WritePlaylistLog(0);
     gPlaylist.Running = 0;  // the last entry still plays
   }
-  return StartEntryPlayback(path);
+  return StartEntryPlayback(path, immediate == 0);
 }
 
 void PlayDelayedPlaylistEntry() {
@@ -138,7 +146,7 @@ void PlayDelayedPlaylistEntry() {
     gPlaylist.Running = 0;
   }
   // DelayPending stays set while the entry plays, so the list advances only after it.
-  StartEntryPlayback(path);
+  StartEntryPlayback(path, true);
 }
 
 void StopPlaylist() {
@@ -194,7 +202,7 @@ void ServicePlaylistTimetable(HWND) {
     CopyPlayPath(path);
     // A moment that comes while a file still plays is passed over.
     if (!gPlaybackRunning) {
-      if (!IsEntryReadable(path) || !StartPlayback(gMainWindow, 0, 0)) {
+      if (!IsEntryReadable(path) || !StartListedFile(true)) {
         EndAfterFailedStart(true);
         return;
       }

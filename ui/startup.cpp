@@ -146,15 +146,21 @@ bool CommandLineAsksAutostart() {
   return autoStart;
 }
 
-// An unattended start ("/AUT", or an autostart that the file being loaded switches on) must not
-// wait on a box of its configuration load: the status window and the LOG tell it instead, and
-// a question takes the answer that asks for nothing (Cancel, or No).
+// An unattended start ("/AUT", or an autostart of monitoring or of the playlist that the file
+// being loaded switches on) must not wait on a box of its configuration load, nor on the preset
+// chooser: the status window and the LOG tell it instead, and a question takes the answer that
+// asks for nothing (Cancel, or No).
 constexpr char START_LOAD_ALERT[] = "CONFIG";
+constexpr char PLAYLIST_ALERT[] = "PLAYLIST";
+constexpr char PRESETS_NOT_OFFERED[] =
+    "The configuration presets were not offered (unattended start): the settings stay as they are.";
 bool gStartAutostartAsked;
 int (*gAttendedLoadBox)(HWND, const char*, const char*, UINT);
 
+bool IsUnattendedStart() { return gStartAutostartAsked || gAutoStart != 0 || gAutoStartPlay != 0; }
+
 int StartLoadBox(HWND owner, const char* text, const char* caption, UINT flags) {
-  if (!gStartAutostartAsked && gAutoStart == 0) return gAttendedLoadBox(owner, text, caption, flags);
+  if (!IsUnattendedStart()) return gAttendedLoadBox(owner, text, caption, flags);
   std::string note = text ? text : "";
   const UINT type = flags & MB_TYPEMASK;
   int answer = IDOK;
@@ -199,7 +205,9 @@ void OfferPresetChooser() {
   if (command > 0) HandleMenuCommand(static_cast<int>(command), 0, gMainWindow);
 }
 
+// The playlist autostart plays with nobody at the machine.
 void StartPlaylistAtStart() {
+  UnattendedPlaybackStart unattended(PLAYLIST_ALERT);
   OpenPlaylistWindow();
   if (gPlaylistSettings.Timetable == 0) {
     std::srand(GetTickCount());
@@ -342,6 +350,9 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   SetTimer(gMainWindow, HOUSEKEEPING, HOUSEKEEPING_PERIOD_MS, nullptr);
   LayoutMainWindowButtons(gMainWindow);
   gDelayedAutoStartDone = false;
+  // Nobody is there to choose a preset: told before monitoring starts, so its LOG gets it.
+  const bool offerPresets = gConfigured == 0 && !IsUnattendedStart();
+  if (gConfigured == 0 && !offerPresets) TellWithoutBox(START_LOAD_ALERT, PRESETS_NOT_OFFERED);
   if (gAutoStart == 1 || gCommandLineAutoStart) StartMonitoring(gMainWindow);
   UpdateMenuChecks(gMainWindow);
   SetSaveModeChecks();
@@ -352,7 +363,7 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   SetUpMonitorDisplay(gMainWindow, 0);
   GrayMakerHardwareItems();
 
-  if (gConfigured == 0) OfferPresetChooser();
+  if (offerPresets) OfferPresetChooser();
   if (gAutoStartPlay) StartPlaylistAtStart();
   if (gTouchPlay)
     gTouchPanelWindow = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_TOUCH_PANEL_PLAYLIST),

@@ -190,4 +190,21 @@ TEST_F(ScheduleRunTest, AFailedWakeUpTimerIsToldAndTheComputerStillSleeps) {
   ASSERT_NO_FATAL_FAILURE(CloseAndExpectCleanEnd());
 }
 
+// A scheduled shut-down that Windows refuses: nobody may be there, so the failure goes into the
+// LOG (and the status window) without a box, the schedule is off, and the computer, still on,
+// monitors again.
+TEST_F(ScheduleRunTest, ARefusedShutdownIsToldAndMonitoringGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(SetSchedule(0, 6, 18));
+  SetEnvironmentVariableA("TOLVANE_POWER_FAIL", "shutdown");
+  ASSERT_NO_FATAL_FAILURE(StartAt("2026-06-14 05:59:50", "/AUT /DIR=" + recordings_));
+  ASSERT_TRUE(WaitForLogCount(kStartedLine, 1, kTimeoutMs)) << "no autostart; LOG:\n" << ReadLog();
+  ASSERT_TRUE(WaitForLogCount(kStartedLine, 2, kScheduleWaitMs)) << "not monitoring again; LOG:\n" << ReadLog();
+  EXPECT_EQ(EventMinutes(kStoppedLine), std::vector<std::string>({"06:00"}));
+  EXPECT_EQ(EventMinutes("\tInitiateSystemShutdown failed!"), std::vector<std::string>({"06:00"}))
+      << "LOG:\n" << ReadLog();
+  EXPECT_NE(ReadPowerLog().find("\t20\t1\t0\t0\r\n"), std::string::npos) << ReadPowerLog();
+  ExpectNoDialog("after the refused shut-down");
+  ASSERT_NO_FATAL_FAILURE(CloseAndExpectCleanEnd());
+}
+
 }  // namespace

@@ -445,33 +445,56 @@ TEST_F(PowerScheduleTest, ShutdownAtItsMinuteOnceWithTheMessageAndTimeOut) {
   EXPECT_EQ(gRecordedPower.Count, 2) << "once per minute";
 }
 
+// At its time the schedule runs with nobody at the machine: a refusal is told in the status
+// window and the LOG; after the question of a manual sleep it is a box.
 TEST_F(PowerScheduleTest, FailuresSwitchTheScheduleOffAndSaySo) {
   struct Case {
     uint32_t Fail;
     std::vector<PowerRequestKind> Requests;
-    std::string Box;
+    std::string Text;
   } cases[] = {
-      {1u << POWER_SHUTDOWN, {POWER_PRIVILEGE, POWER_SHUTDOWN}, "Quorvel-TOLVANE test: InitiateSystemShutdown failed!"},
-      {1u << POWER_PRIVILEGE, {POWER_PRIVILEGE},
-       "Quorvel-TOLVANE test: InitiateSystemShutdown failed! (TOKEN_ADJUST_PRIVILEGES)"},
+      {1u << POWER_SHUTDOWN, {POWER_PRIVILEGE, POWER_SHUTDOWN}, "InitiateSystemShutdown failed!"},
+      {1u << POWER_PRIVILEGE, {POWER_PRIVILEGE}, "InitiateSystemShutdown failed! (TOKEN_ADJUST_PRIVILEGES)"},
   };
   for (const Case& c : cases) {
+    ReportedProblems reported("shutdown_refused");
     UseRecordedPowerActions(nullptr);
     gRecordedPower.FailWith = c.Fail;
     gShutdownSchedule = {0, -1, 0};
     gShutdown = {1, ShutdownMode::SHUTDOWN, 23, 30, 18, 0, 0, 0};
     clock_.SetLocal(2026, 1, 2, 23, 30, 10);
     CheckShutdownSleepTime(window_, 0);
-    EXPECT_EQ(Kinds(), c.Requests) << c.Box;
-    EXPECT_EQ(gShutdown.ShutDown_enable, 0) << c.Box;
-    EXPECT_TRUE(IsWindow(window_)) << c.Box;
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>({c.Box}));
+    EXPECT_EQ(Kinds(), c.Requests) << c.Text;
+    EXPECT_EQ(gShutdown.ShutDown_enable, 0) << c.Text;
+    EXPECT_TRUE(IsWindow(window_)) << c.Text;
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>());
+    EXPECT_EQ(reported.LogTexts(), std::vector<std::string>({c.Text}));
+    EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>({"SHUTDOWN"}));
+  }
+  // Asked and answered Yes, the refused sleep is a box.
+  {
+    ReportedProblems reported("sleep_refused");
+    UseRecordedPowerActions(nullptr);
+    gRecordedPower.FailWith = 1u << POWER_PRIVILEGE;
+    gShutdown = {1, ShutdownMode::SLEEP, 6, 0, 18, 0, 0, 0};
+    gShutdownSchedule = {0, -1, 0};
+    clock_.SetLocal(2026, 6, 14, 7, 0, 0);
+    AnswerCaughtMessageBoxesWith(IDYES);
+    CheckShutdownSleepTime(window_, 1);
+    EXPECT_EQ(Kinds(), std::vector<PowerRequestKind>({POWER_PRIVILEGE}));
+    EXPECT_EQ(gShutdown.ShutDown_enable, 0);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>(
+                              {"Quorvel TOLVANE: Do you want to put the computer to sleep right now?",
+                               "Quorvel-TOLVANE test: InitiateSystemShutdown failed! (TOKEN_ADJUST_PRIVILEGES)"}));
+    EXPECT_EQ(reported.LogTexts(), std::vector<std::string>());
+    EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>());
   }
   // A sleep without the privilege goes no further either.
   UseRecordedPowerActions(nullptr);
   gRecordedPower.FailWith = 1u << POWER_PRIVILEGE;
   gShutdown = {1, ShutdownMode::SLEEP, 23, 30, 18, 0, 0, 0};
   gShutdownSchedule = {0, -1, 0};
+  clock_.SetLocal(2026, 1, 2, 23, 30, 10);
   CheckShutdownSleepTime(window_, 0);
   EXPECT_EQ(Kinds(), std::vector<PowerRequestKind>({POWER_PRIVILEGE}));
   EXPECT_EQ(gShutdown.ShutDown_enable, 0);

@@ -37,6 +37,7 @@
 #include "tests/rig/rig_support.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/playback_reset.h"
+#include "tests/support/reported_problems.h"
 #include "tests/support/test_clock.h"
 #include "ui/input_block_road.h"
 
@@ -402,6 +403,59 @@ TEST_F(PlaylistWindowTest, EntriesPlayInOrderAndALoggedRunEnds) {
   DeleteFileA(listPath_.c_str());
 }
 
+constexpr char kEightBitRefused[] =
+    "8 bit files cannot be played. This problem can be solved by converting the file into the 16 bit format.";
+
+// An 8-bit file, which the NI-DAQmx outputs refuse.
+void WriteEightBitWav(const std::string& path) {
+  const std::vector<uint8_t> bytes = MakeWavImage(2, RIG_SAMPLE_RATE, 1, RIG_SAMPLE_RATE / 4).Bytes();
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// The entry after the end of one starts with nobody at the machine, at once or after its
+// pause: an output that refuses it ends the list with a report, not with a box; the entry that
+// "Start" plays keeps its box.
+TEST_F(PlaylistWindowTest, AnEntryTheOutputRefusesAfterTheFirstIsReportedWithoutABox) {
+  ReportedProblems reported("playlist_refused");
+  gConfig.OutType[10] = NI_DAQMX;  // refused before the output opens
+  const std::string refused = folder_ + "acht Bit \xFC.wav";
+  WriteEightBitWav(refused);
+  OpenList(refused + "\r\n" + Lines({1}));
+  SetTimer(gMainWindow, HOUSEKEEPING, HOUSEKEEPING_PERIOD_MS, nullptr);
+  const struct {
+    const char* Name;
+    int Delay;
+    bool ByStart;
+  } cases[] = {
+      {"next entry", 0, false},
+      {"after the pause", 1, false},
+      {"Start", 0, true},
+  };
+  int told = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    gPlaylistSettings.Delay = c.Delay;
+    SelectPlaylistEntry(0);
+    if (c.ByStart) {
+      Press(IDC_PL_START);
+    } else {
+      gPlaylist.Running = 1;  // as at the end of the entry before
+    }
+    ASSERT_TRUE(PumpMessagesUntil([] { return !gPlaylist.Running && !gPlaylist.DelayPending; }, 20000));
+    PumpMessagesFor(300);
+    EXPECT_EQ(gPlaybackRunning, 0) << "the entry behind the refused one does not play";
+    EXPECT_EQ(gBoxes, c.ByStart ? std::vector<std::string>{kEightBitRefused} : std::vector<std::string>{});
+    EXPECT_EQ(reported.TakeAlerts(), c.ByStart ? std::vector<std::string>{} : std::vector<std::string>{"PLAYLIST"});
+    told += c.ByStart ? 0 : 1;
+    EXPECT_EQ(reported.LogTexts(), std::vector<std::string>(told, kEightBitRefused));
+    gBoxes.clear();
+  }
+  EXPECT_TRUE(PlayedFiles().empty());
+  EXPECT_EQ(UnattendedPlaybackAlert(), nullptr);
+  DeleteFileA(refused.c_str());
+  DeleteFileA(listPath_.c_str());
+}
+
 // First and last frame of each run of the value in the left channel.
 struct SampleRun {
   long First = -1, Last = -1;
@@ -587,6 +641,31 @@ TEST_F(PlaylistTimetableTest, AFileThatCannotBeReadEndsTheTableWithoutABox) {
   Tick();
   EXPECT_TRUE(PlayedFiles().empty());
   EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
+  DeleteFileA(listPath_.c_str());
+}
+
+// A moment of the table comes with nobody at the machine: an output that refuses its file ends
+// the table with a report in the status window and the LOG.
+TEST_F(PlaylistTimetableTest, AFileTheOutputRefusesEndsTheTableWithoutABox) {
+  ReportedProblems reported("timetable_refused");
+  gConfig.OutType[10] = NI_DAQMX;  // refused before the output opens
+  const std::string refused = folder_ + "acht Bit \xFC.wav";
+  WriteEightBitWav(refused);
+  clock_.SetLocal(2026, 6, 10, 12, 0);
+  OpenList("0\t" + refused + "\r\n5\t" + wavs_[0] + "\r\n");
+  Press(IDC_PL_START);
+  clock_.Advance(1);
+  Tick();
+  EXPECT_EQ(gPlaylist.Running, 0);
+  clock_.Advance(10);
+  Tick();
+  EXPECT_EQ(gPlaybackRunning, 0);
+  EXPECT_TRUE(PlayedFiles().empty());
+  EXPECT_EQ(gBoxes, std::vector<std::string>{});
+  EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>{"PLAYLIST"});
+  EXPECT_EQ(reported.LogTexts(), std::vector<std::string>{kEightBitRefused});
+  EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
+  DeleteFileA(refused.c_str());
   DeleteFileA(listPath_.c_str());
 }
 

@@ -341,7 +341,7 @@ TEST_F(PlaybackInputsTest, HeldInputOnAFileThatCannotPlayIsReportedOncePerActiva
       ASSERT_NO_FATAL_FAILURE(SetLines(0xFF));
       ASSERT_TRUE(PumpMessagesUntil([&] { return !IsSourceOn(k.Code); }, 3000));
       EXPECT_FALSE(IsFileOpen());
-      EXPECT_FALSE(IsOutsideInputStart());
+      EXPECT_EQ(UnattendedPlaybackAlert(), nullptr);
       EXPECT_EQ(gControlsBoxes, std::vector<std::string>{});
       gControlsBoxes.clear();
       EXPECT_EQ(TakeCaughtMessageBoxes().size(), 0u);

@@ -19,6 +19,8 @@ constexpr char kMainClass[] = "TolWClassP_DEVE";
 constexpr char kStatusClass[] = "TolStatus";
 constexpr char kTitle[] = "Quorvel-TOLVANE NI-DAQmx multichannel";
 constexpr char kPresetCaption[] = "Select one of the configuration presets below";
+// Modeless: open while the program runs, so not a dialog that holds the start.
+constexpr char kPlaylistCaption[] = "Quorvel-TOLVANE Playlist";
 constexpr char kQuestionCaption[] = "Quorvel TOLVANE";
 constexpr char kQuestionText[] =
     "The Quorvel TOLVANE is alreayd running. Do you really want to launch a second instance of "
@@ -89,7 +91,7 @@ BOOL CALLBACK InspectWindow(HWND window, LPARAM parameter) {
   std::string caption = GetCaption(window);
   if (className == kMainClass) {
     search->Main = window;
-  } else if (className == "#32770" && IsWindowVisible(window)) {
+  } else if (className == "#32770" && IsWindowVisible(window) && caption != kPlaylistCaption) {
     search->DialogOpen = true;
     std::string texts = caption;
     HWND child = nullptr;
@@ -592,6 +594,59 @@ TEST_F(StartupTest, UnattendedStartTellsLoadProblemsWithoutABox) {
         Sleep(100);
       EXPECT_NE(logs.find("Monitoring_started"), std::string::npos) << p->Seen;
       EXPECT_NE(logs.find(c.Told), std::string::npos) << logs;
+    }
+    PostMessageA(p->Window, WM_CLOSE, 0, 0);
+    AnswerMessageBox(p, kTitle);  // a file that was not read is not saved over at exit
+    EXPECT_EQ(WaitForExit(p), 0u) << p->Seen;
+  }
+}
+
+// A first start (the file says nothing of being configured, or can't be read) offers the
+// presets; one that nobody attends ("/AUT", autostart of monitoring or of the playlist) keeps the
+// settings as they are, tells it as its load's other problems, and goes on to its playlist.
+TEST_F(StartupTest, UnattendedFirstStartOffersNoPresetsAndStartsItsPlaylist) {
+  const std::string list = folder_ + "Abend \xFC.m3u";
+  const std::string entry = folder_ + "N\xE4" "chte 2026\\Grand Caf\xE9 \xFC.wav";  // not there
+  WriteFile(list, entry + "\r\n");
+  const std::string unconfigured = "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\n";
+  const std::string playlist = "[Playlist]\r\nfile=" + list + "\r\n";
+  const struct {
+    const char* Arguments;
+    std::string Content;  // of TOLVANE.INI
+    bool Attended;
+    bool Monitors;
+  } cases[] = {
+      {"/AUT", unconfigured + "bAutoStartPlay=1\r\n" + playlist, false, true},
+      {"", unconfigured + "bAutoStartPlay=1\r\n" + playlist, false, false},
+      {"/AUT", "[Info]\r\ntype=ANOTHER\r\n", false, true},
+      {"", unconfigured + playlist, true, false},
+  };
+  const char* const notOffered = "The configuration presets were not offered (unattended start)";
+  const char* const listStopped = " can not be read: the playlist was stopped.";
+  CopyDisplayTableFiles(FolderOf(BuiltProgramPath()), folder_);
+  const std::string folder = ConfigFolder("TOLVANE_DEVE");
+  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
+  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
+  CreateDirectoryA(folder.c_str(), nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.Arguments) + " " + c.Content);
+    WriteFile(folder + "TOLVANE.INI", c.Content);
+    std::error_code error;
+    for (const auto& log : LogFiles(dataBase_)) std::filesystem::remove(log, error);
+    Program* p = Start(c.Arguments);
+    ASSERT_NE(p->Window, nullptr) << p->Seen;
+    EXPECT_EQ(p->Seen.find(kPresetCaption) != std::string::npos, c.Attended) << p->Seen;
+    const bool plays = c.Content.find("bAutoStartPlay=1") != std::string::npos;
+    if (!c.Attended) {
+      const DWORD start = GetTickCount();
+      auto told = [&](const std::string& logs) {
+        return (!c.Monitors || (logs.find("Monitoring_started") != std::string::npos &&
+                                logs.find(notOffered) != std::string::npos)) &&
+               (!plays || logs.find(entry + listStopped) != std::string::npos);
+      };
+      std::string logs;
+      while (!told(logs = AllLogs(dataBase_)) && GetTickCount() - start < kTimeoutMs) Sleep(100);
+      EXPECT_TRUE(told(logs)) << logs;
     }
     PostMessageA(p->Window, WM_CLOSE, 0, 0);
     AnswerMessageBox(p, kTitle);  // a file that was not read is not saved over at exit
