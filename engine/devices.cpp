@@ -33,6 +33,7 @@
 #include "engine/file_numbers.h"
 #include "engine/ring_file.h"
 #include "engine/control_output_windows.h"
+#include "engine/unattended_reports.h"
 
 int64_t gMonitoringStartTime;
 uint32_t gNiDaqmxOverruns[DEVICE_STATE_COUNT];
@@ -229,7 +230,7 @@ void ShowNiDaqmxError(HWND window, int32_t status, const char* call, const char*
   char fullCall[NIDAQMX_TEXT_SIZE];
   std::snprintf(fullCall, sizeof fullCall, "%s%s", call, suffix);
   FormatNiDaqmxError(status, fullCall, text, sizeof text, caption, sizeof caption);
-  MessageBoxA(window, text, caption, icon | MB_OK);
+  if (!ReportInsideUnattendedStart(text)) MessageBoxA(window, text, caption, icon | MB_OK);
 }
 
 // One LOG line, stamped, for every channel the device serves.
@@ -405,7 +406,8 @@ int SaveActiveFileNumbers(HWND window) {
     DescribeUnusableFolder(gConfig.BaseDirectory, cause, sizeof cause);
     const std::string text = cause[0] ? std::string("Write access to filenumber.txt failed!\n\n") + cause
                                       : std::string(FILE_NUMBER_FAILED_TEXT);
-    MessageBoxA(window, text.c_str(), MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
+    if (!ReportInsideUnattendedStart(text.c_str()))
+      MessageBoxA(window, text.c_str(), MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
     return 0;
   }
   return 1;
@@ -583,7 +585,7 @@ int AllocateDeviceBuffers(HWND window, uint8_t device) {
 void ShowOutOfMemoryError(HWND window) {
   char text[256];
   LoadEngineString(IDS_OUT_OF_MEMORY, "Out of memory", text, sizeof text);
-  MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
+  if (!ReportInsideUnattendedStart(text)) MessageBoxA(window, text, MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
 }
 
 void FormatSoundcardError(MMRESULT code, char* text, size_t size) {
@@ -596,7 +598,7 @@ void FormatSoundcardError(MMRESULT code, char* text, size_t size) {
 void ShowSoundcardError(HWND window, MMRESULT code) {
   char text[SOUNDCARD_ERROR_TEXT_SIZE];
   FormatSoundcardError(code, text, sizeof text);
-  MessageBoxA(window, text, SOUNDCARD_CAPTION, MB_OK);
+  if (!ReportInsideUnattendedStart(text)) MessageBoxA(window, text, SOUNDCARD_CAPTION, MB_OK);
 }
 
 void FormatNiDaqmxPhysicalChannel(int deviceId, int deviceChannel, char* text, size_t size) {

@@ -46,6 +46,7 @@
 #include "engine/recording_tools_windows.h"
 #include "engine/acoustic_monitor_windows.h"
 #include "engine/monitoring_state.h"
+#include "engine/unattended_reports.h"
 
 namespace {
 
@@ -64,7 +65,9 @@ bool CallFlags2Set(uint32_t bits) { return (static_cast<uint32_t>(gCallSettings.
 
 bool IsFileInput(uint8_t type) { return type == WAV_FILE || type == WAV_FILE_FOLDER; }
 
-void ShowEngineMessage(HWND window, const char* text, UINT type) { MessageBoxA(window, text, ENGINE_CAPTION, type); }
+void ShowEngineMessage(HWND window, const char* text, UINT type) {
+  if (!ReportInsideUnattendedStart(text)) MessageBoxA(window, text, ENGINE_CAPTION, type);
+}
 
 void DrawButton(HWND window, int id, int down) {
   gMainButtons[id - 1].Down = down;
@@ -251,6 +254,7 @@ int CheckWavFileInputs(HWND window) {
     if (state.DeviceType != WAV_FILE || state.ConfigSlot >= SLOT_COUNT) continue;
     char text[DEVICE_PATH_SIZE + 256];
     if (CheckWavInputFile(gConfig.WavSourcePath[state.ConfigSlot], text, sizeof text)) continue;
+    if (ReportInsideUnattendedStart(text)) return 0;
     if (IsAnyBlockRoadActive())
       QueueMessageBox(text, MESSAGE_CAPTION, MB_OK | MB_ICONINFORMATION);
     else
@@ -266,7 +270,7 @@ int StartDevices(HWND window) {
   for (int d = 1; d < gDeviceCount; ++d) {
     char text[256];
     if (gDeviceStates[d].DeviceType != DECIMATED || CheckDecimationSource(d - 1, text, sizeof text)) continue;
-    if (IsAnyBlockRoadActive())
+    if (IsAnyBlockRoadActive() && !UnattendedStartAlert())
       QueueMessageBox(text, MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
     else
       ShowEngineMessage(window, text, MB_OK | MB_ICONWARNING);

@@ -8,6 +8,12 @@
 #include "engine/platform_hooks.h"
 #include "settings/configuration.h"
 
+namespace {
+
+const char* gUnattendedStartAlert;
+
+}  // namespace
+
 void ReportUnattendedProblem(const char* alert, const char* text) {
   if (alert && alert[0]) gPlatformHooks.AddStatusAlert(alert);
   char prefix[LOG_LINE_SIZE];
@@ -23,4 +29,16 @@ void ReportUnattendedProblem(const char* alert, const char* text) {
     if (*c == '\r' || *c == '\n') *c = ' ';
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel)
     if (gConfig.Active[channel]) WriteLogLine(channel, line, 0);
+}
+
+UnattendedStart::UnattendedStart(const char* alert) : outer_(gUnattendedStartAlert) { gUnattendedStartAlert = alert; }
+
+UnattendedStart::~UnattendedStart() { gUnattendedStartAlert = outer_; }
+
+const char* UnattendedStartAlert() { return gUnattendedStartAlert; }
+
+bool ReportInsideUnattendedStart(const char* text) {
+  if (!gUnattendedStartAlert) return false;
+  ReportUnattendedProblem(gUnattendedStartAlert, text);
+  return true;
 }

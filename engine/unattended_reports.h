@@ -6,3 +6,23 @@
 // text to the LOG of every active channel: a line of its own with the event stamp, then the
 // text as it stands.
 void ReportUnattendedProblem(const char* alert, const char* text);
+
+// Around a start that may run with nobody at the machine (an outside input, a playlist's next
+// entry, delayed entry or time-table moment, the playlist autostart), the monitoring start it
+// makes included: the start's messages go to the status window (the alert word) and the LOG
+// instead of a box. Scopes nest; the innermost one's alert is told.
+class UnattendedStart {
+ public:
+  explicit UnattendedStart(const char* alert);
+  ~UnattendedStart();
+  UnattendedStart(const UnattendedStart&) = delete;
+  UnattendedStart& operator=(const UnattendedStart&) = delete;
+
+ private:
+  const char* outer_;
+};
+// The alert word of the unattended start under way, nullptr while none is.
+const char* UnattendedStartAlert();
+// Inside an unattended start reports the text (ReportUnattendedProblem) and returns true; false
+// when the caller shows its box.
+bool ReportInsideUnattendedStart(const char* text);

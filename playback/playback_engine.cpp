@@ -97,15 +97,11 @@ void CloseSourceFile(DeviceState& d) {
   d.SourceFile = nullptr;
 }
 
-// The alert word of the unattended start under way.
-const char* gUnattendedAlert;
-
 // A start that may run with nobody at the machine reports its messages instead. Inside a block
 // road or a refill a box would open a message loop: it waits in the queue.
 void ShowPlaybackMessage(HWND window, const char* text, const char* caption, UINT type) {
-  if (gUnattendedAlert)
-    ReportUnattendedProblem(gUnattendedAlert, text);
-  else if (IsAnyBlockRoadActive())
+  if (ReportInsideUnattendedStart(text)) return;
+  if (IsAnyBlockRoadActive())
     QueueMessageBox(text, caption, type);
   else
     gPlatformHooks.ShowMessageBox(window, text, caption, type);
@@ -789,13 +785,6 @@ void RefillNiDaqmxPlayback(HWND window, uint8_t device, int prefill, int* peak1,
   if (source) AnalyseNiDaqmxFileSource(window, device);
 }
 
-UnattendedPlaybackStart::UnattendedPlaybackStart(const char* alert) : outer_(gUnattendedAlert) {
-  gUnattendedAlert = alert;
-}
-UnattendedPlaybackStart::~UnattendedPlaybackStart() { gUnattendedAlert = outer_; }
-
-const char* UnattendedPlaybackAlert() { return gUnattendedAlert; }
-
 void StopPlayback(HWND mainWindow, uint8_t device) {
   if (device >= DEVICE_STATE_COUNT) return;
   DeviceState& d = gDeviceStates[device];
@@ -881,10 +870,10 @@ int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds) {
     return FailStart(mainWindow);
   }
   auto failOpen = [&](int error) {
-    if (gUnattendedAlert) {
+    if (UnattendedStartAlert()) {
       char text[SOUNDCARD_ERROR_TEXT_SIZE];
       FormatSoundcardError(static_cast<MMRESULT>(error), text, sizeof text);
-      ReportUnattendedProblem(gUnattendedAlert, text);
+      ReportUnattendedProblem(UnattendedStartAlert(), text);
     } else if (!IsAnyBlockRoadActive()) {
       ShowSoundcardError(mainWindow, static_cast<MMRESULT>(error));
     }

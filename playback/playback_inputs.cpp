@@ -9,6 +9,7 @@
 #include "engine/block_processing.h"
 #include "engine/device_state.h"
 #include "engine/trigger.h"
+#include "engine/unattended_reports.h"
 #include "playback/playback_settings_rules.h"
 #include "playback/playback_windows.h"
 #include "playback/playlist_file.h"
@@ -50,7 +51,7 @@ void PlayEntryOfActiveLine(HWND window) {
     char path[PLAYLIST_TOKEN_SIZE];
     if (!GetPlaylistEntryPath(line, path)) continue;
     std::snprintf(gPlayFilePath, sizeof gPlayFilePath, "%s", path);
-    UnattendedPlaybackStart outside(PLAYBACK_ALERT);
+    UnattendedStart outside(PLAYBACK_ALERT);
     gLineStartFailed[line] = StartPlayback(window, 0, 0) == 0;
     return;
   }
@@ -63,7 +64,7 @@ void StartOnExternalInput(HWND window) {
     return;
   }
   if (IsOutputPlaying() || gExternalStartFailed) return;
-  UnattendedPlaybackStart outside(PLAYBACK_ALERT);
+  UnattendedStart outside(PLAYBACK_ALERT);
   if (gPlaylistWindow)
     StartPlaylist();
   else if (gPlayFilePath[0])

@@ -45,22 +45,6 @@ int SelectNextPlaylistEntry();
 void SelectPlaylistEntry(int entry);
 void WritePlaylistLog(int started);
 void PollPlaybackControlInputs(HWND window);
-// Around a playback start that may run with nobody at the machine (an outside input, a
-// playlist's next entry, delayed entry or time-table moment, the playlist autostart): the
-// start's messages go to the status window (the alert word) and the LOG instead of a box.
-// Scopes nest; the innermost one's alert is told.
-class UnattendedPlaybackStart {
- public:
-  explicit UnattendedPlaybackStart(const char* alert);
-  ~UnattendedPlaybackStart();
-  UnattendedPlaybackStart(const UnattendedPlaybackStart&) = delete;
-  UnattendedPlaybackStart& operator=(const UnattendedPlaybackStart&) = delete;
-
- private:
-  const char* outer_;
-};
-// The alert word of the unattended start under way, nullptr while none is.
-const char* UnattendedPlaybackAlert();
 int OpenBatCallsPlaylist();
 
 // Display, controls and volume.

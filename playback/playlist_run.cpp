@@ -64,7 +64,7 @@ bool IsEntryReadable(const char* path) {
 // a time-table moment) reports what refuses it instead of waiting on a box.
 bool StartListedFile(bool unattended) {
   if (!unattended) return StartPlayback(gMainWindow, 0, 0) != 0;
-  UnattendedPlaybackStart start(PLAYLIST_ALERT);
+  UnattendedStart start(PLAYLIST_ALERT);
   return StartPlayback(gMainWindow, 0, 0) != 0;
 }
 

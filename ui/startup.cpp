@@ -17,6 +17,7 @@
 #include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
 #include "engine/trigger.h"
+#include "engine/unattended_reports.h"
 #include "engine/voice_messages_windows.h"
 #include "field/field_hooks_install.h"
 #include "field/field_windows.h"
@@ -207,7 +208,7 @@ void OfferPresetChooser() {
 
 // The playlist autostart plays with nobody at the machine.
 void StartPlaylistAtStart() {
-  UnattendedPlaybackStart unattended(PLAYLIST_ALERT);
+  UnattendedStart unattended(PLAYLIST_ALERT);
   OpenPlaylistWindow();
   if (gPlaylistSettings.Timetable == 0) {
     std::srand(GetTickCount());

@@ -23,6 +23,7 @@
 #include "engine/playback_flags.h"
 #include "engine/processing_lock.h"
 #include "engine/trigger.h"
+#include "engine/unattended_reports.h"
 #include "field/field_services.h"
 #include "playback/playback_windows.h"
 #include "playback/playlist_rows.h"
@@ -35,6 +36,7 @@
 #include "tests/playback/playback_test_files.h"
 #include "tests/playback/wav_image.h"
 #include "tests/rig/rig_support.h"
+#include "tests/support/caught_boxes.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/playback_reset.h"
 #include "tests/support/reported_problems.h"
@@ -451,7 +453,7 @@ TEST_F(PlaylistWindowTest, AnEntryTheOutputRefusesAfterTheFirstIsReportedWithout
     gBoxes.clear();
   }
   EXPECT_TRUE(PlayedFiles().empty());
-  EXPECT_EQ(UnattendedPlaybackAlert(), nullptr);
+  EXPECT_EQ(UnattendedStartAlert(), nullptr);
   DeleteFileA(refused.c_str());
   DeleteFileA(listPath_.c_str());
 }
@@ -666,6 +668,29 @@ TEST_F(PlaylistTimetableTest, AFileTheOutputRefusesEndsTheTableWithoutABox) {
   EXPECT_EQ(reported.LogTexts(), std::vector<std::string>{kEightBitRefused});
   EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
   DeleteFileA(refused.c_str());
+  DeleteFileA(listPath_.c_str());
+}
+
+// A channel that listens to the playback starts monitoring with each file: under a moment of the
+// table its refusal is reported too, and the file still plays.
+TEST_F(PlaylistTimetableTest, AMonitoringStartThatFailsUnderAMomentIsReportedAndTheFilePlays) {
+  ReportedProblems reported("timetable_monitoring");
+  gConfig.DeviceType[1] = PLAYBACK;
+  gConfig.FftLength = 1000;  // refused by the monitoring start
+  clock_.SetLocal(2026, 6, 10, 12, 0);
+  OpenList("0\t" + wavs_[0] + "\r\n");
+  StartCatchingMessageBoxes();
+  Press(IDC_PL_START);
+  clock_.Advance(1);
+  TickAndFinish();
+  const std::vector<CaughtBox> boxes = TakeCaughtMessageBoxes();
+  StopCatchingMessageBoxes();
+  EXPECT_EQ(boxes.size(), 0u) << boxes[0].Text;
+  EXPECT_EQ(PlayedFiles(), std::vector<std::string>{wavs_[0]});
+  EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>{"PLAYLIST"});
+  const std::vector<std::string> told = reported.LogTexts();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].rfind("The FFT size 1000 is not a power of two", 0), 0u) << told[0];
   DeleteFileA(listPath_.c_str());
 }
 

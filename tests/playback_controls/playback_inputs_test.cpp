@@ -23,6 +23,7 @@
 #include "engine/device_state.h"
 #include "engine/digital_io.h"
 #include "engine/trigger.h"
+#include "engine/unattended_reports.h"
 #include "playback/playback_file.h"
 #include "playback/playback_settings_rules.h"
 #include "playback/playback_windows.h"
@@ -341,7 +342,7 @@ TEST_F(PlaybackInputsTest, HeldInputOnAFileThatCannotPlayIsReportedOncePerActiva
       ASSERT_NO_FATAL_FAILURE(SetLines(0xFF));
       ASSERT_TRUE(PumpMessagesUntil([&] { return !IsSourceOn(k.Code); }, 3000));
       EXPECT_FALSE(IsFileOpen());
-      EXPECT_EQ(UnattendedPlaybackAlert(), nullptr);
+      EXPECT_EQ(UnattendedStartAlert(), nullptr);
       EXPECT_EQ(gControlsBoxes, std::vector<std::string>{});
       gControlsBoxes.clear();
       EXPECT_EQ(TakeCaughtMessageBoxes().size(), 0u);
