@@ -408,20 +408,22 @@ TEST_F(PlaylistWindowTest, EntriesPlayInOrderAndALoggedRunEnds) {
 constexpr char kEightBitRefused[] =
     "8 bit files cannot be played. This problem can be solved by converting the file into the 16 bit format.";
 
-// An 8-bit file, which the NI-DAQmx outputs refuse.
-void WriteEightBitWav(const std::string& path) {
+// An 8-bit file in the folder, which the NI-DAQmx outputs, made the output, refuse before they
+// open.
+std::string WriteRefusedWav(const std::string& folder) {
+  gConfig.OutType[10] = NI_DAQMX;
+  const std::string path = folder + "acht Bit \xFC.wav";
   const std::vector<uint8_t> bytes = MakeWavImage(2, RIG_SAMPLE_RATE, 1, RIG_SAMPLE_RATE / 4).Bytes();
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return path;
 }
 
 // The entry after the end of one starts with nobody at the machine, at once or after its
 // pause: an output that refuses it ends the list with a report, not with a box; the entry that
 // "Start" plays keeps its box.
 TEST_F(PlaylistWindowTest, AnEntryTheOutputRefusesAfterTheFirstIsReportedWithoutABox) {
-  ReportedProblems reported("playlist_refused");
-  gConfig.OutType[10] = NI_DAQMX;  // refused before the output opens
-  const std::string refused = folder_ + "acht Bit \xFC.wav";
-  WriteEightBitWav(refused);
+  ReportedProblems reported("playlist_refused");  // keeps gConfig
+  const std::string refused = WriteRefusedWav(folder_);
   OpenList(refused + "\r\n" + Lines({1}));
   SetTimer(gMainWindow, HOUSEKEEPING, HOUSEKEEPING_PERIOD_MS, nullptr);
   const struct {
@@ -649,10 +651,8 @@ TEST_F(PlaylistTimetableTest, AFileThatCannotBeReadEndsTheTableWithoutABox) {
 // A moment of the table comes with nobody at the machine: an output that refuses its file ends
 // the table with a report in the status window and the LOG.
 TEST_F(PlaylistTimetableTest, AFileTheOutputRefusesEndsTheTableWithoutABox) {
-  ReportedProblems reported("timetable_refused");
-  gConfig.OutType[10] = NI_DAQMX;  // refused before the output opens
-  const std::string refused = folder_ + "acht Bit \xFC.wav";
-  WriteEightBitWav(refused);
+  ReportedProblems reported("timetable_refused");  // keeps gConfig
+  const std::string refused = WriteRefusedWav(folder_);
   clock_.SetLocal(2026, 6, 10, 12, 0);
   OpenList("0\t" + refused + "\r\n5\t" + wavs_[0] + "\r\n");
   Press(IDC_PL_START);

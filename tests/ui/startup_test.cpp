@@ -157,6 +157,15 @@ class StartupTest : public ::testing::Test {
     return dataBase_ + "\\Quorvel Bioacoustics\\Configurations\\" + dataFolderName + "\\";
   }
 
+  // This build's configuration folder below the data folder, made.
+  std::string MakeConfigFolder() const {
+    const std::string folder = ConfigFolder("TOLVANE_DEVE");
+    CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
+    CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+  }
+
   // Starts the program and waits until its main window is shown and no dialog of it is open;
   // a preset chooser is dismissed, the second-instance question answered. With askExpected
   // the program is settled only once the question was seen (it comes last in the start-up).
@@ -317,9 +326,7 @@ TEST_F(StartupTest, CommandLineChoosesTheConfigurationShownInTheCaption) {
     std::string makerFile = ConfigFolder("TOLVANE_DEVE") + "QUORVEL.CFG";
     DeleteFileA(makerFile.c_str());
     if (c.MakerConfigFile) {
-      CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
-      CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
-      CreateDirectoryA(ConfigFolder("TOLVANE_DEVE").c_str(), nullptr);
+      MakeConfigFolder();
       WriteFile(makerFile, std::string("[tolvane]\r\nconfig_file=") + c.MakerConfigFile + "\r\n");
     }
     Program* p = Start(c.Arguments);
@@ -340,10 +347,7 @@ TEST_F(StartupTest, ConfigurationFileIsLoadedAndSavedBackAtCloseAsTheSaveModeSay
       {"", true, "1", "0"},              // automatic save by default
       {"exit=0\r\n", false, "0", "0"},  // neither item checked: only QUORVEL.CFG is written
   };
-  std::string folder = ConfigFolder("TOLVANE_DEVE");
-  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
-  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
-  CreateDirectoryA(folder.c_str(), nullptr);
+  std::string folder = MakeConfigFolder();
   std::string config = folder + "bats.ini";
   std::string maker = folder + "QUORVEL.CFG";
   for (const auto& c : cases) {
@@ -422,10 +426,7 @@ std::string ReadWholeFile(const std::string& path) {
 // the end of four of them). Nothing is saved at exit here, so only the file as the commands
 // left it reaches the next start.
 TEST_F(StartupTest, SwitchesSavedBeforeTheAutostartCommandsAreReadAtTheNextStart) {
-  const std::string folder = ConfigFolder("TOLVANE_DEVE");
-  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
-  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
-  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string folder = MakeConfigFolder();
   const std::string config = folder + "N\xE4" "chte.ini";
   WriteFile(config,
             "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nbconfigured=1\r\nname0=bats\r\n"
@@ -484,10 +485,7 @@ TEST_F(StartupTest, ConfigurationThatWasNotReadIsNotOverwrittenAtExit) {
       // "/CFG" names a file that is not there: the defaults stay, TOLVANE.INI was not read.
       {"/CFG=gone.ini", "[Info]\r\ntype=TOLVANE\r\n[Configuration]\r\nbconfigured=1\r\nname3=Pond\r\n"},
   };
-  const std::string folder = ConfigFolder("TOLVANE_DEVE");
-  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
-  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
-  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string folder = MakeConfigFolder();
   const std::string config = folder + "TOLVANE.INI";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Arguments);
@@ -568,10 +566,7 @@ TEST_F(StartupTest, UnattendedStartTellsLoadProblemsWithoutABox) {
   };
   // Missing palette files would be told in boxes of the same caption.
   CopyDisplayTableFiles(FolderOf(BuiltProgramPath()), folder_);
-  const std::string folder = ConfigFolder("TOLVANE_DEVE");
-  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
-  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
-  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string folder = MakeConfigFolder();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Content);
     WriteFile(folder + "TOLVANE.INI", c.Content);
@@ -624,10 +619,7 @@ TEST_F(StartupTest, UnattendedFirstStartOffersNoPresetsAndStartsItsPlaylist) {
   const char* const notOffered = "The configuration presets were not offered (unattended start)";
   const char* const listStopped = " can not be read: the playlist was stopped.";
   CopyDisplayTableFiles(FolderOf(BuiltProgramPath()), folder_);
-  const std::string folder = ConfigFolder("TOLVANE_DEVE");
-  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
-  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
-  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string folder = MakeConfigFolder();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.Arguments) + " " + c.Content);
     WriteFile(folder + "TOLVANE.INI", c.Content);
@@ -656,10 +648,7 @@ TEST_F(StartupTest, UnattendedFirstStartOffersNoPresetsAndStartsItsPlaylist) {
 
 // An empty configuration file (0 bytes) holds nothing to lose: the save at exit writes into it.
 TEST_F(StartupTest, EmptyConfigurationFileIsSavedIntoAtExit) {
-  const std::string folder = ConfigFolder("TOLVANE_DEVE");
-  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics").c_str(), nullptr);
-  CreateDirectoryA((dataBase_ + "\\Quorvel Bioacoustics\\Configurations").c_str(), nullptr);
-  CreateDirectoryA(folder.c_str(), nullptr);
+  const std::string folder = MakeConfigFolder();
   const std::string config = folder + "TOLVANE.INI";
   WriteFile(config, "");
   Program* p = Start("");
