@@ -633,41 +633,39 @@ TEST_F(PlaylistTimetableTest, SunsetRowStartsBeforeSunset) {
   DeleteFileA(listPath_.c_str());
 }
 
-TEST_F(PlaylistTimetableTest, AFileThatCannotBeReadEndsTheTableWithoutABox) {
-  clock_.SetLocal(2026, 6, 10, 12, 0);
-  OpenList("0\t" + folder_ + "missing.wav\r\n5\t" + wavs_[0] + "\r\n");
-  Press(IDC_PL_START);
-  clock_.Advance(1);
-  Tick();
-  EXPECT_EQ(gPlaylist.Running, 0);
-  EXPECT_EQ(gPlaybackRunning, 0);
-  clock_.Advance(10);
-  Tick();
-  EXPECT_TRUE(PlayedFiles().empty());
-  EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
-  DeleteFileA(listPath_.c_str());
-}
-
-// A moment of the table comes with nobody at the machine: an output that refuses its file ends
-// the table with a report in the status window and the LOG.
-TEST_F(PlaylistTimetableTest, AFileTheOutputRefusesEndsTheTableWithoutABox) {
+// A moment of the table comes with nobody at the machine: a file that cannot be read, or one
+// that the output refuses, ends the table with a report in the status window and the LOG.
+TEST_F(PlaylistTimetableTest, AFileThatCannotPlayEndsTheTableWithoutABox) {
   ReportedProblems reported("timetable_refused");  // keeps gConfig
-  const std::string refused = WriteRefusedWav(folder_);
-  clock_.SetLocal(2026, 6, 10, 12, 0);
-  OpenList("0\t" + refused + "\r\n5\t" + wavs_[0] + "\r\n");
-  Press(IDC_PL_START);
-  clock_.Advance(1);
-  Tick();
-  EXPECT_EQ(gPlaylist.Running, 0);
-  clock_.Advance(10);
-  Tick();
-  EXPECT_EQ(gPlaybackRunning, 0);
-  EXPECT_TRUE(PlayedFiles().empty());
-  EXPECT_EQ(gBoxes, std::vector<std::string>{});
-  EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>{"PLAYLIST"});
-  EXPECT_EQ(reported.LogTexts(), std::vector<std::string>{kEightBitRefused});
-  EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
-  DeleteFileA(refused.c_str());
+  const std::string missing = folder_ + "missing.wav";
+  const struct {
+    std::string File;
+    std::string Told;
+  } cases[] = {
+      {missing, missing + " can not be read: the playlist was stopped."},
+      {WriteRefusedWav(folder_), kEightBitRefused},
+  };
+  std::vector<std::string> told;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    DeleteFileA(PlaylistLogPath().c_str());
+    clock_.SetLocal(2026, 6, 10, 12, 0);
+    OpenList("0\t" + c.File + "\r\n5\t" + wavs_[0] + "\r\n");
+    Press(IDC_PL_START);
+    clock_.Advance(1);
+    Tick();
+    EXPECT_EQ(gPlaylist.Running, 0);
+    EXPECT_EQ(gPlaybackRunning, 0);
+    clock_.Advance(10);
+    Tick();
+    EXPECT_TRUE(PlayedFiles().empty());
+    EXPECT_EQ(gBoxes, std::vector<std::string>{});
+    EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>{"PLAYLIST"});
+    told.push_back(c.Told);
+    EXPECT_EQ(reported.LogTexts(), told);
+    EXPECT_EQ(LogWords(ReadTextFile(PlaylistLogPath())), (std::vector<std::string>{" started", " stopped"}));
+  }
+  DeleteFileA(cases[1].File.c_str());
   DeleteFileA(listPath_.c_str());
 }
 
