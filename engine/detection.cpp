@@ -633,9 +633,9 @@ bool SumBand(const int16_t* spectrum, int lo, int hi, int32_t* maximum, int64_t*
 // Where every band bin is 0 .. 2^12 and the squares add up to at most 2^24, a float sum in bin
 // order is exact at every step, so the integer sums are MeasureBand's values; a louder band
 // takes MeasureBand itself. Each value from a loop over its own bins.
-SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, bool outside,
-                               bool sums) {
+SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, unsigned parts) {
   SpectrumValues v{};
+  const bool sums = (parts & SPECTRUM_SUMS) != 0;
   if (hi > lo && !sums) {
     v.Band.Maximum = RangeMaximum(spectrum, lo, hi);
   } else if (hi > lo) {
@@ -652,9 +652,9 @@ SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi
       v.Band = MeasureBand(spectrum, lo, hi);
     }
   }
-  if (hi > lo)
+  if (hi > lo && (parts & SPECTRUM_BAND_PEAK))
     v.BandPeakBin = v.Band.Maximum > 0 ? FirstBinOf(spectrum, lo, hi, static_cast<int16_t>(v.Band.Maximum)) : 0;
-  if (!outside) return v;
+  if (!(parts & SPECTRUM_OUTSIDE)) return v;
   const int wideEnd = bins - 1;  // one past bins - 2
   v.HighMaximum = RangeMaximum(spectrum, corner, wideEnd);
   if (corner >= 2 && corner <= wideEnd) {
@@ -715,14 +715,17 @@ DetectionResult DetectChannelStep(int channel, const DetectionStep& step) {
   x.hi = s.UpperBin / enlarge;
   if (x.hi > x.n / 2) x.hi = x.n / 2;
   if (x.lo < 0) x.lo = 0;
-  // The maxima around the corner and the wide peak only for the whistle analysis that reads them.
-  const bool outside = (cf.WhistleTracking[channel] || cf.WtBcf[channel] || gUsvMonitoring) &&
-                       (cf.HiLowRatioEnable[channel] || cf.WtOutside[channel]);
-  // The band's mean and power only for the energy level, the entropy and the wind/rain rejection.
-  const bool sums = cf.Energy[channel] || cf.EntropyEnable[channel] || cf.RejectWind[channel];
-  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, RatioCorner(s, x.n), outside, sums);
-  x.band = x.spectrum.Band;
   x.callMeasurement = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON);
+  const bool whistleRuns = cf.WhistleTracking[channel] || cf.WtBcf[channel] || gUsvMonitoring;
+  unsigned parts = 0;
+  // The band's peak bin for the whistle's own peak, the peak tracking and the call measurement.
+  if ((whistleRuns && !cf.WtOutside[channel]) || gTrackFrequency != 0 || x.callMeasurement) parts |= SPECTRUM_BAND_PEAK;
+  // The maxima around the corner and the wide peak only for the whistle analysis that reads them.
+  if (whistleRuns && (cf.HiLowRatioEnable[channel] || cf.WtOutside[channel])) parts |= SPECTRUM_OUTSIDE;
+  // The band's mean and power only for the energy level, the entropy and the wind/rain rejection.
+  if (cf.Energy[channel] || cf.EntropyEnable[channel] || cf.RejectWind[channel]) parts |= SPECTRUM_SUMS;
+  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, RatioCorner(s, x.n), parts);
+  x.band = x.spectrum.Band;
 
   // A step that starts in the padding behind a file's end is no input: not elapsed time.
   const int64_t frameBytes = FrameBytes(device);

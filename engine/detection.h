@@ -56,12 +56,19 @@ BandValues MeasureBand(const int16_t* spectrum, int lo, int hi);
 // *magnitude; 0 and 0 when no bin is positive.
 int FindPeakBin(const int16_t* spectrum, int first, int last, int32_t* magnitude);
 
+// What MeasureSpectrum takes besides the band's maximum.
+enum SpectrumParts : unsigned {
+  SPECTRUM_BAND_PEAK = 1,  // the first bin of the band's maximum
+  SPECTRUM_OUTSIDE = 2,    // the maxima around the high/low corner and the wide peak
+  SPECTRUM_SUMS = 4,       // the band's mean, power and entropy ratio
+  SPECTRUM_ALL = 7,
+};
+
 // Everything detection reads from one step's spectrum of `bins` (FftLength / 2) bins, in one
 // pass: the values of the band lo .. hi - 1 and the first bin of its maximum (0 when no bin is
-// positive) and, when `outside`, the maxima of bins 1 .. corner - 1 and corner .. bins - 2 (the
-// high/low ratio's corner, 1 .. bins - 1) and the largest magnitude of bins 2 .. bins - 2 with
-// its first bin (else these are 0). Without `sums` the band's mean, power and entropy ratio are
-// left 0.
+// positive) and the maxima of bins 1 .. corner - 1 and corner .. bins - 2 (the high/low ratio's
+// corner, 1 .. bins - 1) and the largest magnitude of bins 2 .. bins - 2 with its first bin.
+// What `parts` leaves out is 0.
 struct SpectrumValues {
   BandValues Band;
   int32_t BandPeakBin;
@@ -70,8 +77,7 @@ struct SpectrumValues {
   int32_t WideMaximum;
   int32_t WidePeakBin;
 };
-SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, bool outside,
-                               bool sums);
+SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, unsigned parts);
 
 // Runs the channel's own detection for one step (gChannelStates[channel], gConfig, the
 // channel's device record) and publishes a hit in the channel's trigger-source entry.

@@ -507,14 +507,16 @@ TEST_F(Detection, OnePassOverTheSpectrumGivesTheSeparateMeasurements) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.Name);
     const std::vector<int16_t> s = t.Make(t.Bins);
-    const SpectrumValues v = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, true, true);
-    const SpectrumValues bandOnly = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, false, true);
+    const SpectrumValues v = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, SPECTRUM_ALL);
+    const SpectrumValues bandOnly =
+        MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, SPECTRUM_BAND_PEAK | SPECTRUM_SUMS);
     EXPECT_EQ(bandOnly.Band.Mean, v.Band.Mean);
     EXPECT_EQ(bandOnly.Band.Power, v.Band.Power);
     EXPECT_EQ(bandOnly.Band.Maximum, v.Band.Maximum);
     EXPECT_EQ(bandOnly.BandPeakBin, v.BandPeakBin);
     // Without the sums: the same maxima and peaks, the mean, power and entropy ratio 0.
-    const SpectrumValues noSums = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, true, false);
+    const SpectrumValues noSums =
+        MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, SPECTRUM_BAND_PEAK | SPECTRUM_OUTSIDE);
     EXPECT_EQ(noSums.Band.Maximum, v.Band.Maximum);
     EXPECT_EQ(noSums.BandPeakBin, v.BandPeakBin);
     EXPECT_EQ(noSums.WidePeakBin, v.WidePeakBin);
@@ -523,6 +525,13 @@ TEST_F(Detection, OnePassOverTheSpectrumGivesTheSeparateMeasurements) {
     EXPECT_EQ(noSums.Band.Mean, 0.0f);
     EXPECT_EQ(noSums.Band.Power, 0.0f);
     EXPECT_EQ(noSums.Band.EntropyRatio, 0.0f);
+    // Without the band's peak bin: that alone is 0.
+    const SpectrumValues noPeak = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, SPECTRUM_OUTSIDE | SPECTRUM_SUMS);
+    EXPECT_EQ(noPeak.BandPeakBin, 0);
+    EXPECT_EQ(noPeak.Band.Maximum, v.Band.Maximum);
+    EXPECT_EQ(noPeak.Band.Power, v.Band.Power);
+    EXPECT_EQ(noPeak.WidePeakBin, v.WidePeakBin);
+    EXPECT_EQ(noPeak.LowMaximum, v.LowMaximum);
     const BandValues band = MeasureBand(s.data(), t.Lo, t.Hi);
     EXPECT_EQ(v.Band.Maximum, band.Maximum);
     EXPECT_EQ(v.Band.Mean, band.Mean);
