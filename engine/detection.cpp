@@ -69,9 +69,11 @@ int32_t DeviceSampleRate(const DeviceState& device) {
 
 // The criterion holds are loaded with WtMaxDur2Steps and run down by N / Ov per step, so a
 // criterion stays met for max(1, ceil(WtMaxDur2Steps / (N / Ov))) steps from its last step.
-void CountDownCriterionHold(int32_t& hold, int32_t stepSamples) {
-  if (hold > 0) hold -= stepSamples;
-}
+// The criteria of the whistle analysis come and go from step to step on noise: they are
+// selects, not branches.
+void CountDownCriterionHold(int32_t& hold, int32_t stepSamples) { hold -= hold > 0 ? stepSamples : 0; }
+
+void HoldCriterion(int32_t& hold, bool met, int32_t steps) { hold = met ? steps : hold; }
 
 void SetTriggerLowByte(int channel, int32_t value) {
   int32_t& entry = TriggerSourceEntry(channel);
@@ -123,8 +125,8 @@ int RatioCorner(const ChannelState& s, int n) { return std::clamp<int>(s.RatioCo
 
 bool HighLowRatioMet(const StepContext& x) {
   const int32_t low = x.spectrum.LowMaximum, high = x.spectrum.HighMaximum;
-  if (low == 0) return high > 0;
-  return static_cast<float>(high) / static_cast<float>(low) > gConfig.HiLowRatio[x.channel];
+  const bool over = static_cast<float>(high) / static_cast<float>(low == 0 ? 1 : low) > gConfig.HiLowRatio[x.channel];
+  return (low == 0) ? high > 0 : over;
 }
 
 // The ends of a whistle event, common to both events: whether it is accepted.
@@ -179,7 +181,7 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   // Criteria, each held for a while after it was last met.
   if (cf.EntropyEnable[c] || cf.RejectWind[c]) {
     CountDownCriterionHold(s.EntropyHold, stepSamples);
-    if (x.band.EntropyRatio < cf.EntropyLimit[c]) s.EntropyHold = s.WtMaxDur2Steps;
+    HoldCriterion(s.EntropyHold, x.band.EntropyRatio < cf.EntropyLimit[c], s.WtMaxDur2Steps);
   }
   if (cf.WtLevel[c]) {
     CountDownCriterionHold(s.LevelHold, stepSamples);
@@ -197,7 +199,7 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   }
   if (cf.HiLowRatioEnable[c]) {
     CountDownCriterionHold(s.RatioHold, stepSamples);
-    if (HighLowRatioMet(x)) s.RatioHold = s.WtMaxDur2Steps;
+    HoldCriterion(s.RatioHold, HighLowRatioMet(x), s.WtMaxDur2Steps);
   }
 
   // Event counters and the call measurement's step count.
@@ -235,13 +237,16 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   }
   if (cf.WtMonotonic[c]) {
     // A fall by one bin counts as no change: the peak of a steady tone wavers downwards.
-    int slope = d == -1 ? 0 : d > 1 ? 1 : d < -1 ? -1 : d;
-    if (s.LastSlope + slope == 0 && slope != 0) ok1 = ok2 = false;
+    const int slope = static_cast<int>(d >= 1) - static_cast<int>(d < -1);
+    const bool turned = (slope != 0) & (s.LastSlope + slope == 0);
+    ok1 &= !turned;
+    ok2 &= !turned;
     s.LastSlope = slope;
   }
-  if (cf.WtLevel[c] && s.LevelHold <= 0) ok1 = ok2 = false;
-  if (cf.EntropyEnable[c] && s.EntropyHold <= 0) ok1 = ok2 = false;
-  if (cf.HiLowRatioEnable[c] && s.RatioHold <= 0) ok1 = ok2 = false;
+  const bool held = !(cf.WtLevel[c] && s.LevelHold <= 0) & !(cf.EntropyEnable[c] && s.EntropyHold <= 0) &
+                    !(cf.HiLowRatioEnable[c] && s.RatioHold <= 0);
+  ok1 &= held;
+  ok2 &= held;
 
   bool peakInBand = x.lo < p && p < x.hi && p != 0;
 

@@ -812,6 +812,7 @@ TEST_F(Whistle, QualifyingCriteria) {
       {"level: 2 x 1000 above 1500", 1, 0, 0, {}, 1000, true},
       {"level: 2 x 700 below 1500", 1, 0, 0, {}, 700, false},
       {"high/low: no low energy", 0, 1, 0, {}, 1000, true},
+      {"high/low: no low energy, a high band below the ratio", 0, 1, 0, {}, 1, true},
       {"high/low: low band too strong", 0, 1, 0, {{10, 800}}, 1000, false},
       {"high/low: low band weak", 0, 1, 0, {{10, 300}}, 1000, true},
       {"entropy: tonal band", 0, 0, 1, {}, 1000, true},
@@ -897,6 +898,14 @@ TEST_F(Whistle, CriterionHoldRunsDownByTheStepSamples) {
       runs.push_back(State().RunSteps1);
     }
     EXPECT_EQ(runs, k.runs);
+    // A hold that has run out stays where it stopped (a night of unmet steps takes it nowhere).
+    int32_t& hold = k.criterion == LEVEL ? State().LevelHold : k.criterion == ENTROPY ? State().EntropyHold
+                                                                                    : State().RatioHold;
+    const int32_t stopped = hold;
+    EXPECT_LE(stopped, 0);
+    EXPECT_GT(stopped, -k.n / k.ov);
+    for (int i = 0; i < 20; ++i) StepSpectrum(unmet);
+    EXPECT_EQ(hold, stopped);
   }
 }
 
