@@ -46,10 +46,12 @@ struct StepContext {
   const DetectionStep* step;
   int n;          // FftLength
   int ov;         // Overlap
+  int stepSamples;  // n / ov
   int lo, hi;     // analysis band, FFT bins lo .. hi - 1
   BandValues band;
   SpectrumValues spectrum;  // the step's one pass over the spectrum
   bool callMeasurement;  // automated call measurement is on
+  bool batCallFilterOnly;
 };
 
 // The device plays a WAV file or playback source file.
@@ -176,7 +178,7 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   const Configuration& cf = gConfig;
   CallMeasurement& measurement = gCallMeasurements[c];
   WhistleOutcome out{};
-  const int32_t stepSamples = x.n / x.ov;
+  const int32_t stepSamples = x.stepSamples;
 
   // Criteria, each held for a while after it was last met.
   if (cf.EntropyEnable[c] || cf.RejectWind[c]) {
@@ -224,7 +226,7 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   // Course of the peak.
   int d = p - s.LastPeakBin;
   bool ok1, ok2;
-  if (gPlatformHooks.UsesBatCallFilterOnly(&cf, c, gUsvMonitoring)) {
+  if (x.batCallFilterOnly) {
     const int sweep = gPlatformHooks.MatchBatCallSweep(&cf, c, d);
     ok1 = (sweep & BAT_SWEEP_FM) != 0;
     ok2 = (sweep & BAT_SWEEP_CF) != 0;
@@ -702,34 +704,52 @@ int32_t WindRainHoldSteps(int32_t sampleRate, float holdSeconds, int fftLength, 
   return steps < 1 ? 1 : steps;
 }
 
+DetectionPlan PlanChannelDetection(int channel) {
+  const ChannelState& s = gChannelStates[channel];
+  const Configuration& cf = gConfig;
+  DetectionPlan plan{};
+  plan.FftLength = cf.FftLength;
+  plan.Overlap = cf.Overlap > 0 ? cf.Overlap : 1;
+  plan.StepSamples = plan.FftLength / plan.Overlap;
+  const int enlarge = cf.Enlarge > 0 ? cf.Enlarge : 1;
+  plan.Lo = std::max(0, s.LowerBin / enlarge);
+  plan.Hi = std::min(s.UpperBin / enlarge, plan.FftLength / 2);
+  plan.Corner = RatioCorner(s, plan.FftLength);
+  plan.CallMeasurement = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON);
+  const bool whistleRuns = cf.WhistleTracking[channel] || cf.WtBcf[channel] || gUsvMonitoring;
+  // The band's peak bin for the whistle's own peak, the peak tracking and the call measurement.
+  if ((whistleRuns && !cf.WtOutside[channel]) || gTrackFrequency != 0 || plan.CallMeasurement)
+    plan.Parts |= SPECTRUM_BAND_PEAK;
+  // The maxima around the corner and the wide peak only for the whistle analysis that reads them.
+  if (whistleRuns && (cf.HiLowRatioEnable[channel] || cf.WtOutside[channel])) plan.Parts |= SPECTRUM_OUTSIDE;
+  // The band's mean and power only for the energy level, the entropy and the wind/rain rejection.
+  if (cf.Energy[channel] || cf.EntropyEnable[channel] || cf.RejectWind[channel]) plan.Parts |= SPECTRUM_SUMS;
+  plan.BatCallFilterOnly = whistleRuns && gPlatformHooks.UsesBatCallFilterOnly(&cf, channel, gUsvMonitoring);
+  return plan;
+}
+
 DetectionResult DetectChannelStep(int channel, const DetectionStep& step) {
   DetectionResult result{};
   ChannelState& s = gChannelStates[channel];
   const DeviceState& device = gDeviceStates[s.DeviceIndex];
   const Configuration& cf = gConfig;
+  DetectionPlan ownPlan;
+  if (!step.Plan) ownPlan = PlanChannelDetection(channel);
+  const DetectionPlan& plan = step.Plan ? *step.Plan : ownPlan;
 
   StepContext x{};
   x.channel = channel;
   x.state = &s;
   x.device = &device;
   x.step = &step;
-  x.n = cf.FftLength;
-  x.ov = cf.Overlap > 0 ? cf.Overlap : 1;
-  int enlarge = cf.Enlarge > 0 ? cf.Enlarge : 1;
-  x.lo = s.LowerBin / enlarge;
-  x.hi = s.UpperBin / enlarge;
-  if (x.hi > x.n / 2) x.hi = x.n / 2;
-  if (x.lo < 0) x.lo = 0;
-  x.callMeasurement = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON);
-  const bool whistleRuns = cf.WhistleTracking[channel] || cf.WtBcf[channel] || gUsvMonitoring;
-  unsigned parts = 0;
-  // The band's peak bin for the whistle's own peak, the peak tracking and the call measurement.
-  if ((whistleRuns && !cf.WtOutside[channel]) || gTrackFrequency != 0 || x.callMeasurement) parts |= SPECTRUM_BAND_PEAK;
-  // The maxima around the corner and the wide peak only for the whistle analysis that reads them.
-  if (whistleRuns && (cf.HiLowRatioEnable[channel] || cf.WtOutside[channel])) parts |= SPECTRUM_OUTSIDE;
-  // The band's mean and power only for the energy level, the entropy and the wind/rain rejection.
-  if (cf.Energy[channel] || cf.EntropyEnable[channel] || cf.RejectWind[channel]) parts |= SPECTRUM_SUMS;
-  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, RatioCorner(s, x.n), parts);
+  x.n = plan.FftLength;
+  x.ov = plan.Overlap;
+  x.stepSamples = plan.StepSamples;
+  x.lo = plan.Lo;
+  x.hi = plan.Hi;
+  x.callMeasurement = plan.CallMeasurement != 0;
+  x.batCallFilterOnly = plan.BatCallFilterOnly != 0;
+  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, plan.Corner, plan.Parts);
   x.band = x.spectrum.Band;
 
   // A step that starts in the padding behind a file's end is no input: not elapsed time.

@@ -19,6 +19,19 @@ extern int32_t gTrackedPeakBin[8];
 extern int64_t gTrackedPeakTime[8];     // calendar seconds
 extern int32_t gPeakTrackingFlag[8];    // PeakTrackingState
 
+// What a channel's detection takes from the settings and the channel's run values: the same
+// for every step of a block, so block processing makes it once per block.
+struct DetectionPlan {
+  int32_t FftLength, Overlap;  // the overlap at least 1
+  int32_t StepSamples;         // FftLength / Overlap
+  int32_t Lo, Hi;              // analysis band, FFT bins Lo .. Hi - 1
+  int32_t Corner;              // the high/low ratio's corner bin, 1 .. FftLength / 2 - 1
+  uint32_t Parts;              // SpectrumParts the step's detection reads
+  int32_t CallMeasurement;     // automated call measurement is on
+  int32_t BatCallFilterOnly;   // the bat call filter alone drives the whistle analysis
+};
+DetectionPlan PlanChannelDetection(int channel);
+
 // What block processing hands over for one step of one channel.
 struct DetectionStep {
   const int16_t* Spectrum;  // FftLength / 2 magnitudes of this step's frame
@@ -31,6 +44,7 @@ struct DetectionStep {
   int32_t StepBytes;        // the (adapted) step size in ring bytes
   int32_t LastStep;         // 1 on the block's last display step
   int64_t TimeNow;          // calendar seconds (gTimeNow)
+  const DetectionPlan* Plan;  // the block's plan of the channel; null: made for this step
 };
 
 // What the drawing of the step reads back.
