@@ -376,6 +376,11 @@ bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
     ++runs.Count;
   }
 
+  // What each channel's detection takes from the settings, once for all the block's steps.
+  DetectionPlan detectionPlans[CHANNEL_COUNT];
+  for (int k = 0; k < positions; ++k)
+    if (d.ChannelList[k] < CHANNEL_COUNT) detectionPlans[k] = PlanChannelDetection(d.ChannelList[k]);
+
   // GDI text of the last block may still be queued for the surface the columns write into.
   if (plan.Steps > 0 && config.Display != 0 && !gDisplayFrozen) gPlatformHooks.FlushDisplayDrawing();
   BeginColumnTiles();
@@ -445,6 +450,7 @@ bool ProcessBlock(void* window, uint8_t device, uint32_t overloadMask) {
       input.StepBytes = plan.StepBytes;
       input.LastStep = s == plan.Steps - 1;
       input.TimeNow = gTimeNow;
+      input.Plan = &detectionPlans[k];
       DetectionResult result = DetectChannelStep(c, input);
       step.Level = result.Level;
       step.EntropyRatio = result.EntropyRatio;

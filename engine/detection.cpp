@@ -46,10 +46,12 @@ struct StepContext {
   const DetectionStep* step;
   int n;          // FftLength
   int ov;         // Overlap
+  int stepSamples;  // n / ov
   int lo, hi;     // analysis band, FFT bins lo .. hi - 1
   BandValues band;
   SpectrumValues spectrum;  // the step's one pass over the spectrum
   bool callMeasurement;  // automated call measurement is on
+  bool batCallFilterOnly;
 };
 
 // The device plays a WAV file or playback source file.
@@ -69,9 +71,11 @@ int32_t DeviceSampleRate(const DeviceState& device) {
 
 // The criterion holds are loaded with WtMaxDur2Steps and run down by N / Ov per step, so a
 // criterion stays met for max(1, ceil(WtMaxDur2Steps / (N / Ov))) steps from its last step.
-void CountDownCriterionHold(int32_t& hold, int32_t stepSamples) {
-  if (hold > 0) hold -= stepSamples;
-}
+// The criteria of the whistle analysis come and go from step to step on noise: they are
+// selects, not branches.
+void CountDownCriterionHold(int32_t& hold, int32_t stepSamples) { hold -= hold > 0 ? stepSamples : 0; }
+
+void HoldCriterion(int32_t& hold, bool met, int32_t steps) { hold = met ? steps : hold; }
 
 void SetTriggerLowByte(int channel, int32_t value) {
   int32_t& entry = TriggerSourceEntry(channel);
@@ -123,8 +127,8 @@ int RatioCorner(const ChannelState& s, int n) { return std::clamp<int>(s.RatioCo
 
 bool HighLowRatioMet(const StepContext& x) {
   const int32_t low = x.spectrum.LowMaximum, high = x.spectrum.HighMaximum;
-  if (low == 0) return high > 0;
-  return static_cast<float>(high) / static_cast<float>(low) > gConfig.HiLowRatio[x.channel];
+  const bool over = static_cast<float>(high) / static_cast<float>(low == 0 ? 1 : low) > gConfig.HiLowRatio[x.channel];
+  return (low == 0) ? high > 0 : over;
 }
 
 // The ends of a whistle event, common to both events: whether it is accepted.
@@ -174,12 +178,12 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   const Configuration& cf = gConfig;
   CallMeasurement& measurement = gCallMeasurements[c];
   WhistleOutcome out{};
-  const int32_t stepSamples = x.n / x.ov;
+  const int32_t stepSamples = x.stepSamples;
 
   // Criteria, each held for a while after it was last met.
   if (cf.EntropyEnable[c] || cf.RejectWind[c]) {
     CountDownCriterionHold(s.EntropyHold, stepSamples);
-    if (x.band.EntropyRatio < cf.EntropyLimit[c]) s.EntropyHold = s.WtMaxDur2Steps;
+    HoldCriterion(s.EntropyHold, x.band.EntropyRatio < cf.EntropyLimit[c], s.WtMaxDur2Steps);
   }
   if (cf.WtLevel[c]) {
     CountDownCriterionHold(s.LevelHold, stepSamples);
@@ -197,7 +201,7 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   }
   if (cf.HiLowRatioEnable[c]) {
     CountDownCriterionHold(s.RatioHold, stepSamples);
-    if (HighLowRatioMet(x)) s.RatioHold = s.WtMaxDur2Steps;
+    HoldCriterion(s.RatioHold, HighLowRatioMet(x), s.WtMaxDur2Steps);
   }
 
   // Event counters and the call measurement's step count.
@@ -222,7 +226,7 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   // Course of the peak.
   int d = p - s.LastPeakBin;
   bool ok1, ok2;
-  if (gPlatformHooks.UsesBatCallFilterOnly(&cf, c, gUsvMonitoring)) {
+  if (x.batCallFilterOnly) {
     const int sweep = gPlatformHooks.MatchBatCallSweep(&cf, c, d);
     ok1 = (sweep & BAT_SWEEP_FM) != 0;
     ok2 = (sweep & BAT_SWEEP_CF) != 0;
@@ -235,13 +239,16 @@ WhistleOutcome RunWhistleAnalysis(const StepContext& x) {
   }
   if (cf.WtMonotonic[c]) {
     // A fall by one bin counts as no change: the peak of a steady tone wavers downwards.
-    int slope = d == -1 ? 0 : d > 1 ? 1 : d < -1 ? -1 : d;
-    if (s.LastSlope + slope == 0 && slope != 0) ok1 = ok2 = false;
+    const int slope = static_cast<int>(d >= 1) - static_cast<int>(d < -1);
+    const bool turned = (slope != 0) & (s.LastSlope + slope == 0);
+    ok1 &= !turned;
+    ok2 &= !turned;
     s.LastSlope = slope;
   }
-  if (cf.WtLevel[c] && s.LevelHold <= 0) ok1 = ok2 = false;
-  if (cf.EntropyEnable[c] && s.EntropyHold <= 0) ok1 = ok2 = false;
-  if (cf.HiLowRatioEnable[c] && s.RatioHold <= 0) ok1 = ok2 = false;
+  const bool held = !(cf.WtLevel[c] && s.LevelHold <= 0) & !(cf.EntropyEnable[c] && s.EntropyHold <= 0) &
+                    !(cf.HiLowRatioEnable[c] && s.RatioHold <= 0);
+  ok1 &= held;
+  ok2 &= held;
 
   bool peakInBand = x.lo < p && p < x.hi && p != 0;
 
@@ -633,9 +640,9 @@ bool SumBand(const int16_t* spectrum, int lo, int hi, int32_t* maximum, int64_t*
 // Where every band bin is 0 .. 2^12 and the squares add up to at most 2^24, a float sum in bin
 // order is exact at every step, so the integer sums are MeasureBand's values; a louder band
 // takes MeasureBand itself. Each value from a loop over its own bins.
-SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, bool outside,
-                               bool sums) {
+SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, unsigned parts) {
   SpectrumValues v{};
+  const bool sums = (parts & SPECTRUM_SUMS) != 0;
   if (hi > lo && !sums) {
     v.Band.Maximum = RangeMaximum(spectrum, lo, hi);
   } else if (hi > lo) {
@@ -652,9 +659,9 @@ SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi
       v.Band = MeasureBand(spectrum, lo, hi);
     }
   }
-  if (hi > lo)
+  if (hi > lo && (parts & SPECTRUM_BAND_PEAK))
     v.BandPeakBin = v.Band.Maximum > 0 ? FirstBinOf(spectrum, lo, hi, static_cast<int16_t>(v.Band.Maximum)) : 0;
-  if (!outside) return v;
+  if (!(parts & SPECTRUM_OUTSIDE)) return v;
   const int wideEnd = bins - 1;  // one past bins - 2
   v.HighMaximum = RangeMaximum(spectrum, corner, wideEnd);
   if (corner >= 2 && corner <= wideEnd) {
@@ -697,32 +704,53 @@ int32_t WindRainHoldSteps(int32_t sampleRate, float holdSeconds, int fftLength, 
   return steps < 1 ? 1 : steps;
 }
 
+DetectionPlan PlanChannelDetection(int channel) {
+  const ChannelState& s = gChannelStates[channel];
+  const Configuration& cf = gConfig;
+  DetectionPlan plan{};
+  plan.FftLength = cf.FftLength;
+  plan.Overlap = cf.Overlap > 0 ? cf.Overlap : 1;
+  plan.StepSamples = plan.FftLength / plan.Overlap;
+  const int enlarge = cf.Enlarge > 0 ? cf.Enlarge : 1;
+  plan.Lo = std::max(0, s.LowerBin / enlarge);
+  plan.Hi = std::min(s.UpperBin / enlarge, plan.FftLength / 2);
+  plan.Corner = RatioCorner(s, plan.FftLength);
+  plan.CallMeasurement = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON);
+  const bool whistleRuns = cf.WhistleTracking[channel] || cf.WtBcf[channel] || gUsvMonitoring;
+  // The band's peak bin for the whistle's own peak, the peak tracking and the call measurement.
+  if ((whistleRuns && !cf.WtOutside[channel]) || gTrackFrequency != 0 || plan.CallMeasurement)
+    plan.Parts |= SPECTRUM_BAND_PEAK;
+  // The maxima around the corner and the wide peak only for the whistle analysis that reads them.
+  if (whistleRuns && (cf.HiLowRatioEnable[channel] || cf.WtOutside[channel])) plan.Parts |= SPECTRUM_OUTSIDE;
+  // The band's mean and power only for the energy level, the entropy and the wind/rain rejection.
+  if (cf.Energy[channel] || cf.EntropyEnable[channel] || cf.RejectWind[channel]) plan.Parts |= SPECTRUM_SUMS;
+  plan.BatCallFilterOnly = whistleRuns && gPlatformHooks.UsesBatCallFilterOnly(&cf, channel, gUsvMonitoring);
+  return plan;
+}
+
 DetectionResult DetectChannelStep(int channel, const DetectionStep& step) {
   DetectionResult result{};
   ChannelState& s = gChannelStates[channel];
   const DeviceState& device = gDeviceStates[s.DeviceIndex];
   const Configuration& cf = gConfig;
+  DetectionPlan ownPlan;
+  if (!step.Plan) ownPlan = PlanChannelDetection(channel);
+  const DetectionPlan& plan = step.Plan ? *step.Plan : ownPlan;
 
   StepContext x{};
   x.channel = channel;
   x.state = &s;
   x.device = &device;
   x.step = &step;
-  x.n = cf.FftLength;
-  x.ov = cf.Overlap > 0 ? cf.Overlap : 1;
-  int enlarge = cf.Enlarge > 0 ? cf.Enlarge : 1;
-  x.lo = s.LowerBin / enlarge;
-  x.hi = s.UpperBin / enlarge;
-  if (x.hi > x.n / 2) x.hi = x.n / 2;
-  if (x.lo < 0) x.lo = 0;
-  // The maxima around the corner and the wide peak only for the whistle analysis that reads them.
-  const bool outside = (cf.WhistleTracking[channel] || cf.WtBcf[channel] || gUsvMonitoring) &&
-                       (cf.HiLowRatioEnable[channel] || cf.WtOutside[channel]);
-  // The band's mean and power only for the energy level, the entropy and the wind/rain rejection.
-  const bool sums = cf.Energy[channel] || cf.EntropyEnable[channel] || cf.RejectWind[channel];
-  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, RatioCorner(s, x.n), outside, sums);
+  x.n = plan.FftLength;
+  x.ov = plan.Overlap;
+  x.stepSamples = plan.StepSamples;
+  x.lo = plan.Lo;
+  x.hi = plan.Hi;
+  x.callMeasurement = plan.CallMeasurement != 0;
+  x.batCallFilterOnly = plan.BatCallFilterOnly != 0;
+  x.spectrum = MeasureSpectrum(step.Spectrum, x.n / 2, x.lo, x.hi, plan.Corner, plan.Parts);
   x.band = x.spectrum.Band;
-  x.callMeasurement = HasBits(gCallSettingsFlags, CALL_MEASUREMENT_ON);
 
   // A step that starts in the padding behind a file's end is no input: not elapsed time.
   const int64_t frameBytes = FrameBytes(device);

@@ -19,6 +19,19 @@ extern int32_t gTrackedPeakBin[8];
 extern int64_t gTrackedPeakTime[8];     // calendar seconds
 extern int32_t gPeakTrackingFlag[8];    // PeakTrackingState
 
+// What a channel's detection takes from the settings and the channel's run values: the same
+// for every step of a block, so block processing makes it once per block.
+struct DetectionPlan {
+  int32_t FftLength, Overlap;  // the overlap at least 1
+  int32_t StepSamples;         // FftLength / Overlap
+  int32_t Lo, Hi;              // analysis band, FFT bins Lo .. Hi - 1
+  int32_t Corner;              // the high/low ratio's corner bin, 1 .. FftLength / 2 - 1
+  uint32_t Parts;              // SpectrumParts the step's detection reads
+  int32_t CallMeasurement;     // automated call measurement is on
+  int32_t BatCallFilterOnly;   // the bat call filter alone drives the whistle analysis
+};
+DetectionPlan PlanChannelDetection(int channel);
+
 // What block processing hands over for one step of one channel.
 struct DetectionStep {
   const int16_t* Spectrum;  // FftLength / 2 magnitudes of this step's frame
@@ -31,6 +44,7 @@ struct DetectionStep {
   int32_t StepBytes;        // the (adapted) step size in ring bytes
   int32_t LastStep;         // 1 on the block's last display step
   int64_t TimeNow;          // calendar seconds (gTimeNow)
+  const DetectionPlan* Plan;  // the block's plan of the channel; null: made for this step
 };
 
 // What the drawing of the step reads back.
@@ -56,12 +70,19 @@ BandValues MeasureBand(const int16_t* spectrum, int lo, int hi);
 // *magnitude; 0 and 0 when no bin is positive.
 int FindPeakBin(const int16_t* spectrum, int first, int last, int32_t* magnitude);
 
+// What MeasureSpectrum takes besides the band's maximum.
+enum SpectrumParts : unsigned {
+  SPECTRUM_BAND_PEAK = 1,  // the first bin of the band's maximum
+  SPECTRUM_OUTSIDE = 2,    // the maxima around the high/low corner and the wide peak
+  SPECTRUM_SUMS = 4,       // the band's mean, power and entropy ratio
+  SPECTRUM_ALL = 7,
+};
+
 // Everything detection reads from one step's spectrum of `bins` (FftLength / 2) bins, in one
 // pass: the values of the band lo .. hi - 1 and the first bin of its maximum (0 when no bin is
-// positive) and, when `outside`, the maxima of bins 1 .. corner - 1 and corner .. bins - 2 (the
-// high/low ratio's corner, 1 .. bins - 1) and the largest magnitude of bins 2 .. bins - 2 with
-// its first bin (else these are 0). Without `sums` the band's mean, power and entropy ratio are
-// left 0.
+// positive) and the maxima of bins 1 .. corner - 1 and corner .. bins - 2 (the high/low ratio's
+// corner, 1 .. bins - 1) and the largest magnitude of bins 2 .. bins - 2 with its first bin.
+// What `parts` leaves out is 0.
 struct SpectrumValues {
   BandValues Band;
   int32_t BandPeakBin;
@@ -70,8 +91,7 @@ struct SpectrumValues {
   int32_t WideMaximum;
   int32_t WidePeakBin;
 };
-SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, bool outside,
-                               bool sums);
+SpectrumValues MeasureSpectrum(const int16_t* spectrum, int bins, int lo, int hi, int corner, unsigned parts);
 
 // Runs the channel's own detection for one step (gChannelStates[channel], gConfig, the
 // channel's device record) and publishes a hit in the channel's trigger-source entry.

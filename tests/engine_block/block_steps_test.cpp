@@ -673,3 +673,115 @@ TEST_F(BlockFixture, EightInputsSeeTheFramesOfTheRing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Detection settings of one kind on channel c, in the record and the channel's run values.
+void SetDetectionKind(int c, int kind) {
+  ChannelState& s = gChannelStates[c];
+  gConfig.TriggerSource[c] = TRIGGER_OWN_LEVEL;
+  gConfig.FreqRange[c] = 1;
+  s.TriggerThreshold = 1200;
+  s.WtMinDurSteps = 2;
+  s.WtMinDur2Steps = 3;
+  s.WtMaxDurSteps = 40;
+  s.WtMaxDur2Steps = 100;
+  s.WtHoldSteps = 2;
+  switch (kind) {
+    case 0:  // level trigger on the band's maximum
+      s.LowerBin = 10;
+      s.UpperBin = 90;
+      break;
+    case 1:  // the bat call filter: the peak over the whole spectrum, the high/low ratio
+      gConfig.WtBcf[c] = 1;
+      gConfig.WtLevel[c] = 1;
+      gConfig.WtOutside[c] = 1;
+      gConfig.WtMonotonic[c] = 1;
+      gConfig.HiLowRatioEnable[c] = 1;
+      gConfig.HiLowRatio[c] = 2.0f;
+      gConfig.WtMinChange[c] = -20;
+      gConfig.WtMaxChange[c] = -1;
+      gConfig.WtMinChange2[c] = -3;
+      gConfig.WtMaxChange2[c] = 2;
+      s.RatioCornerBin = 20;
+      s.LowerBin = 8;
+      s.UpperBin = 128;
+      break;
+    case 2:  // whistle tracking in the band
+      gConfig.WhistleTracking[c] = 1;
+      gConfig.WtMaxChange[c] = 3;
+      gConfig.WtMinChange[c] = -10;
+      s.LowerBin = 30;
+      s.UpperBin = 110;
+      break;
+    default:  // the band's energy with the entropy gate
+      gConfig.Energy[c] = 1;
+      gConfig.EntropyEnable[c] = 1;
+      gConfig.EntropyLimit[c] = 0.5f;
+      s.LowerBin = 5;
+      s.UpperBin = 60;
+      break;
+  }
+}
+
+}  // namespace
+
+// Block processing works out each channel's detection settings once per block: on a device
+// whose channels detect in four different ways, every channel ends each block as it does on
+// a device where all channels detect its way.
+TEST_F(BlockFixture, EachChannelDetectsByItsOwnSettings) {
+  constexpr int KINDS = 4, INPUTS = 8;
+  const RingLayout layout{256, 4, INPUTS, 2, INPUTS * 2 * 12001};
+  const int blockSteps[] = {5, 70, 1, 131, 9, 150, 77};
+  // States of every channel after every block.
+  auto run = [&](int uniformKind) {
+    SetUp();
+    MakeDevice(layout);
+    gConfig.FloatFft = 1;
+    BuildFftWindowTable(layout.FftLength, 1, 0);
+    BuildSineTable(gFftTwiddles, layout.FftLength);
+    // Noise, and on each input sweeps down from 20 kHz with pauses, each input its own.
+    uint32_t noise = 4242;
+    std::vector<double> phase(INPUTS, 0.0);
+    auto* samples = reinterpret_cast<int16_t*>(ring.data());
+    const int frames = layout.RingBytes / (2 * INPUTS);
+    for (int i = 0; i < frames; ++i)
+      for (int k = 0; k < INPUTS; ++k) {
+        noise = noise * 1664525u + 1013904223u;
+        const int at = (i + 700 * k) % 3000;
+        const double hz = 20000.0 - 6.0 * at;
+        phase[k] += 2.0 * 3.14159265358979 * hz / 48000.0;
+        const double call = at < 1800 ? 9000.0 * std::sin(phase[k]) : 0.0;
+        samples[i * INPUTS + k] = static_cast<int16_t>(call + static_cast<int>(noise >> 23) - 256);
+      }
+    for (int c = 0; c < INPUTS; ++c) SetDetectionKind(c, uniformKind >= 0 ? uniformKind : c % KINDS);
+    std::vector<std::vector<uint8_t>> states;
+    DeviceState& d = Device();
+    int64_t block = 0;
+    for (int steps : blockSteps) {
+      block = WrapRingOffset(d, block + int64_t{steps} * d.StepBytes);
+      d.BlockData = At(block);
+      d.StepTimeMs = 1.0f;
+      Process();
+      for (int c = 0; c < INPUTS; ++c) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&gChannelStates[c]);
+        std::vector<uint8_t> state(bytes, bytes + sizeof(ChannelState));
+        const int32_t entry = gTriggerFlags[TRIGGER_SOURCE_BASE + c];
+        state.insert(state.end(), reinterpret_cast<const uint8_t*>(&entry),
+                     reinterpret_cast<const uint8_t*>(&entry) + sizeof entry);
+        states.push_back(state);
+      }
+    }
+    return states;
+  };
+  const std::vector<std::vector<uint8_t>> mixed = run(-1);
+  for (int kind = 0; kind < KINDS; ++kind) {
+    SCOPED_TRACE(kind);
+    const std::vector<std::vector<uint8_t>> uniform = run(kind);
+    ASSERT_EQ(uniform.size(), mixed.size());
+    for (size_t i = 0; i < mixed.size(); ++i)
+      if (static_cast<int>(i % INPUTS) % KINDS == kind) {
+        EXPECT_EQ(mixed[i], uniform[i]) << "block " << i / INPUTS << ", channel " << i % INPUTS;
+      }
+  }
+}

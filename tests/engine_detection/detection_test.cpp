@@ -507,14 +507,16 @@ TEST_F(Detection, OnePassOverTheSpectrumGivesTheSeparateMeasurements) {
   for (const Case& t : cases) {
     SCOPED_TRACE(t.Name);
     const std::vector<int16_t> s = t.Make(t.Bins);
-    const SpectrumValues v = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, true, true);
-    const SpectrumValues bandOnly = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, false, true);
+    const SpectrumValues v = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, SPECTRUM_ALL);
+    const SpectrumValues bandOnly =
+        MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, SPECTRUM_BAND_PEAK | SPECTRUM_SUMS);
     EXPECT_EQ(bandOnly.Band.Mean, v.Band.Mean);
     EXPECT_EQ(bandOnly.Band.Power, v.Band.Power);
     EXPECT_EQ(bandOnly.Band.Maximum, v.Band.Maximum);
     EXPECT_EQ(bandOnly.BandPeakBin, v.BandPeakBin);
     // Without the sums: the same maxima and peaks, the mean, power and entropy ratio 0.
-    const SpectrumValues noSums = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, true, false);
+    const SpectrumValues noSums =
+        MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, SPECTRUM_BAND_PEAK | SPECTRUM_OUTSIDE);
     EXPECT_EQ(noSums.Band.Maximum, v.Band.Maximum);
     EXPECT_EQ(noSums.BandPeakBin, v.BandPeakBin);
     EXPECT_EQ(noSums.WidePeakBin, v.WidePeakBin);
@@ -523,6 +525,13 @@ TEST_F(Detection, OnePassOverTheSpectrumGivesTheSeparateMeasurements) {
     EXPECT_EQ(noSums.Band.Mean, 0.0f);
     EXPECT_EQ(noSums.Band.Power, 0.0f);
     EXPECT_EQ(noSums.Band.EntropyRatio, 0.0f);
+    // Without the band's peak bin: that alone is 0.
+    const SpectrumValues noPeak = MeasureSpectrum(s.data(), t.Bins, t.Lo, t.Hi, t.Corner, SPECTRUM_OUTSIDE | SPECTRUM_SUMS);
+    EXPECT_EQ(noPeak.BandPeakBin, 0);
+    EXPECT_EQ(noPeak.Band.Maximum, v.Band.Maximum);
+    EXPECT_EQ(noPeak.Band.Power, v.Band.Power);
+    EXPECT_EQ(noPeak.WidePeakBin, v.WidePeakBin);
+    EXPECT_EQ(noPeak.LowMaximum, v.LowMaximum);
     const BandValues band = MeasureBand(s.data(), t.Lo, t.Hi);
     EXPECT_EQ(v.Band.Maximum, band.Maximum);
     EXPECT_EQ(v.Band.Mean, band.Mean);
@@ -803,6 +812,7 @@ TEST_F(Whistle, QualifyingCriteria) {
       {"level: 2 x 1000 above 1500", 1, 0, 0, {}, 1000, true},
       {"level: 2 x 700 below 1500", 1, 0, 0, {}, 700, false},
       {"high/low: no low energy", 0, 1, 0, {}, 1000, true},
+      {"high/low: no low energy, a high band below the ratio", 0, 1, 0, {}, 1, true},
       {"high/low: low band too strong", 0, 1, 0, {{10, 800}}, 1000, false},
       {"high/low: low band weak", 0, 1, 0, {{10, 300}}, 1000, true},
       {"entropy: tonal band", 0, 0, 1, {}, 1000, true},
@@ -888,6 +898,14 @@ TEST_F(Whistle, CriterionHoldRunsDownByTheStepSamples) {
       runs.push_back(State().RunSteps1);
     }
     EXPECT_EQ(runs, k.runs);
+    // A hold that has run out stays where it stopped (a night of unmet steps takes it nowhere).
+    int32_t& hold = k.criterion == LEVEL ? State().LevelHold : k.criterion == ENTROPY ? State().EntropyHold
+                                                                                    : State().RatioHold;
+    const int32_t stopped = hold;
+    EXPECT_LE(stopped, 0);
+    EXPECT_GT(stopped, -k.n / k.ov);
+    for (int i = 0; i < 20; ++i) StepSpectrum(unmet);
+    EXPECT_EQ(hold, stopped);
   }
 }
 
