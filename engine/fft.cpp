@@ -111,9 +111,14 @@ alignas(64) float gScaledOdd[MAX_COMPLEX];
 int gScaledLength = 0;
 float gScaledFor = 0.0f;
 
-// Work arrays of the complex transform (ping-pong between the two).
-alignas(64) float gWorkRe[2][MAX_COMPLEX];
-alignas(64) float gWorkIm[2][MAX_COMPLEX];
+// Work arrays of the complex transform (ping-pong between the two), each imaginary part
+// IM_OFFSET floats after its real part, so that the kernels address both from one pointer.
+constexpr int IM_OFFSET = MAX_COMPLEX;
+struct alignas(64) WorkArray {
+  float Re[MAX_COMPLEX];
+  float Im[MAX_COMPLEX];
+};
+WorkArray gWork[2];
 
 float SineAt(const float* table, int n, int j) {
   j &= n - 1;
@@ -331,11 +336,10 @@ KERNEL void StoreQuad(float* __restrict yr, float* __restrict yi, int step, cons
   StoreAligned(yi + 3 * step, y.i3);
 }
 
+// One stage's work arrays (their imaginary parts IM_OFFSET floats on) and twiddles.
 struct Stage {
   const float* xr;
-  const float* xi;
   float* yr;
-  float* yi;
   const float* w1r;
   const float* w1i;
   const float* w2r;
@@ -358,7 +362,7 @@ KERNEL void FirstRadix4Stage(int len, const In& in, const Stage& g) {
   const float* __restrict w3r = g.w3r;
   const float* __restrict w3i = g.w3i;
   float* __restrict yr = g.yr;
-  float* __restrict yi = g.yi;
+  float* __restrict yi = g.yr + IM_OFFSET;
   for (int p = 0; p < m; p += LANES<V>) {
     V ar, ai, br, bi, cr, ci, dr, di;
     in(p, ar, ai);
@@ -383,9 +387,9 @@ KERNEL void Radix4Stage(int len, int s, const Stage& g) {
   const int m = len / 4;
   const int quarter = s * m;
   const float* __restrict xr = g.xr;
-  const float* __restrict xi = g.xi;
+  const float* __restrict xi = g.xr + IM_OFFSET;
   float* __restrict yr = g.yr;
-  float* __restrict yi = g.yi;
+  float* __restrict yi = g.yr + IM_OFFSET;
   if constexpr (LANES<V> == 4) {
     const float* __restrict w = g.vectors;
     if (s == 4) {
@@ -430,17 +434,18 @@ KERNEL void Radix4PairStage(int len, const Stage& g) {
   const int m = len / 4;
   const float* __restrict w = gTwiddles.PairVectors;
   for (int p = 0; p < m; p += 2, w += 48) {
-    Quad<Float8> y = LoadButterfly4<Float8>(g.xr + 4 * p, g.xi + 4 * p, 4 * m);
+    Quad<Float8> y = LoadButterfly4<Float8>(g.xr + 4 * p, g.xr + IM_OFFSET + 4 * p, 4 * m);
     TwiddleQuadAt<R>(y, w);
     StoreHalves(g.yr + 16 * p, y.r0, y.r1, y.r2, y.r3);
-    StoreHalves(g.yi + 16 * p, y.i0, y.i1, y.i2, y.i3);
+    StoreHalves(g.yr + IM_OFFSET + 16 * p, y.i0, y.i1, y.i2, y.i3);
   }
 }
 
 // Last radix-4 stage (len 4, no twiddles).
 template <typename V>
 KERNEL void LastRadix4Stage(int s, const Stage& g) {
-  for (int q = 0; q < s; q += LANES<V>) StoreQuad(g.yr + q, g.yi + q, s, LoadButterfly4<V>(g.xr + q, g.xi + q, s));
+  for (int q = 0; q < s; q += LANES<V>)
+    StoreQuad(g.yr + q, g.yr + IM_OFFSET + q, s, LoadButterfly4<V>(g.xr + q, g.xr + IM_OFFSET + q, s));
 }
 
 // Last stage as one eight-point DFT (len 8, no outside twiddles): stands for a radix-4 and a
@@ -449,13 +454,13 @@ template <typename V, typename R>
 KERNEL void LastRadix8Stage(int s, const Stage& g) {
   const V h = V{} + 0.70710678118654752f;
   for (int q = 0; q < s; q += LANES<V>) {
-    const Quad<V> e = LoadButterfly4<V>(g.xr + q, g.xi + q, 2 * s);
-    const Quad<V> o = LoadButterfly4<V>(g.xr + q + s, g.xi + q + s, 2 * s);
+    const Quad<V> e = LoadButterfly4<V>(g.xr + q, g.xr + IM_OFFSET + q, 2 * s);
+    const Quad<V> o = LoadButterfly4<V>(g.xr + q + s, g.xr + IM_OFFSET + q + s, 2 * s);
     // O_k times W8^k: 1, (1 - j) / sqrt 2, -j, (-1 - j) / sqrt 2.
     // O1 W8 = h (O1r + O1i, O1i - O1r), O3 W8^3 = h (O3i - O3r, -(O3r + O3i)).
     const V s1r = o.r1 + o.i1, s1i = o.i1 - o.r1, s3r = o.i3 - o.r3, s3i = o.r3 + o.i3;
     float* __restrict yr = g.yr + q;
-    float* __restrict yi = g.yi + q;
+    float* __restrict yi = g.yr + IM_OFFSET + q;
     StoreAligned(yr, e.r0 + o.r0);
     StoreAligned(yi, e.i0 + o.i0);
     StoreAligned(yr + 4 * s, e.r0 - o.r0);
@@ -475,45 +480,62 @@ KERNEL void LastRadix8Stage(int s, const Stage& g) {
   }
 }
 
-// Self-sorting (Stockham) radix-4 transform of gWork*[0] or of the caller's data through `in`
+// Self-sorting (Stockham) radix-4 transform of gWork[0] or of the caller's data through `in`
 // (complexLength >= 4 LANES), vectors of V where the stride allows and of four floats below;
-// returns the buffer index that holds the natural-order result.
+// returns the buffer index that holds the natural-order result. The stages from the one of
+// length LEN and stride S on, reading gWork[SRC], their twiddles from OFFSET in the W runs and
+// from VECTORS in gTwiddles.Vectors: every length, stride and address is a constant of the
+// instance, so that the loops address their arrays by one register and displacements.
+template <typename V, typename R, int LEN, int S, int SRC, int OFFSET, int VECTORS, typename In>
+KERNEL int StagesFrom(const In& in) {
+  if constexpr (LEN >= 16) {
+    Stage g{gWork[SRC].Re,          gWork[SRC ^ 1].Re,
+            gTwiddles.W1r + OFFSET, gTwiddles.W1i + OFFSET, gTwiddles.W2r + OFFSET, gTwiddles.W2i + OFFSET,
+            gTwiddles.W3r + OFFSET, gTwiddles.W3i + OFFSET, gTwiddles.Vectors + VECTORS};
+    if constexpr (S == 1) {
+      FirstRadix4Stage<V, R>(LEN, in, g);
+      return StagesFrom<V, R, LEN / 4, S * 4, SRC ^ 1, OFFSET + LEN / 4, VECTORS, In>(in);
+    } else {
+      if constexpr (S >= LANES<V>)
+        Radix4Stage<V, R>(LEN, S, g);
+      else
+        Radix4PairStage<R>(LEN, g);  // eight lanes, s = 4
+      return StagesFrom<V, R, LEN / 4, S * 4, SRC ^ 1, OFFSET + LEN / 4, VECTORS + 6 * LEN, In>(in);
+    }
+  } else {
+    Stage g{gWork[SRC].Re, gWork[SRC ^ 1].Re, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    if constexpr (LEN == 8) {
+      if constexpr (S >= LANES<V>)
+        LastRadix8Stage<V, R>(S, g);
+      else
+        LastRadix8Stage<Float4, R>(S, g);
+    } else {
+      LastRadix4Stage<V>(S, g);  // s = M / 4 >= 16 here
+    }
+    return SRC ^ 1;
+  }
+}
+
+// complexLength: a power of two, 32 .. MAX_COMPLEX.
 template <typename V, typename R, typename In>
 KERNEL int TransformWith(int complexLength, const In& in) {
-  int len = complexLength;
-  int s = 1;
-  int src = 0;
-  int offset = 0;
-  const float* vectors = gTwiddles.Vectors;
-  while (len >= 16) {
-    Stage g{gWorkRe[src],           gWorkIm[src],           gWorkRe[src ^ 1],       gWorkIm[src ^ 1],
-            gTwiddles.W1r + offset, gTwiddles.W1i + offset, gTwiddles.W2r + offset, gTwiddles.W2i + offset,
-            gTwiddles.W3r + offset, gTwiddles.W3i + offset, vectors};
-    if (s == 1) {
-      FirstRadix4Stage<V, R>(len, in, g);
-    } else {
-      if (s >= LANES<V>)
-        Radix4Stage<V, R>(len, s, g);
-      else
-        Radix4PairStage<R>(len, g);  // eight lanes, s = 4
-      vectors += 6 * len;
-    }
-    offset += len / 4;
-    len /= 4;
-    s *= 4;
-    src ^= 1;
+  static_assert(MAX_COMPLEX == 2048, "one case per length");
+  switch (complexLength) {
+    case 32:
+      return StagesFrom<V, R, 32, 1, 0, 0, 0, In>(in);
+    case 64:
+      return StagesFrom<V, R, 64, 1, 0, 0, 0, In>(in);
+    case 128:
+      return StagesFrom<V, R, 128, 1, 0, 0, 0, In>(in);
+    case 256:
+      return StagesFrom<V, R, 256, 1, 0, 0, 0, In>(in);
+    case 512:
+      return StagesFrom<V, R, 512, 1, 0, 0, 0, In>(in);
+    case 1024:
+      return StagesFrom<V, R, 1024, 1, 0, 0, 0, In>(in);
+    default:
+      return StagesFrom<V, R, 2048, 1, 0, 0, 0, In>(in);
   }
-  Stage g{gWorkRe[src], gWorkIm[src], gWorkRe[src ^ 1], gWorkIm[src ^ 1], nullptr, nullptr,
-          nullptr,      nullptr,      nullptr,          nullptr,          nullptr};
-  if (len == 8) {
-    if (s >= LANES<V>)
-      LastRadix8Stage<V, R>(s, g);
-    else
-      LastRadix8Stage<Float4, R>(s, g);
-  } else {
-    LastRadix4Stage<V>(s, g);  // s = M / 4 >= 16 here
-  }
-  return src ^ 1;
 }
 
 // Packing of the real input into the N/2-point complex input and unpacking of its transform
@@ -670,7 +692,7 @@ struct Samples16Source {
 };
 
 int TransformSse(int complexLength) {
-  return TransformWith<Float4, SeparateRounding>(complexLength, PackedSource<Float4>{gWorkRe[0], gWorkIm[0]});
+  return TransformWith<Float4, SeparateRounding>(complexLength, PackedSource<Float4>{gWork[0].Re, gWork[0].Im});
 }
 int TransformFloatsSse(int m, const float* input) {
   return TransformWith<Float4, SeparateRounding>(m, FloatSource<Float4>{input});
@@ -687,7 +709,7 @@ void UnpackSpectrumSse(int m, const float* zr, const float* zi, float* re, float
 }
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2,fma"))) int TransformAvx2(int complexLength) {
-  return TransformWith<Float8, FusedRounding>(complexLength, PackedSource<Float8>{gWorkRe[0], gWorkIm[0]});
+  return TransformWith<Float8, FusedRounding>(complexLength, PackedSource<Float8>{gWork[0].Re, gWork[0].Im});
 }
 __attribute__((target("avx2,fma"))) int TransformFloatsAvx2(int m, const float* input) {
   return TransformWith<Float8, FusedRounding>(m, FloatSource<Float8>{input});
@@ -820,8 +842,8 @@ void RealFftMagnitudes(int length, const void* samples, int16_t* out, const FftW
   const FftKernels& kernels = Kernels();
   int m = n / 2;
   float scale = 2.0f / static_cast<float>(fullScale);
-  float* __restrict zr = gWorkRe[0];
-  float* __restrict zi = gWorkIm[0];
+  float* __restrict zr = gWork[0].Re;
+  float* __restrict zi = gWork[0].Im;
   // Even samples become the real part, odd ones the imaginary part of the packed input.
   // The float copy of the window serves when the caller passes the table it was built from.
   const float* __restrict we = gWindowEven;
@@ -856,8 +878,8 @@ void RealFftMagnitudes(int length, const void* samples, int16_t* out, const FftW
     kernels.PackSamples16(m, static_cast<const int16_t*>(samples), gScaledEven, gScaledOdd, zr, zi);
     result = kernels.Transform(m);
   }
-  const float* xr = gWorkRe[result];
-  const float* xi = gWorkIm[result];
+  const float* xr = gWork[result].Re;
+  const float* xi = gWork[result].Im;
   float inverseN = 1.0f / static_cast<float>(n);
   out[0] = static_cast<int16_t>(std::fabs(xr[0] + xi[0]) * 0.5f * inverseN);
   float gain2 = gain * gain;
@@ -875,11 +897,11 @@ void ComputeRealFft(int length, const float* input, float* re, float* im, const 
   if (m >= 4 * kernels.Lanes) {
     result = kernels.TransformFloats(m, input);
   } else {
-    kernels.PackFloats(m, input, gWorkRe[0], gWorkIm[0]);
+    kernels.PackFloats(m, input, gWork[0].Re, gWork[0].Im);
     result = kernels.Transform(m);
   }
-  const float* xr = gWorkRe[result];
-  const float* xi = gWorkIm[result];
+  const float* xr = gWork[result].Re;
+  const float* xi = gWork[result].Im;
   re[0] = xr[0] + xi[0];
   im[0] = 0.0f;
   re[m] = xr[0] - xi[0];
