@@ -47,6 +47,12 @@ struct ColumnTile {
 ColumnTile gTiles[CHANNEL_COUNT];
 bool gTiling;
 int gHeldTiles;
+// The tile of the newest column: the marks of a column mostly fall into it.
+ColumnTile* gNewestTile;
+
+bool TileHolds(const ColumnTile& t, int x, int y) {
+  return t.Count > 0 && x >= t.FirstX && x < t.FirstX + t.Count && y <= t.BottomY && y > t.BottomY - t.Rows;
+}
 
 // The strips are far larger than the processor's caches: whole 64-byte lines of a row go
 // around them (no read of the line before it is written), the rest pixel by pixel. Four rows
@@ -109,9 +115,14 @@ void FlushTiles() {
 void PutTiledPixel(int x, int y, uint32_t pixel) {
   if (!IsInsideDisplay(x, y)) return;
   if (gHeldTiles > 0) {
+    // Strips do not overlap: at most one tile holds the pixel.
+    if (gNewestTile && TileHolds(*gNewestTile, x, y)) {
+      ColumnTile& t = *gNewestTile;
+      t.Pixels[(x - t.FirstX) * t.Rows + (t.BottomY - y)] = pixel;
+      return;
+    }
     for (ColumnTile& t : gTiles) {
-      if (t.Count == 0 || x < t.FirstX || x >= t.FirstX + t.Count || y > t.BottomY || y <= t.BottomY - t.Rows)
-        continue;
+      if (!TileHolds(t, x, y)) continue;
       t.Pixels[(x - t.FirstX) * t.Rows + (t.BottomY - y)] = pixel;
       return;
     }
@@ -241,6 +252,7 @@ void WriteSpectrogramPixels(int channel, int x, int top) {
   }
   WriteColumnPixels(t.Pixels + t.Count * rows, 1, room);
   ++t.Count;
+  gNewestTile = &t;
 }
 
 void DrawOverloadMark(const ChannelStep& step, int x, int top) {
@@ -393,6 +405,19 @@ void DrawWaveformColumn(const ChannelStep& step) {
   DrawTraceMarkerDots(step, x, top);
 }
 
+// Samples per channel in a step; the divisions are kept for the next column, which mostly
+// has the same step.
+int StepSamples(int32_t stepBytes, const DeviceState& d) {
+  static int32_t lastBytes = 0, lastChannels = 1, lastSampleBytes = 1, lastSamples = 0;
+  if (stepBytes != lastBytes || d.ChannelCount != lastChannels || d.BytesPerSample != lastSampleBytes) {
+    lastBytes = stepBytes;
+    lastChannels = d.ChannelCount;
+    lastSampleBytes = d.BytesPerSample;
+    lastSamples = stepBytes / d.ChannelCount / d.BytesPerSample;
+  }
+  return lastSamples;
+}
+
 }  // namespace
 
 int StripTopY(int channel) { return gChannelStates[channel].StripY + RowBandOffset(); }
@@ -439,8 +464,7 @@ void DrawGridMarks(const ChannelStep& step) {
   const int x = ColumnX(step);
   const int top = StripTopY(c);
   const int bottom = top + gChannelStripHeight;
-  if (d.ChannelCount > 0 && d.BytesPerSample > 0)
-    grid.TimeGridPosition += step.StepBytes / d.ChannelCount / d.BytesPerSample;
+  if (d.ChannelCount > 0 && d.BytesPerSample > 0) grid.TimeGridPosition += StepSamples(step.StepBytes, d);
   if (grid.TimeGridSpacing > 0 && grid.TimeGridPosition > grid.TimeGridSpacing) {
     grid.TimeGridPosition -= grid.TimeGridSpacing;
     for (int y = top + 1; y < bottom; y += GRID_DOT_SPACING) TiledDot(x, y, BAND_EDGE_COLOUR);
