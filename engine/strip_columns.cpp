@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -47,6 +49,39 @@ struct ColumnTile {
 ColumnTile gTiles[CHANNEL_COUNT];
 bool gTiling;
 int gHeldTiles;
+// Inside block processing each magnitude's pixel is read from one table, the palette entry of
+// its contrast index, made again when the tables or their content differ from what it was made
+// of (compared at the first spectrogram column of each block).
+struct ColumnPixelTable {
+  const uint32_t* Palette;
+  const uint8_t* Contrast;
+  uint32_t PaletteCopy[PALETTE_COLOURS];
+  uint8_t ContrastCopy[CONTRAST_TABLE_BYTES];
+  uint32_t Pixels[CONTRAST_TABLE_BYTES];
+};
+
+ColumnPixelTable* gPixelTable;
+bool gPixelTableChecked;  // in this block
+
+// Null when the table cannot be had.
+const uint32_t* ColumnPixels() {
+  if (!gPixelTable) gPixelTable = new (std::nothrow) ColumnPixelTable{};
+  if (!gPixelTable) return nullptr;
+  ColumnPixelTable& t = *gPixelTable;
+  if (gPixelTableChecked && t.Palette == gPaletteTable && t.Contrast == gContrastTable) return t.Pixels;
+  gPixelTableChecked = true;
+  if (t.Palette == gPaletteTable && t.Contrast == gContrastTable &&
+      std::memcmp(t.PaletteCopy, gPaletteTable, sizeof t.PaletteCopy) == 0 &&
+      std::memcmp(t.ContrastCopy, gContrastTable, sizeof t.ContrastCopy) == 0)
+    return t.Pixels;
+  t.Palette = gPaletteTable;
+  t.Contrast = gContrastTable;
+  std::memcpy(t.PaletteCopy, gPaletteTable, sizeof t.PaletteCopy);
+  std::memcpy(t.ContrastCopy, gContrastTable, sizeof t.ContrastCopy);
+  for (size_t m = 0; m < CONTRAST_TABLE_BYTES; ++m) t.Pixels[m] = t.PaletteCopy[t.ContrastCopy[m] & 15];
+  return t.Pixels;
+}
+
 // The tile of the newest column: the marks of a column mostly fall into it.
 ColumnTile* gNewestTile;
 
@@ -218,6 +253,29 @@ int WriteColumnPixels(uint32_t* p, ptrdiff_t step, int room) {
   return total - std::max(room, 0);
 }
 
+// The `rows` pixels that WriteColumnPixels(p, 1, room) writes with a room of at least rows,
+// each magnitude's through `pixels`.
+void WriteTileColumn(uint32_t* p, int rows, const uint32_t* pixels) {
+  const int H = gChannelStripHeight;
+  const int E = std::max<int>(1, gConfig.Enlarge);
+  const int bins = std::min(E == 1 ? H : H / E, FFT_MAX_LENGTH / 2);
+  const uint32_t background = gPaletteTable[0];
+  int i = 0;
+  for (; i < std::min(E - 1, rows); ++i) p[i] = background;
+  if (E == 1) {
+    const int n = std::clamp(bins - 2, 0, rows - i);
+    const int16_t* magnitude = gSpectrum + 2;
+    for (int b = 0; b < n; ++b) p[i + b] = pixels[static_cast<uint16_t>(magnitude[b])];
+    i += n;
+  } else {
+    for (int b = 2; b < bins && i < rows; ++b) {
+      const uint32_t pixel = pixels[static_cast<uint16_t>(gSpectrum[b])];
+      for (const int end = std::min(i + E, rows); i < end; ++i) p[i] = pixel;
+    }
+  }
+  for (; i < rows; ++i) p[i] = background;
+}
+
 // How many pixels WriteColumnPixels writes with this room.
 int ColumnPixelCount(int room) {
   const int H = gChannelStripHeight;
@@ -250,7 +308,10 @@ void WriteSpectrogramPixels(int channel, int x, int top) {
     t.Width = gDisplayWidth;
     ++gHeldTiles;
   }
-  WriteColumnPixels(t.Pixels + t.Count * rows, 1, room);
+  if (const uint32_t* pixels = ColumnPixels())
+    WriteTileColumn(t.Pixels + t.Count * rows, rows, pixels);
+  else
+    WriteColumnPixels(t.Pixels + t.Count * rows, 1, room);
   ++t.Count;
   gNewestTile = &t;
 }
@@ -493,6 +554,7 @@ void WrapDisplayColumn(uint8_t device) {
 void BeginColumnTiles() {
   FlushTiles();
   gTiling = true;
+  gPixelTableChecked = false;
 }
 
 void EndColumnTiles() {

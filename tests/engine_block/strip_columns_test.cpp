@@ -695,6 +695,7 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
     bool Band, Monitor, Whistle, Overload;
     uint64_t Hash;
     int BlockSteps = kBlockSteps;  // more than a run of frames holds: read across runs and the ring's end
+    bool ChangeTables = false;  // new palette and contrast contents and tables between blocks
   };
   const Case cases[] = {
       {"32 rows, enlarge 1, no grid", 32, 1, false, 0, 60, 0, false, false, false, false, 0xa5fc59d355f212f5ull},
@@ -709,6 +710,10 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
        0x76768ce62f3a438dull},
       {"blocks of 150 steps across the ring's end", 64, 1, true, 0, 120, 0, true, false, true, true,
        0xa2f208ad7f8266a2ull, 150},
+      {"128 rows, enlarge 1, the tables change between blocks", 128, 1, true, 0, 70, 0, true, false, false, false,
+       0xc705909585362466ull, kBlockSteps, true},
+      {"64 rows, enlarge 2, the tables change between blocks", 64, 2, false, 2, 50, 10, false, false, false, false,
+       0x784f940485fb7f5ull, kBlockSteps, true},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.Name);
@@ -741,12 +746,26 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
     gDisplayHeight = height;
     gDisplayBits = reinterpret_cast<uint8_t*>(end);
     auto surface = [&] { return std::vector<uint32_t>(end - static_cast<size_t>(width) * height, end); };
-    uint32_t palette[16];
+    uint32_t palette[16], otherPalette[16];
     for (int i = 0; i < 16; ++i) palette[i] = 0x02000000u | (static_cast<uint32_t>(i) << 4) | 4u;
-    std::vector<uint8_t> contrast(65536, 15);
+    for (int i = 0; i < 16; ++i) otherPalette[i] = 0x02000004u | (static_cast<uint32_t>(15 - i) << 12);
+    std::vector<uint8_t> contrast(65536, 15), otherContrast(65536, 9);
     for (int m = 0; m < 1600; ++m) contrast[m] = static_cast<uint8_t>(m / 100);
+    for (int m = 0; m < 4800; ++m) otherContrast[m] = static_cast<uint8_t>(m / 300);
     gPaletteTable = palette;
     gContrastTable = contrast.data();
+    // Before block b: palette entries changed in place, contrast entries changed in place, the
+    // other contrast table, the other palette.
+    auto changeTables = [&](int b) {
+      if (b == 1) {
+        palette[0] = 0x02000404u;
+        palette[3] = 0x02abcdefu;
+      }
+      if (b == 2)
+        for (int m = 150; m < 450; ++m) contrast[m] = static_cast<uint8_t>(12 - m / 50);
+      if (b == 3) gContrastTable = otherContrast.data();
+      if (b == 4) gPaletteTable = otherPalette;
+    };
     for (int c = 0; c < kChannels; ++c) {
       ChannelState& cs = gChannelStates[c];
       cs.StripX = 0;
@@ -772,6 +791,7 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
     uint64_t hash = 0xcbf29ce484222325ull;
     bool rowBandChanged = false;
     for (int b = 0; b < 5; ++b) {
+      if (t.ChangeTables) changeTables(b);
       PlaceBlock(static_cast<int64_t>(b + 1) * t.BlockSteps * kStepBytes % (kRingSteps * kStepBytes),
                  static_cast<int64_t>(t.BlockSteps) * kStepBytes);
       Process(t.Overload && b == 2 ? 2u : 0u);
