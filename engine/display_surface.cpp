@@ -5,17 +5,6 @@
 
 #include "engine/display_layout.h"
 
-bool HasDisplaySurface() { return gDisplayBits != nullptr && gDisplayWidth > 0 && gDisplayHeight > 0; }
-
-bool IsInsideDisplay(int x, int y) {
-  return HasDisplaySurface() && x >= 0 && y >= 0 && x < gDisplayWidth && y < gDisplayHeight;
-}
-
-uint32_t* DisplayRow(int y) {
-  return reinterpret_cast<uint32_t*>(gDisplayBits -
-                                     (static_cast<ptrdiff_t>(y) + 1) * static_cast<ptrdiff_t>(gDisplayWidth) * 4);
-}
-
 uint32_t ReadDisplayPixel(int x, int y) { return IsInsideDisplay(x, y) ? DisplayRow(y)[x] : 0; }
 
 void PutDisplayPixel(int x, int y, uint32_t pixel) {

@@ -2,7 +2,10 @@
 // pointing at the end of the pixel memory (see engine/display_layout.h). Everything is clipped to
 // the surface; without a surface nothing is written. Platform-free.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "engine/display_layout.h"
 
 // A Windows colour value (red in the low byte) as a surface pixel (blue in the low byte).
 constexpr uint32_t PixelFromColour(uint32_t colour) {
@@ -12,10 +15,16 @@ constexpr uint32_t RgbColour(uint32_t red, uint32_t green, uint32_t blue) {
   return red | (green << 8) | (blue << 16);
 }
 
-bool HasDisplaySurface();
-bool IsInsideDisplay(int x, int y);
+// Inline: the strip columns ask these for every pixel of a mark.
+inline bool HasDisplaySurface() { return gDisplayBits != nullptr && gDisplayWidth > 0 && gDisplayHeight > 0; }
+inline bool IsInsideDisplay(int x, int y) {
+  return HasDisplaySurface() && x >= 0 && y >= 0 && x < gDisplayWidth && y < gDisplayHeight;
+}
 // Row y (0 = top) of the surface; only for y inside it.
-uint32_t* DisplayRow(int y);
+inline uint32_t* DisplayRow(int y) {
+  return reinterpret_cast<uint32_t*>(gDisplayBits -
+                                     (static_cast<ptrdiff_t>(y) + 1) * static_cast<ptrdiff_t>(gDisplayWidth) * 4);
+}
 // 0 outside the surface.
 uint32_t ReadDisplayPixel(int x, int y);
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <new>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,79 +29,137 @@ constexpr uint8_t HETERODYNE_MONITOR = 4;
 constexpr int32_t UNLAID_COLUMN_LIMIT = 1 << 30;
 
 // Inside block processing the spectrogram columns of each strip are gathered in a small tile,
-// column by column (one column's pixels side by side), and written into the surface row by
-// row when the tile is full, when the columns stop following each other (a wrap) and at the
-// block's end. Marks drawn meanwhile onto a held column go into its tile, so that the picture
-// is the one that writing each column straight into the surface gives.
+// column by column (one column's pixels side by side). A tile ends when it is full, when the
+// columns stop following each other (a wrap) and at a line end of the surface; its rows then
+// go into the surface a few with each of the strip's next columns, so that the writes around
+// the caches spread over the block instead of stalling it, and all of them at the block's end.
+// Marks drawn meanwhile onto a held pixel go into its tile, so that the picture is the one that
+// writing each column straight into the surface gives.
 constexpr int TILE_COLUMNS = 16;
 constexpr int TILE_MAX_ROWS = 1024;
 
 struct ColumnTile {
-  int Count;      // columns held
+  int Count;      // columns held; 0: none
   int FirstX;     // surface x of the first
   int BottomY;    // surface y of every column's first pixel (the strip bottom)
   int Rows;       // pixels per column, from BottomY upward
+  int Written;    // rows from the bottom already in the surface
   const uint8_t* Bits;  // the surface the columns belong to
   int32_t Width;
-  alignas(64) uint32_t Pixels[TILE_COLUMNS * TILE_MAX_ROWS];  // column j at j * Rows
+  uint32_t* Pixels;  // column j at j * Rows
 };
 
-ColumnTile gTiles[CHANNEL_COUNT];
+// The tile being filled, and the one before it whose rows are being written.
+struct StripTiles {
+  ColumnTile Filling, Writing;
+  alignas(64) uint32_t Memory[2][TILE_COLUMNS * TILE_MAX_ROWS];
+};
+
+StripTiles gStripTiles[CHANNEL_COUNT];
 bool gTiling;
 int gHeldTiles;
+// Inside block processing each magnitude's pixel is read from one table, the palette entry of
+// its contrast index, made again when the tables or their content differ from what it was made
+// of (compared at the first spectrogram column of each block).
+struct ColumnPixelTable {
+  const uint32_t* Palette;
+  const uint8_t* Contrast;
+  uint32_t PaletteCopy[PALETTE_COLOURS];
+  uint8_t ContrastCopy[CONTRAST_TABLE_BYTES];
+  uint32_t Pixels[CONTRAST_TABLE_BYTES];
+};
+
+ColumnPixelTable* gPixelTable;
+bool gPixelTableChecked;  // in this block
+
+// Null when the table cannot be had.
+const uint32_t* ColumnPixels() {
+  if (!gPixelTable) gPixelTable = new (std::nothrow) ColumnPixelTable{};
+  if (!gPixelTable) return nullptr;
+  ColumnPixelTable& t = *gPixelTable;
+  if (gPixelTableChecked && t.Palette == gPaletteTable && t.Contrast == gContrastTable) return t.Pixels;
+  gPixelTableChecked = true;
+  if (t.Palette == gPaletteTable && t.Contrast == gContrastTable &&
+      std::memcmp(t.PaletteCopy, gPaletteTable, sizeof t.PaletteCopy) == 0 &&
+      std::memcmp(t.ContrastCopy, gContrastTable, sizeof t.ContrastCopy) == 0)
+    return t.Pixels;
+  t.Palette = gPaletteTable;
+  t.Contrast = gContrastTable;
+  std::memcpy(t.PaletteCopy, gPaletteTable, sizeof t.PaletteCopy);
+  std::memcpy(t.ContrastCopy, gContrastTable, sizeof t.ContrastCopy);
+  for (size_t m = 0; m < CONTRAST_TABLE_BYTES; ++m) t.Pixels[m] = t.PaletteCopy[t.ContrastCopy[m] & 15];
+  return t.Pixels;
+}
+
+// The tile of the newest column: the marks of a column mostly fall into it.
+ColumnTile* gNewestTile;
+
+bool TileHolds(const ColumnTile& t, int x, int y) {
+  return t.Count > 0 && x >= t.FirstX && x < t.FirstX + t.Count && y <= t.BottomY - t.Written &&
+         y > t.BottomY - t.Rows;
+}
 
 // The strips are far larger than the processor's caches: whole 64-byte lines of a row go
 // around them (no read of the line before it is written), the rest pixel by pixel. Four rows
-// of four columns at a time are turned from the tile's column order into rows.
-void FlushTile(ColumnTile& t) {
+// of four columns at a time are turned from the tile's column order into rows. Writes rows
+// Written .. to - 1; the tile is free once all are written.
+void WriteTileRows(ColumnTile& t, int to) {
   if (t.Count == 0) return;
+  to = std::min(to, t.Rows);
   if (HasDisplaySurface() && t.Bits == gDisplayBits && t.Width == gDisplayWidth) {
     const ptrdiff_t n = t.Rows;
     const ptrdiff_t up = gDisplayWidth;  // from a row to the one above it
     uint32_t* const bottom = DisplayRow(t.BottomY) + t.FirstX;
-    int k = 0;
-#if defined(__SSE2__)
-    auto lineStart = [](const uint32_t* row) { return (reinterpret_cast<uintptr_t>(row) & 63) == 0; };
-    for (; t.Count == TILE_COLUMNS && k + 4 <= t.Rows; k += 4) {
+    const bool full = t.Count == TILE_COLUMNS;
+    for (int k = t.Written; k < to;) {
       uint32_t* const row = bottom + k * up;
-      if (!lineStart(row) || !lineStart(row + up) || !lineStart(row + 2 * up) || !lineStart(row + 3 * up)) break;
-      for (int j = 0; j < TILE_COLUMNS; j += 4) {
-        const uint32_t* from = t.Pixels + j * n + k;
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + n));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 2 * n));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 3 * n));
-        const __m128i ab0 = _mm_unpacklo_epi32(a, b), cd0 = _mm_unpacklo_epi32(c, d);
-        const __m128i ab2 = _mm_unpackhi_epi32(a, b), cd2 = _mm_unpackhi_epi32(c, d);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(row + j), _mm_unpacklo_epi64(ab0, cd0));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(row + up + j), _mm_unpackhi_epi64(ab0, cd0));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(row + 2 * up + j), _mm_unpacklo_epi64(ab2, cd2));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(row + 3 * up + j), _mm_unpackhi_epi64(ab2, cd2));
-      }
-    }
-#endif
-    for (; k < t.Rows; ++k) {
-      uint32_t* row = bottom + k * up;
-      const uint32_t* from = t.Pixels + k;
-      int j = 0;
+      const uint32_t* const from = t.Pixels + k;
 #if defined(__SSE2__)
-      if (t.Count == TILE_COLUMNS && lineStart(row)) {
-        for (; j < TILE_COLUMNS; j += 4) {
+      auto lineStart = [](const uint32_t* r) { return (reinterpret_cast<uintptr_t>(r) & 63) == 0; };
+      if (full && lineStart(row)) {
+        if (k + 4 <= to && lineStart(row + up) && lineStart(row + 2 * up) && lineStart(row + 3 * up)) {
+          for (int j = 0; j < TILE_COLUMNS; j += 4) {
+            const uint32_t* p = from + j * n;
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 2 * n));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 3 * n));
+            const __m128i ab0 = _mm_unpacklo_epi32(a, b), cd0 = _mm_unpacklo_epi32(c, d);
+            const __m128i ab2 = _mm_unpackhi_epi32(a, b), cd2 = _mm_unpackhi_epi32(c, d);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(row + j), _mm_unpacklo_epi64(ab0, cd0));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(row + up + j), _mm_unpackhi_epi64(ab0, cd0));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(row + 2 * up + j), _mm_unpacklo_epi64(ab2, cd2));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(row + 3 * up + j), _mm_unpackhi_epi64(ab2, cd2));
+          }
+          k += 4;
+          continue;
+        }
+        for (int j = 0; j < TILE_COLUMNS; j += 4) {
           const __m128i v = _mm_set_epi32(static_cast<int>(from[(j + 3) * n]), static_cast<int>(from[(j + 2) * n]),
                                           static_cast<int>(from[(j + 1) * n]), static_cast<int>(from[j * n]));
           _mm_stream_si128(reinterpret_cast<__m128i*>(row + j), v);
         }
+        ++k;
+        continue;
       }
 #endif
-      for (; j < t.Count; ++j) row[j] = from[j * n];
+      for (int j = 0; j < t.Count; ++j) row[j] = from[j * n];
+      ++k;
     }
   }
+  t.Written = to;
+  if (to < t.Rows) return;
   t.Count = 0;
   --gHeldTiles;
 }
 
+void FlushTile(ColumnTile& t) { WriteTileRows(t, t.Rows); }
+
 void FlushTiles() {
-  for (int c = 0; c < CHANNEL_COUNT && gHeldTiles > 0; ++c) FlushTile(gTiles[c]);
+  for (int c = 0; c < CHANNEL_COUNT && gHeldTiles > 0; ++c) {
+    FlushTile(gStripTiles[c].Writing);
+    FlushTile(gStripTiles[c].Filling);
+  }
 #if defined(__SSE2__)
   _mm_sfence();  // the lines written around the caches are seen before what follows
 #endif
@@ -109,12 +169,18 @@ void FlushTiles() {
 void PutTiledPixel(int x, int y, uint32_t pixel) {
   if (!IsInsideDisplay(x, y)) return;
   if (gHeldTiles > 0) {
-    for (ColumnTile& t : gTiles) {
-      if (t.Count == 0 || x < t.FirstX || x >= t.FirstX + t.Count || y > t.BottomY || y <= t.BottomY - t.Rows)
-        continue;
+    // Strips do not overlap: at most one tile holds the pixel.
+    if (gNewestTile && TileHolds(*gNewestTile, x, y)) {
+      ColumnTile& t = *gNewestTile;
       t.Pixels[(x - t.FirstX) * t.Rows + (t.BottomY - y)] = pixel;
       return;
     }
+    for (StripTiles& strip : gStripTiles)
+      for (ColumnTile* t : {&strip.Filling, &strip.Writing}) {
+        if (!TileHolds(*t, x, y)) continue;
+        t->Pixels[(x - t->FirstX) * t->Rows + (t->BottomY - y)] = pixel;
+        return;
+      }
   }
   DisplayRow(y)[x] = pixel;
 }
@@ -207,6 +273,29 @@ int WriteColumnPixels(uint32_t* p, ptrdiff_t step, int room) {
   return total - std::max(room, 0);
 }
 
+// The `rows` pixels that WriteColumnPixels(p, 1, room) writes with a room of at least rows,
+// each magnitude's through `pixels`.
+void WriteTileColumn(uint32_t* p, int rows, const uint32_t* pixels) {
+  const int H = gChannelStripHeight;
+  const int E = std::max<int>(1, gConfig.Enlarge);
+  const int bins = std::min(E == 1 ? H : H / E, FFT_MAX_LENGTH / 2);
+  const uint32_t background = gPaletteTable[0];
+  int i = 0;
+  for (; i < std::min(E - 1, rows); ++i) p[i] = background;
+  if (E == 1) {
+    const int n = std::clamp(bins - 2, 0, rows - i);
+    const int16_t* magnitude = gSpectrum + 2;
+    for (int b = 0; b < n; ++b) p[i + b] = pixels[static_cast<uint16_t>(magnitude[b])];
+    i += n;
+  } else {
+    for (int b = 2; b < bins && i < rows; ++b) {
+      const uint32_t pixel = pixels[static_cast<uint16_t>(gSpectrum[b])];
+      for (const int end = std::min(i + E, rows); i < end; ++i) p[i] = pixel;
+    }
+  }
+  for (; i < rows; ++i) p[i] = background;
+}
+
 // How many pixels WriteColumnPixels writes with this room.
 int ColumnPixelCount(int room) {
   const int H = gChannelStripHeight;
@@ -225,22 +314,40 @@ void WriteSpectrogramPixels(int channel, int x, int top) {
     WriteColumnPixels(DisplayRow(bottomY) + x, gDisplayWidth, room);
     return;
   }
-  ColumnTile& t = gTiles[channel];
+  StripTiles& strip = gStripTiles[channel];
+  if (!strip.Filling.Pixels) {
+    strip.Filling.Pixels = strip.Memory[0];
+    strip.Writing.Pixels = strip.Memory[1];
+  }
+  ColumnTile& t = strip.Filling;
   // A tile ends where a line of the surface ends, so that the next one covers whole lines.
   const bool lineEnd = (reinterpret_cast<uintptr_t>(DisplayRow(bottomY) + x) & 63) == 0;
   if (t.Count > 0 && (t.Count == TILE_COLUMNS || lineEnd || x != t.FirstX + t.Count || bottomY != t.BottomY || rows != t.Rows ||
-                      t.Bits != gDisplayBits || t.Width != gDisplayWidth))
-    FlushTile(t);
+                      t.Bits != gDisplayBits || t.Width != gDisplayWidth)) {
+    FlushTile(strip.Writing);
+    std::swap(strip.Filling, strip.Writing);
+  }
   if (t.Count == 0) {
     t.FirstX = x;
     t.BottomY = bottomY;
     t.Rows = rows;
+    t.Written = 0;
     t.Bits = gDisplayBits;
     t.Width = gDisplayWidth;
     ++gHeldTiles;
   }
-  WriteColumnPixels(t.Pixels + t.Count * rows, 1, room);
+  if (const uint32_t* pixels = ColumnPixels())
+    WriteTileColumn(t.Pixels + t.Count * rows, rows, pixels);
+  else
+    WriteColumnPixels(t.Pixels + t.Count * rows, 1, room);
   ++t.Count;
+  gNewestTile = &t;
+  // The tile before: its rows are all written by the time this one is full.
+  ColumnTile& before = strip.Writing;
+  if (before.Count > 0) {
+    const int share = ((before.Rows + TILE_COLUMNS - 1) / TILE_COLUMNS + 3) & ~3;
+    WriteTileRows(before, before.Written + share);
+  }
 }
 
 void DrawOverloadMark(const ChannelStep& step, int x, int top) {
@@ -393,6 +500,19 @@ void DrawWaveformColumn(const ChannelStep& step) {
   DrawTraceMarkerDots(step, x, top);
 }
 
+// Samples per channel in a step; the divisions are kept for the next column, which mostly
+// has the same step.
+int StepSamples(int32_t stepBytes, const DeviceState& d) {
+  static int32_t lastBytes = 0, lastChannels = 1, lastSampleBytes = 1, lastSamples = 0;
+  if (stepBytes != lastBytes || d.ChannelCount != lastChannels || d.BytesPerSample != lastSampleBytes) {
+    lastBytes = stepBytes;
+    lastChannels = d.ChannelCount;
+    lastSampleBytes = d.BytesPerSample;
+    lastSamples = stepBytes / d.ChannelCount / d.BytesPerSample;
+  }
+  return lastSamples;
+}
+
 }  // namespace
 
 int StripTopY(int channel) { return gChannelStates[channel].StripY + RowBandOffset(); }
@@ -439,8 +559,7 @@ void DrawGridMarks(const ChannelStep& step) {
   const int x = ColumnX(step);
   const int top = StripTopY(c);
   const int bottom = top + gChannelStripHeight;
-  if (d.ChannelCount > 0 && d.BytesPerSample > 0)
-    grid.TimeGridPosition += step.StepBytes / d.ChannelCount / d.BytesPerSample;
+  if (d.ChannelCount > 0 && d.BytesPerSample > 0) grid.TimeGridPosition += StepSamples(step.StepBytes, d);
   if (grid.TimeGridSpacing > 0 && grid.TimeGridPosition > grid.TimeGridSpacing) {
     grid.TimeGridPosition -= grid.TimeGridSpacing;
     for (int y = top + 1; y < bottom; y += GRID_DOT_SPACING) TiledDot(x, y, BAND_EDGE_COLOUR);
@@ -469,6 +588,7 @@ void WrapDisplayColumn(uint8_t device) {
 void BeginColumnTiles() {
   FlushTiles();
   gTiling = true;
+  gPixelTableChecked = false;
 }
 
 void EndColumnTiles() {

@@ -72,6 +72,9 @@ class StripColumns : public ::testing::Test {
     gContrastTable = nullptr;
     gStripRows = 0;
     gCurrentStripRow = 0;
+    gGridEnabled = 0;
+    std::memset(&gMonitorSettings, 0, sizeof gMonitorSettings);
+    std::memset(gStripDisplayState, 0, sizeof gStripDisplayState);
   }
 
   void MakeSurface(int width, int height) {
@@ -104,6 +107,10 @@ class StripColumns : public ::testing::Test {
   uint32_t palette[16];
   std::vector<uint8_t> contrast;
 };
+
+int CountPixelsOf(const std::vector<uint32_t>& pixels, uint32_t pixel) {
+  return static_cast<int>(std::count(pixels.begin(), pixels.end(), pixel));
+}
 
 // Bin b of the spectrogram holds E rows from the bottom up, after E - 1 rows of palette 0; the
 // top E rows are palette 0 again. Rows are counted from the bottom pixel inside the frame.
@@ -616,6 +623,107 @@ TEST_F(StripColumns, GridLinesAndRows) {
   EXPECT_EQ(grid.TimeGridPosition, 896 - 5 * 150);
 }
 
+// Block processing gathers the spectrogram columns in tiles whose rows reach the surface over
+// the next columns. The same columns and marks drawn column by column straight into the
+// surface and through the tiles (blocks of 37 steps, wraps onto row bands) give the same
+// picture: overload marks and whistle brackets reach back onto columns whose tile is being
+// written, the grid and dots fall into the newest column.
+TEST_F(StripColumns, TiledColumnsDrawTheStraightPicture) {
+  struct Case {
+    const char* Name;
+    int Height, Enlarge, Width, Rows, TextX;
+    bool LineRows;  // rows start on 64-byte lines
+  };
+  const Case cases[] = {
+      {"9 rows, enlarge 1, rows of whole lines", 9, 1, 256, 0, 0, true},
+      {"17 rows, enlarge 1, two row bands", 17, 1, 256, 2, 0, true},
+      {"40 rows, enlarge 2, rows of whole lines", 40, 2, 256, 0, 0, true},
+      {"64 rows, enlarge 1, rows across lines", 64, 1, 250, 0, 0, false},
+      {"33 rows, enlarge 3, three row bands, rows across lines", 33, 3, 262, 3, 40, false},
+  };
+  constexpr int kChannels = 3;
+  constexpr int kColumns = 420;
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.Name);
+    const int band = t.Height + 4;
+    const int spacing = (t.Rows ? t.Rows : 1) * band + 30;
+    const int height = 20 + kChannels * spacing;
+    std::vector<uint32_t> pixels(static_cast<size_t>(t.Width) * height + 16);
+    uint32_t* end = pixels.data() + pixels.size();
+    if (t.LineRows) end -= (reinterpret_cast<uintptr_t>(end) & 63) / 4;
+    auto draw = [&](bool tiled) {
+      SetUp();
+      std::fill(pixels.begin(), pixels.end(), UNTOUCHED);
+      gDisplayWidth = t.Width;
+      gDisplayHeight = height;
+      gDisplayBits = reinterpret_cast<uint8_t*>(end);
+      gConfig.Enlarge = static_cast<int16_t>(t.Enlarge);
+      gChannelStripHeight = t.Height;
+      gStripGap = t.Width - 28 - 20;
+      gStripRows = t.Rows;
+      gStripTextX = t.TextX;
+      gGridEnabled = 1;
+      for (int c = 0; c < kChannels; ++c) {
+        ChannelState& cs = gChannelStates[c];
+        cs.StripY = 10 + c * spacing;
+        cs.LowerBin = 3 * t.Enlarge;
+        cs.UpperBin = t.Height - 5;
+        cs.MonitorCentreRow = t.Height / 2;
+        cs.MonitorBandRows = 3;
+        cs.WtHoldSteps = 2;
+        gConfig.FreqRange[c] = 1;
+        gMonitorSettings.Channel[c].Mode = c == 1 ? 4 : 0;
+        gStripDisplayState[c].TimeGridSpacing = 64 * 9 + 10;
+        gStripDisplayState[c].GridLines[0] = 2;
+        gStripDisplayState[c].GridLines[1] = static_cast<int16_t>(cs.StripY + 3);
+        gStripDisplayState[c].GridLines[2] = static_cast<int16_t>(cs.StripY + t.Height - 2);
+      }
+      gDeviceStates[0].DisplayX = gStripLeft + 1;
+      uint32_t seed = 12345;
+      if (tiled) BeginColumnTiles();
+      for (int column = 0; column < kColumns; ++column) {
+        if (tiled && column % 37 == 36) {
+          EndColumnTiles();
+          BeginColumnTiles();
+        }
+        for (int c = 0; c < kChannels; ++c) {
+          for (int b = 0; b < 128; ++b) {
+            seed = seed * 1664525u + 1013904223u;
+            gSpectrum[b] = static_cast<int16_t>((seed >> 16) % 1700);
+          }
+          ChannelStep s = Step(c);
+          s.Overloaded = (column + 5 * c) % 11 == 0;
+          DrawSpectrogramColumn(s);
+          s.WhistleRan = 1;
+          s.PeakBin = 2 + (column + c) % 9;
+          s.MarkedEventAge = (column + 3 * c) % 13 == 0 ? 2 + (column + c) % 9 : 0;
+          DrawLevelColumn(s);
+          DrawGridMarks(s);
+        }
+        gDeviceStates[0].DisplayX += 1;
+        WrapDisplayColumn(0);
+      }
+      if (tiled) EndColumnTiles();
+      return std::vector<uint32_t>(end - static_cast<size_t>(t.Width) * height, end);
+    };
+    const std::vector<uint32_t> straight = draw(false);
+    const std::vector<uint32_t> tiled = draw(true);
+    ASSERT_EQ(straight.size(), tiled.size());
+    int differing = 0, first = -1;
+    for (size_t i = 0; i < straight.size(); ++i)
+      if (straight[i] != tiled[i]) {
+        if (first < 0) first = static_cast<int>(i);
+        ++differing;
+      }
+    EXPECT_EQ(differing, 0) << "first at row " << (first < 0 ? 0 : height - 1 - first / t.Width) << ", x "
+                            << (first < 0 ? 0 : first % t.Width);
+    EXPECT_GT(CountPixelsOf(straight, OVERLOAD_MARK_PIXEL), 0);
+    EXPECT_GT(CountPixelsOf(straight, PixelFromColour(TRACE_OVERLOAD_COLOUR)), 0) << "whistle brackets";
+    const int drawn = static_cast<int>(straight.size()) - CountPixelsOf(straight, UNTOUCHED);
+    EXPECT_GE(drawn, kChannels * (t.Width - 48) * (t.Height / 2)) << "the strips hold a spectrogram";
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -695,6 +803,7 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
     bool Band, Monitor, Whistle, Overload;
     uint64_t Hash;
     int BlockSteps = kBlockSteps;  // more than a run of frames holds: read across runs and the ring's end
+    bool ChangeTables = false;  // new palette and contrast contents and tables between blocks
   };
   const Case cases[] = {
       {"32 rows, enlarge 1, no grid", 32, 1, false, 0, 60, 0, false, false, false, false, 0xa5fc59d355f212f5ull},
@@ -709,6 +818,14 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
        0x76768ce62f3a438dull},
       {"blocks of 150 steps across the ring's end", 64, 1, true, 0, 120, 0, true, false, true, true,
        0xa2f208ad7f8266a2ull, 150},
+      // Each tile's rows go into the surface within two columns: the overload mark of the
+      // column after it falls on rows already written.
+      {"9 rows, enlarge 1, whistle events, overload, rows of whole lines", 9, 1, false, 0, 198, 0, false, false, true, true,
+       0x51381ba5e8639902ull},
+      {"128 rows, enlarge 1, the tables change between blocks", 128, 1, true, 0, 70, 0, true, false, false, false,
+       0xc705909585362466ull, kBlockSteps, true},
+      {"64 rows, enlarge 2, the tables change between blocks", 64, 2, false, 2, 50, 10, false, false, false, false,
+       0x784f940485fb7f5ull, kBlockSteps, true},
   };
   for (const Case& t : cases) {
     SCOPED_TRACE(t.Name);
@@ -741,12 +858,26 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
     gDisplayHeight = height;
     gDisplayBits = reinterpret_cast<uint8_t*>(end);
     auto surface = [&] { return std::vector<uint32_t>(end - static_cast<size_t>(width) * height, end); };
-    uint32_t palette[16];
+    uint32_t palette[16], otherPalette[16];
     for (int i = 0; i < 16; ++i) palette[i] = 0x02000000u | (static_cast<uint32_t>(i) << 4) | 4u;
-    std::vector<uint8_t> contrast(65536, 15);
+    for (int i = 0; i < 16; ++i) otherPalette[i] = 0x02000004u | (static_cast<uint32_t>(15 - i) << 12);
+    std::vector<uint8_t> contrast(65536, 15), otherContrast(65536, 9);
     for (int m = 0; m < 1600; ++m) contrast[m] = static_cast<uint8_t>(m / 100);
+    for (int m = 0; m < 4800; ++m) otherContrast[m] = static_cast<uint8_t>(m / 300);
     gPaletteTable = palette;
     gContrastTable = contrast.data();
+    // Before block b: palette entries changed in place, contrast entries changed in place, the
+    // other contrast table, the other palette.
+    auto changeTables = [&](int b) {
+      if (b == 1) {
+        palette[0] = 0x02000404u;
+        palette[3] = 0x02abcdefu;
+      }
+      if (b == 2)
+        for (int m = 150; m < 450; ++m) contrast[m] = static_cast<uint8_t>(12 - m / 50);
+      if (b == 3) gContrastTable = otherContrast.data();
+      if (b == 4) gPaletteTable = otherPalette;
+    };
     for (int c = 0; c < kChannels; ++c) {
       ChannelState& cs = gChannelStates[c];
       cs.StripX = 0;
@@ -772,6 +903,7 @@ TEST_F(StripPictures, PicturesStayAsTheColumnByColumnDrawingMadeThem) {
     uint64_t hash = 0xcbf29ce484222325ull;
     bool rowBandChanged = false;
     for (int b = 0; b < 5; ++b) {
+      if (t.ChangeTables) changeTables(b);
       PlaceBlock(static_cast<int64_t>(b + 1) * t.BlockSteps * kStepBytes % (kRingSteps * kStepBytes),
                  static_cast<int64_t>(t.BlockSteps) * kStepBytes);
       Process(t.Overload && b == 2 ? 2u : 0u);
