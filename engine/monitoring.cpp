@@ -58,6 +58,8 @@ constexpr uint32_t CALL_MEASUREMENT_ON = 0x200000;
 constexpr int SOURCE_INDEX_PERMANENT = 23;  // trigger source 24 "permanent (unlimited)"
 constexpr int BASE_DIRECTORY_MISSING_TEXT = 93;
 constexpr int DEVICE_PATH_SIZE = 2048;
+constexpr char RAT_BATCH_NOT_ASKED[] =
+    "The rat/mice batch dialog was not shown (unattended start): the run keeps the animal IDs of the last batch.";
 
 bool CallMeasurementOn() { return (static_cast<uint32_t>(gCallSettingsFlags) & CALL_MEASUREMENT_ON) != 0; }
 bool CallFlagsSet(uint32_t bits) { return (static_cast<uint32_t>(gCallSettingsFlags) & bits) == bits; }
@@ -77,7 +79,8 @@ void DrawButton(HWND window, int id, int down) {
 }  // namespace
 
 // Step 3 of the start: the subfolder and track numbers of the run. 0 when the rat/mice batch
-// dialog was cancelled (the numbers are then as before).
+// dialog was cancelled (the numbers are then as before). A start nobody attends asks for no
+// animals: the run goes on with those of the last batch.
 int PrepareRunNumbering(HWND window) {
   FileNameSettings& naming = gFileNameSettings;
   const int32_t savedSubfolder = naming.subfoldernumber;
@@ -92,6 +95,7 @@ int PrepareRunNumbering(HWND window) {
     return 1;
   }
   if (naming.incsubfolderno && naming.subfolders) nextSubfolder();
+  if (NoteInsideUnattendedStart(RAT_BATCH_NOT_ASKED)) return 1;
   // A dialog that could not be shown (-1) does not start either.
   if (gPlatformHooks.RunRatMiceBatchDialog(window, CountActiveChannels()) <= 0) {
     naming.subfoldernumber = savedSubfolder;

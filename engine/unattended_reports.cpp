@@ -37,6 +37,13 @@ UnattendedStart::~UnattendedStart() { gUnattendedStartAlert = outer_; }
 
 const char* UnattendedStartAlert() { return gUnattendedStartAlert; }
 
+bool NoteInsideUnattendedStart(const char* text) {
+  if (!gUnattendedStartAlert) return false;
+  gPlatformHooks.AddStatusAlert(gUnattendedStartAlert);
+  QueueLogNote(text);
+  return true;
+}
+
 bool ReportInsideUnattendedStart(const char* text) {
   if (!gUnattendedStartAlert) return false;
   ReportUnattendedProblem(gUnattendedStartAlert, text);

@@ -8,9 +8,12 @@
 void ReportUnattendedProblem(const char* alert, const char* text);
 
 // Around a start that may run with nobody at the machine (an outside input, a playlist's next
-// entry, delayed entry or time-table moment, the playlist autostart), the monitoring start it
+// entry, delayed entry or time-table moment, the playlist autostart and the autostart of
+// monitoring, the schedule's and the resume's starts, the watchdog's and the disk-full restart,
+// the daily alarm's test signal), the monitoring start it
 // makes included: the start's messages go to the status window (the alert word) and the LOG
-// instead of a box. Scopes nest; the innermost one's alert is told.
+// instead of a box. Scopes nest; the innermost one's alert is told, and one with a null alert
+// is attended again (its boxes show).
 class UnattendedStart {
  public:
   explicit UnattendedStart(const char* alert);
@@ -26,3 +29,7 @@ const char* UnattendedStartAlert();
 // Inside an unattended start reports the text (ReportUnattendedProblem) and returns true; false
 // when the caller shows its box.
 bool ReportInsideUnattendedStart(const char* text);
+// For what an unattended start tells and goes on after (its folders may not exist yet): the
+// alert now, the text into the LOG with the start's other notes once its folders are made.
+// False when the caller shows its box.
+bool NoteInsideUnattendedStart(const char* text);

@@ -14,6 +14,7 @@
 #include "engine/log_file_windows.h"
 #include "engine/monitoring_state.h"
 #include "engine/recording_tools_windows.h"
+#include "engine/unattended_reports.h"
 #include "field/daily_alarm_rules.h"
 #include "field/field_windows.h"
 #include "playback/playback_services.h"
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr int BUTTON1_ID = 11;
+constexpr char ALARM_ALERT[] = "ALARM";
 
 // The calibration's modal loop goes on running timer ticks: they must not start the actions
 // a second time inside the first run.
@@ -73,6 +75,7 @@ void RunAlarmActionsNow(HWND window) {
   if (a.bDeleteOldFiles) DeleteOldWavFiles(window, a.ideleteoldfilesdays);
   if (a.LogFile_runprogram) RunCommandLine(a.szLogFileRunProgramName, 0, 0);
   if (a.TestSignal_enable) {
+    UnattendedStart testSignal(ALARM_ALERT);
     PlayTestSignal(window, a.TestSignal_filename, a.TestSignal_device);
     LogTestSignalPlayback();
   }

@@ -98,6 +98,9 @@ void CheckShutdownSleepTime(HWND window, int manual);
 // Windows switches the schedule off, is told (a box when attended, else the status window and
 // the LOG) and starts monitoring again when it ran.
 void ActOnShutdownSchedule(HWND window, bool attended);
+// The status window's word for what the wake-up does: its timer, the scheduled start of
+// monitoring and the restart after a resume.
+constexpr char WAKE_UP_ALERT[] = "WAKEUP";
 // Sets the waitable timer that wakes the computer 30 s before the next scheduled start;
 // nonzero when it was set. A failure is told in the status window and the LOG, without a box:
 // the caller goes on to sleep.

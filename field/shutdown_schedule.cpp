@@ -25,10 +25,18 @@ constexpr UINT SHUTDOWN_MESSAGE_STRING = 11287;
 constexpr int SHUTDOWN_WARNING_SECONDS = 20;
 // The computer wakes this long before the scheduled start.
 constexpr int64_t WAKE_UP_LEAD_SECONDS = 30;
-constexpr char WAKE_UP_ALERT[] = "WAKEUP";
 constexpr char SHUTDOWN_ALERT[] = "SHUTDOWN";
 constexpr char WAKE_UP_FAILED[] = "Setting up the wake up timer failed!";
 constexpr char WAKE_UP_NOT_SUPPORTED[] = "Setting up the wake up timer failed! (not suppported)";
+
+// Monitoring that the schedule stopped starts again where the computer stays on; unattended,
+// the start's refusals are told as the schedule's own.
+void RestartStoppedMonitoring(HWND window, bool attended) {
+  if (!gSuspendPending) return;
+  gSuspendPending = 0;
+  UnattendedStart restart(attended ? nullptr : SHUTDOWN_ALERT);
+  StartMonitoring(window);
+}
 
 // The schedule switches itself off. At its time nobody may be at the machine: the failure is
 // told in the status window and the LOG; after the question it is a box. Either way the computer
@@ -40,21 +48,15 @@ void TellShutdownFailure(HWND window, const char* text, bool attended) {
     MessageBoxA(window, text, gProgramTitle, MB_OK | MB_ICONWARNING);
   else
     ReportUnattendedProblem(SHUTDOWN_ALERT, text);
-  if (gSuspendPending) {
-    gSuspendPending = 0;
-    StartMonitoring(window);
-  }
+  RestartStoppedMonitoring(window, attended);
 }
 
-void SleepNow(HWND window) {
+void SleepNow(HWND window, bool attended) {
   SetWakeUpTimer(window);
   if (gPowerActions.SuspendComputer()) return;  // the resume restarts monitoring
   // The computer stays awake: the day's recording must not be lost to a failed sleep.
   gPowerActions.CancelWakeUpTimer();
-  if (gSuspendPending) {
-    gSuspendPending = 0;
-    StartMonitoring(window);
-  }
+  RestartStoppedMonitoring(window, attended);
 }
 
 void ShutDownNow(HWND window, bool attended) {
@@ -81,7 +83,7 @@ void ActOnShutdownSchedule(HWND window, bool attended) {
     return;
   }
   if (gShutdown.ShutDown_mode == ShutdownMode::SLEEP) {
-    SleepNow(window);
+    SleepNow(window, attended);
   } else {
     ShutDownNow(window, attended);
   }
@@ -100,9 +102,12 @@ void CheckShutdownSleepTime(HWND window, int manual) {
   const int64_t minute = nowSeconds / 60;
   switch (DecideShutdownStep(gShutdown, now.Hour * 60 + now.Minute, minute, active, manual != 0,
                              &gShutdownSchedule)) {
-    case SHUTDOWN_STEP_START_MONITORING:
+    case SHUTDOWN_STEP_START_MONITORING: {
+      // The wake-up of a pause: at its time nobody may be at the machine.
+      UnattendedStart wakeUp(manual ? nullptr : WAKE_UP_ALERT);
       StartMonitoring(window);
       break;
+    }
     case SHUTDOWN_STEP_STOP_MONITORING:
       StopMonitoringSafely(window, 0);
       break;

@@ -17,6 +17,7 @@
 #include "engine/monitoring.h"
 #include "engine/recording_tools_windows.h"
 #include "engine/trigger.h"
+#include "engine/unattended_reports.h"
 #include "field/field_alerts.h"
 #include "field/field_windows.h"
 #include "playback/playback_windows.h"
@@ -37,6 +38,7 @@ namespace {
 
 constexpr int PLAY_COMMAND = 141;
 constexpr UINT DISK_FULL_TEXT_ID = 6;
+constexpr char DISK_FULL_ALERT[] = "HDD";
 constexpr char SWITCHED_NOTE[] =
     "Writing data to the external drive has failed! The Base directory has therefore been "
     "changed to MyDocuments";
@@ -70,10 +72,12 @@ void AdvancePlayback(HWND window) {
 void RunDelayedStarts(HWND window) {
   if (IsDelayedAutoStartDue(gDelayedAutoStartDone, gAutoStart, GetTickCount64())) {
     gDelayedAutoStartDone = true;
+    UnattendedStart autostart(AUTOSTART_ALERT);
     StartMonitoring(window);
   }
   if (IsTickDeadlinePassed(gResumeRestartTick, ReadTickMs())) {
     gResumeRestartTick = 0;
+    UnattendedStart resume(WAKE_UP_ALERT);
     StartMonitoring(window);
   }
 }
@@ -90,7 +94,7 @@ void ShowStatusAlertHdd(HWND window) {
     UpdateStatusWindow();
     SetUpMonitorDisplay(window, 1);
   }
-  AddStatusAlert("HDD");
+  AddStatusAlert(DISK_FULL_ALERT);
 }
 
 void WriteSwitchedBaseDirectoryNote(int channel) {
@@ -136,7 +140,10 @@ void CheckFreeDiskSpace(HWND window) {
       OpenChannelLogFile(channel);
       ShowDiskFullMessage(window);
     } else {
-      StartMonitoring(window);
+      {
+        UnattendedStart restart(DISK_FULL_ALERT);
+        StartMonitoring(window);
+      }
       WriteSwitchedBaseDirectoryNote(channel);
       OpenChannelLogFile(channel);
     }

@@ -15,6 +15,7 @@
 #include "engine/digital_io.h"
 #include "ui/display_copy.h"
 #include "engine/monitoring.h"
+#include "engine/unattended_reports.h"
 #include "engine/platform_hooks.h"
 #include "engine/processing_lock.h"
 #include "engine/wav_reading.h"
@@ -209,7 +210,7 @@ void NoteTableFileResult(bool found, const char* path, char* lastMissing, size_t
   snprintf(lastMissing, size, "%s", path);
   char text[PATH_TEXT_SIZE + 64];
   snprintf(text, sizeof text, "%s not found!", path);
-  QueueMessageBox(text, MESSAGE_CAPTION, MB_OK);
+  if (!NoteInsideUnattendedStart(text)) QueueMessageBox(text, MESSAGE_CAPTION, MB_OK);
 }
 
 void LoadDisplayTables(HWND window, bool fullSetUp) {
@@ -431,6 +432,11 @@ int ReadWavFormatForGrouping(void*, const char* path, int32_t* rate, int32_t* by
   return ReadWavFormatInfo(path, rate, bytes, channels, nullptr);
 }
 
+// Inside an unattended start the refusal is told in the status window and the LOG.
+void ShowDisplayMessage(HWND window, const char* text) {
+  if (!ReportInsideUnattendedStart(text)) MessageBoxA(window, text, MESSAGE_CAPTION, MB_ICONINFORMATION);
+}
+
 // Full set-up of the devices; 0 after a refusal (reported here).
 int SetUpDevicesForRun(HWND window) {
   DeviceGroupingServices services{&ChooseWavFileForGrouping, &ReadWavFormatForGrouping, window};
@@ -438,11 +444,11 @@ int SetUpDevicesForRun(HWND window) {
     case DEVICES_READY: return 1;
     case DEVICES_FILE_NOT_CHOSEN: StopMonitoring(window, 0); return 0;
     case DEVICES_DECIMATED_FIRST:
-      MessageBoxA(window, DECIMATED_FIRST_MESSAGE, MESSAGE_CAPTION, MB_ICONINFORMATION);
+      ShowDisplayMessage(window, DECIMATED_FIRST_MESSAGE);
       gMonitoring = 0;
       return 0;
     default:
-      MessageBoxA(window, RING_TOO_LARGE_MESSAGE, MESSAGE_CAPTION, MB_ICONINFORMATION);
+      ShowDisplayMessage(window, RING_TOO_LARGE_MESSAGE);
       gMonitoring = 0;
       return 0;
   }

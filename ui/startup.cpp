@@ -354,7 +354,10 @@ BOOL InitInstance(HINSTANCE instance, HINSTANCE previous, int showCommand) {
   // Nobody is there to choose a preset: told before monitoring starts, so its LOG gets it.
   const bool offerPresets = gConfigured == 0 && !IsUnattendedStart();
   if (gConfigured == 0 && !offerPresets) TellWithoutBox(START_LOAD_ALERT, PRESETS_NOT_OFFERED);
-  if (gAutoStart == 1 || gCommandLineAutoStart) StartMonitoring(gMainWindow);
+  if (gAutoStart == 1 || gCommandLineAutoStart) {
+    UnattendedStart autostart(AUTOSTART_ALERT);
+    StartMonitoring(gMainWindow);
+  }
   UpdateMenuChecks(gMainWindow);
   SetSaveModeChecks();
   DragAcceptFiles(gMainWindow, TRUE);

@@ -13,6 +13,8 @@ extern char gMainWindowClass[32];  // "TolWClassP_DEVE"
 constexpr char STATUS_BAR_CLASS[] = "TolStatus";
 constexpr int MAIN_WINDOW_WIDTH = 515;
 constexpr int MAIN_WINDOW_HEIGHT = 260;
+// The status window's word for a refused start of the autostart (at once or delayed).
+constexpr char AUTOSTART_ALERT[] = "AUTOSTART";
 
 // Registers "TolStatus" and "TolWClassP_DEVE"; nonzero on success.
 BOOL RegisterWindowClasses(HINSTANCE instance);

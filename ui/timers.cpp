@@ -40,6 +40,7 @@
 namespace {
 
 constexpr int EXIT_COMMAND = 258;
+constexpr char WATCHDOG_ALERT[] = "WATCHDOG";
 bool IsPlaylistGatedByTimeProgram(int code) {
   return code >= TRIGGER_TIME_PROGRAM_FIRST && code < TRIGGER_DIO_FIRST;
 }
@@ -85,8 +86,10 @@ void ReleaseDailyActionButton(HWND window) {
 void RunWatchdog(HWND window) {
   if (IsMonitoringStarting()) return;
   if (StepMonitoringWatchdog(gWatchdogEnabled != 0, gMonitoring != 0, &gWatchdogRestart,
-                             &gWatchdogTicks))
+                             &gWatchdogTicks)) {
+    UnattendedStart restart(WATCHDOG_ALERT);
     RestartMonitoring(window);
+  }
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(HandOverRun, RecordingReachesAFullEditionThatComesUpLate) {
   SetEnvironmentVariableA("FAKE_PROGRAM_WAIT_MS", "1500");
   SetEnvironmentVariableA("FAKE_PROGRAM_RUN", ProbeServerCommand().c_str());
 
-  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   ASSERT_NO_FATAL_FAILURE(FeedOneBurst());
   ASSERT_TRUE(WaitForPokes(1, 20000)) << "the recording did not reach the late analysis program; started: "
                                       << ReadFakeProgramLog(full).size() << " time(s)\n" << ListFiles(folder_);
@@ -116,7 +116,7 @@ TEST_F(HandOverRun, RecordingClosedByTheExitReachesTheRunningProgram) {
   serverLog_ = folder_ + "quibra.log";
   ASSERT_TRUE(fake_analysis_server::Start(serverLog_, 120)) << "the fake server did not come up";
 
-  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   // A tone in the band keeps the recording open.
   ASSERT_TRUE(IsRigReplyOk(SendRigSoundCommand("feed sine 40000 8000")));
   for (DWORD start = GetTickCount(); Recordings().empty() && GetTickCount() - start < 15000;) Sleep(100);

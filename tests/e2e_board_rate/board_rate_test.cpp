@@ -215,7 +215,7 @@ TEST_F(BoardRateTest, At500kHzEveryChannelIsRecordedSampleForSample) {
     ConfigureBatPreset();
     if (HasFatalFailure()) return;
     ASSERT_NO_FATAL_FAILURE(UseFastBoard(rc.BufferLine, "0.1", rc.Channels));
-    ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
+    ASSERT_NO_FATAL_FAILURE(StartMonitoring());
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < rc.RunMs && Running()) {
       Sleep(500);
@@ -288,7 +288,7 @@ TEST_F(BoardRateTest, BoardBufferThatOverflowsLeavesALoggedGapAndMonitoringGoesO
     // Without the status window of the bat preset: its first showing holds the program under
     // Wine without a window manager for longer than a one-second buffer lasts.
     ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"bStatus", "0"}}));
-    ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
+    ASSERT_NO_FATAL_FAILURE(StartMonitoring());
     if (lc.HoldProgram) {
       Sleep(4000);
       ASSERT_EQ(ReadLog().find("NI-DAQmx read error"), std::string::npos) << ReadLog();
@@ -447,7 +447,7 @@ TEST_F(BoardSoakTest, DISABLED_Soak) {
                                                 {"MainWindowPos/y1", "0"},
                                                 {"MainWindowPos/x2", std::to_string(screenWidth)},
                                                 {"MainWindowPos/y2", std::to_string(screenHeight)}}));
-  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   HWND main = WaitForMainWindow();
   ASSERT_NE(main, nullptr);
   RECT area{};

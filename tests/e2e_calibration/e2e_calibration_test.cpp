@@ -95,7 +95,7 @@ TEST_F(CalibrationRun, RefusedAutomaticCalibrationIsToldAndTheMeasurementEnds) {
                                                 {"bconfigured", "1"}}));
   const std::string reply = SendRigSoundCommand("feed sine 5000 4634");
   ASSERT_TRUE(IsRigReplyOk(reply)) << reply;
-  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   const std::string reference = recordings_ + "reference.txt";
   std::string text;
   for (DWORD start = GetTickCount(); !recording_road::ReadWholeFile(reference, &text) && GetTickCount() - start < 20000;)

@@ -147,7 +147,7 @@ TEST_F(DecimationTest, DecimatedDeviceRecordsAndLogsLikeARealOne) {
   }
 
   ASSERT_NO_FATAL_FAILURE(UseDecimatedBoard(1, 0));
-  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   Sleep(4000);
   ExpectNoDialog("while recording");
   ASSERT_TRUE(Running());

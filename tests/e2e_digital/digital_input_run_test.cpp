@@ -169,7 +169,7 @@ TEST_F(DigitalInputRunTest, LineHeldLowRecordsOnItsChannelAndInvertReversesIt) {
   ConfigureBatPreset();
   if (HasFatalFailure()) return;
   ASSERT_NO_FATAL_FAILURE(UseDigitalInputBoard(""));
-  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   Sleep(1000);
   ASSERT_NO_FATAL_FAILURE(SetLines(0xFE));
   Sleep(1500);
@@ -220,7 +220,7 @@ TEST_F(DigitalInputRunTest, FailingLineReadStopsMonitoringOnceWithTheDriversBox)
   if (HasFatalFailure()) return;
   // From the 20th read on (about 1 s into the run) every read fails.
   ASSERT_NO_FATAL_FAILURE(UseDigitalInputBoard("ReadDigitalU32=-200279 20 0"));
-  ASSERT_NO_FATAL_FAILURE(StartMonitoring(false));
+  ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   const std::string caption = "NIDAQmx error : DAQmxReadDigitalU32";
   HWND box = WaitForBox(caption, 15000);
   ASSERT_NE(box, nullptr) << "no \"" << caption << "\" box; LOG:\n" << ReadLog();

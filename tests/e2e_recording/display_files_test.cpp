@@ -80,16 +80,22 @@ TEST_F(DisplayFilesTest, ATruncatedPaletteAndAnEmptyContrastFileStillMonitor) {
   CloseAndExpectCleanEnd();
 }
 
+// The autostart waits on no box: the missing file is told in the LOG, once over re-layouts.
 TEST_F(DisplayFilesTest, AMissingContrastFileIsReportedOnceAndMonitoringGoesOn) {
   ASSERT_NO_FATAL_FAILURE(ConfigureTables("gray.pal", "missing.grd"));
   Start("/AUT /DIR=" + recordings_);
   ASSERT_NE(WaitForMainWindow(), nullptr);
   std::string others;
   const std::string expected = folder_ + "missing.grd not found!";
-  EXPECT_EQ(CountBoxesWhile(9000, expected.c_str(), &others, true), 1)
-      << "the missing contrast file is reported once, also over re-layouts";
+  EXPECT_EQ(CountBoxesWhile(9000, expected.c_str(), &others, true), 0) << "no box for the autostart";
   EXPECT_TRUE(others.empty()) << "other boxes:" << others << "\nfiles:\n" << ListFiles(folder_);
-  EXPECT_NE(ReadLog().find(kStartedLine), std::string::npos) << "monitoring did not start; LOG:\n" << ReadLog();
+  const std::string log = ReadLog();
+  EXPECT_NE(log.find(kStartedLine), std::string::npos) << "monitoring did not start; LOG:\n" << log;
+  const size_t told = log.find(expected);
+  EXPECT_NE(told, std::string::npos) << log;
+  if (told != std::string::npos) {
+    EXPECT_EQ(log.find(expected, told + 1), std::string::npos) << "told once, also over re-layouts:\n" << log;
+  }
   ExpectAnswering("after the report of the missing contrast file");
   ASSERT_TRUE(Running());
   CloseAndExpectCleanEnd();

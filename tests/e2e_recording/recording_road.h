@@ -752,14 +752,11 @@ class RecordingRoadTest : public ::testing::Test {
     return all;
   }
 
-  // Autostarts monitoring into recordings_ and waits for its LOG line. A preset alone does not
-  // mark the configuration as set up: the chooser comes again, after monitoring has started,
-  // and is closed as a user would. A configuration marked as set up (bconfigured=1) brings no
-  // chooser.
-  void StartMonitoring(bool chooserComes = true) {
+  // Autostarts monitoring into recordings_ and waits for its LOG line. The autostart offers no
+  // preset chooser, also to a configuration that a preset alone did not mark as set up.
+  void StartMonitoring() {
     Start("/AUT /DIR=" + recordings_);
     ASSERT_NE(WaitForMainWindow(), nullptr);
-    if (chooserComes) ASSERT_NO_FATAL_FAILURE(CloseChooser());
     DWORD start = GetTickCount();
     while (ReadLog().find(kStartedLine) == std::string::npos && GetTickCount() - start < kTimeoutMs &&
            Running())

@@ -30,6 +30,9 @@
 #include "tests/support/reported_problems.h"
 #include "tests/support/scripted_dialog.h"
 #include "tests/support/test_clock.h"
+#include "engine/device_state.h"
+#include "engine/monitoring_state.h"
+#include "ui/housekeeping.h"
 #include "ui/main_window_handlers.h"
 #include "ui/startup.h"
 #include "ui/tick_tasks.h"
@@ -718,6 +721,80 @@ TEST_F(PowerScheduleTest, AShutDownEndsTheTickBeforeTheAlarmActions) {
     EXPECT_EQ(gPendingLogReset, 0u);
   }
   EXPECT_EQ(Kinds(), std::vector<PowerRequestKind>()) << "close asks for no shut-down";
+}
+
+// A start nobody attends (the pause's wake-up, the restart after a resume or after a refused
+// sleep) that refuses its settings tells it in the status window and the LOG, with no box; the
+// restart after the question of a manual sleep shows the box as a start from the menu does.
+TEST_F(PowerScheduleTest, UnattendedStartsTellTheirRefusalWithoutABox) {
+  KeptGlobals run;
+  run.Keep(gMonitoring, gDeviceCount);
+  const std::string refusal = "The FFT size 1000 is not a power of two from ";
+  const struct {
+    const char* Name;
+    const char* Alert;  // nullptr: attended, a box
+    std::function<void(HWND)> Start;
+  } cases[] = {
+      {"pause ends", "WAKEUP",
+       [this](HWND window) {
+         gShutdown = {1, ShutdownMode::PAUSE, 21, 40, 20, 0, 0, 0};
+         gShutdownSchedule = {0, -1, 0};
+         clock_.SetLocal(2026, 9, 2, 20, 0, 5);
+         CheckShutdownSleepTime(window, 0);
+       }},
+      {"resume", "WAKEUP",
+       [](HWND window) {
+         gResumeRestartTick = 1;
+         RunHousekeeping(window);
+         EXPECT_EQ(gResumeRestartTick, 0u);
+       }},
+      {"sleep refused", "SHUTDOWN",
+       [this](HWND window) {
+         gRecordedPower.FailWith = 1u << POWER_SUSPEND;
+         gShutdown = {1, ShutdownMode::SLEEP, 6, 0, 18, 0, 0, 0};
+         gMonitoring = 1;
+         clock_.SetLocal(2026, 6, 14, 6, 0, 0);
+         CheckShutdownSleepTime(window, 0);
+       }},
+      {"asked, then sleep refused", nullptr,
+       [this](HWND window) {
+         gRecordedPower.FailWith = 1u << POWER_SUSPEND;
+         gShutdown = {1, ShutdownMode::SLEEP, 6, 0, 18, 0, 0, 0};
+         gMonitoring = 1;
+         clock_.SetLocal(2026, 6, 14, 7, 0, 0);
+         AnswerCaughtMessageBoxesWith(IDYES);
+         CheckShutdownSleepTime(window, 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ReportedProblems reported("unattended_start");
+    UseRecordedPowerActions(nullptr);
+    gShutdownSchedule = {0, -1, 0};
+    gDeviceCount = 0;
+    gMonitoring = 0;
+    gConfig.FftLength = 1000;
+    c.Start(window_);
+    EXPECT_EQ(gMonitoring, 0);
+    const std::vector<std::string> boxes = BoxTexts();
+    const std::vector<std::string> logs = reported.LogTexts();
+    if (c.Alert) {
+      EXPECT_EQ(boxes, std::vector<std::string>());
+      EXPECT_EQ(logs.size(), 1u);
+      if (!logs.empty()) {
+        EXPECT_EQ(logs[0].rfind(refusal, 0), 0u) << logs[0];
+      }
+      EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>({c.Alert}));
+    } else {
+      EXPECT_EQ(boxes.size(), 2u);
+      if (boxes.size() == 2) {
+        EXPECT_EQ(boxes[0], "Quorvel TOLVANE: Do you want to put the computer to sleep right now?");
+        EXPECT_EQ(boxes[1].rfind("Quorvel TOLVANE: " + refusal, 0), 0u) << boxes[1];
+      }
+      EXPECT_EQ(logs, std::vector<std::string>());
+      EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>());
+    }
+  }
 }
 
 TEST_F(PowerScheduleTest, TrackNumbersAreClearedOnceAtTheirHour) {

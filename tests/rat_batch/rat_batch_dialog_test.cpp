@@ -14,13 +14,16 @@
 
 #include "analysis/call_windows.h"
 #include "analysis/rat_batch_dialog.h"
+#include "engine/log_file.h"
 #include "engine/monitoring.h"
 #include "engine/platform_hooks.h"
+#include "engine/unattended_reports.h"
 #include "resources/rat_batch_ids.h"
 #include "settings/configuration.h"
 #include "settings/settings_blocks.h"
 #include "tests/support/dialog_controls.h"
 #include "tests/support/modal_driver.h"
+#include "tests/support/reported_problems.h"
 #include "ui/startup.h"
 
 namespace {
@@ -257,6 +260,27 @@ TEST_F(RatBatchDialog, BatchStartProposesTheNextRatIds) {
   }
   EXPECT_EQ(gFirstRatId, 5);
   EXPECT_EQ(gFileNameSettings.subfoldernumber, 13);
+}
+
+// A start nobody attends asks nothing: the IDs stay those of the last batch, and the status
+// window says so, and the LOG with the start's notes.
+TEST_F(RatBatchDialog, UnattendedStartAsksForNoAnimals) {
+  ReportedProblems reported("rat_batch");
+  gFileNameSettings.ratbatchmode = 1;
+  gFirstRatId = 21;
+  bool shown = false;
+  {
+    ModalDriver driver(CAPTION, IDC_RB_CANCEL, [&](HWND) { shown = true; }, 1000);
+    UnattendedStart watchdog("WATCHDOG");
+    EXPECT_EQ(PrepareRunNumbering(nullptr), 1);
+  }
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(gFirstRatId, 21);
+  WriteQueuedLogNotes();
+  EXPECT_EQ(reported.LogTexts(),
+            std::vector<std::string>({"The rat/mice batch dialog was not shown (unattended start): the run keeps the "
+                                      "animal IDs of the last batch."}));
+  EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>({"WATCHDOG"}));
 }
 
 TEST_F(RatBatchDialog, FirstBatchStartAndNumberingOutsideBatchMode) {

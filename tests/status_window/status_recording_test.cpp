@@ -179,6 +179,8 @@ TEST_F(StatusRecordingTest, RecordingsAreCountedWithTheirLengthAndANewCountStart
   const std::string signalPath = folder_ + "signal.wav";
   ASSERT_TRUE(WriteMonoWavFile(signalPath, kRate, signal));
 
+  // Marked as set up: the autostart has no untaken presets to tell ("CONFIG").
+  ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"bconfigured", "1"}}));
   ASSERT_NO_FATAL_FAILURE(StartMonitoring());
   HWND window = WaitForStatusWindow();
   ASSERT_NE(window, nullptr) << "no status window while monitoring with the bat preset";
