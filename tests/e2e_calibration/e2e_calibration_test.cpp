@@ -55,8 +55,16 @@ TEST_F(CalibrationRun, SineOfTenPercentRmsShowsMinusTwentyDbfsAndItsFullScaleSpl
   PostMessageA(main, WM_COMMAND, kCalibrationCommand, 0);
   HWND dialog = WaitForCalibrationDialog();
   ASSERT_NE(dialog, nullptr) << "menu command 228 shows no calibration dialog";
-  // The dialog's own smoothing (1 / rate) takes over from the meter's; its readout follows.
+  // The dialog's own smoothing (1 / rate) takes over from the meter's, which may not have
+  // settled yet this soon after the start: the readout is read once it stops moving.
   Sleep(2500);
+  std::string settled = Text(dialog, kRefPercent);
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 15000;) {
+    Sleep(500);
+    const std::string now = Text(dialog, kRefPercent);
+    if (std::fabs(std::atof(now.c_str()) - std::atof(settled.c_str())) < 0.05) break;
+    settled = now;
+  }
   const std::string percent = Text(dialog, kRefPercent), dbfs = Text(dialog, kRefDbfs),
                     spl = Text(dialog, kTemporarySpl);
   PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
