@@ -17,6 +17,7 @@
 #include "engine/file_name_insertion.h"
 #include "engine/labels.h"
 #include "engine/platform_hooks.h"
+#include "engine/recording_io.h"
 #include "engine/wav_recording.h"
 #include "settings/configuration.h"
 #include "settings/device_list.h"
@@ -141,6 +142,14 @@ int WriteLogLine(int channel, const char* text, int reset) {
   if (gLogResetEnabled) written = AppendToFile(recentPath, text) && written;
   NoteLogWrite(channel, written);
   return 1;
+}
+
+int WriteLogLineMakingFolders(int channel, const char* text) {
+  if (channel < 0 || channel >= CHANNEL_COUNT || IsVoiceNoteChannel(channel)) return 0;
+  char path[LOG_PATH_SIZE];
+  BuildLogFilePath(channel, path, 0);
+  MakeMissingFoldersBelow(gConfig.BaseDirectory, path);
+  return WriteLogLine(channel, text, 0);
 }
 
 void FormatLogStamp(char* text) {

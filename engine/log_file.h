@@ -36,6 +36,9 @@ void BuildLogFilePath(int channel, char* path, int recent);
 // or deletes it, and returns 0. Returns 0 for the voice-note channel. A file that cannot be
 // opened is skipped without a message.
 int WriteLogLine(int channel, const char* text, int reset);
+// The same (reset 0) for a report that may come before the run made its folders (a refused
+// start): the LOG's missing folders below the base directory are made first.
+int WriteLogLineMakingFolders(int channel, const char* text);
 
 // "name_RECENT.log" becomes "name YYYY-MM-DD.log" (today); when that name is taken by an
 // earlier copy of the day, the first free "name YYYY-MM-DD_2.log", "_3", ... instead.

@@ -28,7 +28,7 @@ void ReportUnattendedProblem(const char* alert, const char* text) {
   for (char* c = line + start; *c; ++c)
     if (*c == '\r' || *c == '\n') *c = ' ';
   for (int channel = 0; channel < CHANNEL_COUNT; ++channel)
-    if (gConfig.Active[channel]) WriteLogLine(channel, line, 0);
+    if (gConfig.Active[channel]) WriteLogLineMakingFolders(channel, line);
 }
 
 UnattendedStart::UnattendedStart(const char* alert) : outer_(gUnattendedStartAlert) { gUnattendedStartAlert = alert; }

@@ -4,7 +4,8 @@
 
 // Adds the alert word to the status window's "errors" (when the window is on) and writes the
 // text to the LOG of every active channel: a line of its own with the event stamp, then the
-// text as it stands.
+// text as it stands. A LOG folder the run has not made yet (a refused start) is made below the
+// base directory.
 void ReportUnattendedProblem(const char* alert, const char* text);
 
 // Around a start that may run with nobody at the machine (an outside input, a playlist's next

@@ -131,17 +131,16 @@ TEST_F(DecimationTest, DecimatedDeviceRecordsAndLogsLikeARealOne) {
     ASSERT_NO_FATAL_FAILURE(UseDecimatedBoard(0, 5));
     Start("/AUT /DIR=" + recordings_);
     ASSERT_NE(WaitForMainWindow(), nullptr);
-    HWND box = nullptr;
-    DWORD start = GetTickCount();
-    while (!box && GetTickCount() - start < kTimeoutMs && Running()) {
-      for (HWND dialog : LookAtWindows(info_.dwProcessId).Dialogs)
-        if (DescribeDialog(dialog).find("decimated device needs 16-bit samples") != std::string::npos) box = dialog;
+    // An autostart nobody attends tells the refusal in the LOG (and the status window), not in a box.
+    const char* const refusal = "decimated device needs 16-bit samples";
+    for (DWORD start = GetTickCount();
+         ReadLog().find(refusal) == std::string::npos && GetTickCount() - start < kTimeoutMs && Running();)
       Sleep(100);
-    }
-    ASSERT_NE(box, nullptr) << "no message on the 32-bit source";
-    EXPECT_NE(DescribeDialog(box).find("delivers 32-bit samples"), std::string::npos) << DescribeDialog(box);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    const std::string log = ReadLog();
+    ASSERT_NE(log.find(refusal), std::string::npos) << "no LOG line on the 32-bit source:\n" << log;
+    EXPECT_NE(log.find("delivers 32-bit samples"), std::string::npos) << log;
     Sleep(1000);
+    ExpectNoDialog("after the refused start");
     EXPECT_EQ(ReadLog().find(kStartedLine), std::string::npos) << ReadLog();
     CloseAndExpectCleanEnd();
   }

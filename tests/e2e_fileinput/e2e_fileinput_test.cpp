@@ -541,13 +541,19 @@ TEST_F(FileInputTest, BrokenWavFilesAreRefusedAndLeftClosed) {
     ASSERT_NO_FATAL_FAILURE(SetConfigurationKeys({{"typech0", "6"}, {"outtype0", "7"}}));
     Start("/AUT /DIR=" + recordings_);
     ASSERT_NE(WaitForMainWindow(), nullptr);
+    // An autostart nobody attends tells the refusal once in the LOG (and the status window),
+    // not in a box.
+    const std::string refusal = path + c.Message;
     DialogLog seen;
-    RunAnswering(path, &seen, 15000, [&] { return !seen.Texts.empty(); });
+    RunAnswering(path, &seen, 15000, [&] { return ReadLog().find(refusal) != std::string::npos; });
     Sleep(1500);
     RunAnswering(path, &seen, 2000, [] { return false; });
-    ASSERT_EQ(seen.Texts.size(), 1u) << "one message, and only one:\n" << seen.All();
-    EXPECT_TRUE(seen.Has((path + c.Message).c_str())) << seen.All();
-    EXPECT_FALSE(seen.Has("Soundcard error:")) << seen.All();
+    EXPECT_TRUE(seen.Texts.empty()) << "boxes on an autostart:\n" << seen.All();
+    const std::string log = ReadLog();
+    const size_t first = log.find(refusal);
+    ASSERT_NE(first, std::string::npos) << "no LOG line on the broken file:\n" << log;
+    EXPECT_EQ(log.find(refusal, first + 1), std::string::npos) << "told more than once:\n" << log;
+    EXPECT_EQ(log.find("Soundcard error:"), std::string::npos) << log;
     ASSERT_TRUE(Running()) << "the program ended on a broken input file";
     EXPECT_EQ(ReadLog().find("Monitoring_"), std::string::npos) << "LOG lines of a run that never ran:\n" << ReadLog();
     std::vector<std::string> wavs;

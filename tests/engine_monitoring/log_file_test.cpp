@@ -147,6 +147,26 @@ TEST_F(LogFileTest, UnopenableLogFilesAreSkippedAndNothingGoesElsewhere) {
   }
 }
 
+#ifdef _WIN32  // the host's file system takes '\' for a name character
+// A report that comes before the run made its folders (a refused start): the LOG's missing
+// folders below the base directory are made; a missing base directory is not.
+TEST_F(LogFileTest, ReportLinesMakeTheLogsMissingFoldersBelowTheBase) {
+  gFileNameSettings.channelname = 0;  // each channel's LOG in a folder of its own
+  for (const bool baseThere : {true, false}) {
+    SCOPED_TRACE(baseThere ? "base there" : "base missing");
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    const std::string base = baseThere ? FolderText() : (folder_ / "absent" / "").string();
+    std::snprintf(gConfig.BaseDirectory, sizeof gConfig.BaseDirectory, "%s", base.c_str());
+    char path[LOG_PATH_SIZE];
+    BuildLogFilePath(2, path, 0);
+    EXPECT_EQ(WriteLogLineMakingFolders(2, "x"), 1);
+    EXPECT_EQ(ReadFile(path), baseThere ? "x" : "<missing>");
+    EXPECT_EQ(std::filesystem::exists(folder_ / "absent"), false);
+  }
+}
+#endif
+
 std::vector<std::string> gAlerts;
 int gStatusShown;
 
