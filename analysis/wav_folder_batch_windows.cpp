@@ -28,6 +28,7 @@
 #include "engine/labels.h"
 #include "engine/log_file.h"
 #include "engine/monitoring.h"
+#include "engine/unattended_reports.h"
 #include "playback/playback_services.h"
 #include "resources/wav_folder_batch_ids.h"
 #include "settings/config_paths.h"
@@ -42,6 +43,8 @@ namespace {
 constexpr char LIST_NAME[] = "filelist.$$$";
 // Restarts monitoring with the next file once the block road that ended the last one is left.
 constexpr UINT_PTR NEXT_FILE_TIMER = 0x5746;
+// The next file's start is the program's own: its refusals go to the status window and the LOG.
+constexpr char NEXT_FILE_ALERT[] = "WAVBATCH";
 
 // The files of this batch that were not read, in the order met: named in the LOG at once and
 // in the report.
@@ -453,7 +456,10 @@ int FinishOfflineFileNow(HWND window, int device) {
   char suffix[48];
   std::snprintf(suffix, sizeof suffix, "[%d/%d]", batch.FilesRead, batch.FilesListed);
   SetMainWindowTitle(suffix);
-  if (StartMonitoring(window)) return 1;
+  {
+    UnattendedStart nextFile(NEXT_FILE_ALERT);
+    if (StartMonitoring(window)) return 1;
+  }
   FinishWavFolderBatch(window, 1, 0);
   return 0;
 }

@@ -11,9 +11,9 @@ void ReportUnattendedProblem(const char* alert, const char* text);
 // Around a start that may run with nobody at the machine (an outside input, a playlist's next
 // entry, delayed entry or time-table moment, the playlist autostart and the autostart of
 // monitoring, the schedule's and the resume's starts, the watchdog's and the disk-full restart,
-// the daily alarm's test signal), the monitoring start it
-// makes included: the start's messages go to the status window (the alert word) and the LOG
-// instead of a box. Scopes nest; the innermost one's alert is told, and one with a null alert
+// the daily alarm's test signal, the next file of a WAV file folder batch), the monitoring
+// start it makes included: the start's messages go to the status window (the alert word) and
+// the LOG instead of a box. Scopes nest; the innermost one's alert is told, and one with a null alert
 // is attended again (its boxes show).
 class UnattendedStart {
  public:

@@ -36,8 +36,10 @@
 #include "settings/file_naming.h"
 #include "settings/settings_blocks.h"
 #include "tests/support/call_analysis_setup.h"
+#include "tests/support/caught_boxes.h"
 #include "tests/support/kept_globals.h"
 #include "tests/support/list_view_cells.h"
+#include "tests/support/reported_problems.h"
 #include "tests/support/test_folders.h"
 #include "tests/support/test_windows.h"
 #include "ui/startup.h"
@@ -147,6 +149,19 @@ class CallLogTest : public ::testing::Test {
     HWND list = GetChannelCallLogList(gDetectedCallsWindow, 0);
     SetUpCallLogColumns(list, table);
     return list;
+  }
+
+  // The batch's file list holding the lines given, open at its start as the batch reads it.
+  bool OpenBatchList(const std::string& lines) {
+    const std::string listPath = (folder_ / "filelist.$$$").string();
+    WriteBytes(listPath, lines);
+    std::snprintf(gWavFolderBatch.ListPath, sizeof gWavFolderBatch.ListPath, "%s", listPath.c_str());
+    HANDLE listFile = CreateFileA(listPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (listFile == INVALID_HANDLE_VALUE) return false;
+    gWavFolderBatch.ListFile = reinterpret_cast<intptr_t>(listFile);
+    gWavFolderBatch.ListOffset = 0;
+    return true;
   }
 
   std::string CallLogPath() {
@@ -477,14 +492,7 @@ TEST_F(CallLogTest, EndOfAFolderFileCompletesAndWritesItsRow) {
   gFileNameSettings.copyfiles = 0;
   gMonitoring = 0;
   gFolderBatchRunning = 1;
-  const std::string listPath = (folder_ / "filelist.$$$").string();
-  WriteBytes(listPath, "");
-  std::snprintf(gWavFolderBatch.ListPath, sizeof gWavFolderBatch.ListPath, "%s", listPath.c_str());
-  HANDLE listFile = CreateFileA(listPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(listFile, INVALID_HANDLE_VALUE);
-  gWavFolderBatch.ListFile = reinterpret_cast<intptr_t>(listFile);
-  gWavFolderBatch.ListOffset = 0;
+  ASSERT_TRUE(OpenBatchList(""));
 
   EXPECT_EQ(FinishOfflineFile(main_, 0), 0);
   const std::string duration = Cell(list, 0, "duration");
@@ -505,6 +513,40 @@ TEST_F(CallLogTest, EndOfAFolderFileCompletesAndWritesItsRow) {
   ASSERT_NE(lineEnd, std::string::npos);
   EXPECT_EQ(file.substr(lineEnd + 2),
             "01/06/25 22:00:00\tnight.wav\t3,0\tbat\tPipistrelloid\t10\t\t\tPip\t10\t\t\t\t\tPip\t11\t\t10\t1\r\n");
+}
+
+// The next file's start is the program's own: a start it refuses tells it in the status window
+// and the LOG, not in a box, and the batch ends with its report.
+TEST_F(CallLogTest, NextFolderFileStartThatIsRefusedOpensNoBox) {
+  KeptGlobals batch;
+  batch.Keep(gDeviceStates[0], gWavFolderBatch, gFolderBatchRunning, gFileNameSettings, gMonitoring, gDeviceCount);
+  ReportedProblems reported("wav_folder_next", {0});
+  gConfig.DeviceType[0] = WAV_FILE_FOLDER;
+  gDeviceStates[0].DeviceType = WAV_FILE_FOLDER;
+  gDeviceStates[0].ConfigSlot = 0;
+  gFileNameSettings.copyfiles = 0;
+  gMonitoring = 0;
+  gDeviceCount = 0;
+  gFolderBatchRunning = 0;
+  gConfig.FftLength = 1000;
+  const std::string next = (folder_ / "next.wav").string();
+  WriteBytes(gConfig.WavSourcePath[0], WavBytes(1, 16, 48000, 9600, 9600));
+  WriteBytes(next, WavBytes(1, 16, 48000, 9600, 9600));
+  ASSERT_TRUE(OpenBatchList(next + "\r\n"));
+
+  StartCatchingMessageBoxes();
+  EXPECT_EQ(FinishOfflineFile(main_, 0), 0);
+  const std::vector<CaughtBox> boxes = TakeCaughtMessageBoxes();
+  StopCatchingMessageBoxes();
+
+  EXPECT_EQ(gMonitoring, 0);
+  const std::string refusal = "The FFT size 1000 is not a power of two from ";
+  ASSERT_EQ(boxes.size(), 1u) << "only the batch's report";
+  EXPECT_EQ(boxes[0].Text.find(refusal), std::string::npos) << boxes[0].Text;
+  const std::vector<std::string> logs = reported.LogTexts();
+  ASSERT_EQ(logs.size(), 1u);
+  EXPECT_EQ(logs[0].rfind(refusal, 0), 0u) << logs[0];
+  EXPECT_EQ(reported.TakeAlerts(), std::vector<std::string>({"WAVBATCH"}));
 }
 
 bool Shown(HWND window, int id) { return (GetWindowLongA(GetDlgItem(window, id), GWL_STYLE) & WS_VISIBLE) != 0; }

@@ -724,11 +724,11 @@ TEST_F(PowerScheduleTest, AShutDownEndsTheTickBeforeTheAlarmActions) {
 }
 
 // A start nobody attends (the pause's wake-up, the restart after a resume or after a refused
-// sleep) that refuses its settings tells it in the status window and the LOG, with no box; the
+// sleep, the watchdog's restart) that refuses its settings tells it in the status window and the LOG, with no box; the
 // restart after the question of a manual sleep shows the box as a start from the menu does.
 TEST_F(PowerScheduleTest, UnattendedStartsTellTheirRefusalWithoutABox) {
   KeptGlobals run;
-  run.Keep(gMonitoring, gDeviceCount);
+  run.Keep(gMonitoring, gDeviceCount, gWatchdogEnabled, gWatchdogRestart, gWatchdogTicks);
   const std::string refusal = "The FFT size 1000 is not a power of two from ";
   const struct {
     const char* Name;
@@ -755,6 +755,17 @@ TEST_F(PowerScheduleTest, UnattendedStartsTellTheirRefusalWithoutABox) {
          gMonitoring = 1;
          clock_.SetLocal(2026, 6, 14, 6, 0, 0);
          CheckShutdownSleepTime(window, 0);
+       }},
+      {"watchdog", "WATCHDOG",
+       [](HWND window) {
+         gShutdown = {};
+         gWatchdogEnabled = 1;
+         gWatchdogRestart = 0;
+         gWatchdogTicks = WATCHDOG_TICK_LIMIT + 1;
+         gMonitoring = 1;
+         RunEveryTickTasks(window);
+         EXPECT_EQ(gWatchdogRestart, 1);
+         gWatchdogEnabled = 0;
        }},
       {"asked, then sleep refused", nullptr,
        [this](HWND window) {
