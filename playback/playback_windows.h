@@ -7,6 +7,9 @@
 #include "playback/playback_services.h"
 #include "playback/playlist_gate.h"
 
+// The status window's word for what a playlist started with nobody at the machine tells.
+constexpr char PLAYLIST_ALERT[] = "PLAYLIST";
+
 // Output buffers, the file and loop-back inputs.
 void StopPlayback(HWND mainWindow, uint8_t device);
 int OpenPlaybackFile(HWND window, uint8_t device, double startSeconds, double endSeconds,

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr char PLAYLIST_ALERT[] = "PLAYLIST";
-
 void ShowPlaying(const char* text) {
   if (gPlaylistWindow) SetDlgItemTextA(gPlaylistWindow, IDC_PL_PLAYING, text);
 }

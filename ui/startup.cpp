@@ -152,7 +152,6 @@ bool CommandLineAsksAutostart() {
 // chooser: the status window and the LOG tell it instead, and a question takes the answer that
 // asks for nothing (Cancel, or No).
 constexpr char START_LOAD_ALERT[] = "CONFIG";
-constexpr char PLAYLIST_ALERT[] = "PLAYLIST";
 constexpr char PRESETS_NOT_OFFERED[] =
     "The configuration presets were not offered (unattended start): the settings stay as they are.";
 bool gStartAutostartAsked;
