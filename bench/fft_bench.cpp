@@ -169,12 +169,61 @@ volatile float gSink;
 // between), and FFTW's figure is its fastest plan's.
 constexpr int FFTW_PLANS = 3;
 
-// Prints the transform table; returns the worst ours / FFTW ratio for N 256..4096.
+// Four-lane additions and subtractions one real transform of n points takes in the SSE2
+// kernels: 22 for four twiddled radix-4 butterflies, 16 for four of the last radix-4 stage
+// (even log2 of n / 2), 52 for four of the last eight-point stage (odd), 10 for four bin pairs
+// of the unpacking.
+double Sse2AddsPerTransform(int n) {
+  const int m = n / 2;
+  int bits = 0;
+  while ((1 << bits) < m) ++bits;
+  const int twiddled = bits % 2 == 0 ? bits / 2 - 1 : (bits - 3) / 2;
+  const double last = bits % 2 == 0 ? m / 16 * 16.0 : m / 32 * 52.0;
+  return twiddled * (m / 16) * 22.0 + last + m / 8 * 10.0;
+}
+
+// Four-lane additions per nanosecond that this processor retires at most: independent addps
+// on fourteen registers, best of five runs.
+double Sse2AddsPerNanosecond() {
+#if defined(__x86_64__)
+  double best = 0.0;
+  for (int run = 0; run < 5; ++run) {
+    typedef float F4 __attribute__((vector_size(16)));
+    F4 a0{1, 1, 1, 1}, a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0, a8 = a0, a9 = a0, a10 = a0,
+       a11 = a0, a12 = a0, a13 = a0, b{1e-9f, 1e-9f, 1e-9f, 1e-9f};
+    constexpr long LOOPS = 10000000;
+    const double t0 = ThreadSeconds();
+    for (long i = 0; i < LOOPS; ++i)
+      asm volatile(
+          "addps %14, %0\n addps %14, %1\n addps %14, %2\n addps %14, %3\n addps %14, %4\n addps %14, %5\n"
+          "addps %14, %6\n addps %14, %7\n addps %14, %8\n addps %14, %9\n addps %14, %10\n addps %14, %11\n"
+          "addps %14, %12\n addps %14, %13"
+          : "+x"(a0), "+x"(a1), "+x"(a2), "+x"(a3), "+x"(a4), "+x"(a5), "+x"(a6), "+x"(a7), "+x"(a8), "+x"(a9),
+            "+x"(a10), "+x"(a11), "+x"(a12), "+x"(a13)
+          : "x"(b));
+    const double ns = (ThreadSeconds() - t0) * 1e9;
+    gSink = (a0 + a1 + a2 + a3 + a4 + a5 + a6 + a7 + a8 + a9 + a10 + a11 + a12 + a13)[0];
+    best = std::max(best, 14.0 * LOOPS / ns);
+  }
+  return best;
+#else
+  return 0.0;
+#endif
+}
+
+// Prints the transform table; returns the worst ours / FFTW ratio for N 256..4096. The SSE2
+// table adds the time the kernels' additions alone take at the processor's limit, and that
+// time as a share of what the target allows (1.15 times FFTW's).
 double BenchTransforms(int lanes) {
   std::printf("Real FFT, single precision, %s kernels, ns per transform\n", lanes == 8 ? "AVX2" : "SSE2");
   std::printf("(best of 15 runs; FFTW r2c with its own SIMD choice: the fastest of %d FFTW_MEASURE plans)\n",
               FFTW_PLANS);
-  std::printf("%6s %12s %12s %8s %22s\n", "N", "ours", "FFTW", "ratio", "window+FFT+magnitudes");
+  const double addRate = lanes == 4 ? Sse2AddsPerNanosecond() : 0.0;
+  if (addRate > 0.0)
+    std::printf("%6s %12s %12s %8s %22s %10s %8s\n", "N", "ours", "FFTW", "ratio", "window+FFT+magnitudes",
+                "add floor", "/ target");
+  else
+    std::printf("%6s %12s %12s %8s %22s\n", "N", "ours", "FFTW", "ratio", "window+FFT+magnitudes");
   std::vector<int16_t> signal = MakeSignal(FFT_MAX_LENGTH, 1);
   double worst = 0.0;
   for (int n = FFT_MIN_LENGTH; n <= FFT_MAX_LENGTH; n *= 2) {
@@ -199,7 +248,13 @@ double BenchTransforms(int lanes) {
     const std::vector<double> ns = TimeInTurns(reps, functions);
     const double ours = ns[0], step = ns[1], fftw = *std::min_element(ns.begin() + 2, ns.end());
     gSink = re[1] + out[1][0] + magnitudes[1];
-    std::printf("%6d %12.1f %12.1f %8.2f %22.1f\n", n, ours, fftw, ours / fftw, step);
+    if (addRate > 0.0) {
+      const double floor = Sse2AddsPerTransform(n) / addRate;
+      std::printf("%6d %12.1f %12.1f %8.2f %22.1f %10.1f %8.2f\n", n, ours, fftw, ours / fftw, step, floor,
+                  floor / (FFT_RATIO_TARGET * fftw));
+    } else {
+      std::printf("%6d %12.1f %12.1f %8.2f %22.1f\n", n, ours, fftw, ours / fftw, step);
+    }
     if (n >= 256) worst = std::max(worst, ours / fftw);
     for (fftwf_plan plan : plans) fftwf_destroy_plan(plan);
     fftwf_free(in);
@@ -723,6 +778,8 @@ int main(int argc, char** argv) {
     BenchBlockPath(argc > 2 ? argv[2] : "");
     return gFailedChecks ? 1 : 0;
   }
+  // "fft": only the transform tables.
+  const bool fftOnly = argc > 1 && std::strcmp(argv[1], "fft") == 0;
   // Every kernel width the processor runs, the SSE2 ones (what every x86-64 processor runs)
   // first; the widest stays selected, as the program selects it.
   const int wide = SelectFftVectorWidth(8);
@@ -734,6 +791,11 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
   SelectFftVectorWidth(wide);
+  if (fftOnly) {
+    for (const auto& [lanes, worst] : ratios)
+      std::printf("FFT ours / FFTW, %s kernels, worst of N 256..4096: %.2f\n", lanes == 8 ? "AVX2" : "SSE2", worst);
+    return gFailedChecks ? 1 : 0;
+  }
   const BatFigures bat = BenchBlockPath("");
   std::printf("\n");
   if (!judged) {
