@@ -870,13 +870,8 @@ int StartPlayback(HWND mainWindow, double startSeconds, double endSeconds) {
     return FailStart(mainWindow);
   }
   auto failOpen = [&](int error) {
-    if (UnattendedStartAlert()) {
-      char text[SOUNDCARD_ERROR_TEXT_SIZE];
-      FormatSoundcardError(static_cast<MMRESULT>(error), text, sizeof text);
-      ReportUnattendedProblem(UnattendedStartAlert(), text);
-    } else if (!IsAnyBlockRoadActive()) {
-      ShowSoundcardError(mainWindow, static_cast<MMRESULT>(error));
-    }
+    // Inside an unattended start it reports the error instead of its box.
+    if (UnattendedStartAlert() || !IsAnyBlockRoadActive()) ShowSoundcardError(mainWindow, static_cast<MMRESULT>(error));
     if (d.Handle && outType == SOUND_CARD) CloseWaveOutput(PLAYBACK_DEVICE_STATE);
     else if (d.Handle && outType == NI_DAQMX) CloseNiDaqmxOutput(mainWindow, PLAYBACK_DEVICE_STATE);
     CloseSourceFile(d);
