@@ -274,7 +274,8 @@ int StartDevices(HWND window) {
   for (int d = 1; d < gDeviceCount; ++d) {
     char text[256];
     if (gDeviceStates[d].DeviceType != DECIMATED || CheckDecimationSource(d - 1, text, sizeof text)) continue;
-    if (IsAnyBlockRoadActive() && !UnattendedStartAlert())
+    if (ReportInsideUnattendedStart(text)) return 0;
+    if (IsAnyBlockRoadActive())
       QueueMessageBox(text, MESSAGE_CAPTION, MB_OK | MB_ICONWARNING);
     else
       ShowEngineMessage(window, text, MB_OK | MB_ICONWARNING);
