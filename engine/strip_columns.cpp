@@ -237,24 +237,25 @@ bool MarkerDotsShown(const ChannelStep& step) {
 }
 
 // The pixels of the column from the strip bottom upward, `step` pixels apart from p on: E - 1
-// of palette entry 0, E per bin from bin 2 on, E of entry 0 at the top; at most `room`.
-// Returns how many it wrote.
-int WriteColumnPixels(uint32_t* p, ptrdiff_t step, int room) {
+// of palette entry 0, E per bin from bin 2 on (bin b's is pixelOf(gSpectrum[b])), E of entry 0
+// at the top; at most `room`. Returns how many it wrote.
+template <typename PixelOf>
+inline __attribute__((always_inline)) int WriteColumnPixelsWith(uint32_t* p, ptrdiff_t step, int room,
+                                                                 PixelOf pixelOf) {
   const int H = gChannelStripHeight;
   const int E = std::max<int>(1, gConfig.Enlarge);
   const int bins = std::min(E == 1 ? H : H / E, FFT_MAX_LENGTH / 2);
-  const uint32_t* palette = gPaletteTable;
-  const uint8_t* contrast = gContrastTable;
+  const uint32_t background = gPaletteTable[0];
   const int total = std::max(room, 0);
   auto fill = [&](uint32_t pixel, int count) {
     count = std::min(count, room);
     room -= count;
     for (; count > 0; --count, p += step) *p = pixel;
   };
-  fill(palette[0], E - 1);
+  fill(background, E - 1);
   if (E == 1) {
     const int n = std::clamp(bins - 2, 0, std::max(room, 0));
-    auto pixel = [&](int b) { return palette[contrast[static_cast<uint16_t>(gSpectrum[b])] & 15]; };
+    auto pixel = [&](int b) { return pixelOf(gSpectrum[b]); };
     int b = 2;
     // Four looked up before any is written: the stores cannot change the tables read next.
     for (; b + 4 <= 2 + n; b += 4, p += 4 * step) {
@@ -267,33 +268,18 @@ int WriteColumnPixels(uint32_t* p, ptrdiff_t step, int room) {
     for (; b < 2 + n; ++b, p += step) *p = pixel(b);
     room -= n;
   } else {
-    for (int b = 2; b < bins; ++b) fill(palette[contrast[static_cast<uint16_t>(gSpectrum[b])] & 15], E);
+    for (int b = 2; b < bins; ++b) fill(pixelOf(gSpectrum[b]), E);
   }
-  fill(palette[0], E);
+  fill(background, E);
   return total - std::max(room, 0);
 }
 
-// The `rows` pixels that WriteColumnPixels(p, 1, room) writes with a room of at least rows,
-// each magnitude's through `pixels`.
-void WriteTileColumn(uint32_t* p, int rows, const uint32_t* pixels) {
-  const int H = gChannelStripHeight;
-  const int E = std::max<int>(1, gConfig.Enlarge);
-  const int bins = std::min(E == 1 ? H : H / E, FFT_MAX_LENGTH / 2);
-  const uint32_t background = gPaletteTable[0];
-  int i = 0;
-  for (; i < std::min(E - 1, rows); ++i) p[i] = background;
-  if (E == 1) {
-    const int n = std::clamp(bins - 2, 0, rows - i);
-    const int16_t* magnitude = gSpectrum + 2;
-    for (int b = 0; b < n; ++b) p[i + b] = pixels[static_cast<uint16_t>(magnitude[b])];
-    i += n;
-  } else {
-    for (int b = 2; b < bins && i < rows; ++b) {
-      const uint32_t pixel = pixels[static_cast<uint16_t>(gSpectrum[b])];
-      for (const int end = std::min(i + E, rows); i < end; ++i) p[i] = pixel;
-    }
-  }
-  for (; i < rows; ++i) p[i] = background;
+// The same through the palette entry of each magnitude's contrast index.
+int WriteColumnPixels(uint32_t* p, ptrdiff_t step, int room) {
+  const uint32_t* palette = gPaletteTable;
+  const uint8_t* contrast = gContrastTable;
+  return WriteColumnPixelsWith(p, step, room,
+                               [=](int16_t m) { return palette[contrast[static_cast<uint16_t>(m)] & 15]; });
 }
 
 // How many pixels WriteColumnPixels writes with this room.
@@ -337,7 +323,7 @@ void WriteSpectrogramPixels(int channel, int x, int top) {
     ++gHeldTiles;
   }
   if (const uint32_t* pixels = ColumnPixels())
-    WriteTileColumn(t.Pixels + t.Count * rows, rows, pixels);
+    WriteColumnPixelsWith(t.Pixels + t.Count * rows, 1, room, [=](int16_t m) { return pixels[static_cast<uint16_t>(m)]; });
   else
     WriteColumnPixels(t.Pixels + t.Count * rows, 1, room);
   ++t.Count;
