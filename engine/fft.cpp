@@ -250,18 +250,25 @@ KERNEL Quad<V> Butterfly4(const V& ar, const V& ai, const V& br, const V& bi, co
   return y;
 }
 
+// Four lanes: the loaded values are held in registers from here on, so that each is loaded
+// once (the compiler would otherwise take a value from memory again for each of its two uses,
+// and this processor loads two vectors a cycle).
+template <typename V>
+KERNEL void HeldInRegister(V& v) {
+  if constexpr (LANES<V> == 4) asm("" : "+x"(v));
+}
+template <typename... V>
+KERNEL void LoadedOnce(V&... v) {
+  (HeldInRegister(v), ...);
+}
+
 // The butterfly on four inputs of a work array `step` floats apart.
-// Four lanes: each input is loaded once into a register (the compiler would otherwise take it
-// from memory twice, for the sum and for the difference).
 template <typename V>
 KERNEL Quad<V> LoadButterfly4(const float* __restrict xr, const float* __restrict xi, int step) {
   V ar = LoadAligned<V>(xr), ai = LoadAligned<V>(xi), br = LoadAligned<V>(xr + step), bi = LoadAligned<V>(xi + step);
   V cr = LoadAligned<V>(xr + 2 * step), ci = LoadAligned<V>(xi + 2 * step), dr = LoadAligned<V>(xr + 3 * step),
     di = LoadAligned<V>(xi + 3 * step);
-  if constexpr (LANES<V> == 4) {
-    asm("" : "+x"(ar), "+x"(ai), "+x"(br), "+x"(bi));
-    asm("" : "+x"(cr), "+x"(ci), "+x"(dr), "+x"(di));
-  }
+  LoadedOnce(ar, ai, br, bi, cr, ci, dr, di);
   return Butterfly4<V>(ar, ai, br, bi, cr, ci, dr, di);
 }
 
@@ -379,11 +386,7 @@ KERNEL void FirstRadix4Stage(int len, const In& in, const Stage& g) {
     Quad<V> y = Butterfly4<V>(ar, ai, br, bi, cr, ci, dr, di);
     V v1r = LoadAligned<V>(w1r + p), v1i = LoadAligned<V>(w1i + p), v2r = LoadAligned<V>(w2r + p);
     V v2i = LoadAligned<V>(w2i + p), v3r = LoadAligned<V>(w3r + p), v3i = LoadAligned<V>(w3i + p);
-    if constexpr (LANES<V> == 4) {  // each twiddle loaded once, not for each of its two products
-      asm("" : "+x"(v1r), "+x"(v1i));
-      asm("" : "+x"(v2r), "+x"(v2i));
-      asm("" : "+x"(v3r), "+x"(v3i));
-    }
+    LoadedOnce(v1r, v1i, v2r, v2i, v3r, v3i);
     TwiddleQuad<R>(y, v1r, v1i, v2r, v2i, v3r, v3i);
     Interleave4(y.r0, y.r1, y.r2, y.r3);
     Interleave4(y.i0, y.i1, y.i2, y.i3);
